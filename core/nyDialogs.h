@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QColor>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every message box, file, input and colour dialog of the program goes through here, so that
+// tests can replace the real dialogs with scripted answers and never block on a modal window.
+class nyDialogProvider
+{
+public:
+    virtual ~nyDialogProvider();
+
+    // A message box of the given icon; returns the button pressed.
+    virtual QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent,
+                                                const QString& title, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton);
+    // A message box with custom button texts; returns the index of the button pressed
+    // (escapeIndex when closed).
+    virtual int messageWithButtons(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                   const QString& text, const QStringList& buttonTexts,
+                                   int defaultIndex, int escapeIndex);
+    // File names; empty when cancelled.
+    virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter);
+    virtual QStringList getOpenFileNames(QWidget* parent, const QString& caption,
+                                         const QString& dir, const QString& filter);
+    virtual QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter);
+    virtual QString getExistingDirectory(QWidget* parent, const QString& caption,
+                                         const QString& dir);
+    // Input dialogs; *ok tells whether the user accepted.
+    virtual int getInt(QWidget* parent, const QString& title, const QString& label, int value,
+                       int minValue, int maxValue, int step, bool* ok);
+    virtual double getDouble(QWidget* parent, const QString& title, const QString& label,
+                             double value, double minValue, double maxValue, int decimals,
+                             bool* ok);
+    virtual QString getText(QWidget* parent, const QString& title, const QString& label,
+                            const QString& text, bool* ok);
+    virtual QString getItem(QWidget* parent, const QString& title, const QString& label,
+                            const QStringList& items, int current, bool editable, bool* ok);
+    // A colour; invalid when cancelled.
+    virtual QColor getColor(const QColor& initial, QWidget* parent, const QString& title);
+};
+
+namespace nyDialogs {
+// The provider in use: the real Qt dialogs unless a test installed another.
+nyDialogProvider& provider();
+// Installs a provider (not owned); null restores the real dialogs.
+void install(nyDialogProvider* provider);
+
+QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text,
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                     QMessageBox::StandardButton defaultButton =
+                                         QMessageBox::NoButton);
+QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                    QMessageBox::StandardButton defaultButton =
+                                        QMessageBox::NoButton);
+QMessageBox::StandardButton information(QWidget* parent, const QString& title,
+                                        const QString& text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton defaultButton =
+                                            QMessageBox::NoButton);
+QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                     QMessageBox::StandardButtons buttons =
+                                         QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::StandardButton defaultButton =
+                                         QMessageBox::NoButton);
+int messageWithButtons(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                       const QString& text, const QStringList& buttonTexts, int defaultIndex = 0,
+                       int escapeIndex = -1);
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
+                        const QString& filter = QString());
+QStringList getOpenFileNames(QWidget* parent, const QString& caption,
+                             const QString& dir = QString(), const QString& filter = QString());
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
+                        const QString& filter = QString());
+QString getExistingDirectory(QWidget* parent, const QString& caption,
+                             const QString& dir = QString());
+int getInt(QWidget* parent, const QString& title, const QString& label, int value = 0,
+           int minValue = -2147483647, int maxValue = 2147483647, int step = 1,
+           bool* ok = nullptr);
+double getDouble(QWidget* parent, const QString& title, const QString& label, double value = 0,
+                 double minValue = -2147483647, double maxValue = 2147483647, int decimals = 1,
+                 bool* ok = nullptr);
+QString getText(QWidget* parent, const QString& title, const QString& label,
+                const QString& text = QString(), bool* ok = nullptr);
+QString getItem(QWidget* parent, const QString& title, const QString& label,
+                const QStringList& items, int current = 0, bool editable = true,
+                bool* ok = nullptr);
+QColor getColor(const QColor& initial, QWidget* parent, const QString& title = QString());
+} // namespace nyDialogs

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the program and starts it on the bundled sample project.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/packages.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DNYRO_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)"
+exec ./build/nyro_simulator "$@"
