@@ -136,47 +136,58 @@ std::vector<double> interleaveColumns(const nyDenseMatrix& m, int n)
     return out;
 }
 
-// One error-free vector-sum pass over the first L positions, four lists side by side.
-NY_ALWAYS_INLINE void vectorSumPass4(v4d* values, int L)
+// The accurate sums below run on four lists side by side: position i of the lists is the four
+// doubles at values + 4 i (unaligned).
+
+// One error-free vector-sum pass over the first L positions.
+NY_ALWAYS_INLINE void vectorSumPass4(double* values, int L)
 {
-    for (int i = 1; i < L; ++i)
-        twoSum4(values[i], values[i - 1]);
+    if (L <= 0)
+        return;
+    v4d previous = load4(values);
+    for (int i = 1; i < L; ++i) {
+        v4d current = load4(values + 4 * i);
+        twoSum4(current, previous);
+        store4(values + 4 * (i - 1), previous);
+        previous = current;
+    }
+    store4(values + 4 * (L - 1), previous);
 }
 
-NY_ALWAYS_INLINE v4d plainSum4(const v4d* values, int L)
+NY_ALWAYS_INLINE v4d plainSum4(const double* values, int L)
 {
     v4d s = {};
     for (int i = 0; i < L; ++i)
-        s += values[i];
+        s += load4(values + 4 * i);
     return s;
 }
 
-// accurateSum on four lists side by side.
-NY_ALWAYS_INLINE v4d accurateSum4(int K, v4d* values, int L)
+// accurateSum on four lists.
+NY_ALWAYS_INLINE v4d accurateSum4(int K, double* values, int L)
 {
     for (int pass = 0; pass < K - 1; ++pass)
         vectorSumPass4(values, L);
     return plainSum4(values, L);
 }
 
-// accurateSumTerms on four lists side by side.
-NY_ALWAYS_INLINE void accurateSumTerms4(int K, v4d* values, int L, v4d* out)
+// accurateSumTerms on four lists: term r of list c goes to out[4 r + c].
+NY_ALWAYS_INLINE void accurateSumTerms4(int K, double* values, int L, double* out)
 {
     const int passes = std::min(K - 1, L);
     for (int i = 0; i < passes; ++i) {
         vectorSumPass4(values, L - i);
-        out[i] = values[L - i - 1];
+        store4(out + 4 * i, load4(values + 4 * (L - i - 1)));
     }
     for (int i = passes; i < K - 1; ++i)
-        out[i] = v4d{};
-    out[K - 1] = plainSum4(values, std::max(L - (K - 1), 0));
+        store4(out + 4 * i, v4d{});
+    store4(out + 4 * (K - 1), plainSum4(values, std::max(L - (K - 1), 0)));
 }
 
 // Row i of out = R * A rounded: entry (i, j) is accurateSum(K) of the pairs of
 // twoProduct(A_m(k, j), R_l(i, k)), ordered by k, then l, then m.
 NY_KERNEL_CLONES
 void roundedProductRow(int n, int K, int i, const std::vector<nyDenseMatrix*>& R,
-                       const std::vector<std::vector<double>>& Ag, v4d* list, nyDenseMatrix& out)
+                       const std::vector<std::vector<double>>& Ag, double* list, nyDenseMatrix& out)
 {
     const int groups = (n + 3) / 4;
     for (int g = 0; g < groups; ++g) {
@@ -187,8 +198,8 @@ void roundedProductRow(int n, int K, int i, const std::vector<nyDenseMatrix*>& R
                 for (const std::vector<double>& Am : Ag) {
                     v4d p, e;
                     twoProduct4(load4(&Am[(size_t(g) * size_t(n) + size_t(k)) * 4]), b, p, e);
-                    list[pos++] = p;
-                    list[pos++] = e;
+                    store4(list + 4 * pos++, p);
+                    store4(list + 4 * pos++, e);
                 }
             }
         }
@@ -202,7 +213,7 @@ void roundedProductRow(int n, int K, int i, const std::vector<nyDenseMatrix*>& R
 // the pairs of twoProduct(R_o(l, k), X_m(i, l)), ordered by l, then m, then o.
 NY_KERNEL_CLONES
 void productTermsRow(int n, int K, int i, const std::vector<nyDenseMatrix*>& X,
-                     const std::vector<std::vector<double>>& Rg, v4d* list, v4d* terms,
+                     const std::vector<std::vector<double>>& Rg, double* list, double* terms,
                      std::vector<nyDenseMatrix*>& out)
 {
     const int groups = (n + 3) / 4;
@@ -214,17 +225,22 @@ void productTermsRow(int n, int K, int i, const std::vector<nyDenseMatrix*>& X,
                 for (const std::vector<double>& Ro : Rg) {
                     v4d p, e;
                     twoProduct4(load4(&Ro[(size_t(g) * size_t(n) + size_t(l)) * 4]), b, p, e);
-                    list[pos++] = p;
-                    list[pos++] = e;
+                    store4(list + 4 * pos++, p);
+                    store4(list + 4 * pos++, e);
                 }
             }
         }
         accurateSumTerms4(K, list, pos, terms);
         for (int r = 0; r < K; ++r) {
             for (int c = 0; c < 4 && 4 * g + c < n; ++c)
-                out[size_t(r)]->at(i, 4 * g + c) = terms[r][c];
+                out[size_t(r)]->at(i, 4 * g + c) = terms[4 * r + c];
         }
     }
+}
+
+std::vector<double> laneBuffer(size_t positions)
+{
+    return std::vector<double>(4 * std::max<size_t>(positions, 1), 0.0);
 }
 
 bool validTerms(const std::vector<nyDenseMatrix*>& terms, int n)
@@ -250,7 +266,7 @@ void accurateProductRounded(int n, int K, const std::vector<nyDenseMatrix*>& R,
     const size_t listLength = 2 * size_t(n) * R.size() * A.size();
 #pragma omp parallel
     {
-        std::vector<v4d> list(std::max<size_t>(listLength, 1));
+        std::vector<double> list = laneBuffer(listLength);
 #pragma omp for schedule(static)
         for (int i = 0; i < n; ++i)
             roundedProductRow(n, K, i, R, Ag, list.data(), out);
@@ -274,8 +290,8 @@ void accurateProductTerms(int n, int K, const std::vector<nyDenseMatrix*>& X,
     const size_t listLength = 2 * size_t(n) * X.size() * R.size();
 #pragma omp parallel
     {
-        std::vector<v4d> list(std::max<size_t>(listLength, 1));
-        std::vector<v4d> terms(static_cast<size_t>(K));
+        std::vector<double> list = laneBuffer(listLength);
+        std::vector<double> terms = laneBuffer(size_t(K));
 #pragma omp for schedule(static)
         for (int i = 0; i < n; ++i)
             productTermsRow(n, K, i, X, Rg, list.data(), terms.data(), out);
