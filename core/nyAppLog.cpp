@@ -1,8 +1,6 @@
 #include "core/nyAppLog.h"
 
-#include <QDate>
 #include <QFile>
-#include <QTime>
 
 QString& nyAppLog::path()
 {
@@ -12,10 +10,14 @@ QString& nyAppLog::path()
 
 void nyAppLog::createFileName(const QString& folder)
 {
-    const QDate date = QDate::currentDate();
-    const QTime time = QTime::currentTime();
-    path() = folder + "/" + "nyro_simulator" + "_" + time.toString("hh-mm-ss") + "_" +
-             date.toString("dd-MM-yyyy") + ".log";
+    // One clock reading, so that date and time cannot straddle midnight.
+    createFileName(folder, QDateTime::currentDateTime());
+}
+
+void nyAppLog::createFileName(const QString& folder, const QDateTime& now)
+{
+    path() = folder + "/" + "nyro_simulator" + "_" + now.time().toString("hh-mm-ss") + "_" +
+             now.date().toString("dd-MM-yyyy") + ".log";
 }
 
 QString nyAppLog::fileName()
@@ -32,14 +34,12 @@ bool nyAppLog::appendLine(const QString& text)
 {
     if (path().isEmpty())
         return false;
+    // Append mode needs no read permission and never empties an existing log.
     QFile file(path());
-    if (!file.open(QIODevice::ReadWrite)) {
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-    }
-    file.seek(file.size());
-    file.write(text.toLatin1());
-    file.write("\r\n", 2);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray bytes = text.toLatin1() + "\r\n";
+    const bool written = file.write(bytes) == bytes.size();
     file.close();
-    return true;
+    return written;
 }

@@ -1,0 +1,77 @@
+#include "core/nyTextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cmath>
+#include <limits>
+
+bool writeTextFile(const QString& text, const QString& fileName, bool replace)
+{
+    const QByteArray bytes = text.toLatin1();
+    if (replace) {
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            file.commit();
+            return false;
+        }
+        return file.commit();
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    return written;
+}
+
+namespace {
+// A percentage with two decimals in the C locale; not-a-number reads "nan" whatever its sign.
+QString percentText(float value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    return QString::asprintf("%.2f", double(value));
+}
+} // namespace
+
+QString histogramText(const QVector<int>& counts, const QString& label, const QString& gMaxText)
+{
+    qint64 total = 0; // wide, so that huge counts cannot overflow
+    for (int c : counts)
+        total += c;
+
+    QString text = " " + label.leftJustified(16);
+    text += " N = " + QString::number(total).leftJustified(12);
+    if (gMaxText.length() > 3)
+        text += " \t gMax=" + gMaxText;
+    text += "\r\n" + QString(10, ' ');
+
+    float s = 0.0f;
+    for (int c : counts) {
+        s += float(c);
+        // s * 100 / total in single precision; with total 0 the quotient is 0/0 (nan) or
+        // +-inf, written without dividing by zero.
+        float percent;
+        if (total != 0)
+            percent = s * 100.0f / float(total);
+        else if (s == 0.0f)
+            percent = std::numeric_limits<float>::quiet_NaN();
+        else
+            percent = std::copysign(std::numeric_limits<float>::infinity(), s);
+        text += "    " + percentText(percent);
+    }
+    text += "\r\n";
+    return text;
+}
+
+void appendHistogramText(const QVector<int>& counts, const QString& label, const QString& fileName,
+                         const QString& gMaxText)
+{
+    writeTextFile(histogramText(counts, label, gMaxText), fileName, false);
+}

@@ -1,0 +1,106 @@
+#include "core/nyTokenizer.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ',' || c == '=';
+}
+
+// The number readers keep the first 15 bytes of a token.
+constexpr int numberBufferSize = 16;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether text is [sign] digits [. digits] [(e|E) [sign] digits] with at least one mantissa
+// digit: the C-locale decimal form, without the words inf and nan or hexadecimal forms.
+bool isDecimalFloat(const char* p)
+{
+    if (*p == '+' || *p == '-')
+        ++p;
+    int mantissaDigits = 0;
+    while (isDigit(*p)) {
+        ++p;
+        ++mantissaDigits;
+    }
+    if (*p == '.') {
+        ++p;
+        while (isDigit(*p)) {
+            ++p;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!isDigit(*p))
+            return false;
+        while (isDigit(*p))
+            ++p;
+    }
+    return *p == '\0';
+}
+
+} // namespace
+
+const char* nextToken(const char* position, char* buffer, int bufferSize)
+{
+    while (*position != '\0' && isSeparator(*position))
+        ++position;
+    int copied = 0;
+    while (*position != '\0' && !isSeparator(*position)) {
+        if (copied < bufferSize - 1)
+            buffer[copied++] = *position;
+        ++position;
+    }
+    if (bufferSize > 0)
+        buffer[copied] = '\0';
+    return position;
+}
+
+const char* readTokenInt(const char* position, int& value)
+{
+    char text[numberBufferSize];
+    position = nextToken(position, text, numberBufferSize);
+    value = 0;
+    // from_chars takes no '+' sign; a '+' followed by '-' stays invalid.
+    const char* first = text[0] == '+' && text[1] != '-' ? text + 1 : text;
+    const char* last = text + std::strlen(text);
+    int parsed = 0;
+    const std::from_chars_result result = std::from_chars(first, last, parsed, 10);
+    if (first != last && result.ec == std::errc() && result.ptr == last)
+        value = parsed;
+    return position;
+}
+
+const char* readTokenFloat(const char* position, float& value)
+{
+    char text[numberBufferSize];
+    position = nextToken(position, text, numberBufferSize);
+    value = 0.0f;
+    if (!isDecimalFloat(text))
+        return position;
+    const char* first = text[0] == '+' ? text + 1 : text;
+    const char* last = text + std::strlen(text);
+    float parsed = 0.0f;
+    const std::from_chars_result result = std::from_chars(first, last, parsed);
+    if (result.ec == std::errc() && result.ptr == last)
+        value = parsed;
+    return position;
+}
+
+const char* readTokenV3d(const char* position, nyV3d& value)
+{
+    position = readTokenFloat(position, value.x);
+    position = readTokenFloat(position, value.y);
+    return readTokenFloat(position, value.z);
+}
