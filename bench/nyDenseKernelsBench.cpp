@@ -3,6 +3,7 @@
 // accurate inverse. Arguments: the order n and, for our kernels, the OpenMP thread count.
 // Row-major lower triangles are LAPACK's column-major upper triangles, hence "U" below.
 
+#include "core/nyRandom.h"
 #include "solvers/nyBlockCholesky.h"
 #include "solvers/nyDenseInverse.h"
 
@@ -37,11 +38,10 @@ const nyDenseMatrix& spdMatrix(int n)
     if (found != cache.end())
         return found->second;
     nyDenseMatrix A(n, n);
-    uint32_t state = 12345;
+    nyRandomGenerator random(12345);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j <= i; ++j) {
-            state = state * 214013u + 2531011u;
-            const double x = double((state >> 16) & 0x7fff) / 16384.0 - 1.0;
+            const double x = double(random.draw()) / 16384.0 - 1.0;
             A.at(i, j) = x;
             A.at(j, i) = x;
         }

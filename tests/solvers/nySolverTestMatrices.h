@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/nyRandom.h"
 #include "solvers/nyDenseMatrix.h"
 
 #include <algorithm>
@@ -7,20 +8,16 @@
 #include <memory>
 #include <vector>
 
-// Test matrices made from the project's 15-bit generator (state * 214013 + 2531011).
+// Test matrices made from the project's 15-bit generator.
 class nyTestRandom
 {
 public:
-    explicit nyTestRandom(uint32_t seed) : m_state(seed) {}
+    explicit nyTestRandom(uint32_t seed) : m_generator(seed) {}
     // Uniform in [-1, 1).
-    double next()
-    {
-        m_state = m_state * 214013u + 2531011u;
-        return double((m_state >> 16) & 0x7fff) / 16384.0 - 1.0;
-    }
+    double next() { return double(m_generator.draw()) / 16384.0 - 1.0; }
 
 private:
-    uint32_t m_state;
+    nyRandomGenerator m_generator;
 };
 
 // A lower-triangular factor with a positive diagonal of about 1..2 and a symmetric positive
