@@ -315,8 +315,8 @@ void invertPackedFactorOverlap(const std::vector<int>& sizes, const nyDenseMatri
                                nyDenseMatrix& inverse, int s, int c)
 {
     const int blockCount = int(sizes.size());
-    const bool overlap = c >= 1 && c < blockCount && s > 0 && s <= sizes[size_t(c - 1)] &&
-                         s <= sizes[size_t(c)];
+    const bool overlap =
+        c >= 1 && c < blockCount && s > 0 && s <= sizes[size_t(c - 1)] && s <= sizes[size_t(c)];
     if (!overlap)
         s = 0;
     const int n = totalSize(sizes) - s;
@@ -351,7 +351,7 @@ void inverseFromInverseFactor(int n, const nyDenseMatrix& inverse, nyDenseMatrix
 #pragma omp parallel for schedule(static, 1)
     for (int g = 0; g < groups; ++g)
         upperProductRows(M, n, g * tileRows, X);
-    // out(i, k) = out(k, i) below the diagonal.
+        // out(i, k) = out(k, i) below the diagonal.
 #pragma omp parallel for schedule(static)
     for (int i = 1; i < n; ++i) {
         for (int k = 0; k < i; ++k)

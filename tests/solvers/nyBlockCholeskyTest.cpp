@@ -159,7 +159,8 @@ TEST(BlockCholesky, BlocksThatAreNotPositiveDefiniteGive108)
     // A factor too small for the blocks is refused rather than overrun.
     Blocks blocks({3});
     nyDenseMatrix small = nyDenseMatrix::packed(2);
-    EXPECT_EQ(choleskyBlocks(blocks.sizes, blocks.matrices.list, small), nyErrorNotPositiveDefinite);
+    EXPECT_EQ(choleskyBlocks(blocks.sizes, blocks.matrices.list, small),
+              nyErrorNotPositiveDefinite);
 }
 
 TEST(BlockCholesky, RandomBlocksMatchThePlainFormulasAndTheKnownFactor)

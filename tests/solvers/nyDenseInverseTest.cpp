@@ -1,6 +1,6 @@
-#include "solvers/nyBlockCholesky.h"
 #include "solvers/nyDenseInverse.h"
 #include "nySolverTestMatrices.h"
+#include "solvers/nyBlockCholesky.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -116,7 +116,6 @@ TEST(DenseLu, SmallExamplesAndPivotFailures)
     }
     ASSERT_EQ(invertDenseLu(n, A, target), 0);
     // Integer factors with unit diagonals: the inverse is exact.
-    nyDenseMatrix product(n, n);
     EXPECT_EQ(identityError(A, target), 0.0);
 }
 
@@ -231,8 +230,8 @@ TEST(AccurateInverse, IdentityGivesIdentityAndReportsProgress)
     ASSERT_EQ(terms.list.size(), 2u);
     EXPECT_EQ(terms.list[0]->data, I.data);
     EXPECT_EQ(terms.list[1]->data, std::vector<double>(size_t(n * n), 0.0));
-    const std::vector<std::pair<int, int>> expected = {{2, 46}, {2, 93}, {2, 139}, {2, 186},
-                                                       {2, 232}};
+    const std::vector<std::pair<int, int>> expected = {
+        {2, 46}, {2, 93}, {2, 139}, {2, 186}, {2, 232}};
     EXPECT_EQ(calls, expected);
 }
 

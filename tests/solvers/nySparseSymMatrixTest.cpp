@@ -1,5 +1,5 @@
-#include "solvers/nyDenseMatrix.h"
 #include "solvers/nySparseSymMatrix.h"
+#include "solvers/nyDenseMatrix.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -203,7 +203,8 @@ TEST(PairAlgebra, BlockCongruenceIsSKSt)
             double x = 0.0;
             for (int a = 0; a < 6; ++a) {
                 for (int m = 0; m < 6; ++m)
-                    x += Sd[size_t(k)][size_t(m)] * K[size_t(m)][size_t(a)] * Sd[size_t(i)][size_t(a)];
+                    x += Sd[size_t(k)][size_t(m)] * K[size_t(m)][size_t(a)] *
+                         Sd[size_t(i)][size_t(a)];
             }
             EXPECT_NEAR(R->at(k, i), x, 1e-12) << k << "," << i;
             EXPECT_EQ(R->at(i, k), R->at(k, i));

@@ -20,8 +20,11 @@ TEST(VectorKernels, TwoSumAndTwoProductAreExact)
     EXPECT_EQ(b, 1.0);
 
     // The product's error term makes p + e the exact product (checked in 113-bit arithmetic).
-    const double pairs[][2] = {{0.1, 0.3}, {1.0 / 3.0, 3.0}, {123456789.123, -9.87654321e-5},
-                               {1e150, 1e-150}, {-2.5, 4.0}};
+    const double pairs[][2] = {{0.1, 0.3},
+                               {1.0 / 3.0, 3.0},
+                               {123456789.123, -9.87654321e-5},
+                               {1e150, 1e-150},
+                               {-2.5, 4.0}};
     for (const auto& ab : pairs) {
         double p, e;
         twoProduct(ab[0], ab[1], p, e);
