@@ -247,26 +247,60 @@ int backSolveAndRatioTest(const nyActiveSetFactors& F, int q, int meq, const int
     return position;
 }
 
-void reducePendingRow(const nyActiveSetFactors& F, int q)
+void reducePendingRow(const nyActiveSetFactors& F, int q, double* rotations)
 {
     double* pending = F.row(q);
     const int n = F.n;
+    if (!rotations) {
+        for (int k = n - 1; k >= q + 1; --k) {
+            const double b = pending[k];
+            if (b == 0.0)
+                continue;
+            const double c = pending[k - 1];
+            const double h = hypotenuse(b, c);
+            const double cs = c / h, sn = b / h;
+            pending[k - 1] = h;
+            double* Gk = F.jColumn(k);
+            double* Gk1 = F.jColumn(k - 1);
+            // (G(k, j), G(k-1, j)) = (G(k, j) cos - G(k-1, j) sin, G(k, j) sin + G(k-1, j) cos)
+#pragma omp parallel for schedule(static) if (n >= parallelRowThreshold)
+            for (int j = 0; j < n; ++j) {
+                const double a0 = Gk[j], a1 = Gk1[j];
+                Gk[j] = a0 * cs - a1 * sn;
+                Gk1[j] = a0 * sn + a1 * cs;
+            }
+        }
+        return;
+    }
+    // The angles depend on the pending row alone: find them all first, then let every thread
+    // apply the whole sequence to its own columns of G (one parallel region, same arithmetic).
     for (int k = n - 1; k >= q + 1; --k) {
         const double b = pending[k];
-        if (b == 0.0)
-            continue;
-        const double c = pending[k - 1];
-        const double h = hypotenuse(b, c);
-        const double cs = c / h, sn = b / h;
-        pending[k - 1] = h;
-        double* Gk = F.jColumn(k);
-        double* Gk1 = F.jColumn(k - 1);
-        // (G(k, j), G(k-1, j)) = (G(k, j) cos - G(k-1, j) sin, G(k, j) sin + G(k-1, j) cos)
+        double cs = 1.0, sn = 0.0;
+        if (b != 0.0) {
+            const double c = pending[k - 1];
+            const double h = hypotenuse(b, c);
+            cs = c / h;
+            sn = b / h;
+            pending[k - 1] = h;
+        }
+        rotations[2 * k] = cs;
+        rotations[2 * k + 1] = sn;
+    }
 #pragma omp parallel for schedule(static) if (n >= parallelRowThreshold)
-        for (int j = 0; j < n; ++j) {
-            const double a0 = Gk[j], a1 = Gk1[j];
-            Gk[j] = a0 * cs - a1 * sn;
-            Gk1[j] = a0 * sn + a1 * cs;
+    for (int chunk = 0; chunk < (n + 63) / 64; ++chunk) {
+        const int j0 = chunk * 64, j1 = std::min(n, j0 + 64);
+        for (int k = n - 1; k >= q + 1; --k) {
+            const double cs = rotations[2 * k], sn = rotations[2 * k + 1];
+            if (sn == 0.0 && cs == 1.0)
+                continue;
+            double* Gk = F.jColumn(k);
+            double* Gk1 = F.jColumn(k - 1);
+            for (int j = j0; j < j1; ++j) {
+                const double a0 = Gk[j], a1 = Gk1[j];
+                Gk[j] = a0 * cs - a1 * sn;
+                Gk1[j] = a0 * sn + a1 * cs;
+            }
         }
     }
 }

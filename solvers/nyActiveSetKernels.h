@@ -96,8 +96,10 @@ int backSolveAndRatioTest(const nyActiveSetFactors& F, int q, int meq, const int
 
 // Givens reduction of the pending row q: for k = n-1 down to q+1 the entry k is rotated into
 // entry k-1 together with rows k and k-1 of G (J's columns), so that the pending row's norm
-// beyond the active directions ends in entry q. Entry k keeps its value.
-void reducePendingRow(const nyActiveSetFactors& F, int q);
+// beyond the active directions ends in entry q. Entry k keeps its value. rotations, when given,
+// holds 2n values of work space: the angles are then found first and the rotations of G run in
+// one parallel region over column chunks.
+void reducePendingRow(const nyActiveSetFactors& F, int q, double* rotations = nullptr);
 
 // Drops active position k of q: the weight of constraint A[k] becomes positive again, the
 // triangle rows below are rotated up (the first m rows of the packed storage take part, so

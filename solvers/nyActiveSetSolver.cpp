@@ -30,6 +30,7 @@ public:
         m_z.resize(size_t(n));
         m_xs.resize(size_t(n));
         m_r.resize(size_t(std::max(n, 1)));
+        m_rotations.resize(size_t(2 * std::max(n, 1)));
         if (overlapped)
             m_work.resize(size_t(n));
     }
@@ -97,7 +98,7 @@ private:
     const bool m_overlapped;
     const double m_restartFraction;
 
-    std::vector<double> m_w, m_z, m_xs, m_r, m_work;
+    std::vector<double> m_w, m_z, m_xs, m_r, m_work, m_rotations;
     int m_q = 0;
     int m_pass = 0;
     int m_steps = 1;
@@ -296,7 +297,7 @@ bool nyActiveSetRun::addConstraint(int p, double t)
         blocking = backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_q, true, t, m_u, r, &t1);
         partialOnly = true;
     } else {
-        reducePendingRow(m_F, m_q);
+        reducePendingRow(m_F, m_q, m_rotations.data());
         const double d = m_F.row(m_q)[m_q];
         if (m_q > 0) {
             // Dependence on the active normals: J column q nearly orthogonal to n_p.
@@ -346,7 +347,7 @@ bool nyActiveSetRun::addConstraint(int p, double t)
             const int kept = std::min(m_q + 2, m_n);
             std::memmove(to, from, sizeof(double) * size_t(kept));
             std::fill(to + kept, to + m_n, 0.0);
-            reducePendingRow(m_F, m_q);
+            reducePendingRow(m_F, m_q, m_rotations.data());
         }
         if (partialOnly)
             break;
