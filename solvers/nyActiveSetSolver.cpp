@@ -48,6 +48,8 @@ private:
     bool stagnated();
     // Step 6: adds constraint p with slack t < 0; false when it cannot be added.
     bool addConstraint(int p, double t);
+    // True when the reduced pending row of p leaves no primal direction (see addConstraint).
+    bool dependent(int p) const;
 
     // (B x)_i - c_i and x_a - x_b of constraint i.
     double difference(int i) const
@@ -281,47 +283,47 @@ bool nyActiveSetRun::stagnated()
     return false;
 }
 
+bool nyActiveSetRun::dependent(int p) const
+{
+    // An exactly zero projection leaves no primal direction.
+    const double d = m_F.row(m_q)[m_q];
+    if (d == 0.0)
+        return true;
+    if (m_q == 0)
+        return false;
+    // n_p is dependent on the active normals when J column q is orthogonal to it up to the
+    // rounding of the terms of their product.
+    const nyNodePair& pr = m_pairs[p];
+    const double* Jq = m_F.jColumn(m_q);
+    const double ja = pr.first >= 0 ? Jq[pr.first] : 0.0;
+    const double jb = pr.second >= 0 ? -Jq[pr.second] : 0.0;
+    const double zeta = std::fabs(ja + jb);
+    const double mu = std::fabs(ja) + std::fabs(jb);
+    double norm2 = 0.0;
+    for (int i = 0; i < m_n; ++i)
+        norm2 += Jq[i] * Jq[i];
+    const double nu = std::sqrt(norm2) / std::fabs(m_w[p]);
+    return mu > violationTolerance && (nu + 0.1 * zeta <= nu || nu + 0.2 * zeta <= nu + 0.1 * zeta);
+}
+
 bool nyActiveSetRun::addConstraint(int p, double t)
 {
-    const int a = m_pairs[p].first, b = m_pairs[p].second;
     double* r = m_r.data();
 
     // Pending row = J^T n_p
-    pendingRowOverlap(m_F, m_q, a, b);
+    pendingRowOverlap(m_F, m_q, m_pairs[p].first, m_pairs[p].second);
 
-    bool partialOnly = false, dependent = false;
-    int blocking = -1;
-    double t1 = 0.0;
-    if (m_q == m_n) {
-        // No free direction: only a dual step is possible.
-        blocking = backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_q, true, t, m_u, r, &t1);
-        partialOnly = true;
-    } else {
+    // No free direction (q = n): only a dual step is possible, after which p is added
+    // without a primal step.
+    const bool partialOnly = m_q == m_n;
+    if (!partialOnly)
         reducePendingRow(m_F, m_q, m_rotations.data());
-        const double d = m_F.row(m_q)[m_q];
-        if (m_q > 0) {
-            // Dependence on the active normals: J column q nearly orthogonal to n_p.
-            const double* Jq = m_F.jColumn(m_q);
-            const double ja = a >= 0 ? Jq[a] : 0.0, jb = b >= 0 ? -Jq[b] : 0.0;
-            const double zeta = std::fabs(ja + jb);
-            const double mu = std::fabs(ja) + std::fabs(jb);
-            double norm2 = 0.0;
-            for (int i = 0; i < m_n; ++i)
-                norm2 += Jq[i] * Jq[i];
-            const double nu = std::sqrt(norm2) / m_w[p];
-            dependent = mu > violationTolerance &&
-                        (nu + 0.1 * zeta <= nu || nu + 0.2 * zeta <= nu + 0.1 * zeta);
-        }
-        // An exactly zero projection leaves no primal direction either.
-        if (d == 0.0)
-            dependent = true;
-        if (dependent)
-            blocking = backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_q, true, t, m_u, r, &t1);
-    }
 
-    double up = 0.0, step = 0.0;
+    int blocking = -1;
+    double up = 0.0, step = 0.0, t1 = 0.0;
     bool stepTaken = false;
-    if (partialOnly || dependent) {
+    if (partialOnly) {
+        blocking = backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_q, true, t, m_u, r, &t1);
         if (blocking < 0)
             return false;
         step = t1;
@@ -352,9 +354,20 @@ bool nyActiveSetRun::addConstraint(int p, double t)
         if (partialOnly)
             break;
 
+        if (dependent(p)) {
+            // No primal direction: a dual step up to the blocking multiplier, whose
+            // constraint is then dropped; without one p cannot be satisfied. The test is
+            // repeated after every drop, since p may still depend on the others.
+            blocking = backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_q, true, t, m_u, r, &t1);
+            if (blocking < 0)
+                return false;
+            step = t1;
+            up += step;
+            stepTaken = true;
+            continue;
+        }
+
         const double d = m_F.row(m_q)[m_q];
-        if (d == 0.0)
-            return false;
         const double t2 = -t / (d * d);
         blocking = -1;
         bool partial = false;

@@ -116,6 +116,55 @@ TEST(ActiveSetSolve, SmallRandomContactProblemsAgreeWithEnumeration)
     EXPECT_GT(constrained, 6); // the generator produces contact, not free floating
 }
 
+namespace {
+
+// A random problem whose constraints pull in all directions: pairs of random orientation,
+// right-hand sides of both signs. Its optimum often needs constraints that were added on the
+// way to be dropped again, some constraints are dependent on others, and some problems are
+// infeasible.
+nyQpReference::Problem randomMixedProblem(quint32 seed, int n0, int n1, int m)
+{
+    nyQpReference::Problem p = nyQpReference::randomContactProblem(seed, n0, n1, 0);
+    nyRandomGenerator rng(seed * 7919u + 1u);
+    for (double& f : p.f)
+        f = nyQpReference::uniform(rng, -2.0, 2.0);
+    while (int(p.pairs.size()) < m) {
+        const int a = int(nyQpReference::uniform(rng, -1.0, double(p.n)));
+        const int b = int(nyQpReference::uniform(rng, -1.0, double(p.n)));
+        if (a == b)
+            continue;
+        p.pairs.push_back({a, b});
+        p.c.push_back(nyQpReference::uniform(rng, -0.6, 0.6));
+    }
+    return p;
+}
+
+} // namespace
+
+TEST(ActiveSetSolve, MixedRandomProblemsAgreeWithEnumerationOrAreInfeasible)
+{
+    int solved = 0, infeasible = 0;
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        const nyQpReference::Problem p = randomMixedProblem(seed, 4 + seed % 3, 3, 7 + seed % 4);
+        const nyQpReference::Solution ref = nyQpReference::solveByEnumeration(p);
+        nyAsmCase a(p);
+        const int result = a.solve();
+        if (!ref.found) {
+            EXPECT_EQ(result, nyASM_INFEASIBLE) << seed << " kkt " << a.kktError() << " q " << a.q;
+            EXPECT_GE(a.failed, 0) << seed;
+            ++infeasible;
+            continue;
+        }
+        ASSERT_EQ(result, nyASM_CONVERGED) << seed;
+        ++solved;
+        for (int i = 0; i < p.n; ++i)
+            EXPECT_NEAR(a.x[i], ref.x[i], 1e-8 * (1.0 + std::fabs(ref.x[i]))) << seed;
+        EXPECT_LE(a.kktError(), 1e-8 * a.scale()) << seed;
+    }
+    EXPECT_GT(solved, 10);
+    EXPECT_GT(infeasible, 2);
+}
+
 TEST(ActiveSetSolve, MediumContactProblemsMeetTheKktConditions)
 {
     for (quint32 seed : {3u, 29u}) {
