@@ -1,12 +1,10 @@
 #include "scene/nyFixtureList.h"
 
 #include "core/nyTokenizer.h"
-#include "scene/nyThroughConnectionTerm.h"
 #include "scene/nyTermTextRecord.h"
+#include "scene/nyThroughConnectionTerm.h"
 
 #include <QFile>
-
-namespace nyFixtureList {
 
 int readTermType(const char* cursor)
 {
@@ -16,8 +14,8 @@ int readTermType(const char* cursor)
     return fixtureTypeFromName(QString::fromLatin1(readToken(cursor)));
 }
 
-bool readText(const QByteArray& text, QList<nyThroughConnectionTerm*>& terms,
-              const KindFilter& accept)
+bool readFixtureListText(const QByteArray& text, QList<nyThroughConnectionTerm*>& terms,
+                         const nyKindFilter& accept)
 {
     using namespace nyTermTextRecord;
     // constData() is zero-terminated; a zero byte inside the file ends the text there.
@@ -45,8 +43,8 @@ bool readText(const QByteArray& text, QList<nyThroughConnectionTerm*>& terms,
     return true;
 }
 
-bool readFile(const QString& path, QList<nyThroughConnectionTerm*>& terms,
-              const KindFilter& accept)
+bool readFixtureListFile(const QString& path, QList<nyThroughConnectionTerm*>& terms,
+                         const nyKindFilter& accept)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -55,14 +53,12 @@ bool readFile(const QString& path, QList<nyThroughConnectionTerm*>& terms,
     const QByteArray text = file.readAll();
     if (text.size() != size)
         return false;
-    return readText(text, terms, accept);
+    return readFixtureListText(text, terms, accept);
 }
 
-void write(QIODevice* device, const QList<nyThroughConnectionTerm*>& terms)
+void writeFixtureList(QIODevice* device, const QList<nyThroughConnectionTerm*>& terms)
 {
     device->write("numFixtures=" + QByteArray::number(terms.size()) + "\r\n");
     for (const nyThroughConnectionTerm* term : terms)
         term->writeText(device);
 }
-
-} // namespace nyFixtureList

@@ -98,9 +98,8 @@ bool nyFixtureTerm::readTailText(const char*& cursor)
 {
     using namespace nyTermTextRecord;
     return readKeyFloat(cursor, "pressure", pressure) &&
-           readKeyFloat(cursor, "thickness", thickness) &&
-           readKeyFloat(cursor, "length", length) && readKeyFloat(cursor, "diameter", diameter) &&
-           readKeyInt(cursor, "holeIndex", holeIndex);
+           readKeyFloat(cursor, "thickness", thickness) && readKeyFloat(cursor, "length", length) &&
+           readKeyFloat(cursor, "diameter", diameter) && readKeyInt(cursor, "holeIndex", holeIndex);
 }
 
 void nyFixtureTerm::writeTailText(QIODevice* device) const

@@ -35,16 +35,16 @@ public:
     float forceX = 0.0f;         // force vector, daN
     float forceY = 0.0f;
     float forceZ = 0.0f;
-    float forceN = 0.0f;         // force along normal
-    float forceT = 0.0f;         // kept and restored with the force vector
-    float forceAbs = 0.0f;       // ten times the former normal force of a fastener made a sensor
+    float forceN = 0.0f;   // force along normal
+    float forceT = 0.0f;   // kept and restored with the force vector
+    float forceAbs = 0.0f; // ten times the former normal force of a fastener made a sensor
     float pressure = 0.0f;
-    float thickness = 0.0f;      // clamped thickness
-    int holeIndex = -1;          // index of the hole in the scene's hole list
-    float rigidity = 0.0f;       // gap at the hole recorded when a fastener became a sensor
+    float thickness = 0.0f; // clamped thickness
+    int holeIndex = -1;     // index of the hole in the scene's hole list
+    float rigidity = 0.0f;  // gap at the hole recorded when a fastener became a sensor
     bool sliping = false;
     int partIndex = -1;
-    bool visible = true;         // library entry: whether fixtures of that name are shown
+    bool visible = true; // library entry: whether fixtures of that name are shown
 
 protected:
     // The record lines from "pressure" to "holeIndex", shared with the drill.

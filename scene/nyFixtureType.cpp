@@ -3,9 +3,9 @@
 namespace {
 
 // Indexed by kind code.
-const char* const kRecordNames[FIXTURE_TYPE_COUNT] = {"RIVET", "FASTENER", "CLAMP", "PROBE",
+const char* const kRecordNames[FIXTURE_TYPE_COUNT] = {"RIVET", "FASTENER", "CLAMP",   "PROBE",
                                                       "DRILL", "HOLE",     "BLACKFIX"};
-const char* const kDisplayNames[FIXTURE_TYPE_COUNT] = {"Rivet", "Fastener", "Clamp", "Probe",
+const char* const kDisplayNames[FIXTURE_TYPE_COUNT] = {"Rivet", "Fastener", "Clamp",   "Probe",
                                                        "Drill", "",         "BlackFix"};
 const char* const kNameWords[FIXTURE_TYPE_COUNT] = {"Rivet", "Fastener", "Clamp", "Probe",
                                                     "Drill", "Hole",     ""};

@@ -56,14 +56,14 @@ public:
     // Number of pierced parts.
     int partCount() const { return partIndices.size(); }
 
-    int type = -1;                     // nyFixtureType code, -1 until a concrete class sets it
+    int type = -1; // nyFixtureType code, -1 until a concrete class sets it
     QString name = QStringLiteral("NONAME");
-    int index = -1;                    // position in the stage's fixture list when installed
-    int subAreaIndex = -1;             // sub-area of a hole; a fixture takes its hole's value
-    int pivotPartIndex = -1;           // placement of a hole on a net: the part
-    int pivotCellIndex = -1;           // placement of a hole on a net: the cell
+    int index = -1;          // position in the stage's fixture list when installed
+    int subAreaIndex = -1;   // sub-area of a hole; a fixture takes its hole's value
+    int pivotPartIndex = -1; // placement of a hole on a net: the part
+    int pivotCellIndex = -1; // placement of a hole on a net: the cell
     nyV3d pivotPosition = {0.0f, 0.0f, 0.0f};
-    float uTexCoord = -1.0f;           // local coordinates of the placement in its cell
+    float uTexCoord = -1.0f; // local coordinates of the placement in its cell
     float vTexCoord = -1.0f;
     nyV3d normal = {0.0f, 0.0f, 1.0f}; // axis direction: display frame for holes, else model frame
     int geometryType = 0;              // geometry kind of a hole (fastening map, 0 to 3)

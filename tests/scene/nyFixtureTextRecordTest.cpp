@@ -1,10 +1,10 @@
+#include "nyTestDir.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureList.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyProbeTerm.h"
-#include "nyTestDir.h"
 
 #include <QBuffer>
 
@@ -15,7 +15,8 @@
 namespace {
 
 // Terms read by a list, deleted with the holder.
-struct TermList {
+struct TermList
+{
     QList<nyThroughConnectionTerm*> terms;
     ~TermList() { qDeleteAll(terms); }
     template <class T> T& at(int i) { return dynamic_cast<T&>(*terms.at(i)); }
@@ -33,7 +34,7 @@ QByteArray listOf(const QList<nyThroughConnectionTerm*>& terms)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    nyFixtureList::write(&buffer, terms);
+    writeFixtureList(&buffer, terms);
     return buffer.data();
 }
 
@@ -98,11 +99,10 @@ TEST(FixtureTextRecord, RecordLinesOfTheOtherKinds)
     drill.posEnd = {{0, 0, 1}, {0, 0, 2}};
     drill.partForces = {30, 50};
     EXPECT_EQ(recordOf(drill),
-              crlf({"type=DRILL", "name=D", "normal=0, 0, 1", "pivotPosition=0, 0, 0",
-                    "numParts=2", "partIndex=0", "posStart=0, 0, 0", "posEnd=0, 0, 1",
-                    "partIndex=1", "posStart=0, 0, 1", "posEnd=0, 0, 2", "force=0, 0, 30",
-                    "force=0, 0, 50", "pressure=0", "thickness=0", "length=10", "diameter=1",
-                    "holeIndex=-1"}));
+              crlf({"type=DRILL", "name=D", "normal=0, 0, 1", "pivotPosition=0, 0, 0", "numParts=2",
+                    "partIndex=0", "posStart=0, 0, 0", "posEnd=0, 0, 1", "partIndex=1",
+                    "posStart=0, 0, 1", "posEnd=0, 0, 2", "force=0, 0, 30", "force=0, 0, 50",
+                    "pressure=0", "thickness=0", "length=10", "diameter=1", "holeIndex=-1"}));
 
     nyClampTerm clamp;
     clamp.name = "C";
@@ -170,7 +170,7 @@ TEST(FixtureTextRecord, EveryKindReadsBack)
     fastener.forceAbs = 3.0f;
 
     TermList read;
-    ASSERT_TRUE(nyFixtureList::readText(listOf(written), read.terms));
+    ASSERT_TRUE(readFixtureListText(listOf(written), read.terms));
     ASSERT_EQ(read.terms.size(), written.size());
     for (int i = 0; i < written.size(); ++i) {
         SCOPED_TRACE(i);
@@ -226,8 +226,7 @@ TEST(FixtureTextRecord, EdgeCasesOfReading)
     withColor.replace("color=170, 170, 31", "color=255, 0, 0");
     {
         TermList read;
-        ASSERT_TRUE(nyFixtureList::readText("numFixtures=2\r\n" + noColor + withColor,
-                                            read.terms));
+        ASSERT_TRUE(readFixtureListText("numFixtures=2\r\n" + noColor + withColor, read.terms));
         ASSERT_EQ(read.terms.size(), 2);
         EXPECT_EQ(read.at<nyFastenerTerm>(0).color, nyArgb(170, 170, 31));
         EXPECT_EQ(read.at<nyFastenerTerm>(1).color, nyArgb(255, 0, 0));
@@ -237,7 +236,7 @@ TEST(FixtureTextRecord, EdgeCasesOfReading)
         nyRivetTerm rivet;
         rivet.color = 0x80ff0000u;
         TermList read;
-        ASSERT_TRUE(nyFixtureList::readText(listOf({&rivet}), read.terms));
+        ASSERT_TRUE(readFixtureListText(listOf({&rivet}), read.terms));
         EXPECT_EQ(read.at<nyRivetTerm>(0).color, 0xffff0000u);
     }
     // Forces near a whole number are snapped; others are kept.
@@ -247,7 +246,7 @@ TEST(FixtureTextRecord, EdgeCasesOfReading)
         QByteArray text = kLibraryFastenerRecord;
         text.replace("force=0, 0, 140", line);
         TermList read;
-        ASSERT_TRUE(nyFixtureList::readText("numFixtures=1\r\n" + text, read.terms));
+        ASSERT_TRUE(readFixtureListText("numFixtures=1\r\n" + text, read.terms));
         EXPECT_EQ(read.at<nyFastenerTerm>(0).forceN, forceN);
     }
     // No parts: no part lines, empty lists.
@@ -256,7 +255,7 @@ TEST(FixtureTextRecord, EdgeCasesOfReading)
         const QByteArray text = recordOf(none);
         EXPECT_FALSE(text.contains("partIndex"));
         TermList read;
-        ASSERT_TRUE(nyFixtureList::readText("numFixtures=1\r\n" + text, read.terms));
+        ASSERT_TRUE(readFixtureListText("numFixtures=1\r\n" + text, read.terms));
         EXPECT_EQ(read.terms[0]->partCount(), 0);
         EXPECT_TRUE(read.terms[0]->posStart.isEmpty());
     }
@@ -266,7 +265,7 @@ TEST(FixtureTextRecord, EdgeCasesOfReading)
         text.replace("diameter=3.2", "diameter=abc");
         text.replace("color=170, 170, 31", "color=1, 256, 2");
         TermList read;
-        ASSERT_TRUE(nyFixtureList::readText("numFixtures=1\r\n" + text, read.terms));
+        ASSERT_TRUE(readFixtureListText("numFixtures=1\r\n" + text, read.terms));
         EXPECT_EQ(read.at<nyFastenerTerm>(0).diameter, 0.0f);
         EXPECT_EQ(read.at<nyFastenerTerm>(0).color, 0xff000000u | (1u << 16) | (256u << 8) | 2u);
     }
@@ -276,7 +275,7 @@ TEST(FixtureTextRecord, EdgeCasesOfReading)
         p30.name = QString(30, QLatin1Char('a'));
         p31.name = QString(40, QLatin1Char('b'));
         TermList read;
-        ASSERT_TRUE(nyFixtureList::readText(listOf({&p30, &p31}), read.terms));
+        ASSERT_TRUE(readFixtureListText(listOf({&p30, &p31}), read.terms));
         EXPECT_EQ(read.terms[0]->name, p30.name);
         EXPECT_EQ(read.terms[1]->name, QString(30, QLatin1Char('b')));
     }
@@ -286,19 +285,17 @@ TEST(FixtureTextRecord, EdgeCasesOfReading)
         p.name = QString::fromLatin1("Bohrung\xe4\xdf");
         EXPECT_TRUE(recordOf(p).contains("name=Bohrung\xe4\xdf\r\n"));
         TermList read;
-        ASSERT_TRUE(nyFixtureList::readText(listOf({&p}), read.terms));
+        ASSERT_TRUE(readFixtureListText(listOf({&p}), read.terms));
         EXPECT_EQ(read.terms[0]->name, p.name);
     }
     // Text after the last counted record is ignored; a zero count reads nothing.
     {
         TermList read;
-        EXPECT_TRUE(nyFixtureList::readText("numFixtures=1\r\n" + kLibraryFastenerRecord +
-                                                "garbage here",
-                                            read.terms));
+        EXPECT_TRUE(readFixtureListText(
+            "numFixtures=1\r\n" + kLibraryFastenerRecord + "garbage here", read.terms));
         EXPECT_EQ(read.terms.size(), 1);
         TermList none;
-        EXPECT_TRUE(nyFixtureList::readText("numFixtures=0\r\n" + kLibraryFastenerRecord,
-                                            none.terms));
+        EXPECT_TRUE(readFixtureListText("numFixtures=0\r\n" + kLibraryFastenerRecord, none.terms));
         EXPECT_TRUE(none.terms.isEmpty());
     }
 }
@@ -313,15 +310,15 @@ TEST(FixtureTextRecord, MalformedRecordsAreRefused)
     };
     nyDrillTerm drill;
     QByteArray drillWithColor = recordOf(drill) + "color=1, 2, 3\r\n";
-    const struct {
+    const struct
+    {
         const char* what;
         QByteArray text;
         int readBeforeFailure;
     } rows[] = {
         {"lower-case type", "numFixtures=1\r\n" + replaced("type=FASTENER", "type=rivet"), 0},
         {"unknown type", "numFixtures=1\r\n" + replaced("type=FASTENER", "type=SCREW"), 0},
-        {"first key not type", "numFixtures=1\r\n" + replaced("type=FASTENER", "kind=FASTENER"),
-         0},
+        {"first key not type", "numFixtures=1\r\n" + replaced("type=FASTENER", "kind=FASTENER"), 0},
         {"missing key", "numFixtures=1\r\n" + replaced("pressure=0.9\r\n", ""), 0},
         {"misspelled key", "numFixtures=1\r\n" + replaced("normal=", "Normal="), 0},
         {"keys out of order",
@@ -330,8 +327,7 @@ TEST(FixtureTextRecord, MalformedRecordsAreRefused)
         {"blank in name", "numFixtures=1\r\n" + replaced("name=41-32", "name=41 32"), 0},
         {"comma in name", "numFixtures=1\r\n" + replaced("name=41-32", "name=41,32"), 0},
         {"empty name", "numFixtures=1\r\n" + replaced("name=41-32-00-17-", "name="), 0},
-        {"more parts than written", "numFixtures=1\r\n" + replaced("numParts=1", "numParts=3"),
-         0},
+        {"more parts than written", "numFixtures=1\r\n" + replaced("numParts=1", "numParts=3"), 0},
         {"count beyond the records", "numFixtures=3\r\n" + good + good, 2},
         {"colour after a drill", "numFixtures=2\r\n" + drillWithColor + good, 1},
         {"no numFixtures", "numfixtures=1\r\n" + good, 0},
@@ -341,24 +337,24 @@ TEST(FixtureTextRecord, MalformedRecordsAreRefused)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         TermList read;
-        EXPECT_FALSE(nyFixtureList::readText(row.text, read.terms));
+        EXPECT_FALSE(readFixtureListText(row.text, read.terms));
         EXPECT_EQ(read.terms.size(), row.readBeforeFailure);
     }
     // An over-long key is cut to 30 characters and so no longer matches.
     TermList longKey;
-    EXPECT_FALSE(nyFixtureList::readText(
+    EXPECT_FALSE(readFixtureListText(
         "numFixtures=1\r\n" + replaced("pivotPosition=", "pivotPositionxxxxxxxxxxxxxxxxxxxxxxx="),
         longKey.terms));
 }
 
 TEST(FixtureTextRecord, TermTypeAndKindFilter)
 {
-    EXPECT_EQ(nyFixtureList::readTermType("type=DRILL\r\nname=x"), FIXTURE_DRILL);
-    EXPECT_EQ(nyFixtureList::readTermType("type=BLACKFIX"), FIXTURE_BLACKFIX);
-    EXPECT_EQ(nyFixtureList::readTermType("type=HOLE"), FIXTURE_HOLE);
-    EXPECT_EQ(nyFixtureList::readTermType("Type=HOLE"), -1);
-    EXPECT_EQ(nyFixtureList::readTermType("type=Hole"), -1);
-    EXPECT_EQ(nyFixtureList::readTermType(""), -1);
+    EXPECT_EQ(readTermType("type=DRILL\r\nname=x"), FIXTURE_DRILL);
+    EXPECT_EQ(readTermType("type=BLACKFIX"), FIXTURE_BLACKFIX);
+    EXPECT_EQ(readTermType("type=HOLE"), FIXTURE_HOLE);
+    EXPECT_EQ(readTermType("Type=HOLE"), -1);
+    EXPECT_EQ(readTermType("type=Hole"), -1);
+    EXPECT_EQ(readTermType(""), -1);
 
     // A list that admits only inserted kinds refuses a clamp and keeps what it read before.
     nyRivetTerm rivet;
@@ -368,11 +364,11 @@ TEST(FixtureTextRecord, TermTypeAndKindFilter)
         return type == FIXTURE_RIVET || type == FIXTURE_FASTENER || type == FIXTURE_DRILL;
     };
     TermList read;
-    EXPECT_FALSE(nyFixtureList::readText(text, read.terms, insertedOnly));
+    EXPECT_FALSE(readFixtureListText(text, read.terms, insertedOnly));
     ASSERT_EQ(read.terms.size(), 1);
     EXPECT_EQ(read.terms[0]->type, FIXTURE_RIVET);
     TermList all;
-    EXPECT_TRUE(nyFixtureList::readText(text, all.terms));
+    EXPECT_TRUE(readFixtureListText(text, all.terms));
     EXPECT_EQ(all.terms.size(), 2);
 }
 
@@ -381,10 +377,10 @@ TEST(FixtureTextRecord, ReadsWholeFiles)
     nyTestDir dir;
     ASSERT_TRUE(dir.write("fixlib.dat", "numFixtures=1\r\n" + kLibraryFastenerRecord));
     TermList read;
-    ASSERT_TRUE(nyFixtureList::readFile(dir.file("fixlib.dat"), read.terms));
+    ASSERT_TRUE(readFixtureListFile(dir.file("fixlib.dat"), read.terms));
     ASSERT_EQ(read.terms.size(), 1);
     EXPECT_EQ(read.terms[0]->name, "41-32-00-17-");
     TermList missing;
-    EXPECT_FALSE(nyFixtureList::readFile(dir.file("absent.dat"), missing.terms));
+    EXPECT_FALSE(readFixtureListFile(dir.file("absent.dat"), missing.terms));
     EXPECT_TRUE(missing.terms.isEmpty());
 }

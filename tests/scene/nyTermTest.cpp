@@ -102,15 +102,16 @@ void expectBaseCopied(const nyThroughConnectionTerm& to, const nyThroughConnecti
 
 TEST(TermKinds, DefaultsOfEveryKind)
 {
-    struct Row {
+    struct Row
+    {
         int type;
         const char* typeName;
         bool fastenerKind;
     };
     const Row rows[] = {
-        {FIXTURE_RIVET, "Rivet", true},  {FIXTURE_FASTENER, "Fastener", true},
-        {FIXTURE_CLAMP, "Clamp", false}, {FIXTURE_PROBE, "Probe", false},
-        {FIXTURE_DRILL, "Drill", true},  {FIXTURE_HOLE, "NONAME", false},
+        {FIXTURE_RIVET, "Rivet", true},        {FIXTURE_FASTENER, "Fastener", true},
+        {FIXTURE_CLAMP, "Clamp", false},       {FIXTURE_PROBE, "Probe", false},
+        {FIXTURE_DRILL, "Drill", true},        {FIXTURE_HOLE, "NONAME", false},
         {FIXTURE_BLACKFIX, "BlackFix", false},
     };
     for (const Row& row : rows) {
@@ -314,18 +315,19 @@ TEST(TermCopy, ClonesOfEveryKind)
 
 TEST(TermCopy, DrillPartForcesOverwriteOrAppend)
 {
-    struct Row {
+    struct Row
+    {
         QVector<int> otherParts;
         QVector<float> otherForces;
         QVector<float> ownForces;
         QVector<float> expected;
     };
     const Row rows[] = {
-        {{1, 2}, {30, 50}, {1, 2, 3}, {30, 50, 3}}, // overwrites the first entries
+        {{1, 2}, {30, 50}, {1, 2, 3}, {30, 50, 3}},   // overwrites the first entries
         {{1, 2, 3}, {30, 50, 70}, {1}, {30, 50, 70}}, // appends where this drill has fewer
-        {{1, 2}, {}, {1, 2}, {1, 2}},                // empty forces: nothing
-        {{}, {30}, {1, 2}, {1, 2}},                  // no pierced part: nothing
-        {{1, 2, 3}, {30}, {}, {30}},                 // a short list is not read beyond its end
+        {{1, 2}, {}, {1, 2}, {1, 2}},                 // empty forces: nothing
+        {{}, {30}, {1, 2}, {1, 2}},                   // no pierced part: nothing
+        {{1, 2, 3}, {30}, {}, {30}},                  // a short list is not read beyond its end
     };
     for (const Row& row : rows) {
         nyDrillTerm other;
@@ -456,7 +458,8 @@ TEST(TermEquality, FieldsThatCountAndFieldsThatDoNot)
 
 TEST(TermNames, NumberedNamesAndNameNumbers)
 {
-    const struct {
+    const struct
+    {
         int type;
         int n;
         const char* name;
@@ -473,7 +476,7 @@ TEST(TermNames, NumberedNamesAndNameNumbers)
         EXPECT_EQ(t->name, row.name);
     }
     const std::pair<const char*, int> numbers[] = {
-        {"Fastener05", 5}, {"Hole123", 23}, {"Clamp", 0}, {"", 0},   {"7", 7},
+        {"Fastener05", 5}, {"Hole123", 23}, {"Clamp", 0}, {"", 0},    {"7", 7},
         {"A1", 1},         {"x9y", 0},      {"Z-5", 5},   {"10", 10}, {"Rivet\xd9", 0},
     };
     for (const auto& [name, number] : numbers) {
@@ -555,7 +558,8 @@ TEST(TermParts, CopyHolePartStack)
 TEST(TermColors, DisplayColorOfEveryKindAndState)
 {
     nyFastenerTerm fastener; // the default colour (170, 170, 31)
-    const struct {
+    const struct
+    {
         const nyThroughConnectionTerm* term;
         quint32 colors[4]; // states 0, 1, 2 and 5
     } rows[] = {
@@ -566,11 +570,9 @@ TEST(TermColors, DisplayColorOfEveryKindAndState)
         {new nyRivetTerm,
          {nyArgb(0, 0, 80), nyArgb(0, 0, 200), nyArgb(120, 120, 255), nyArgb(255, 0, 0)}},
         {new nyDrillTerm,
-         {nyArgb(100, 100, 100), nyArgb(180, 180, 180), nyArgb(255, 255, 255),
-          nyArgb(255, 0, 0)}},
+         {nyArgb(100, 100, 100), nyArgb(180, 180, 180), nyArgb(255, 255, 255), nyArgb(255, 0, 0)}},
         {new nyHoleTerm,
-         {nyArgb(120, 120, 120), nyArgb(180, 180, 180), nyArgb(240, 240, 240),
-          nyArgb(255, 0, 0)}},
+         {nyArgb(120, 120, 120), nyArgb(180, 180, 180), nyArgb(240, 240, 240), nyArgb(255, 0, 0)}},
         {new nyBlackFixTerm, {nyArgb(0, 0, 0), nyArgb(0, 0, 0), nyArgb(0, 0, 0), nyArgb(0, 0, 0)}},
         {new nyFastenerTerm,
          {nyArgb(170, 170, 31), nyArgb(220, 220, 81), nyArgb(180, 180, 41, 150),
@@ -598,8 +600,8 @@ TEST(TermColors, LightenedAndSelectedFastenerColors)
         {nyArgb(170, 170, 31), nyArgb(220, 220, 81)},
         {nyArgb(255, 0, 0), nyArgb(205, 80, 80)},
         {nyArgb(255, 255, 255), nyArgb(175, 175, 175)},
-        {nyArgb(0, 230, 0), nyArgb(80, 180, 80)},   // green overflows: red and blue step 80
-        {nyArgb(0, 0, 230), nyArgb(80, 80, 180)},   // blue overflows: red and green step 80
+        {nyArgb(0, 230, 0), nyArgb(80, 180, 80)},    // green overflows: red and blue step 80
+        {nyArgb(0, 0, 230), nyArgb(80, 80, 180)},    // blue overflows: red and green step 80
         {nyArgb(10, 20, 30, 0), nyArgb(60, 70, 80)}, // always opaque
     };
     for (const auto& [in, out] : lightened)
@@ -610,7 +612,8 @@ TEST(TermColors, LightenedAndSelectedFastenerColors)
 
 TEST(TermForces, NormalForceSnapsToWholeNumbers)
 {
-    const struct {
+    const struct
+    {
         nyV3d normal;
         nyV3d force;
         float expected;
@@ -619,7 +622,7 @@ TEST(TermForces, NormalForceSnapsToWholeNumbers)
         {{0, 0, 1}, {0, 0, 139.996f}, 140.0f},
         {{0, 0, 1}, {0, 0, 139.98f}, 139.98f},
         {{0, 0, 1}, {0, 0, -25.004f}, -25.0f},
-        {{0, 0, 1}, {0, 0, 2.5f}, 2.5f},      // a half is not within 0.01 of a whole number
+        {{0, 0, 1}, {0, 0, 2.5f}, 2.5f}, // a half is not within 0.01 of a whole number
         {{0, 0, -1}, {0, 0, 30}, -30.0f},
         {{0.6f, 0.8f, 0}, {60, 80, 5}, 100.0f}, // tilted normal: rounding noise removed
         {{1, 0, 0}, {0, 0, 140}, 0.0f},
