@@ -1,0 +1,283 @@
+#include "core/nyStlMesh.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+enum StlResult {
+    STL_OK = 0,
+    STL_CANNOT_OPEN = 1,
+    STL_NO_MEMORY = 2,
+    STL_SHORT_READ = 3,
+    STL_FORMAT_ERROR = 4,
+};
+
+// Reads the whole file; STL_OK and the bytes, or the reader's result code.
+int readWholeFile(const QString& fileName, QByteArray& contents)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return STL_CANNOT_OPEN;
+    const qint64 size = file.size();
+    // A QByteArray holds at most INT_MAX bytes; a larger file cannot be held in memory.
+    if (size < 0 || size >= qint64(std::numeric_limits<int>::max()))
+        return STL_NO_MEMORY;
+    try {
+        contents.resize(int(size));
+    } catch (const std::bad_alloc&) {
+        return STL_NO_MEMORY;
+    }
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(contents.data() + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got < size ? STL_SHORT_READ : STL_OK;
+}
+
+quint32 uint32At(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+}
+
+float float32At(const char* p)
+{
+    const quint32 bits = uint32At(p);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+nyV3d v3dAt(const char* p)
+{
+    nyV3d v;
+    v.x = float32At(p);
+    v.y = float32At(p + 4);
+    v.z = float32At(p + 8);
+    return v;
+}
+
+// Tokenizer over the text of an ASCII STL file. Every step checks the end of the text, so a
+// file cut short is a format error and never a read past the buffer.
+class AsciiCursor
+{
+public:
+    AsciiCursor(const char* begin, const char* end) : m_pos(begin), m_end(end) {}
+
+    bool atEnd() const { return m_pos >= m_end; }
+
+    // True when the current line begins with the given text.
+    bool startsWith(const char* text, qint64 offset = 0) const
+    {
+        const qint64 n = qint64(std::strlen(text));
+        if (m_end - m_pos < offset + n)
+            return false;
+        return std::memcmp(m_pos + offset, text, size_t(n)) == 0;
+    }
+
+    // Moves past n characters; false when fewer remain.
+    bool skip(qint64 n)
+    {
+        if (m_end - m_pos < n)
+            return false;
+        m_pos += n;
+        return true;
+    }
+
+    // Passes over the rest of the line including its LF; false when the text ends first.
+    bool skipLine()
+    {
+        const void* lf = std::memchr(m_pos, '\n', size_t(m_end - m_pos));
+        if (!lf)
+            return false;
+        m_pos = static_cast<const char*>(lf) + 1;
+        return true;
+    }
+
+    // Leading spaces, then one word ending at a space; the cursor stops after that space.
+    bool skipWord()
+    {
+        skipSpaces();
+        while (m_pos < m_end && *m_pos != ' ') {
+            if (*m_pos == '\r' || *m_pos == '\n')
+                return false;
+            ++m_pos;
+        }
+        return skip(1);
+    }
+
+    // Three numbers separated by spaces, the third ending at a space or the line end, then the
+    // rest of the line including its LF. A line ending in LF alone is accepted as well.
+    bool parseStlTriple(nyV3d& v)
+    {
+        float* out[3] = {&v.x, &v.y, &v.z};
+        for (int i = 0; i < 3; ++i) {
+            skipSpaces();
+            const char* start = m_pos;
+            while (m_pos < m_end && *m_pos != ' ' && *m_pos != '\r' && *m_pos != '\n')
+                ++m_pos;
+            if (m_pos >= m_end || (i < 2 && *m_pos != ' '))
+                return false;
+            *out[i] = toFloat(start, m_pos);
+        }
+        return skipLine();
+    }
+
+private:
+    void skipSpaces()
+    {
+        while (m_pos < m_end && *m_pos == ' ')
+            ++m_pos;
+    }
+
+    // C-locale conversion of the leading number of the text, as atof does; 0 for no number.
+    static float toFloat(const char* begin, const char* end)
+    {
+        if (begin < end && *begin == '+')
+            ++begin;
+        // from_chars leaves the value at 0 when there is no number or it is out of range.
+        double value = 0.0;
+        std::from_chars(begin, end, value);
+        return float(value);
+    }
+
+    const char* m_pos;
+    const char* m_end;
+};
+
+} // namespace
+
+nyStlMesh::nyStlMesh()
+{
+    std::memset(header, 0, sizeof header);
+}
+
+bool nyStlMesh::allocateFacets(qint64 count)
+{
+    release();
+    if (count <= 0)
+        return true;
+    facets.reset(new (std::nothrow) nyStlFacet[size_t(count)]);
+    return facets != nullptr;
+}
+
+void nyStlMesh::release()
+{
+    if (!facets)
+        return;
+    facets.reset();
+    facetCount = 0;
+}
+
+void nyStlMesh::computeBoundingBox()
+{
+    for (qint32 i = 0; i < facetCount; ++i)
+        for (const nyV3d& v : facets[i].vertices)
+            box.extend(v);
+}
+
+void nyStlMesh::setVertexNormals()
+{
+    for (qint32 i = 0; i < facetCount; ++i)
+        for (nyV3d& n : facets[i].vertexNormals)
+            n = facets[i].normal;
+}
+
+int nyStlMesh::readBinary(const QString& fileName)
+{
+    QByteArray contents;
+    const int read = readWholeFile(fileName, contents);
+    if (read != STL_OK)
+        return read;
+
+    const char* data = contents.constData();
+    const qint64 size = contents.size();
+    if (size < qint64(sizeof header))
+        return STL_FORMAT_ERROR;
+    std::memcpy(header, data, sizeof header);
+    if (std::memcmp(header, "STLE", 4) != 0 && std::memcmp(header, "STL ", 4) != 0)
+        return STL_FORMAT_ERROR;
+
+    // The count is checked against the bytes that follow before anything is replaced, so a
+    // negative or overstated count leaves the earlier facets in place.
+    const qint64 recordSize = 50;
+    if (size < 84)
+        return STL_FORMAT_ERROR;
+    const qint32 count = qint32(uint32At(data + 80));
+    if (count < 0 || qint64(count) * recordSize > size - 84)
+        return STL_FORMAT_ERROR;
+
+    if (!allocateFacets(count))
+        return STL_NO_MEMORY;
+    for (qint32 i = 0; i < count; ++i) {
+        const char* record = data + 84 + recordSize * i;
+        nyStlFacet& f = facets[i];
+        f.normal = v3dAt(record);
+        for (int k = 0; k < 3; ++k)
+            f.vertices[k] = v3dAt(record + 12 + 12 * k);
+        const auto* word = reinterpret_cast<const unsigned char*>(record + 48);
+        f.attribute = quint16(word[0] | word[1] << 8);
+    }
+    facetCount = count;
+
+    computeBoundingBox();
+    setVertexNormals();
+    return STL_OK;
+}
+
+int nyStlMesh::readAscii(const QString& fileName)
+{
+    QByteArray contents;
+    const int read = readWholeFile(fileName, contents);
+    if (read != STL_OK)
+        return read;
+
+    const char* begin = contents.constData();
+    const char* end = begin + contents.size();
+
+    // Seven lines per facet block, plus a margin: a well-formed file of F facets gets F + 8.
+    const qint64 lineFeeds = contents.count('\n');
+    const qint64 places = (lineFeeds - 2) / 7 + 8;
+    if (!allocateFacets(places))
+        return STL_NO_MEMORY;
+
+    AsciiCursor text(begin, end);
+    qint32 count = 0;
+    bool formatError = !text.skipLine();
+    while (!formatError && count < places) {
+        if (text.startsWith("endsolid"))
+            break;
+        // Two characters of any kind, then "facet normal".
+        if (!text.startsWith("facet normal", 2)) {
+            formatError = true;
+            break;
+        }
+        nyStlFacet& f = facets[count];
+        formatError = !(text.skip(14) && text.parseStlTriple(f.normal) && text.skipLine());
+        for (int k = 0; k < 3 && !formatError; ++k)
+            formatError = !(text.skipWord() && text.parseStlTriple(f.vertices[k]));
+        formatError = formatError || !(text.skipLine() && text.skipLine());
+        if (formatError)
+            break;
+        f.attribute = 0;
+        ++count;
+    }
+
+    facetCount = count;
+    if (count == 0)
+        release();
+    if (formatError)
+        return STL_FORMAT_ERROR;
+
+    computeBoundingBox();
+    setVertexNormals();
+    return STL_OK;
+}
