@@ -1,5 +1,7 @@
 #include "scene/nyGlGeo.h"
 
+#include "core/nyGeometry.h"
+
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
@@ -58,29 +60,6 @@ nyV3d transformPoint(const float* m, const nyV3d& p)
     return nyV3d{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
                  m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                  m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
-}
-
-// TEMPORARY until the core's geometric tests are merged: the ray/triangle test with the core's
-// thresholds, kept private here so that the core's own version replaces it.
-bool rayHitsTriangle(const nyV3d& origin, const nyV3d& direction, const nyV3d& a, const nyV3d& b,
-                     const nyV3d& c, nyV3d& hit, float& t, bool cullBackFaces)
-{
-    const nyV3d n = unit(cross(b - a, c - b));
-    const float facing = dot(n, direction);
-    if (cullBackFaces && facing > 0.0f)
-        return false;
-    if (std::fabs(facing) < 1e-6f)
-        return false;
-    const float distance = dot(n, a - origin) / facing;
-    if (distance <= 0.0f)
-        return false;
-    const nyV3d point = origin + distance * direction;
-    if (dot(point - a, cross(b - a, n)) > 0.0f || dot(point - b, cross(c - b, n)) > 0.0f ||
-        dot(point - c, cross(a - c, n)) > 0.0f)
-        return false;
-    hit = point;
-    t = distance;
-    return true;
 }
 
 } // namespace
