@@ -134,9 +134,9 @@ TEST(GlLine, RayHitsWithinRadiusBetweenTheEnds)
         bool hit;
     };
     const Case cases[] = {
-        {{5.0f, 0.3f, 10.0f}, 0.5f, true},    // passes 0.3 from the middle
-        {{5.0f, 0.8f, 10.0f}, 0.5f, false},   // passes 0.8 away
-        {{9.9f, -0.2f, 10.0f}, 0.5f, true},   // near the end
+        {{5.0f, 0.3f, 10.0f}, 0.5f, true},     // passes 0.3 from the middle
+        {{5.0f, 0.8f, 10.0f}, 0.5f, false},    // passes 0.8 away
+        {{9.9f, -0.2f, 10.0f}, 0.5f, true},    // near the end
         {{12.0f, 0.0f, 10.0f}, 100.0f, false}, // crosses the line beyond the end
         {{-1.0f, 0.0f, 10.0f}, 100.0f, false}, // before the start
     };
@@ -184,8 +184,8 @@ TEST(GlSphere, CountsForTheSliceNumbers)
         int expectedSlices, stacks, vertices, triangles;
     };
     const Case cases[] = {
-        {2, 4, 2, 12, 16}, {16, 16, 8, 144, 256}, {0, 4, 2, 12, 16}, {-3, 4, 2, 12, 16},
-        {5, 5, 2, 15, 20},
+        {2, 4, 2, 12, 16},  {16, 16, 8, 144, 256}, {0, 4, 2, 12, 16},
+        {-3, 4, 2, 12, 16}, {5, 5, 2, 15, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slices);
@@ -317,8 +317,8 @@ TEST(GlLineBox, CornersEdgesAndCentre)
     expectV3dNear(mapped(box.m_modelMatrix, vertex(box, 0)), {0.0f, -1.0f, -1.0f});
     expectV3dNear(mapped(box.m_modelMatrix, vertex(box, 6)), {10.0f, 1.0f, 1.0f});
     expectV3dNear(vertex(box, 6), {5.0f, 1.0f, 1.0f});
-    EXPECT_EQ(box.m_edges, std::vector<int>({0, 1, 1, 5, 5, 4, 4, 0, 1, 2, 5, 6, 4, 7, 0, 3,
-                                             3, 2, 2, 6, 6, 7, 7, 3}));
+    EXPECT_EQ(box.m_edges, std::vector<int>({0, 1, 1, 5, 5, 4, 4, 0, 1, 2, 5, 6,
+                                             4, 7, 0, 3, 3, 2, 2, 6, 6, 7, 7, 3}));
 }
 
 TEST(GlLineBox, VerticalAndDegenerateSegments)
