@@ -227,7 +227,7 @@ void nyGlGeo::buildNormalWhiskers()
     const float dz = box.maxZ - box.minZ;
     const float length = 0.25f * std::sqrt(dx * dx + dy * dy + dz * dz);
 
-    const size_t count = size_t(m_vertexCount);
+    const size_t count = std::min(size_t(m_vertexCount), m_vertices.size() / 3);
     if (!zeroFill(m_whiskerVertices, 6 * count) || !zeroFill(m_whiskerIndices, 2 * count)) {
         releaseWhiskers();
         return;
@@ -312,19 +312,23 @@ void nyGlGeo::draw()
             glEnable(GL_LIGHTING);
         else
             glDisable(GL_LIGHTING);
-        glDrawElements(GL_TRIANGLES, 3 * m_triangleCount, GL_UNSIGNED_INT, m_triangles.data());
+        const size_t count = std::min(3 * size_t(m_triangleCount), m_triangles.size() / 3 * 3);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       m_triangles.data());
     }
     if ((m_drawFlags & DRAW_EDGES) && m_edgeCount > 0 && !m_edges.empty()) {
         glDisable(GL_LIGHTING);
         if (textured)
             glDisable(GL_TEXTURE_2D);
-        glDrawElements(GL_LINES, 2 * m_edgeCount, GL_UNSIGNED_INT, m_edges.data());
+        const size_t count = std::min(2 * size_t(m_edgeCount), m_edges.size() / 2 * 2);
+        glDrawElements(GL_LINES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, m_edges.data());
     }
     if ((m_drawFlags & DRAW_POINTS) && m_vertexCount > 0) {
         glDisable(GL_LIGHTING);
         if (textured)
             glDisable(GL_TEXTURE_2D);
-        glDrawArrays(GL_POINTS, 0, m_vertexCount);
+        glDrawArrays(GL_POINTS, 0,
+                     static_cast<GLsizei>(std::min(size_t(m_vertexCount), m_vertices.size() / 3)));
     }
     drawNormalWhiskers();
 }
@@ -336,9 +340,11 @@ bool nyGlGeo::buildPickCache()
         return false;
     if (m_vertices.empty() || m_vertexCount <= 0)
         return false;
+    // Counts never reach past the index arrays an owner may have replaced.
     const bool withSecond = !m_secondTriangles.empty() && m_secondTriangleCount > 0;
-    const size_t mainCount = size_t(m_triangleCount);
-    const size_t secondCount = withSecond ? size_t(m_secondTriangleCount) : 0;
+    const size_t mainCount = std::min(size_t(m_triangleCount), m_triangles.size() / 3);
+    const size_t secondCount =
+        withSecond ? std::min(size_t(m_secondTriangleCount), m_secondTriangles.size() / 3) : 0;
     if (!zeroFill(m_pickCache, mainCount + secondCount))
         return false;
 
