@@ -1,0 +1,44 @@
+#pragma once
+
+#include "solvers/nyDenseMatrix.h"
+
+#include <vector>
+
+// Program error code: a block of a block-diagonal matrix is not positive definite.
+constexpr int nyErrorNotPositiveDefinite = 108;
+
+// Block-diagonal symmetric positive definite matrices: a list of block sizes and a list of
+// square dense blocks (only their lower triangles are read), block b covering the global
+// indices from the sum of the sizes before it.
+//
+// Packed factor L (nyDenseMatrix with rows = n, n(n+3)/2 values): the lower triangle row by
+// row, entry (r, j) at r(r+1)/2 + j, followed by n spare values (left 0). Only the entries from
+// the start of a row's own block up to its diagonal are written.
+
+// Factorises the blocks into the zero-filled packed factor (n = sum of sizes). Returns 0, or
+// nyErrorNotPositiveDefinite when a block is not positive definite (the factor is then partly
+// written). Blocks are shared among threads (dynamic schedule, chunk 1).
+int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
+                   nyDenseMatrix& packed);
+
+// Fills the zero-filled n x n inverse with L^-1, block by block.
+void invertPackedFactor(const std::vector<int>& sizes, const nyDenseMatrix& packed,
+                        nyDenseMatrix& inverse);
+
+// out = (L^-1)^T L^-1 for the n x n inverse factor; out is n x n.
+void inverseFromInverseFactor(int n, const nyDenseMatrix& inverse, nyDenseMatrix& out);
+
+// out = A^-1 for a symmetric positive definite n x n A (only its lower triangle is read).
+// Returns 0, or nyErrorNotPositiveDefinite with out unchanged.
+int invertSpdMatrix(int n, const nyDenseMatrix& A, nyDenseMatrix& out);
+
+// choleskyBlocks for a structure in which block c (c >= 1) overlaps block c - 1 by s indices:
+// offsets from block c on are reduced by s, and block c contributes only its local rows
+// s..d-1 (the s x s upper-left corner of block c is not used). Sequential.
+int choleskyBlocksOverlap(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
+                          nyDenseMatrix& packed, int s, int c);
+
+// invertPackedFactor for the overlapping structure: blocks c - 1 and c are inverted as one
+// block of size sizes[c-1] + sizes[c] - s. Sequential.
+void invertPackedFactorOverlap(const std::vector<int>& sizes, const nyDenseMatrix& packed,
+                               nyDenseMatrix& inverse, int s, int c);
