@@ -1,13 +1,17 @@
 #include "scene/nyHoleTerm.h"
 
 #include "scene/nyDrillTerm.h"
+#include "scene/nyGlCone.h"
 
 nyHoleTerm::nyHoleTerm()
 {
     type = FIXTURE_HOLE;
 }
 
-nyHoleTerm::~nyHoleTerm() = default;
+nyHoleTerm::~nyHoleTerm()
+{
+    qDeleteAll(glyphs);
+}
 
 nyHoleTerm& nyHoleTerm::operator=(const nyHoleTerm& other)
 {
@@ -51,6 +55,18 @@ quint32 nyHoleTerm::displayColor(int state) const
         return nyArgb(240, 240, 240);
     default:
         return nyArgb(255, 0, 0);
+    }
+}
+
+void nyHoleTerm::rescaleGlyphs(float factor)
+{
+    for (int i = 0; i < partIndices.size() && i < glyphs.size(); ++i) {
+        nyGlCone* cone = glyphs[i];
+        if (!cone)
+            continue;
+        const float r = factor * cone->m_radius;
+        cone->setShape(nyV3d{0.0f, 0.0f, 0.0f}, nyV3d{0.0f, 0.15f * r, 0.0f}, r);
+        cone->buildPickCache();
     }
 }
 
