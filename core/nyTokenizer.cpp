@@ -97,3 +97,10 @@ const char* readTokenFloat(const char* position, float& value)
         value = parsed;
     return position;
 }
+
+const char* readTokenV3d(const char* position, nyV3d& value)
+{
+    position = readTokenFloat(position, value.x);
+    position = readTokenFloat(position, value.y);
+    return readTokenFloat(position, value.z);
+}

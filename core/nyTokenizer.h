@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/nyV3d.h"
+
 // Reading words and numbers from the program's own zero-terminated 8-bit text records.
 // Separators are exactly TAB, LF, CR, space, ',' and '='; every other byte belongs to a token,
 // so "normal=0, 0, 1" reads as the tokens normal, 0, 0 and 1. Every reader returns the position
@@ -17,3 +19,5 @@ const char* readTokenInt(const char* position, int& value);
 // exponent); only the first 15 bytes are used. value = 0 when the text is no number, does not
 // fit a float or is empty.
 const char* readTokenFloat(const char* position, float& value);
+// Reads three tokens as x, y and z with readTokenFloat (each cut at 15 bytes, 0 when invalid).
+const char* readTokenV3d(const char* position, nyV3d& value);

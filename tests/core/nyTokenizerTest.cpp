@@ -108,11 +108,24 @@ TEST(Tokenizer, FloatTokens)
         const char* text;
         float value;
     } table[] = {
-        {"1.5e3", 1500.0f}, {"2.5", 2.5f},   {"-0.25", -0.25f}, {"+3", 3.0f},   {".5", 0.5f},
-        {"5.", 5.0f},       {"1E-2", 0.01f}, {"7e+1", 70.0f},   {"1e39", 0.0f}, // does not fit a
-                                                                                // float
-        {"abc", 0.0f},      {"1.5x", 0.0f},  {"1e", 0.0f},      {".", 0.0f},    {"inf", 0.0f},
-        {"nan", 0.0f},      {"0x10", 0.0f},  {"", 0.0f},
+        {"1.5e3", 1500.0f},
+        {"2.5", 2.5f},
+        {"-0.25", -0.25f},
+        {"+3", 3.0f},
+        {".5", 0.5f},
+        {"5.", 5.0f},
+        {"1E-2", 0.01f},
+        {"7e+1", 70.0f},
+        {"1e39", 0.0f}, // does not fit a
+                        // float
+        {"abc", 0.0f},
+        {"1.5x", 0.0f},
+        {"1e", 0.0f},
+        {".", 0.0f},
+        {"inf", 0.0f},
+        {"nan", 0.0f},
+        {"0x10", 0.0f},
+        {"", 0.0f},
     };
     for (const auto& row : table) {
         float value = -99.0f;
@@ -124,4 +137,29 @@ TEST(Tokenizer, FloatTokens)
     float value = 0;
     readTokenFloat("1.2345678901234e5", value);
     EXPECT_FLOAT_EQ(value, 1.2345678901234f);
+}
+
+TEST(Tokenizer, VectorRecord)
+{
+    // A vector written with comma and blank after its key; the third component is cut at 15
+    // bytes, and missing components at the end of the text read 0.
+    const char text[] = "normal=0.5, -1e2, 2.0000000000000e3 tail";
+    char key[16];
+    const char* p = nextToken(text, key, sizeof key);
+    EXPECT_STREQ(key, "normal");
+    nyV3d v{9, 9, 9};
+    p = readTokenV3d(p, v);
+    EXPECT_EQ(v.x, 0.5f);
+    EXPECT_EQ(v.y, -100.0f);
+    EXPECT_EQ(v.z, 2.0f); // not 2000: the exponent lies beyond the 15 bytes
+    EXPECT_EQ(*p, ' ');
+    p = nextToken(p, key, sizeof key);
+    EXPECT_STREQ(key, "tail");
+
+    const char shortText[] = "1 2";
+    v = nyV3d{9, 9, 9};
+    EXPECT_EQ(readTokenV3d(shortText, v), shortText + 3);
+    EXPECT_EQ(v.x, 1.0f);
+    EXPECT_EQ(v.y, 2.0f);
+    EXPECT_EQ(v.z, 0.0f);
 }
