@@ -20,6 +20,19 @@ public:
     // A copy of m_quadrangles.
     QVector<nyNetQuadrangle*> quadrangles() const { return m_quadrangles; }
 
+    // Normal displacement d . n (d the displacement, n the normal).
+    float normalDisplacement() const;
+    // Tangential displacement d - n (d . n).
+    nyV3d tangentialDisplacement() const;
+    // Normal force n . F (F the contact force).
+    float normalForce() const;
+    // Tangential force F - n (n . F).
+    nyV3d tangentialForce() const;
+    // The value of a node result quantity 3 to 11 (displacement x, y, z, normal displacement,
+    // displacement length, tangential displacement length, pressure, tangential force length,
+    // absolute normal force); 0 for any other quantity number.
+    float quantity(int quantity) const;
+
     // Name.
     QString m_name;
     // Node id: the finite-element grid id; -1 when unset.

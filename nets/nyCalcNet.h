@@ -1,0 +1,161 @@
+#pragma once
+
+#include "core/nyV3d.h"
+#include "nets/nyNetNode.h"
+#include "nets/nyNetTables.h"
+
+#include <QHash>
+#include <QVector>
+#include <QtGlobal>
+
+class nyKdTreeSet;
+class nyNetModel;
+class nyNetQuadrangle;
+
+// The computation net of one contact zone: its nodes (indices into the scene's net-node table,
+// in structure-file order), its complex nodes (indices into the scene's complex-node table; a
+// further net lists the copies of the base net's complex nodes first), its quadrangles and its
+// per-hole force results. The net owns its quadrangles, its search tree with the node copies
+// the tree points into, and its part-mesh maps; nodes and complex nodes belong to the scene.
+//
+// The node and complex-node lists are changed only through the operations below, so that the
+// lookups by node id stay indexed: each lookup answers what a search of the list from its start
+// would answer, in constant time.
+class nyCalcNet
+{
+public:
+    // Nets with more nodes than this get a search tree when they are read.
+    static constexpr int searchTreeMinNodes = 100;
+
+    // All lists empty, inactive, no tree; the creator sets the index and the scene.
+    nyCalcNet() = default;
+    nyCalcNet(const nyCalcNet&) = delete;
+    nyCalcNet& operator=(const nyCalcNet&) = delete;
+    // Frees the search tree, then the node copies, the quadrangles and the part-mesh maps.
+    ~nyCalcNet();
+
+    // Node list.
+
+    // Node indices of the net's nodes in structure-file order.
+    const QVector<qint32>& nodes() const { return m_nodes; }
+    // Appends a node index (a node listed twice is listed twice).
+    void appendNode(int node);
+    // Replaces the whole node list.
+    void setNodes(const QVector<qint32>& nodes);
+    // Node index of the first node of the list whose id is nodeId and whose part index is part
+    // or negative; -1 when none.
+    int findNodeIndex(int part, int nodeId) const;
+    // Position in list of the first node index whose node has that id, part and sub-area; -1
+    // when none. Indexed when list is this net's node list, a plain search otherwise.
+    int findNodeInList(const QVector<qint32>& list, int nodeId, int part, int subArea) const;
+    // Node indices of the net's nodes of one part in net order; with dofs a node with
+    // three degrees of freedom stands three times in a row.
+    QVector<qint32> partNodeIndices(int part, bool dofs) const;
+
+    // Complex-node list.
+
+    // Complex-node indices of the net's complex nodes.
+    const QVector<qint32>& complexNodes() const { return m_complexNodes; }
+    // Count of the complex-node list.
+    int complexNodeCount() const { return m_complexNodes.size(); }
+    // Entry i of the complex-node list (i must be valid).
+    int complexNodeIndex(int i) const { return m_complexNodes.at(i); }
+    // Appends a complex-node index.
+    void appendComplexNode(int complexNode);
+    // Replaces the whole complex-node list.
+    void setComplexNodes(const QVector<qint32>& complexNodes);
+    // n = findNodeIndex(part, nodeId); the position in the complex-node list of the first
+    // complex node of the sub-area whose node list holds n; -1 when none.
+    int findComplexNodeOfNode(int subArea, int part, int nodeId) const;
+
+    // Quadrangles.
+
+    // Appends a quadrangle and takes ownership of it.
+    void addQuadrangle(nyNetQuadrangle* quadrangle);
+    // Positions in m_quadrangles of the quadrangles of that part, ascending.
+    QVector<qint32> quadranglesOfPart(int part) const;
+
+    // Computed nodes: the nodes that take part in the contact computation, in net order. With
+    // absolute displacements, the nodes not on a fixed part; with relative displacements, the
+    // nodes of part 0 (fixed or not).
+
+    // Copies of the computed nodes.
+    QVector<nyNetNode> computedNodes() const;
+    // Node indices of the computed nodes; with dofs, a 3-D node stands three times in a row
+    // (in relative mode the nodes of part 0 stand once each, followed in net order by the
+    // other free nodes with their degrees of freedom).
+    QVector<qint32> computedNodeIndices(bool dofs) const;
+    // Without dofs: the number of free nodes (absolute) or half of it, rounded toward zero
+    // (relative). With dofs: 3 per free 3-D node, 1 per other free node.
+    int computedNodeCount(bool dofs) const;
+
+    // Nearest-node queries.
+
+    // Deletes any old tree and node copies, copies every node of the list (in order, each
+    // with its own scene index) and builds the search tree with one tree per part over them.
+    void buildSearchTree(int partCount);
+    // Index of the net's node of that part nearest to p (by the search tree when the net has
+    // one); -1 when the net has no node of the part.
+    int nearestNode(const nyV3d& p, int part) const;
+    // The nearest node of that part among the candidate node indices (and of sub-area
+    // subArea unless it is -1): the first of the smallest distance in net order; -1 when
+    // none.
+    int nearestCandidateNode(const nyV3d& p, int part, const QVector<qint32>& candidates,
+                             int subArea) const;
+    // Up to count + 1 nearest computed nodes of that part, nearest first, whose complex node
+    // in this net has a pair pairIndex with a known initial gap.
+    QVector<qint32> nearestNodesWithGap(int count, const nyV3d& p, int part, int pairIndex) const;
+
+    // Net index: 0 base net, then 1, 2, ... in project order.
+    qint32 m_index = 0;
+    // Active flag; the current net is the first active further net of the order list.
+    bool m_active = false;
+    // Owned point-search tree over m_nodeCopies; null when the net has none.
+    nyKdTreeSet* m_searchTree = nullptr;
+    // Owned copies of the nodes of the node list, same order, each with its scene index set.
+    QVector<nyNetNode*> m_nodeCopies;
+    // Owned quadrangles in file order.
+    QVector<nyNetQuadrangle*> m_quadrangles;
+    // Owning scene's net side; not owned.
+    nyNetModel* m_scene = nullptr;
+    // One map per part index: for every corner of every triangle of the part's display mesh
+    // (three per triangle, in triangle order), the position in m_quadrangles of the
+    // quadrangle of that part that holds the corner; negative when none.
+    QVector<QVector<qint32>> m_partMeshMaps;
+    // Per hole index, the fastener force of the last fastener-force computation.
+    QVector<float> m_holeForces;
+    // Per hole index, the sum (or the mean) of the hole forces since the caller's reset.
+    QVector<float> m_holeMeanForces;
+    // Per hole index, the largest hole force since the reset.
+    QVector<float> m_holeMaxForces;
+    // Per hole index, the number of fastener-force computations since the reset.
+    QVector<qint32> m_holeForceCounts;
+
+private:
+    // The scene record of node index i; null when there is none.
+    const nyNetNode* netNode(int i) const;
+    // True when the node counts as free: not on a fixed part, part 0 always in relative mode.
+    bool isFree(const nyNetNode& node, const QVector<qint32>& fixedParts, bool absolute) const;
+    // Brings the node lookups up to date with the node list and the scene's node records.
+    void updateNodeIndex() const;
+    void indexNodePosition(int position) const;
+    // Brings the complex-node lookup up to date.
+    void updateComplexIndex() const;
+    void indexComplexPosition(int position) const;
+
+    QVector<qint32> m_nodes;
+    QVector<qint32> m_complexNodes;
+
+    // Node lookups: first position in m_nodes per (part, id) and, for nodes without a part,
+    // per id; per (sub-area, part, id). Valid for the first m_nodeIndexedCount positions
+    // while the scene's node keys are those of m_nodeIndexGeneration.
+    mutable QHash<QPair<qint32, qint32>, qint32> m_firstByPartId;
+    mutable QHash<qint32, qint32> m_firstNoPartById;
+    mutable QHash<nyNodeKey, qint32> m_firstByKey;
+    mutable int m_nodeIndexedCount = 0;
+    mutable quint64 m_nodeIndexGeneration = ~quint64(0);
+    // Complex-node lookup: first position in m_complexNodes per (sub-area, node index).
+    mutable QHash<QPair<qint32, qint32>, qint32> m_firstComplexBySubAreaNode;
+    mutable int m_complexIndexedCount = 0;
+    mutable quint64 m_complexIndexGeneration = ~quint64(0);
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/nyV3d.h"
+#include "nets/nyComplexNode.h"
+#include "nets/nyNetTables.h"
+
+#include <QVector>
+#include <QtGlobal>
+#include <functional>
+
+class nyCalcNet;
+class nyMultinet;
+
+// The computation-net side of the project model: the scene-wide net-node and complex-node
+// tables, the nets, and the queries over them. The project model derives from it and supplies
+// the few project settings that the nets read; everything here works without a window.
+//
+// Records refer to one another by index into the two tables; they are changed by copy,
+// modify and replace (setNetNode, setComplexNode), never through references kept across other
+// operations, since appending to a table may move its records.
+class nyNetModel
+{
+public:
+    nyNetModel() = default;
+    nyNetModel(const nyNetModel&) = delete;
+    nyNetModel& operator=(const nyNetModel&) = delete;
+    // Deletes the multinet, and with it every net.
+    virtual ~nyNetModel();
+
+    // Project settings read by the nets.
+
+    // True for absolute displacements ("DispCalc" "Absolute"), false for relative ones.
+    virtual bool netAbsoluteDisplacement() const = 0;
+    // Indices of the fixed parts.
+    virtual QVector<qint32> netFixedParts() const = 0;
+    // True for the 3-D contact computation.
+    virtual bool netSolve3d() const = 0;
+    // True when the gap verification is restricted to the trial nodes.
+    virtual bool netUseTrialNodes() const = 0;
+    // Complex-node indices of the trial nodes of the gap verification.
+    virtual QVector<qint32> netTrialNodes() const = 0;
+
+    // Table accessors.
+
+    // A copy of complex node i (i must be valid).
+    nyComplexNode complexNode(int i) const { return m_complexNodes.at(i); }
+    // Replaces complex node i (i must be valid).
+    void setComplexNode(int i, const nyComplexNode& c) { m_complexNodes.replace(i, c); }
+    // Replaces net node i (i must be valid).
+    void setNetNode(int i, const nyNetNode& n) { m_netNodes.replace(i, n); }
+    // Appends complexNode to the complex-node list of net node node when both are valid
+    // indices; nothing otherwise.
+    void addComplexNodeToNetNode(int node, int complexNode);
+
+    // Lookups.
+
+    // Index of the first net node with that id; -1 when none.
+    int findNetNodeById(int nodeId) const { return m_netNodes.findById(nodeId); }
+    // Index of the first net node with that part index and id; -1 when none.
+    int findNetNode(int part, int nodeId) const { return m_netNodes.find(part, nodeId); }
+    // A copy of the first complex node of the sub-area that holds the node (part, nodeId) (an
+    // unknown node looks for -1, a missing stacked node); an empty complex node (index and
+    // sub-area -1) when none.
+    nyComplexNode findComplexNode(int subArea, int part, int nodeId) const;
+    // The first complex node of the node's complex-node list that belongs to the net of that
+    // index; -1 when none.
+    int complexNodeIndexOfNode(int node, int netIndex) const;
+    // Gives the partner part's node in the node's stack of that net the opposite share of a
+    // fixture load: its applied load loses magnitude times its normal. True when done or when
+    // partnerPart is -1 (nothing to do); false when the node has no stack in the net or the
+    // partner part is not stacked there.
+    bool subtractPartnerLoad(int node, int netIndex, int partnerPart, float magnitude);
+    // The 1-based position in the order list of the first active further net; 0 when none
+    // (or without nets).
+    int currentNetNumber() const;
+
+    // Extremes over the active nets (further nets in order, then the base net; in a further
+    // net only complex nodes whose first node lies on a quadrangle of that net of more than
+    // one cell count).
+
+    // Smallest minValue(quantity); 1e9 when no complex node counts.
+    float minNetValue(int quantity) const;
+    // Largest maxValue(quantity); -100 when no complex node counts.
+    float maxNetValue(int quantity) const;
+    // Smallest valueBetweenParts(part, partners, quantity) above -3.4e37; 1e9 when none.
+    float minValueBetweenParts(int quantity, int part, const QVector<qint32>& partners) const;
+    // Largest valueBetweenParts(part, partners, quantity); -100 when none.
+    float maxValueBetweenParts(int quantity, int part, const QVector<qint32>& partners) const;
+    // Over the parts 0 .. partCount - 1 that are visible and show partner parts, the smallest
+    // minValueBetweenParts of the quantity with those partners; 1e9 when no part qualifies,
+    // 0 for a result below 1e-4 in size. Parts beyond either list do not qualify.
+    float minPartPairValue(int quantity, const QVector<bool>& partVisible,
+                           const QVector<QVector<qint32>>& shownPartners, int partCount) const;
+    // As minPartPairValue with maxValueBetweenParts and the largest value; -100 when no part
+    // qualifies.
+    float maxPartPairValue(int quantity, const QVector<bool>& partVisible,
+                           const QVector<QVector<qint32>>& shownPartners, int partCount) const;
+
+    // Hole queries over the scene's holes, given by their data.
+
+    // Smallest distance between two of the pivot positions (single precision); 3.4e38 with
+    // fewer than two.
+    static float minHoleDistance(const QVector<nyV3d>& pivots);
+    // Over the positions i of markers whose marker is -1, the position whose hole (the i-th
+    // candidate hole index, its gap given by holeGap) has the largest gap above -10, the
+    // first among equals; gap receives that gap. -1 (gap -10) when none.
+    static int holeWithLargestGap(const QVector<qint32>& candidates, const QVector<qint32>& markers,
+                                  float& gap, const std::function<float(int hole)>& holeGap);
+
+    // Shows the calculation state for a needs-computation flag on the Calculate button: the
+    // running state with mark, else pending (flag set) or up to date (flag clear).
+    static void showComputationState(bool flag, bool mark);
+
+    // Scene-wide net-node table.
+    nyNetNodeTable m_netNodes;
+    // Scene-wide complex-node table.
+    nyComplexNodeTable m_complexNodes;
+    // The nets; owned, null until a project is loaded.
+    nyMultinet* m_multinet = nullptr;
+
+private:
+    // Visits the counted complex nodes of the active nets in sweep order.
+    void sweepActiveNets(const std::function<void(const nyComplexNode&)>& visit) const;
+};
