@@ -305,8 +305,7 @@ void reducePendingRow(const nyActiveSetFactors& F, int q, double* rotations)
     }
 }
 
-void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, double* w,
-                     double* u)
+void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, double* w, double* u)
 {
     const int n = F.n;
     w[A[k]] = -w[A[k]];
@@ -377,8 +376,8 @@ double scaleMeasureOverlap(const nyBlockLayout& K, const double* x, const double
     return sum;
 }
 
-void stagnationMeasure(const nyBlockLayout& K, const double* x, const double* xs,
-                       const double* f, double& S, double& U)
+void stagnationMeasure(const nyBlockLayout& K, const double* x, const double* xs, const double* f,
+                       double& S, double& U)
 {
     stagnationMeasureOverlap(K, x, xs, f, S, U);
 }

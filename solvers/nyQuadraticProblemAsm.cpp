@@ -100,9 +100,9 @@ void nyQuadraticProblem::solveAsm(nyQuadraticProblem* primal, nyQuadraticProblem
 
     QString line;
     logSolverThreads(line);
-    line = QString("\n ASM type:") + solverFormTag(m_dual != 0, m_relative != 0) +
-           QString::asprintf(" | size: %5i | cnum: %5i | nact: %5i | time: %lf s", n, cnum, q,
-                             time);
+    line =
+        QString("\n ASM type:") + solverFormTag(m_dual != 0, m_relative != 0) +
+        QString::asprintf(" | size: %5i | cnum: %5i | nact: %5i | time: %lf s", n, cnum, q, time);
     nyAppLog::appendLine(line);
     logFailure(m_status);
 }
@@ -127,9 +127,9 @@ void nyQuadraticProblem::solveAsmExtended(nyQuadraticProblem* primal, nyQuadrati
     int q = 0;
     int result = nyASM_BAD_INPUT;
     if (factorsPresent(*this))
-        result = activeSetSolve(n, total, 0, pairs, rhs, m_linear, kernelBlocks(*this),
-                                m_blockSizes, *m_chol, *m_ichol, m_solution, q, m_activeIndices,
-                                m_activeValues, true);
+        result =
+            activeSetSolve(n, total, 0, pairs, rhs, m_linear, kernelBlocks(*this), m_blockSizes,
+                           *m_chol, *m_ichol, m_solution, q, m_activeIndices, m_activeValues, true);
     if (result == nyASM_BAD_INPUT)
         q = 0;
     m_activeIndices.resize(size_t(q));
@@ -148,8 +148,8 @@ void nyQuadraticProblem::solveAsmExtended(nyQuadraticProblem* primal, nyQuadrati
             delta = primal->solutionError(primalPairs, primalRhs, primal->m_solution,
                                           &m_multipliers, extraCount);
     } else if (primal) {
-        delta = primal->solutionError(primalPairs, primalRhs, primal->m_solution, nullptr,
-                                      extraCount);
+        delta =
+            primal->solutionError(primalPairs, primalRhs, primal->m_solution, nullptr, extraCount);
     }
 
     QString line;

@@ -104,9 +104,9 @@ TEST_F(QuadraticProblemAsm, PrimalSolveAgreesWithEnumerationAndLogsItsSummary)
     const QString expectedLine =
         QString::asprintf("\n ASM type:P | size: %5i | cnum: %5i | nact: %5i | time: ", 11, 5,
                           int(expected.active.size()));
-    const QRegularExpression pattern(
-        "\\n--PARALLEL--2  \\d\\d:\\d\\d:\\d\\d\\r\\n" + QRegularExpression::escape(expectedLine) +
-        "\\d+\\.\\d{6} s\\r\\n$");
+    const QRegularExpression pattern("\\n--PARALLEL--2  \\d\\d:\\d\\d:\\d\\d\\r\\n" +
+                                     QRegularExpression::escape(expectedLine) +
+                                     "\\d+\\.\\d{6} s\\r\\n$");
     EXPECT_TRUE(pattern.match(log()).hasMatch()) << log().toStdString();
     EXPECT_EQ(logCount("Did not converge"), 0);
 }
@@ -248,8 +248,8 @@ TEST_F(QuadraticProblemAsm, ExtendedDriverWithTangentialConstraints)
 
     const QRegularExpression line(
         QRegularExpression::escape(
-            QString::asprintf("\n ASM type: P 3D | size: %5i | cnum: %5i | nact: %5i | time: ",
-                              12, 3, int(expected.active.size()))) +
+            QString::asprintf("\n ASM type: P 3D | size: %5i | cnum: %5i | nact: %5i | time: ", 12,
+                              3, int(expected.active.size()))) +
         "\\d+\\.\\d{6} s, delta: (\\S+)\\r\\n$");
     const QRegularExpressionMatch m = line.match(log());
     ASSERT_TRUE(m.hasMatch()) << log().toStdString();
