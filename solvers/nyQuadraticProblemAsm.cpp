@@ -94,7 +94,8 @@ void nyQuadraticProblem::solveAsm(nyQuadraticProblem* primal, nyQuadraticProblem
     }
     const double time = clock.seconds();
 
-    if (primal && dual)
+    // A method that could not run leaves P's displacement as it was.
+    if (primal && dual && m_status != nySTATUS_ASM_NOT_READY)
         dual->primalFromMultipliers(primal->m_pairs, m_multipliers, primal->m_linear, 0,
                                     primal->m_solution);
 
@@ -141,7 +142,7 @@ void nyQuadraticProblem::solveAsmExtended(nyQuadraticProblem* primal, nyQuadrati
     const char* type = "P";
     if (m_relative) {
         type = "R";
-        if (primal && dual)
+        if (primal && dual && m_status != nySTATUS_ASM_NOT_READY)
             dual->primalFromMultipliers(primalPairs, m_multipliers, primal->m_linear, extraCount,
                                         primal->m_solution);
         if (primal)

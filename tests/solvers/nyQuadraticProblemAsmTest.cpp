@@ -206,6 +206,7 @@ TEST_F(QuadraticProblemAsm, FailuresGetTheirOwnStatusAndAreLogged)
     reset(*net.P);
     net.P->solveAsm(net.P.get(), net.D.get(), false);
     EXPECT_EQ(net.P->m_status, nySTATUS_ASM_NOT_READY);
+    EXPECT_EQ(net.P->m_solution, std::vector<double>({0.0}));
     EXPECT_TRUE(net.P->m_activeIndices.empty());
     EXPECT_EQ(logCount("Did not converge"), 2);
 }
