@@ -5,8 +5,8 @@
 
 namespace {
 
-// Row and column loops over fewer entries than this run on one thread: a parallel region costs
-// more than they do.
+// Loops of problems with fewer variables than this run on one thread: a parallel region costs
+// more than their work.
 constexpr int parallelRowThreshold = 256;
 
 // sum_(j<n) a[j] b[j], four partial sums.
@@ -102,7 +102,7 @@ void gradientProduct(const nyBlockLayout& K, const double* x, const double* f, d
 {
     const int blockCount = K.count();
     // z[o+i] = f[o+i] + sum_j K_b(i, j) x[o+j]
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) if (K.n >= parallelRowThreshold)
     for (int b = 0; b < blockCount; ++b) {
         const int d = K.sizes[b], o = K.offsets[b];
         for (int i = 0; i < d; ++i)
@@ -115,7 +115,7 @@ void gradientProductOverlap(const nyBlockLayout& K, const double* x, const doubl
     const int blockCount = K.count();
     // Every row of the overlapped K belongs to one block iteration (a shared row to block
     // ob - 1, which adds block ob's couplings), so no two threads write the same entry.
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) if (K.n >= parallelRowThreshold)
     for (int b = 0; b < blockCount; ++b) {
         const int d = K.sizes[b], o = K.offsets[b];
         for (int i = 0; i < d; ++i) {
@@ -144,7 +144,7 @@ void rangeSpaceCorrection(const nyActiveSetFactors& F, const nyBlockLayout& K, i
     const double* border = F.border();
     const int n = F.n;
     const int blockCount = K.count();
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) if (K.n >= parallelRowThreshold)
     for (int b = 0; b < blockCount; ++b) {
         const int d = K.sizes[b], o = K.offsets[b];
         for (int i = 0; i < d; ++i) {
@@ -178,7 +178,7 @@ void rangeSpaceCorrectionOverlap(const nyActiveSetFactors& F, const nyBlockLayou
     }
     // z += K p, one owner per row of the overlapped K
     const int blockCount = K.count();
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) if (K.n >= parallelRowThreshold)
     for (int b = 0; b < blockCount; ++b) {
         const int d = K.sizes[b], o = K.offsets[b];
         for (int i = 0; i < d; ++i) {
@@ -305,8 +305,7 @@ void reducePendingRow(const nyActiveSetFactors& F, int q, double* rotations)
     }
 }
 
-void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, double* w,
-                     double* u)
+void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, double* w, double* u)
 {
     const int n = F.n;
     w[A[k]] = -w[A[k]];
@@ -364,7 +363,7 @@ double scaleMeasureOverlap(const nyBlockLayout& K, const double* x, const double
     const int blockCount = K.count();
     double sum = 0.0;
     // sum_j |x_j K_jj| + |f_j| |x_j|; block ob starts after its shared variables
-#pragma omp parallel for schedule(static) reduction(+ : sum)
+#pragma omp parallel for schedule(static) reduction(+ : sum) if (K.n >= parallelRowThreshold)
     for (int b = 0; b < blockCount; ++b) {
         const int d = K.sizes[b], o = K.offsets[b];
         const int first = b == K.overlapBlock ? K.overlap : 0;
@@ -377,8 +376,8 @@ double scaleMeasureOverlap(const nyBlockLayout& K, const double* x, const double
     return sum;
 }
 
-void stagnationMeasure(const nyBlockLayout& K, const double* x, const double* xs,
-                       const double* f, double& S, double& U)
+void stagnationMeasure(const nyBlockLayout& K, const double* x, const double* xs, const double* f,
+                       double& S, double& U)
 {
     stagnationMeasureOverlap(K, x, xs, f, S, U);
 }
@@ -388,7 +387,7 @@ void stagnationMeasureOverlap(const nyBlockLayout& K, const double* x, const dou
 {
     const int blockCount = K.count();
     double s = 0.0, a = 0.0;
-#pragma omp parallel for schedule(dynamic, 1) reduction(+ : s, a)
+#pragma omp parallel for schedule(dynamic, 1) reduction(+ : s, a) if (K.n >= parallelRowThreshold)
     for (int b = 0; b < blockCount; ++b) {
         const int d = K.sizes[b], o = K.offsets[b];
         const double* Kb = K.blocks[b]->data.data();

@@ -119,8 +119,8 @@ double scaleMeasureOverlap(const nyBlockLayout& K, const double* x, const double
 
 // S = sum_k (x_k - xs_k)(2 f_k + (K (x + xs))_k), twice the growth of the objective from xs to
 // x, and U = sum_k |x_k - xs_k| (|2 f_k| + sum_j |K_kj (x_j + xs_j)|), the size of its terms.
-void stagnationMeasure(const nyBlockLayout& K, const double* x, const double* xs,
-                       const double* f, double& S, double& U);
+void stagnationMeasure(const nyBlockLayout& K, const double* x, const double* xs, const double* f,
+                       double& S, double& U);
 // The same on the overlapped layout (rows of the overlapped K, each shared row once).
 void stagnationMeasureOverlap(const nyBlockLayout& K, const double* x, const double* xs,
                               const double* f, double& S, double& U);

@@ -21,8 +21,8 @@ public:
                    const nyBlockLayout& K, nyDenseMatrix& packed, nyDenseMatrix& inverse,
                    std::vector<double>& x, std::vector<int>& A, std::vector<double>& u,
                    bool overlapped)
-        : m_n(n), m_m(m), m_meq(meq), m_pairs(pairs.data()), m_c(c.data()), m_f(f.data()),
-          m_K(K), m_F(n, inverse, packed), m_x(x.data()), m_A(A.data()), m_u(u.data()),
+        : m_n(n), m_m(m), m_meq(meq), m_pairs(pairs.data()), m_c(c.data()), m_f(f.data()), m_K(K),
+          m_F(n, inverse, packed), m_x(x.data()), m_A(A.data()), m_u(u.data()),
           m_overlapped(overlapped), m_restartFraction(overlapped ? 0.001 : 0.01)
     {
         // Every work array is sized once here: the iterations allocate nothing.
@@ -216,8 +216,7 @@ void nyActiveSetRun::recompute()
             nullSpaceStep(m_F, m_q, m_x);
         // u += T^-T J1^T z
         if (m_q > 0) {
-            backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_n, false, 0.0, m_u, m_r.data(),
-                                  nullptr);
+            backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_n, false, 0.0, m_u, m_r.data(), nullptr);
             for (int k = 0; k < m_q; ++k)
                 m_u[k] += m_r[k];
         }
@@ -404,9 +403,8 @@ bool nyActiveSetRun::addConstraint(int p, double t)
 
 // Sizes and pair indices that the run can rely on.
 bool inputFits(int n, int m, int meq, const std::vector<nyNodePair>& pairs,
-               const std::vector<double>& c, const std::vector<double>& f,
-               const nyBlockLayout& K, const nyDenseMatrix& packed,
-               const nyDenseMatrix& inverse)
+               const std::vector<double>& c, const std::vector<double>& f, const nyBlockLayout& K,
+               const nyDenseMatrix& packed, const nyDenseMatrix& inverse)
 {
     if (n < 0 || m < 0 || meq < 0 || meq > m || int(pairs.size()) < m || int(c.size()) < m ||
         int(f.size()) < n || K.n != n)
@@ -475,8 +473,8 @@ int activeSetSolve(int n, int m, int meq, const std::vector<nyNodePair>& pairs,
         (!cold && !activeSetFits(n, m, q, activeIndices, activeValues)))
         return nyASM_BAD_INPUT;
     prepareOutputs(n, m, x, activeIndices, activeValues);
-    nyActiveSetRun run(n, m, meq, pairs, c, f, K, packed, inverse, x, activeIndices,
-                       activeValues, false);
+    nyActiveSetRun run(n, m, meq, pairs, c, f, K, packed, inverse, x, activeIndices, activeValues,
+                       false);
     return run.run(q, cold, failedConstraint);
 }
 

@@ -93,6 +93,27 @@ public:
                          const std::vector<double>& x, const std::vector<double>* multipliers,
                          int extraCount) const;
 
+    // --- Active-set drivers ---
+
+    // Active-set driver of the 2-D problems, called on the problem T to solve (primal,
+    // relative or dual) with the net's primal problem P and dual problem D. Works on T's
+    // factors, which it leaves in the method's working state; warm starts from T's active set
+    // as loadCurrentState left it. Leaves T's solution, active set and multipliers, writes P's
+    // displacement and appends the thread-count and summary lines to the application log. When
+    // the method fails T's status is one of the nySTATUS_ASM_ codes and "Did not converge" is
+    // logged.
+    void solveAsm(nyQuadraticProblem* primal, nyQuadraticProblem* dual, bool warm);
+    // Driver for problems with extraCount further constraints (3-D problems, force
+    // calculations): the constraints are T's pairs and right-hand sides as given (T's own
+    // m_constraintCount plus extraCount of them), the KKT error is measured on P's. Method
+    // nyASM runs the active-set method cold, nyGPM the gradient projection method; any other
+    // method only sizes T's multipliers. threeDTag adds "3D" to the summary line.
+    void solveAsmExtended(nyQuadraticProblem* primal, nyQuadraticProblem* dual, int extraCount,
+                          const std::vector<nyNodePair>& pairs,
+                          const std::vector<nyNodePair>& primalPairs,
+                          const std::vector<double>& rhs, const std::vector<double>& primalRhs,
+                          int method, bool threeDTag);
+
     // --- Dual and relative forms ---
 
     // Called on the primal problem (whose m_netIndex and m_threeD are set): creates the dual

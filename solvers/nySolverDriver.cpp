@@ -9,7 +9,9 @@ bool solveStatusFailed(int status)
 {
     return status == nySTATUS_IPM_BLOCKS || status == nySTATUS_IPM_NOT_CONVERGED ||
            status == nySTATUS_GPM_NOT_CONVERGED || status == nySTATUS_LM_NOT_DUAL ||
-           status == nySTATUS_LM_FAILED;
+           status == nySTATUS_LM_FAILED || status == nySTATUS_ASM_STEP_LIMIT ||
+           status == nySTATUS_ASM_STAGNATION || status == nySTATUS_ASM_INFEASIBLE ||
+           status == nySTATUS_ASM_NOT_READY;
 }
 
 QString solveStatusWarningText()

@@ -9,12 +9,16 @@
 
 // Values of a problem's status after a solve.
 enum nySolveStatus {
-    nySTATUS_OK = 0,                   // no failure
-    nySTATUS_IPM_BLOCKS = 1,           // a primal problem with several blocks given to the IPM
-    nySTATUS_IPM_NOT_CONVERGED = 3,    // the interior-point method did not converge
-    nySTATUS_GPM_NOT_CONVERGED = 4,    // the gradient projection method did not converge
-    nySTATUS_LM_NOT_DUAL = 6,          // a problem that is not dual given to Lemke's method
-    nySTATUS_LM_FAILED = 7             // Lemke's method failed
+    nySTATUS_OK = 0,                // no failure
+    nySTATUS_IPM_BLOCKS = 1,        // a primal problem with several blocks given to the IPM
+    nySTATUS_IPM_NOT_CONVERGED = 3, // the interior-point method did not converge
+    nySTATUS_GPM_NOT_CONVERGED = 4, // the gradient projection method did not converge
+    nySTATUS_LM_NOT_DUAL = 6,       // a problem that is not dual given to Lemke's method
+    nySTATUS_LM_FAILED = 7,         // Lemke's method failed
+    nySTATUS_ASM_STEP_LIMIT = 8,    // the active-set method reached its step limit
+    nySTATUS_ASM_STAGNATION = 9,    // the active-set method stagnated in its verification pass
+    nySTATUS_ASM_INFEASIBLE = 10,   // the active-set method met a constraint it cannot satisfy
+    nySTATUS_ASM_NOT_READY = 11     // the problem's factors or sizes do not fit the method
 };
 
 // True for every status that the solve loop reports as a failed calculation.

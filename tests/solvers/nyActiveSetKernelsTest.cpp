@@ -1,5 +1,5 @@
-#include "nyActiveSetFixture.h"
 #include "solvers/nyActiveSetKernels.h"
+#include "nyActiveSetFixture.h"
 
 #include <omp.h>
 
@@ -224,7 +224,8 @@ TEST(ActiveSetKernels, ForwardAndBackSolvesOnTheTriangle)
 
     // Ratio test with t < 0: positions with r > 0 qualify; the smallest |u / r| wins, the
     // first of equal ratios, and positions of equality constraints (A < meq) are passed over.
-    struct Case {
+    struct Case
+    {
         double u0, u1;
         int meq;
         int position;
@@ -235,8 +236,7 @@ TEST(ActiveSetKernels, ForwardAndBackSolvesOnTheTriangle)
     for (const Case& c : cases) {
         const double u[] = {c.u0, c.u1, 0.0};
         double ratio = -7.0;
-        EXPECT_EQ(backSolveAndRatioTest(F, 3, c.meq, A, 3, true, -1.0, u, r, &ratio),
-                  c.position);
+        EXPECT_EQ(backSolveAndRatioTest(F, 3, c.meq, A, 3, true, -1.0, u, r, &ratio), c.position);
         EXPECT_DOUBLE_EQ(ratio, c.ratio);
     }
     // t > 0: only the negative r_2 qualifies.

@@ -35,7 +35,8 @@ TEST(ActiveSetSolve, OneVariableAddsItsConstraintWithAFullStep)
 
 TEST(ActiveSetSolve, InsignificantViolationsAreNotSelected)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         double f, c;
         int q; // active constraints expected
@@ -80,8 +81,7 @@ TEST(ActiveSetSolve, BadInputChangesNothing)
     EXPECT_EQ(a.inverse.data, inverseBefore);
 
     // A warm start naming a constraint twice.
-    nyAsmCase b(makeProblem({2}, {2.0, 0.0, 0.0, 2.0}, {1.0, 1.0}, {{0, -1}, {1, -1}},
-                            {0.0, 0.0}));
+    nyAsmCase b(makeProblem({2}, {2.0, 0.0, 0.0, 2.0}, {1.0, 1.0}, {{0, -1}, {1, -1}}, {0.0, 0.0}));
     b.q = 2;
     b.active = {1, 1};
     b.values = {0.0, 0.0};
@@ -90,7 +90,8 @@ TEST(ActiveSetSolve, BadInputChangesNothing)
 
 TEST(ActiveSetSolve, SmallRandomContactProblemsAgreeWithEnumeration)
 {
-    struct Shape {
+    struct Shape
+    {
         int n0, n1, contacts;
     };
     const Shape shapes[] = {{3, 0, 3}, {5, 4, 4}, {6, 6, 6}, {8, 5, 5}, {4, 7, 4}};
@@ -109,8 +110,7 @@ TEST(ActiveSetSolve, SmallRandomContactProblemsAgreeWithEnumeration)
             EXPECT_NEAR(a.x[i], ref.x[i], 1e-8 * (1.0 + std::fabs(ref.x[i]))) << seed;
         const std::vector<double> lambda = a.multipliers();
         for (size_t i = 0; i < lambda.size(); ++i)
-            EXPECT_NEAR(lambda[i], ref.lambda[i], 1e-8 * (1.0 + std::fabs(ref.lambda[i])))
-                << seed;
+            EXPECT_NEAR(lambda[i], ref.lambda[i], 1e-8 * (1.0 + std::fabs(ref.lambda[i]))) << seed;
         EXPECT_LE(a.kktError(), 1e-8 * a.scale()) << seed;
     }
     EXPECT_GT(constrained, 6); // the generator produces contact, not free floating

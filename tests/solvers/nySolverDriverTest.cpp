@@ -45,7 +45,7 @@ TEST(nySolverDriver, FormTagsAndStatusContract)
     EXPECT_STREQ(solverFormTag(true, false), "D");
     EXPECT_STREQ(solverFormTag(false, true), "R");
     EXPECT_STREQ(solverFormTag(false, false), "P");
-    for (int status : {1, 3, 4, 6, 7})
+    for (int status : {1, 3, 4, 6, 7, 8, 9, 10, 11})
         EXPECT_TRUE(solveStatusFailed(status)) << status;
     for (int status : {0, 2, 5})
         EXPECT_FALSE(solveStatusFailed(status)) << status;
