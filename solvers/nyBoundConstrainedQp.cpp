@@ -35,10 +35,9 @@ public:
               const std::vector<double>& l, const std::vector<double>& u,
               const std::vector<double>* w)
         : m(A.rows), tol2(tolerance * tolerance), A(A), b(b.data()), l(l.data()), u(u.data()),
-          w(w ? w->data() : nullptr), J(m), newActive(m), trialActive(m), inside(m),
-          trialInside(m), changed(m), d(size_t(m)), x0(size_t(m)), Ad(size_t(m)), Ax(size_t(m)),
-          Ax0(size_t(m)), g(size_t(m)), gTrial(size_t(m)), path(size_t(m)),
-          breakpoints(size_t(m) + 1)
+          w(w ? w->data() : nullptr), J(m), newActive(m), trialActive(m), inside(m), trialInside(m),
+          changed(m), d(size_t(m)), x0(size_t(m)), Ad(size_t(m)), Ax(size_t(m)), Ax0(size_t(m)),
+          g(size_t(m)), gTrial(size_t(m)), path(size_t(m)), breakpoints(size_t(m) + 1)
     {
     }
 
@@ -135,8 +134,8 @@ bool nyGpmCore::run(std::vector<double>& zOut, std::vector<int>& active)
             lowerTau();
         // 4.-5. The direction on the free variables.
         const int freeCount = m - J.count();
-        const int iterations = factor.solve(g.data(), J, directEngaged && useUpdate ? &changed : nullptr,
-                                            d.data(), tau, keep);
+        const int iterations = factor.solve(
+            g.data(), J, directEngaged && useUpdate ? &changed : nullptr, d.data(), tau, keep);
         if (tau == 0.0)
             directEngaged = true;
         // 6. The predicted decrease of the full step.
@@ -226,7 +225,8 @@ bool nyGpmCore::searchPath()
     for (int i = 0; i < m; ++i) {
         double t = -1.0;
         if (std::fabs(d[size_t(i)]) > 1e-15)
-            t = std::max((x0[size_t(i)] - l[i]) / d[size_t(i)], (x0[size_t(i)] - u[i]) / d[size_t(i)]);
+            t = std::max((x0[size_t(i)] - l[i]) / d[size_t(i)],
+                         (x0[size_t(i)] - u[i]) / d[size_t(i)]);
         breakpoints[size_t(i)] = {i, t};
     }
     breakpoints[size_t(m)] = {m, DBL_MAX};

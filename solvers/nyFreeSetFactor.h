@@ -47,13 +47,13 @@ public:
     // Entry (r, j), j <= r, of the packed factor.
     double factorAt(int r, int j) const { return factor[size_t(nyDenseMatrix::packedIndex(r, j))]; }
 
-    int size = 0;                         // m
+    int size = 0;                          // m
     const nyDenseMatrix* matrix = nullptr; // the box matrix A, not owned
-    nyDenseMatrix reduced;                // A restricted to the free variables, increasing order
-    std::vector<double> reducedGradient;  // the projected gradient on the free variables
-    int freeCount = 0;                    // free variables at the last rebuild
-    int factorCount = 0;                  // free variables that the packed factor holds
-    std::vector<double> factor;           // packed lower-triangular factor of reduced
+    nyDenseMatrix reduced;                 // A restricted to the free variables, increasing order
+    std::vector<double> reducedGradient;   // the projected gradient on the free variables
+    int freeCount = 0;                     // free variables at the last rebuild
+    int factorCount = 0;                   // free variables that the packed factor holds
+    std::vector<double> factor;            // packed lower-triangular factor of reduced
 
 private:
     // Solves L L' y = reducedGradient into the iterate.

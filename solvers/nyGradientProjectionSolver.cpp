@@ -258,11 +258,10 @@ void nyGradientProjectionSolver::buildMatrix(const std::vector<nyNodePair>& pair
         const nySparseSymMatrix gram = buildPairGram(full);
         inverseColumns = gramInverseTimesIncidence(full, gram);
         for (std::vector<nySparseEntry>& column : inverseColumns.rows) {
-            column.erase(std::remove_if(column.begin(), column.end(),
-                                        [](const nySparseEntry& e) {
-                                            return std::fabs(e.value) < 1e-15;
-                                        }),
-                         column.end());
+            column.erase(
+                std::remove_if(column.begin(), column.end(),
+                               [](const nySparseEntry& e) { return std::fabs(e.value) < 1e-15; }),
+                column.end());
         }
         const std::vector<nyDenseMatrix*> blocks(p.m_blocks.begin(),
                                                  p.m_blocks.begin() + p.m_blockSizes.size());
@@ -280,15 +279,16 @@ void nyGradientProjectionSolver::buildLinearTerm(const std::vector<nyNodePair>& 
     const nyQuadraticProblem& p = *problem;
     const int n = p.m_size;
     const int cnum = p.m_constraintCount;
-    auto f = [&p](int j) { return j >= 0 && size_t(j) < p.m_linear.size() ? p.m_linear[size_t(j)] : 0.0; };
+    auto f = [&p](int j) {
+        return j >= 0 && size_t(j) < p.m_linear.size() ? p.m_linear[size_t(j)] : 0.0;
+    };
     switch (m_form) {
     case nyGPM_ONE_PER_CONSTRAINT:
         // Dual: b = -f; otherwise b_i = s_i f(node_i). l = c.
         linear.resize(size_t(n));
         lower.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
-            linear[size_t(i)] =
-                p.m_dual == 1 ? -f(i) : m_signs[size_t(i)] * f(m_nodes[size_t(i)]);
+            linear[size_t(i)] = p.m_dual == 1 ? -f(i) : m_signs[size_t(i)] * f(m_nodes[size_t(i)]);
             lower[size_t(i)] = rhs[size_t(i)];
         }
         break;
@@ -333,8 +333,7 @@ bool nyGradientProjectionSolver::runCore(std::vector<int>& active)
         return solveTwoPartBoundedQp(1e-6, {matrices[0], matrices[1]}, linear, lower, upper,
                                      variables, active);
     case nyGPM_GENERAL:
-        return solveBoundConstrainedQp(1e-6, *matrices[0], linear, lower, upper, variables,
-                                       active);
+        return solveBoundConstrainedQp(1e-6, *matrices[0], linear, lower, upper, variables, active);
     case nyGPM_UNSUPPORTED:
         break;
     }
@@ -452,16 +451,16 @@ void nyGradientProjectionSolver::solve(nyQuadraticProblem* primal, nyQuadraticPr
         }
         T.primalFromMultipliers(primalPairs, multipliers, primal->m_linear, extra,
                                 primal->m_solution);
-        delta = primal->solutionError(primalPairs, primalRhs, primal->m_solution, &multipliers,
-                                      extra);
+        delta =
+            primal->solutionError(primalPairs, primalRhs, primal->m_solution, &multipliers, extra);
     } else {
         T.multipliersFromGradient(pairs, extra);
         T.expandActiveSet(multipliers, extra);
         if (T.m_relative == 1 && dual) {
             dual->primalFromMultipliers(primalPairs, multipliers, primal->m_linear, extra,
                                         primal->m_solution);
-            delta = primal->solutionError(primalPairs, primalRhs, primal->m_solution,
-                                          &multipliers, extra);
+            delta = primal->solutionError(primalPairs, primalRhs, primal->m_solution, &multipliers,
+                                          extra);
         } else {
             delta = T.solutionError(pairs, rhs, T.m_solution, &multipliers, extra);
         }
@@ -505,7 +504,8 @@ void nyQuadraticProblem::multipliersFromGradient(const std::vector<nyNodePair>& 
             double s = 0.0;
             for (int mtx = b; mtx < last; ++mtx) {
                 const double* row = m_blocks[size_t(mtx)]->row(i);
-                for (int k = 0; k < d && start + k < n && size_t(start + k) < m_solution.size(); ++k)
+                for (int k = 0; k < d && start + k < n && size_t(start + k) < m_solution.size();
+                     ++k)
                     s += row[k] * m_solution[size_t(start + k)];
             }
             g[size_t(start + i)] += s;

@@ -117,12 +117,20 @@ TEST(nyGpmKernels, StartPointRules)
         std::vector<double> b, l, u, expected;
     };
     const std::vector<Case> cases = {
-        {"no bounds, no linear term: zero", {0.0, 1e-12, -1e-12}, {-none, -none, -none},
-         {none, none, none}, {0.0, 0.0, 0.0}},
-        {"zero in every box, no linear term: zero", {0.0, 0.0, 0.0}, {-1.0, -none, 0.0},
-         {2.0, 3.0, none}, {0.0, 0.0, 0.0}},
+        {"no bounds, no linear term: zero",
+         {0.0, 1e-12, -1e-12},
+         {-none, -none, -none},
+         {none, none, none},
+         {0.0, 0.0, 0.0}},
+        {"zero in every box, no linear term: zero",
+         {0.0, 0.0, 0.0},
+         {-1.0, -none, 0.0},
+         {2.0, 3.0, none},
+         {0.0, 0.0, 0.0}},
         {"zero in every box, a linear term: the bounds, upper before lower",
-         {0.0, 2e-12, 0.0}, {-1.0, -none, -2.0, -none}, {2.0, 3.0, none, none},
+         {0.0, 2e-12, 0.0},
+         {-1.0, -none, -2.0, -none},
+         {2.0, 3.0, none, none},
          {2.0, 3.0, -2.0, 0.0}},
         {"zero outside a box: the bounds", {0.0, 0.0}, {0.5, -none}, {none, none}, {0.5, 0.0}},
         {"zero above an upper bound", {0.0, 0.0}, {-none, -3.0}, {-0.25, 1.0}, {-0.25, 1.0}},
@@ -145,8 +153,8 @@ TEST(nyBoundConstrainedQp, ConvergedAtStartMakesNoTrial)
         std::vector<double> z;
         std::vector<int> active = {7};
         int trials = -1;
-        EXPECT_TRUE(solveBoundConstrainedQp(1e-9, A, {0.0, 1e-13}, {-none, -none},
-                                            {none, none}, z, active, nullptr, &trials));
+        EXPECT_TRUE(solveBoundConstrainedQp(1e-9, A, {0.0, 1e-13}, {-none, -none}, {none, none}, z,
+                                            active, nullptr, &trials));
         EXPECT_EQ(trials, 0);
         EXPECT_EQ(z, std::vector<double>({0.0, 0.0}));
         EXPECT_TRUE(active.empty());
@@ -184,8 +192,8 @@ TEST(nyBoundConstrainedQp, FixedVariableListedOnce)
                           Case{-0.5, 1e-9, true, 0}, Case{-0.5, 0.0, false, 2}}) {
         std::vector<double> z;
         std::vector<int> active;
-        EXPECT_EQ(solveBoundConstrainedQp(c.tolerance, A, {c.b0, -0.25}, {0.5, -none},
-                                          {0.5, none}, z, active),
+        EXPECT_EQ(solveBoundConstrainedQp(c.tolerance, A, {c.b0, -0.25}, {0.5, -none}, {0.5, none},
+                                          z, active),
                   c.converged)
             << c.b0;
         EXPECT_EQ(active, std::vector<int>({c.expected})) << c.b0;
@@ -231,7 +239,8 @@ TEST(nyBoundConstrainedQp, MatchesEnumerationOnRandomBoxes)
         omp_set_num_threads(saved);
         EXPECT_EQ(zs[0], zs[1]) << seed;
         for (int i = 0; i < m; ++i)
-            EXPECT_NEAR(zs[0][size_t(i)], ref.x[size_t(i)], 1e-8) << "seed " << seed << " var " << i;
+            EXPECT_NEAR(zs[0][size_t(i)], ref.x[size_t(i)], 1e-8)
+                << "seed " << seed << " var " << i;
     }
 }
 
@@ -247,8 +256,8 @@ TEST(nyBoundConstrainedQp, LargerProblemMeetsOptimality)
         omp_set_num_threads(t == 0 ? 1 : 4);
         std::vector<int> active;
         int trials = 0;
-        ASSERT_TRUE(solveBoundConstrainedQp(1e-9, p.A, p.b, p.l, p.u, zs[t], active, nullptr,
-                                            &trials));
+        ASSERT_TRUE(
+            solveBoundConstrainedQp(1e-9, p.A, p.b, p.l, p.u, zs[t], active, nullptr, &trials));
         EXPECT_LT(trials, nyGpmTrialLimit);
     }
     omp_set_num_threads(saved);
@@ -306,8 +315,8 @@ TEST(nyBoundConstrainedQp, BacktrackingEndsAtTheTrialLimit)
     std::vector<double> z;
     std::vector<int> active;
     int trials = 0;
-    EXPECT_FALSE(solveBoundConstrainedQp(1e-6, A, {1e200}, {0.0}, {1.0}, z, active, nullptr,
-                                         &trials));
+    EXPECT_FALSE(
+        solveBoundConstrainedQp(1e-6, A, {1e200}, {0.0}, {1.0}, z, active, nullptr, &trials));
     EXPECT_EQ(trials, nyGpmTrialLimit + 1);
     EXPECT_EQ(z, std::vector<double>({1.0}));
     EXPECT_EQ(active, std::vector<int>({1}));

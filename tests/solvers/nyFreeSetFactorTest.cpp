@@ -78,7 +78,8 @@ TEST(nyFreeSetFactor, UpdateEqualsRefactorisation)
 
             nyFreeSetFactor fresh(m, &A);
             fresh.solve(g.data(), J, nullptr, dFresh.data(), 0.0, false);
-            ASSERT_EQ(updated.factorCount, fresh.factorCount) << "seed " << seed << " step " << step;
+            ASSERT_EQ(updated.factorCount, fresh.factorCount)
+                << "seed " << seed << " step " << step;
             for (int r = 0; r < fresh.factorCount; ++r)
                 for (int j = 0; j <= r; ++j)
                     ASSERT_NEAR(updated.factorAt(r, j), fresh.factorAt(r, j), 1e-9)

@@ -120,8 +120,8 @@ TEST_F(GradientProjection, EveryFormSolvesPrimalDualAndRelative)
         expectMatches(*net.P, *net.P, ref, 1e-5, c.name);
         solve(net, net.D.get(), net.D->m_pairs, net.D->m_rhs);
         expectMatches(*net.P, *net.D, ref, 1e-7, c.name);
-        EXPECT_EQ(net.D->m_solution, std::vector<double>(net.D->m_multipliers.begin(),
-                                                         net.D->m_multipliers.end()));
+        EXPECT_EQ(net.D->m_solution,
+                  std::vector<double>(net.D->m_multipliers.begin(), net.D->m_multipliers.end()));
         solve(net, net.R.get(), net.R->m_pairs, net.R->m_rhs);
         expectMatches(*net.P, *net.R, ref, 1e-7, c.name);
     }
@@ -181,11 +181,12 @@ TEST_F(GradientProjection, ThreadLineThenResultLine)
     const QString number = "\\d+\\.\\d{6} s, delta: \\d\\.\\d{6}e[-+]\\d\\d";
     const QRegularExpression expected(
         "^\\n--PARALLEL--\\d+  \\d\\d:\\d\\d:\\d\\d\\r\\n"
-        "\\n GPM type: P \\| size:     5 \\| cnum:     5 \\| nact:     \\d \\| time: " + number +
+        "\\n GPM type: P \\| size:     5 \\| cnum:     5 \\| nact:     \\d \\| time: " +
+        number +
         "\\r\\n"
         "\\n--PARALLEL--\\d+  \\d\\d:\\d\\d:\\d\\d\\r\\n"
-        "\\n GPM type: D \\| size:     5 \\| cnum:     5 \\| nact:     \\d \\| time: " + number +
-        "\\r\\n$");
+        "\\n GPM type: D \\| size:     5 \\| cnum:     5 \\| nact:     \\d \\| time: " +
+        number + "\\r\\n$");
     EXPECT_TRUE(expected.match(text).hasMatch()) << text.toStdString();
     // nact is the length of the active list.
     EXPECT_TRUE(text.contains(QString::asprintf("P | size:     5 | cnum:     5 | nact: %5i",
