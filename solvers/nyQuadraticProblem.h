@@ -137,6 +137,15 @@ public:
                                const std::vector<double>& lambda, const std::vector<double>& f,
                                int extraCount, std::vector<double>& x) const;
 
+    // --- Gradient projection (defined with nyGradientProjectionSolver) ---
+
+    // Primal or relative form, after a gradient projection solve: the multiplier of every
+    // entry of m_activeIndices into m_activeValues, from the gradient g = Kx + f at m_solution.
+    // Where every constraint names its own variables, the multiplier of constraint i is
+    // g[a_i] (or -g[b_i] when a_i is -1); otherwise the least-squares multipliers of
+    // B_act' lambda = g. pairs holds m_constraintCount + extraCount constraints.
+    void multipliersFromGradient(const std::vector<nyNodePair>& pairs, int extraCount);
+
     // --- Fields ---
 
     int m_netIndex;                            // index of the computation net
