@@ -9,12 +9,12 @@
 
 // Values of a problem's status after a solve.
 enum nySolveStatus {
-    nySTATUS_OK = 0,                   // no failure
-    nySTATUS_IPM_BLOCKS = 1,           // a primal problem with several blocks given to the IPM
-    nySTATUS_IPM_NOT_CONVERGED = 3,    // the interior-point method did not converge
-    nySTATUS_GPM_NOT_CONVERGED = 4,    // the gradient projection method did not converge
-    nySTATUS_LM_NOT_DUAL = 6,          // a problem that is not dual given to Lemke's method
-    nySTATUS_LM_FAILED = 7             // Lemke's method failed
+    nySTATUS_OK = 0,                // no failure
+    nySTATUS_IPM_BLOCKS = 1,        // a primal problem with several blocks given to the IPM
+    nySTATUS_IPM_NOT_CONVERGED = 3, // the interior-point method did not converge
+    nySTATUS_GPM_NOT_CONVERGED = 4, // the gradient projection method did not converge
+    nySTATUS_LM_NOT_DUAL = 6,       // a problem that is not dual given to Lemke's method
+    nySTATUS_LM_FAILED = 7          // Lemke's method failed
 };
 
 // True for every status that the solve loop reports as a failed calculation.

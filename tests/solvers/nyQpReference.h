@@ -14,19 +14,21 @@
 
 namespace nyQpReference {
 
-struct Pair {
+struct Pair
+{
     int first;
     int second;
 };
 
 // A contact problem with a dense K (row-major n x n) made of diagonal blocks.
-struct Problem {
+struct Problem
+{
     int n = 0;
     std::vector<int> blockSizes;
-    std::vector<double> K;  // n x n, row-major, block-diagonal
-    std::vector<double> f;  // n
+    std::vector<double> K; // n x n, row-major, block-diagonal
+    std::vector<double> f; // n
     std::vector<Pair> pairs;
-    std::vector<double> c;  // one per pair
+    std::vector<double> c; // one per pair
 
     // The dense block b (row-major) of K.
     std::vector<double> block(int b) const
@@ -43,11 +45,12 @@ struct Problem {
     }
 };
 
-struct Solution {
+struct Solution
+{
     bool found = false;
-    std::vector<double> x;       // n
-    std::vector<double> lambda;  // one per constraint, 0 for the inactive ones
-    std::vector<int> active;     // indices of the constraints in the chosen active set
+    std::vector<double> x;      // n
+    std::vector<double> lambda; // one per constraint, 0 for the inactive ones
+    std::vector<int> active;    // indices of the constraints in the chosen active set
 };
 
 // Solves A y = b (A dense row-major, size s) by Gaussian elimination with partial pivoting;
@@ -89,8 +92,7 @@ inline bool solveDense(int s, std::vector<double> A, std::vector<double>& b,
 }
 
 // (B x)_i - c_i of constraint i.
-template <class P>
-double slack(const P& pair, double c, const double* x)
+template <class P> double slack(const P& pair, double c, const double* x)
 {
     double s = -c;
     if (pair.first >= 0)
@@ -249,4 +251,4 @@ inline Problem randomContactProblem(quint32 seed, int n0, int n1, int contacts)
     return p;
 }
 
-}  // namespace nyQpReference
+} // namespace nyQpReference
