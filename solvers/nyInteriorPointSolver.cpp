@@ -94,6 +94,13 @@ nyInteriorPointSolver::nyInteriorPointSolver(int n, int m, const nyNodePair* pai
 
 nyInteriorPointSolver::~nyInteriorPointSolver() = default;
 
+double nyInteriorPointSolver::infeasibleStartThreshold(int n)
+{
+    if (n >= 1000 && n <= 9999)
+        return 0.1;
+    return n >= 10001 ? 0.01 : 1.0;
+}
+
 double nyInteriorPointSolver::startPoint(double* x, double* lam)
 {
     const int n = m_n, m = m_m;
@@ -156,7 +163,7 @@ double nyInteriorPointSolver::startPoint(double* x, double* lam)
     }
 
     // INFEASIBLE2: one value for every slack and multiplier, scaled by the residuals at x = 0.
-    const double h = (n >= 1000 && n <= 9999) ? 0.1 : (n >= 10001 ? 0.01 : 1.0);
+    const double h = infeasibleStartThreshold(n);
     std::fill(x, x + n, 0.0);
     std::fill(z, z + m, 1.0);
     std::fill(lam, lam + m, 1.0);

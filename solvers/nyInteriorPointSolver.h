@@ -46,6 +46,9 @@ public:
     // complementarity mu is at most tolerance; notConverged() tells whether 151 steps (or a
     // non-finite mu) ended the iteration instead.
     void solve(double* x, double* lam, double tolerance);
+    // The threshold h of the INFEASIBLE2 start for n variables: 0.1 for 1000 <= n <= 9999,
+    // 0.01 for n >= 10001, else 1.
+    static double infeasibleStartThreshold(int n);
     // The start point of the current start kind into x and lam; returns mu0.
     double startPoint(double* x, double* lam);
     // out_j = (K x - f)_a for every constraint j with its first variable a, in the solver's
