@@ -58,8 +58,7 @@ bool readValues(QFile& file, std::vector<double>& values)
 } // namespace
 
 nyDenseMatrix::nyDenseMatrix(int rows, int cols)
-    : rows(rows), cols(cols),
-      data(rows > 0 && cols > 0 ? size_t(rows) * size_t(cols) : 0, 0.0)
+    : rows(rows), cols(cols), data(rows > 0 && cols > 0 ? size_t(rows) * size_t(cols) : 0, 0.0)
 {
 }
 

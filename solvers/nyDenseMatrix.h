@@ -15,6 +15,10 @@ class nyDenseMatrix
 public:
     // A rows x cols matrix of zeros.
     explicit nyDenseMatrix(int rows = 0, int cols = 0);
+    nyDenseMatrix(const nyDenseMatrix&) = default;
+    nyDenseMatrix(nyDenseMatrix&&) noexcept = default;
+    nyDenseMatrix& operator=(const nyDenseMatrix&) = default;
+    nyDenseMatrix& operator=(nyDenseMatrix&&) noexcept = default;
     ~nyDenseMatrix();
 
     // A zero-filled packed factor of order n: rows = n, cols = n, packedSize(n) values.

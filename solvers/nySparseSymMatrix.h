@@ -44,7 +44,8 @@ public:
 // The first count pairs of pairs followed by (k, -1) for the node indices k that are the first
 // of no pair, ascending, until the list holds total pairs. Node indices of pairs outside
 // 0..total-1 are not counted.
-std::vector<nyNodePair> completePairList(int total, int count, const std::vector<nyNodePair>& pairs);
+std::vector<nyNodePair> completePairList(int total, int count,
+                                         const std::vector<nyNodePair>& pairs);
 
 // Gram matrix A = B B^T of the incidence rows b_i of the pairs: A_ij = b_i . b_j.
 nySparseSymMatrix buildPairGram(const std::vector<nyNodePair>& pairs);

@@ -1,0 +1,375 @@
+#include "solvers/nyBlockCholesky.h"
+
+#include "solvers/nyMatrixKernels.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <omp.h>
+
+using namespace nyKernels;
+
+namespace {
+
+constexpr double tinyPivot = 1e-25;
+// Tile shape: four rows by eight columns.
+constexpr int tileRows = 4;
+constexpr int tileCols = 8;
+
+// Row r of a packed lower triangle.
+inline double* packedRow(double* packed, int r)
+{
+    return packed + nyDenseMatrix::packedIndex(r, 0);
+}
+
+// Plain sequential dot product (the order of the formulas).
+inline double sequentialDot(const double* a, const double* b, int n)
+{
+    double s = 0.0;
+    for (int k = 0; k < n; ++k)
+        s += a[k] * b[k];
+    return s;
+}
+
+// Factorises one block of size d whose local column 0 is global index c, for its local rows
+// rowFrom..d-1 (global rows c + i); the rows below rowFrom (an overlapped predecessor) must
+// already be in the factor. Lt is d x d work space that receives the transpose of the block's
+// factor, so that the columns L(c + j, c + 0..j) read by later rows are contiguous. Every
+// entry is L(e, c+j) = (A(i, j) - sum_k<j L(e, c+k) L(c+j, c+k)) / L(c+j, c+j), the sum taken in
+// ascending k, so the result does not depend on the tiling. Returns false when the block is
+// not positive definite or another thread failed (ok cleared).
+NY_KERNEL_CLONES
+bool factorBlock(const nyDenseMatrix& A, int d, int c, int rowFrom, double* L, double* Lt,
+                 std::atomic<bool>& ok)
+{
+    const size_t ld = size_t(d);
+    auto Lrow = [&](int i) { return packedRow(L, c + i) + c; };
+    // Rows of an overlapped predecessor: their transposes are needed by the rows below.
+    for (int j = 0; j < rowFrom; ++j) {
+        const double* row = Lrow(j);
+        for (int k = 0; k <= j; ++k)
+            Lt[size_t(k) * ld + size_t(j)] = row[k];
+    }
+
+    for (int i0 = rowFrom; i0 < d; i0 += tileRows) {
+        const int rowCount = std::min(tileRows, d - i0);
+        double* rows[tileRows];
+        for (int r = 0; r < tileRows; ++r)
+            rows[r] = Lrow(std::min(i0 + r, d - 1));
+        auto a = [&](int r, int k) { return rows[r][k]; };
+
+        // Columns left of the group, eight at a time: the sums over k below the tile by the
+        // register tile, then the triangle inside the tile in ascending k.
+        int j0 = 0;
+        for (; j0 + tileCols <= i0; j0 += tileCols) {
+            v4d acc[tileRows][2] = {};
+            tileAdd<tileRows, 2>(acc, a, Lt + j0, ld, 0, j0);
+            double sums[tileRows][tileCols];
+            for (int r = 0; r < tileRows; ++r) {
+                store4(sums[r], acc[r][0]);
+                store4(sums[r] + 4, acc[r][1]);
+            }
+            for (int jj = 0; jj < tileCols; ++jj) {
+                const int j = j0 + jj;
+                const double diag = Lrow(j)[j];
+                if (std::fabs(diag) < tinyPivot) {
+                    ok.store(false, std::memory_order_relaxed);
+                    return false;
+                }
+                for (int r = 0; r < rowCount; ++r) {
+                    double s = sums[r][jj];
+                    for (int k = j0; k < j; ++k)
+                        s += rows[r][k] * Lt[size_t(k) * ld + size_t(j)];
+                    rows[r][j] = (A.at(i0 + r, j) - s) / diag;
+                }
+            }
+        }
+        // The remaining columns left of the group.
+        for (; j0 < i0; ++j0) {
+            const double diag = Lrow(j0)[j0];
+            if (std::fabs(diag) < tinyPivot) {
+                ok.store(false, std::memory_order_relaxed);
+                return false;
+            }
+            for (int r = 0; r < rowCount; ++r)
+                rows[r][j0] = (A.at(i0 + r, j0) - sequentialDot(rows[r], Lrow(j0), j0)) / diag;
+        }
+        // The triangle of the group itself, row after row, each ending with its diagonal.
+        for (int r = 0; r < rowCount; ++r) {
+            const int i = i0 + r;
+            for (int j = i0; j < i; ++j) {
+                const double diag = Lrow(j)[j];
+                if (std::fabs(diag) < tinyPivot) {
+                    ok.store(false, std::memory_order_relaxed);
+                    return false;
+                }
+                rows[r][j] = (A.at(i, j) - sequentialDot(rows[r], Lrow(j), j)) / diag;
+            }
+            const double sum = A.at(i, i) - sequentialDot(rows[r], rows[r], i);
+            if (!(sum >= tinyPivot) || !ok.load(std::memory_order_relaxed)) {
+                ok.store(false, std::memory_order_relaxed);
+                return false;
+            }
+            rows[r][i] = std::sqrt(sum);
+            for (int k = 0; k <= i; ++k)
+                Lt[size_t(k) * ld + size_t(i)] = rows[r][k];
+        }
+    }
+    return true;
+}
+
+// Inverts the factor of one block of size d at offset c into the dense inverse (leading
+// dimension ld): M(j, j) = 1 / L(j, j) and M(j, k) = -(sum_l=k..j-1 L(j, l) M(l, k)) / L(j, j),
+// the sum in ascending l (local indices).
+NY_KERNEL_CLONES
+void invertBlock(const double* L, int c, int d, double* M, size_t ld)
+{
+    auto Lrow = [&](int j) { return L + nyDenseMatrix::packedIndex(c + j, 0) + c; };
+    auto Mrow = [&](int j) { return M + size_t(c + j) * ld + size_t(c); };
+    for (int j0 = 0; j0 < d; j0 += tileRows) {
+        const int rowCount = std::min(tileRows, d - j0);
+        const double* lrows[tileRows];
+        for (int r = 0; r < tileRows; ++r)
+            lrows[r] = Lrow(std::min(j0 + r, d - 1));
+        auto a = [&](int r, int l) { return lrows[r][l]; };
+
+        // Columns left of the group: rows l < j0 by the tile, then the rows of the group that
+        // are already done, in ascending l.
+        int k0 = 0;
+        for (; k0 + tileCols <= j0; k0 += tileCols) {
+            v4d acc[tileRows][2] = {};
+            tileAdd<tileRows, 2>(acc, a, Mrow(0) + k0, ld, k0, j0);
+            for (int r = 0; r < rowCount; ++r) {
+                for (int l = j0; l < j0 + r; ++l) {
+                    const v4d lv = splat(lrows[r][l]);
+                    acc[r][0] += lv * load4(Mrow(l) + k0);
+                    acc[r][1] += lv * load4(Mrow(l) + k0 + 4);
+                }
+                double sums[tileCols];
+                store4(sums, acc[r][0]);
+                store4(sums + 4, acc[r][1]);
+                double* out = Mrow(j0 + r) + k0;
+                for (int kk = 0; kk < tileCols; ++kk)
+                    out[kk] = -sums[kk] / lrows[r][j0 + r];
+            }
+        }
+        // Remaining columns, then the triangle of the group.
+        for (int r = 0; r < rowCount; ++r) {
+            const int j = j0 + r;
+            double* out = Mrow(j);
+            const double diag = lrows[r][j];
+            out[j] = 1.0 / diag;
+            for (int k = k0; k < j; ++k) {
+                double s = 0.0;
+                for (int l = k; l < j; ++l)
+                    s += lrows[r][l] * Mrow(l)[k];
+                out[k] = -s / diag;
+            }
+        }
+    }
+}
+
+// Rows k0..k0+3 of out = M^T M on and above the diagonal: out(k, i) = sum_d=i..n-1 M(d, k) M(d, i)
+// in ascending d (M is lower triangular, so the terms with d < i that the tile adds are zero).
+NY_KERNEL_CLONES
+void upperProductRows(const double* M, int n, int k0, double* out)
+{
+    const size_t ld = size_t(n);
+    const int rowCount = std::min(tileRows, n - k0);
+    int cols[tileRows];
+    for (int r = 0; r < tileRows; ++r)
+        cols[r] = std::min(k0 + r, n - 1);
+    auto a = [&](int r, int d) { return M[size_t(d) * ld + size_t(cols[r])]; };
+    int i0 = k0;
+    for (; i0 + tileCols <= n; i0 += tileCols) {
+        v4d acc[tileRows][2] = {};
+        tileAdd<tileRows, 2>(acc, a, M + i0, ld, i0, n);
+        for (int r = 0; r < rowCount; ++r) {
+            double sums[tileCols];
+            store4(sums, acc[r][0]);
+            store4(sums + 4, acc[r][1]);
+            double* row = out + size_t(k0 + r) * ld;
+            for (int ii = 0; ii < tileCols; ++ii) {
+                if (i0 + ii >= k0 + r)
+                    row[i0 + ii] = sums[ii];
+            }
+        }
+    }
+    for (; i0 < n; ++i0) {
+        for (int r = 0; r < rowCount; ++r) {
+            if (i0 < k0 + r)
+                continue;
+            double s = 0.0;
+            for (int d = i0; d < n; ++d)
+                s += M[size_t(d) * ld + size_t(k0 + r)] * M[size_t(d) * ld + size_t(i0)];
+            out[size_t(k0 + r) * ld + size_t(i0)] = s;
+        }
+    }
+}
+
+bool validBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks)
+{
+    if (blocks.size() < sizes.size())
+        return false;
+    for (size_t b = 0; b < sizes.size(); ++b) {
+        const nyDenseMatrix* m = blocks[b];
+        if (sizes[b] < 0 || !m || m->rows < sizes[b] || m->cols < sizes[b] ||
+            m->data.size() < size_t(m->rows) * size_t(m->cols))
+            return false;
+    }
+    return true;
+}
+
+// Offsets of the blocks; from block c on reduced by s (c < 0: no overlap).
+std::vector<int> blockOffsets(const std::vector<int>& sizes, int s, int c)
+{
+    std::vector<int> offsets(sizes.size(), 0);
+    int offset = 0;
+    for (size_t b = 0; b < sizes.size(); ++b) {
+        offsets[b] = offset - (c >= 0 && int(b) >= c ? s : 0);
+        offset += sizes[b];
+    }
+    return offsets;
+}
+
+int totalSize(const std::vector<int>& sizes)
+{
+    int n = 0;
+    for (int size : sizes)
+        n += size;
+    return n;
+}
+
+} // namespace
+
+int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
+                   nyDenseMatrix& packed)
+{
+    const int n = totalSize(sizes);
+    if (!validBlocks(sizes, blocks) || int64_t(packed.data.size()) < nyDenseMatrix::packedSize(n))
+        return nyErrorNotPositiveDefinite;
+    const std::vector<int> offsets = blockOffsets(sizes, 0, -1);
+    const int blockCount = int(sizes.size());
+    int maxSize = 0;
+    for (int size : sizes)
+        maxSize = std::max(maxSize, size);
+
+    std::atomic<bool> ok(true);
+    double* L = packed.data.data();
+#pragma omp parallel
+    {
+        std::vector<double> Lt(size_t(maxSize) * size_t(maxSize), 0.0);
+#pragma omp for schedule(dynamic, 1)
+        for (int b = 0; b < blockCount; ++b) {
+            if (!ok.load(std::memory_order_relaxed))
+                continue;
+            factorBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)], 0, L, Lt.data(),
+                        ok);
+        }
+    }
+    return ok.load() ? 0 : nyErrorNotPositiveDefinite;
+}
+
+void invertPackedFactor(const std::vector<int>& sizes, const nyDenseMatrix& packed,
+                        nyDenseMatrix& inverse)
+{
+    const int n = totalSize(sizes);
+    if (int64_t(packed.data.size()) < nyDenseMatrix::packedSize(n) || inverse.cols < n ||
+        inverse.data.size() < size_t(n) * size_t(inverse.cols))
+        return;
+    const std::vector<int> offsets = blockOffsets(sizes, 0, -1);
+    for (size_t b = 0; b < sizes.size(); ++b)
+        invertBlock(packed.data.data(), offsets[b], sizes[b], inverse.data.data(),
+                    size_t(inverse.cols));
+}
+
+int choleskyBlocksOverlap(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
+                          nyDenseMatrix& packed, int s, int c)
+{
+    const int blockCount = int(sizes.size());
+    const bool overlap = c >= 1 && c < blockCount && s > 0;
+    if (!overlap)
+        s = 0;
+    if (overlap && (s > sizes[size_t(c - 1)] || s > sizes[size_t(c)]))
+        return nyErrorNotPositiveDefinite;
+    const int n = totalSize(sizes) - s;
+    if (!validBlocks(sizes, blocks) || int64_t(packed.data.size()) < nyDenseMatrix::packedSize(n))
+        return nyErrorNotPositiveDefinite;
+    const std::vector<int> offsets = blockOffsets(sizes, s, overlap ? c : -1);
+    int maxSize = 0;
+    for (int size : sizes)
+        maxSize = std::max(maxSize, size);
+    std::vector<double> Lt(size_t(maxSize) * size_t(maxSize), 0.0);
+    std::atomic<bool> ok(true);
+    for (int b = 0; b < blockCount; ++b) {
+        const int rowFrom = overlap && b == c ? s : 0;
+        std::fill(Lt.begin(), Lt.end(), 0.0);
+        if (!factorBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)], rowFrom,
+                         packed.data.data(), Lt.data(), ok))
+            return nyErrorNotPositiveDefinite;
+    }
+    return 0;
+}
+
+void invertPackedFactorOverlap(const std::vector<int>& sizes, const nyDenseMatrix& packed,
+                               nyDenseMatrix& inverse, int s, int c)
+{
+    const int blockCount = int(sizes.size());
+    const bool overlap =
+        c >= 1 && c < blockCount && s > 0 && s <= sizes[size_t(c - 1)] && s <= sizes[size_t(c)];
+    if (!overlap)
+        s = 0;
+    const int n = totalSize(sizes) - s;
+    if (int64_t(packed.data.size()) < nyDenseMatrix::packedSize(n) || inverse.cols < n ||
+        inverse.data.size() < size_t(n) * size_t(inverse.cols))
+        return;
+    const std::vector<int> offsets = blockOffsets(sizes, s, overlap ? c : -1);
+    for (int b = 0; b < blockCount; ++b) {
+        if (overlap && b == c)
+            continue; // inverted together with its predecessor
+        int size = sizes[size_t(b)];
+        if (overlap && b == c - 1)
+            size += sizes[size_t(c)] - s;
+        invertBlock(packed.data.data(), offsets[size_t(b)], size, inverse.data.data(),
+                    size_t(inverse.cols));
+    }
+}
+
+void inverseFromInverseFactor(int n, const nyDenseMatrix& inverse, nyDenseMatrix& out)
+{
+    if (n <= 0 || inverse.rows < n || inverse.cols != n || inverse.data.size() < size_t(n) * n)
+        return;
+    if (out.rows != n || out.cols != n || out.data.size() != size_t(n) * size_t(n)) {
+        out.rows = n;
+        out.cols = n;
+        out.data.assign(size_t(n) * size_t(n), 0.0);
+    }
+    const int groups = (n + tileRows - 1) / tileRows;
+    const double* M = inverse.data.data();
+    double* X = out.data.data();
+    // Rows of the upper triangle, four at a time; cyclic chunks balance the shrinking rows.
+#pragma omp parallel for schedule(static, 1)
+    for (int g = 0; g < groups; ++g)
+        upperProductRows(M, n, g * tileRows, X);
+        // out(i, k) = out(k, i) below the diagonal.
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i < n; ++i) {
+        for (int k = 0; k < i; ++k)
+            X[size_t(i) * size_t(n) + size_t(k)] = X[size_t(k) * size_t(n) + size_t(i)];
+    }
+}
+
+int invertSpdMatrix(int n, const nyDenseMatrix& A, nyDenseMatrix& out)
+{
+    if (n <= 0)
+        return n == 0 ? 0 : nyErrorNotPositiveDefinite;
+    nyDenseMatrix packed = nyDenseMatrix::packed(n);
+    nyDenseMatrix inverse(n, n);
+    nyDenseMatrix* block = const_cast<nyDenseMatrix*>(&A);
+    const int code = choleskyBlocks({n}, {block}, packed);
+    if (code != 0)
+        return code;
+    invertPackedFactor({n}, packed, inverse);
+    inverseFromInverseFactor(n, inverse, out);
+    return 0;
+}
