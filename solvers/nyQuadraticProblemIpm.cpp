@@ -82,11 +82,11 @@ void nyQuadraticProblem::solveIpm(nyQuadraticProblem* primal, nyQuadraticProblem
 
     QString line;
     logSolverThreads(line);
-    line = QString::asprintf("\n IPM type:%s | size: %5i | cnum: %5i | nact: %5i | time: %lf s  "
-                             "| err: %e",
-                             solverFormTag(m_dual != 0, m_relative != 0), n, cnum, nact, time,
-                             err) +
-           "\nIPM case -- gap:" + caseText;
+    line =
+        QString::asprintf("\n IPM type:%s | size: %5i | cnum: %5i | nact: %5i | time: %lf s  "
+                          "| err: %e",
+                          solverFormTag(m_dual != 0, m_relative != 0), n, cnum, nact, time, err) +
+        "\nIPM case -- gap:" + caseText;
     nyAppLog::appendLine(line);
     if (m_status == nySTATUS_IPM_NOT_CONVERGED)
         nyAppLog::appendLine("\nDid not converge");

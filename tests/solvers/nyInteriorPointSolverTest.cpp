@@ -27,7 +27,8 @@ std::vector<nyNodePair> nodePairs(const std::vector<nyQpReference::Pair>& pairs)
 }
 
 // One dense block holding values (row-major s x s), and its solver inputs.
-struct Blocks {
+struct Blocks
+{
     Blocks(int s, const std::vector<double>& values) : matrix(s, s), sizes{s}
     {
         matrix.data = values;
@@ -58,7 +59,7 @@ double maxDifference(const std::vector<double>& a, const std::vector<double>& b)
     return d;
 }
 
-}  // namespace
+} // namespace
 
 TEST(nyInteriorPointSolver, OneVariableInfeasibleStartIsOne)
 {
@@ -85,9 +86,8 @@ TEST(nyInteriorPointSolver, OneVariableInfeasibleStartIsOne)
 
 TEST(nyInteriorPointSolver, InfeasibleStartThresholdDependsOnTheSize)
 {
-    const std::pair<int, double> cases[] = {{1, 1.0},     {999, 1.0},     {1000, 0.1},
-                                            {9999, 0.1},  {10000, 1.0},   {10001, 0.01},
-                                            {50000, 0.01}};
+    const std::pair<int, double> cases[] = {{1, 1.0},     {999, 1.0},    {1000, 0.1},  {9999, 0.1},
+                                            {10000, 1.0}, {10001, 0.01}, {50000, 0.01}};
     for (const auto& c : cases)
         EXPECT_EQ(nyInteriorPointSolver::infeasibleStartThreshold(c.first), c.second) << c.first;
 }
@@ -203,8 +203,8 @@ TEST(nyInteriorPointSolver, AgreesWithActiveSetEnumerationOnRandomContactProblem
         const std::vector<nyNodePair> pairs = nodePairs(p.pairs);
         const Blocks K(p.n, p.K);
         std::vector<double> xp(p.n), lp(m), multipliers(m);
-        nyInteriorPointSolver primal(p.n, m, pairs.data(), p.c.data(), p.f.data(), K.list,
-                                     K.sizes, "", false);
+        nyInteriorPointSolver primal(p.n, m, pairs.data(), p.c.data(), p.f.data(), K.list, K.sizes,
+                                     "", false);
         primal.solve(xp.data(), lp.data(), 1e-9);
         EXPECT_FALSE(primal.notConverged());
         EXPECT_LT(maxDifference(xp, ref.x), 1e-6);

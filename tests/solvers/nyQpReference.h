@@ -296,8 +296,8 @@ inline Problem stackedPlatesProblem(quint32 seed, int nx, int ny, int fasteners)
     for (int iy = 0; iy < ny; ++iy)
         for (int ix = 0; ix < nx; ++ix) {
             const int i = iy * nx + ix;
-            const double gap = 0.05 + 0.04 * std::sin(ax * ix / nx * 6.3 + px) *
-                                          std::cos(ay * iy / ny * 6.3 + py);
+            const double gap =
+                0.05 + 0.04 * std::sin(ax * ix / nx * 6.3 + px) * std::cos(ay * iy / ny * 6.3 + py);
             p.pairs.push_back({i, N + i});
             p.c.push_back(-gap);
         }
@@ -321,7 +321,8 @@ inline std::vector<double> inverse(int s, const std::vector<double>& A)
 // The dense data of the dual and the relative form of a problem with m constraints:
 // Q = B C B^T (C = K^-1), the dual linear term c + B C f, the relative rigidity Kr = Q^-1 and
 // the relative linear term Kr B C f.
-struct Forms {
+struct Forms
+{
     int m = 0;
     std::vector<double> Q, dualLinear, Kr, relativeLinear;
 };

@@ -22,11 +22,12 @@ double maxDifference(const std::vector<double>& a, const std::vector<double>& b)
 }
 
 // The three problems of one net as the problem set keeps them.
-struct Net {
+struct Net
+{
     std::unique_ptr<nyQuadraticProblem> primal, dual, relative;
 };
 
-}  // namespace
+} // namespace
 
 class nyQuadraticProblemIpm : public nyQuadraticProblemFixture
 {
@@ -130,7 +131,8 @@ TEST_F(nyQuadraticProblemIpm, LogLinesCarryTagAndStartKindOfEachForm)
     omp_set_num_threads(1);
     const Problem p = nyQpReference::randomContactProblem(3, 3, 0, 3);
     Net net = makeNet(p, 0, true);
-    const struct {
+    const struct
+    {
         nyQuadraticProblem* solved;
         const char* tag;
         const char* kind;
@@ -161,7 +163,7 @@ TEST_F(nyQuadraticProblemIpm, PrimalProblemOfTwoPartsIsRefusedWithStatusOne)
     EXPECT_EQ(net.primal->m_status, nySTATUS_IPM_BLOCKS);
     EXPECT_TRUE(solveStatusFailed(net.primal->m_status));
     EXPECT_EQ(net.primal->m_solution, std::vector<double>(5, 0.0));
-    EXPECT_EQ(log(), "");  // nothing is logged
+    EXPECT_EQ(log(), ""); // nothing is logged
 }
 
 TEST_F(nyQuadraticProblemIpm, NonConvergenceGivesStatusThreeAndItsLogLine)
@@ -203,24 +205,24 @@ TEST_F(nyQuadraticProblemIpm, StackedPlatesMeetTheKktConditions)
 
     net.dual->solveIpm(&P, net.dual.get());
     ASSERT_EQ(net.dual->m_status, 0);
-    const double dualError = P.solutionError(P.m_pairs, P.m_rhs, P.m_solution,
-                                             &net.dual->m_multipliers, 0);
-    const double dualCheck = nyQpReference::kktError(p, p.pairs, P.m_solution.data(),
-                                                     net.dual->m_multipliers.data());
+    const double dualError =
+        P.solutionError(P.m_pairs, P.m_rhs, P.m_solution, &net.dual->m_multipliers, 0);
+    const double dualCheck =
+        nyQpReference::kktError(p, p.pairs, P.m_solution.data(), net.dual->m_multipliers.data());
     EXPECT_LT(dualError, 1e-6);
     EXPECT_LT(dualCheck, 1e-6);
     int contacts = 0;
     for (double lam : net.dual->m_multipliers)
         contacts += lam > 1e-6;
-    EXPECT_GT(contacts, 0);                       // the plates touch ...
-    EXPECT_LT(contacts, int(p.pairs.size()));     // ... but not everywhere
+    EXPECT_GT(contacts, 0);                   // the plates touch ...
+    EXPECT_LT(contacts, int(p.pairs.size())); // ... but not everywhere
     const std::vector<double> dualSolution = P.m_solution;
 
     P.m_solution.assign(size_t(p.n), 0.0);
     net.relative->solveIpm(&P, net.dual.get());
     ASSERT_EQ(net.relative->m_status, 0);
-    const double relativeError = P.solutionError(P.m_pairs, P.m_rhs, P.m_solution,
-                                                 &net.relative->m_multipliers, 0);
+    const double relativeError =
+        P.solutionError(P.m_pairs, P.m_rhs, P.m_solution, &net.relative->m_multipliers, 0);
     EXPECT_LT(relativeError, 1e-4);
     EXPECT_LT(maxDifference(P.m_solution, dualSolution), 1e-4);
 }
