@@ -508,7 +508,7 @@ TEST_F(QuadraticProblemForms, SingularDualGivesNoRelativeCache)
         std::vector<double> flexibility; // one block of order 2
     };
     const Case cases[] = {
-        // Q = [[2, 2], [2, 2]]: not even the dual factorisation succeeds.
+        // Q = [[2, 2], [2, 2]] is singular.
         {"repeated pair", {{0, 1}, {0, 1}}, {1, 0, 0, 1}},
         // Q = diag(1e10, 1e-20) factorises, but its normalised LU pivot is below 1e-25.
         {"vanishing pivot", {{0, -1}, {1, -1}}, {1e10, 0, 0, 1e-20}},

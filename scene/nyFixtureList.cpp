@@ -1,0 +1,64 @@
+#include "scene/nyFixtureList.h"
+
+#include "core/nyTokenizer.h"
+#include "scene/nyTermTextRecord.h"
+#include "scene/nyThroughConnectionTerm.h"
+
+#include <QFile>
+
+int readTermType(const char* cursor)
+{
+    using namespace nyTermTextRecord;
+    if (!expectKey(cursor, "type"))
+        return -1;
+    return fixtureTypeFromName(QString::fromLatin1(readToken(cursor)));
+}
+
+bool readFixtureListText(const QByteArray& text, QList<nyThroughConnectionTerm*>& terms,
+                         const nyKindFilter& accept)
+{
+    using namespace nyTermTextRecord;
+    // constData() is zero-terminated; a zero byte inside the file ends the text there.
+    const char* cursor = text.constData();
+    if (!expectKey(cursor, "numFixtures"))
+        return false;
+    int count = 0;
+    cursor = readTokenInt(cursor, count);
+    // The count is not trusted for allocation: each record must be found in the text.
+    for (int i = 0; i < count; ++i) {
+        const int type = readTermType(cursor);
+        if (type < 0 || (accept && !accept(type)))
+            return false;
+        nyThroughConnectionTerm* term = createTerm(type);
+        if (!term)
+            return false;
+        const char* next = cursor;
+        if (!term->readText(cursor, next)) {
+            delete term; // partly filled: not handed out
+            return false;
+        }
+        terms.append(term);
+        cursor = next;
+    }
+    return true;
+}
+
+bool readFixtureListFile(const QString& path, QList<nyThroughConnectionTerm*>& terms,
+                         const nyKindFilter& accept)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    const QByteArray text = file.readAll();
+    if (text.size() != size)
+        return false;
+    return readFixtureListText(text, terms, accept);
+}
+
+void writeFixtureList(QIODevice* device, const QList<nyThroughConnectionTerm*>& terms)
+{
+    device->write("numFixtures=" + QByteArray::number(terms.size()) + "\r\n");
+    for (const nyThroughConnectionTerm* term : terms)
+        term->writeText(device);
+}

@@ -1,0 +1,105 @@
+#include "scene/nyTermTextRecord.h"
+
+#include "core/nyTokenizer.h"
+
+#include <QIODevice>
+
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
+
+namespace nyTermTextRecord {
+
+namespace {
+
+// The process locale follows the environment (Qt sets it from LANG), so printf is run under a
+// C locale of its own to keep the decimal point a '.'.
+locale_t cNumericLocale()
+{
+    static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+
+// Three reals as x, y and z, each token cut at 15 bytes like every real.
+const char* readV3d(const char* cursor, nyV3d& value)
+{
+    cursor = readTokenFloat(cursor, value.x);
+    cursor = readTokenFloat(cursor, value.y);
+    return readTokenFloat(cursor, value.z);
+}
+
+} // namespace
+
+QByteArray formatReal(float value)
+{
+    if (value == 0.0f)
+        value = 0.0f; // drops the sign of a negative zero
+    char buffer[64];
+    const locale_t previous = uselocale(cNumericLocale());
+    std::snprintf(buffer, sizeof(buffer), "%g", double(value));
+    uselocale(previous);
+    return QByteArray(buffer);
+}
+
+QByteArray formatVector(const nyV3d& value)
+{
+    return formatReal(value.x) + ", " + formatReal(value.y) + ", " + formatReal(value.z);
+}
+
+QByteArray formatColor(quint32 argb)
+{
+    return QByteArray::number((argb >> 16) & 0xff) + ", " + QByteArray::number((argb >> 8) & 0xff) +
+           ", " + QByteArray::number(argb & 0xff);
+}
+
+void writeLine(QIODevice* device, const char* key, const QByteArray& value)
+{
+    QByteArray line(key);
+    line += '=';
+    line += value;
+    line += "\r\n";
+    device->write(line);
+}
+
+QByteArray readToken(const char*& cursor)
+{
+    char buffer[kMaxTokenLength + 1];
+    cursor = nextToken(cursor, buffer, sizeof(buffer));
+    return QByteArray(buffer);
+}
+
+QByteArray peekToken(const char* cursor)
+{
+    return readToken(cursor);
+}
+
+bool expectKey(const char*& cursor, const char* key)
+{
+    return readToken(cursor) == key;
+}
+
+bool readKeyInt(const char*& cursor, const char* key, int& value)
+{
+    if (!expectKey(cursor, key))
+        return false;
+    cursor = readTokenInt(cursor, value);
+    return true;
+}
+
+bool readKeyFloat(const char*& cursor, const char* key, float& value)
+{
+    if (!expectKey(cursor, key))
+        return false;
+    cursor = readTokenFloat(cursor, value);
+    return true;
+}
+
+bool readKeyV3d(const char*& cursor, const char* key, nyV3d& value)
+{
+    if (!expectKey(cursor, key))
+        return false;
+    cursor = readV3d(cursor, value);
+    return true;
+}
+
+} // namespace nyTermTextRecord
