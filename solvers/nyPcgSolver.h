@@ -24,11 +24,11 @@ public:
     static void symmetricProduct(int n, const double* lower, const double* x, double* y);
 
     int n = 0;
-    int iteration = 0;  // running counter of the current solve
+    int iteration = 0; // running counter of the current solve
     nyAbstractPreconditioner* preconditioner = nullptr;
-    double tolerance = 0.0;          // changed by the owner between solves
-    double relativeTolerance = 0.0;  // changed by the owner between solves
-    int iterations = 0;              // iterations of the last solve
+    double tolerance = 0.0;         // changed by the owner between solves
+    double relativeTolerance = 0.0; // changed by the owner between solves
+    int iterations = 0;             // iterations of the last solve
 
 private:
     std::vector<double> m_r;

@@ -3,6 +3,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "solvers/nyBlockCholesky.h"
+#include "solvers/nySolverDriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -104,20 +105,6 @@ bool readWhole(const QString& path, QByteArray* bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-// The thread-count line of a factorisation, written by one thread of a parallel region.
-void logFactorThreads()
-{
-#pragma omp parallel
-    {
-#pragma omp single
-        {
-            nyAppLog::appendLine(QString("--PARALLEL--%1  %2\r\n")
-                                     .arg(omp_get_num_threads())
-                                     .arg(QTime::currentTime().toString("hh:mm:ss")));
-        }
-    }
-}
-
 } // namespace
 
 nyQuadraticProblem::nyQuadraticProblem()
@@ -199,7 +186,8 @@ int nyQuadraticProblem::buildFactors(const QString& cholPath, const QString& ich
     m_cholPath = cholPath;
     m_icholPath = icholPath;
 
-    logFactorThreads();
+    QString threads;
+    logFactorThreads(threads);
 
     // A Hessian that does not cover the n variables cannot be factorised.
     bool covered = m_blocks.size() >= m_blockSizes.size();

@@ -146,6 +146,14 @@ public:
     // B_act' lambda = g. pairs holds m_constraintCount + extraCount constraints.
     void multipliersFromGradient(const std::vector<nyNodePair>& pairs, int extraCount);
 
+    // --- Solver drivers ---
+
+    // Interior-point driver, called on the problem T to solve (primal, relative or dual) with
+    // the net's primal problem P and dual problem D: leaves T's solution, multipliers and
+    // status (1: a primal problem of several blocks, 3: not converged), writes P's
+    // displacement and appends the thread-count and summary lines to the application log.
+    void solveIpm(nyQuadraticProblem* primal, nyQuadraticProblem* dual);
+
     // --- Fields ---
 
     int m_netIndex;                            // index of the computation net

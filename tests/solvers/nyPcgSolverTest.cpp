@@ -51,7 +51,7 @@ std::vector<double> packLower(int n, const std::vector<double>& A)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(nyPcgSolver, OneVariableStopsAfterTheBreakdownOfTheSecondIteration)
 {
@@ -70,7 +70,7 @@ TEST(nyPcgSolver, SolvedSystemLeavesXUnchanged)
     ScaledIdentity identity;
     identity.n = 2;
     nyPcgSolver pcg(2, 10.0, 1.0, &identity);
-    const double A[] = {2.0, 1.0, 3.0};  // [[2, 1], [1, 3]]
+    const double A[] = {2.0, 1.0, 3.0}; // [[2, 1], [1, 3]]
     double x[] = {1.0, -1.0};
     const double b[] = {1.0, -2.0};
     pcg.solve(A, b, x);
@@ -131,7 +131,7 @@ TEST(nyPcgSolver, LooseTolerancesStopEarly)
     nyPcgSolver loose(n, 1e10, 1e10, &identity);
     std::fill(x.begin(), x.end(), 0.0);
     loose.solve(lower.data(), b.data(), x.data());
-    EXPECT_EQ(loose.iterations, 0);  // the first step already passes both tests
+    EXPECT_EQ(loose.iterations, 0); // the first step already passes both tests
     EXPECT_LT(loose.iterations, tight.iterations);
 }
 

@@ -14,19 +14,21 @@
 
 namespace nyQpReference {
 
-struct Pair {
+struct Pair
+{
     int first;
     int second;
 };
 
 // A contact problem with a dense K (row-major n x n) made of diagonal blocks.
-struct Problem {
+struct Problem
+{
     int n = 0;
     std::vector<int> blockSizes;
-    std::vector<double> K;  // n x n, row-major, block-diagonal
-    std::vector<double> f;  // n
+    std::vector<double> K; // n x n, row-major, block-diagonal
+    std::vector<double> f; // n
     std::vector<Pair> pairs;
-    std::vector<double> c;  // one per pair
+    std::vector<double> c; // one per pair
 
     // The dense block b (row-major) of K.
     std::vector<double> block(int b) const
@@ -43,11 +45,12 @@ struct Problem {
     }
 };
 
-struct Solution {
+struct Solution
+{
     bool found = false;
-    std::vector<double> x;       // n
-    std::vector<double> lambda;  // one per constraint, 0 for the inactive ones
-    std::vector<int> active;     // indices of the constraints in the chosen active set
+    std::vector<double> x;      // n
+    std::vector<double> lambda; // one per constraint, 0 for the inactive ones
+    std::vector<int> active;    // indices of the constraints in the chosen active set
 };
 
 // Solves A y = b (A dense row-major, size s) by Gaussian elimination with partial pivoting;
@@ -89,8 +92,7 @@ inline bool solveDense(int s, std::vector<double> A, std::vector<double>& b,
 }
 
 // (B x)_i - c_i of constraint i.
-template <class P>
-double slack(const P& pair, double c, const double* x)
+template <class P> double slack(const P& pair, double c, const double* x)
 {
     double s = -c;
     if (pair.first >= 0)
@@ -249,4 +251,116 @@ inline Problem randomContactProblem(quint32 seed, int n0, int n1, int contacts)
     return p;
 }
 
-}  // namespace nyQpReference
+// Two stacked plates of nx x ny nodes each (part 0 on top of part 1), one vertical displacement
+// per node: springs between grid neighbours, clamps along the edge x = 0 of each plate (where a
+// jig would hold it), the weight of the upper plate and a few fasteners pulling node pairs
+// together. Pair i joins node i of part 0 with node i of part 1 across a smooth random initial
+// gap: x_top - x_bottom >= -gap_i.
+inline Problem stackedPlatesProblem(quint32 seed, int nx, int ny, int fasteners)
+{
+    nyRandomGenerator rng(seed);
+    const int N = nx * ny;
+    Problem p;
+    p.n = 2 * N;
+    p.blockSizes = {N, N};
+    p.K.assign(size_t(p.n) * p.n, 0.0);
+    auto spring = [&p](int a, int b, double k) {
+        p.K[size_t(a) * p.n + a] += k;
+        p.K[size_t(b) * p.n + b] += k;
+        p.K[size_t(a) * p.n + b] -= k;
+        p.K[size_t(b) * p.n + a] -= k;
+    };
+    for (int part = 0; part < 2; ++part) {
+        const int o = part * N;
+        const double k = part == 0 ? 40.0 : 100.0; // the lower part is the stiffer frame
+        for (int iy = 0; iy < ny; ++iy)
+            for (int ix = 0; ix < nx; ++ix) {
+                const int i = o + iy * nx + ix;
+                if (ix + 1 < nx)
+                    spring(i, i + 1, k);
+                if (iy + 1 < ny)
+                    spring(i, i + nx, k);
+                p.K[size_t(i) * p.n + i] += ix == 0 ? 1000.0 : 0.01;
+            }
+    }
+    p.f.assign(size_t(p.n), 0.0);
+    for (int i = 0; i < N; ++i)
+        p.f[i] = 0.02; // weight of the upper plate, pushing it down onto the lower one
+    for (int k = 0; k < fasteners; ++k) {
+        const int i = rng.draw() % N;
+        p.f[i] += 5.0;
+        p.f[N + i] -= 5.0;
+    }
+    const double ax = uniform(rng, 0.5, 2.0), ay = uniform(rng, 0.5, 2.0);
+    const double px = uniform(rng, 0.0, 6.3), py = uniform(rng, 0.0, 6.3);
+    for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix) {
+            const int i = iy * nx + ix;
+            const double gap =
+                0.05 + 0.04 * std::sin(ax * ix / nx * 6.3 + px) * std::cos(ay * iy / ny * 6.3 + py);
+            p.pairs.push_back({i, N + i});
+            p.c.push_back(-gap);
+        }
+    return p;
+}
+
+// The inverse of a dense non-singular matrix (row-major s x s).
+inline std::vector<double> inverse(int s, const std::vector<double>& A)
+{
+    std::vector<double> out(size_t(s) * s, 0.0);
+    for (int j = 0; j < s; ++j) {
+        std::vector<double> e(size_t(s), 0.0);
+        e[j] = 1.0;
+        solveDense(s, A, e, 0.0);
+        for (int i = 0; i < s; ++i)
+            out[size_t(i) * s + j] = e[i];
+    }
+    return out;
+}
+
+// The dense data of the dual and the relative form of a problem with m constraints:
+// Q = B C B^T (C = K^-1), the dual linear term c + B C f, the relative rigidity Kr = Q^-1 and
+// the relative linear term Kr B C f.
+struct Forms
+{
+    int m = 0;
+    std::vector<double> Q, dualLinear, Kr, relativeLinear;
+};
+
+inline Forms forms(const Problem& p)
+{
+    const int n = p.n, m = int(p.pairs.size());
+    const std::vector<double> C = inverse(n, p.K);
+    std::vector<double> Cf(size_t(n), 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            Cf[i] += C[size_t(i) * n + j] * p.f[j];
+    Forms out;
+    out.m = m;
+    out.Q.assign(size_t(m) * m, 0.0);
+    out.dualLinear.resize(size_t(m));
+    std::vector<double> BCf(static_cast<size_t>(m));
+    for (int d = 0; d < m; ++d) {
+        // column d of Q: B C (e_a - e_b)
+        std::vector<double> col(size_t(n), 0.0);
+        const Pair& q = p.pairs[d];
+        for (int k = 0; k < n; ++k) {
+            if (q.first >= 0)
+                col[k] += C[size_t(k) * n + q.first];
+            if (q.second >= 0)
+                col[k] -= C[size_t(k) * n + q.second];
+        }
+        for (int j = 0; j < m; ++j)
+            out.Q[size_t(j) * m + d] = slack(p.pairs[j], 0.0, col.data());
+        BCf[d] = slack(q, 0.0, Cf.data());
+        out.dualLinear[d] = p.c[d] + BCf[d];
+    }
+    out.Kr = inverse(m, out.Q);
+    out.relativeLinear.assign(size_t(m), 0.0);
+    for (int i = 0; i < m; ++i)
+        for (int k = 0; k < m; ++k)
+            out.relativeLinear[i] += out.Kr[size_t(i) * m + k] * BCf[k];
+    return out;
+}
+
+} // namespace nyQpReference

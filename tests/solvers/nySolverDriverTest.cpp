@@ -13,7 +13,8 @@ TEST(nySolverDriver, ThreadLineCarriesThreadCountAndTime)
     QString text;
     omp_set_num_threads(1);
     formatSolverThreads(text);
-    EXPECT_TRUE(QRegularExpression("^\\n--PARALLEL--1  \\d\\d:\\d\\d:\\d\\d$").match(text).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^\\n--PARALLEL--1  \\d\\d:\\d\\d:\\d\\d$").match(text).hasMatch())
         << text.toStdString();
     omp_set_num_threads(3);
     formatSolverThreads(text);
