@@ -1,0 +1,3 @@
+#include "gaps/nyGapStencil.h"
+
+nyGapStencil::~nyGapStencil() = default;

@@ -1,0 +1,8 @@
+#include "nets/nyQuadraticProblemSetFactory.h"
+
+nyQuadraticProblemSet* createQuadraticProblemSet(nyNetScene*)
+{
+    return nullptr;
+}
+
+void deleteQuadraticProblemSet(nyQuadraticProblemSet*) {}
