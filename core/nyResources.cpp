@@ -2,14 +2,13 @@
 
 #include <QtGlobal>
 
-// Q_INIT_RESOURCE names a global function, so it must be used outside any namespace.
-static void registerLibraryResources()
-{
-    Q_INIT_RESOURCE(glyphs);
-}
-
+// Q_INIT_RESOURCE must be used outside any namespace.
 void nyInitResources()
 {
-    static const bool registered = (registerLibraryResources(), true);
-    Q_UNUSED(registered);
+    static bool done = false;
+    if (done)
+        return;
+    Q_INIT_RESOURCE(fixlib);
+    Q_INIT_RESOURCE(glyphs);
+    done = true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Registers the resource files compiled into the library (the fixture glyph models, ...). The
-// library is static, so its resources are registered only when called; every user of a ":/"
-// path calls this first. Calling it again does nothing.
+// Registers the program's compiled-in resources (the built-in fixture library ":/fixlib.dat",
+// the fixture glyph models, ...). They live in a static library, so they must be registered
+// before first use; calling it again does no harm.
 void nyInitResources();
