@@ -74,6 +74,17 @@ void nyNetScene::addStencilFlag()
     m_stencilFlags.append(0);
 }
 
+nyStgInterpolationSettings nyNetScene::interpolationSettings() const
+{
+    nyStgInterpolationSettings settings;
+    settings.interpolationType = m_interpolationType;
+    settings.trigDegree = m_trigDegree;
+    settings.splineGridFactor = m_splineGridFactor;
+    settings.naturalSpline = m_naturalSpline ? 1 : 0;
+    settings.excludeBoundPoints = m_excludeBoundPoints ? 1 : 0;
+    return settings;
+}
+
 QString nyNetScene::gridLineName(int i) const
 {
     return m_gridLineNames.value(i);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/nyMotionGroup.h"
+#include "gaps/nyStgInterpolationSettings.h"
 #include "nets/nyNetModel.h"
 #include "scene/nyGlScene.h"
 #include "scene/nySceneGroup.h"
@@ -56,6 +57,8 @@ public:
     // Appends an owned stencil; appends a clear flag byte for the last stencil.
     void addStencil(nyGapStencil* stencil);
     void addStencilFlag();
+    // The interpolation settings, as the stencils read them.
+    nyStgInterpolationSettings interpolationSettings() const;
     // A copy of the name of grid polyline i; empty when there is none.
     QString gridLineName(int i) const;
 
