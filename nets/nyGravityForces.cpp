@@ -178,7 +178,8 @@ int nyCalcNet::readGravityMatrices(int first, int last, const QStringList& files
                 const int expected = degreesOfFreedom(m_scene->m_netNodes.at(n), name.is3D);
                 if (node.valueCount != expected) {
                     nyAppLog::appendLine(
-                        QString("Error: gravity matrix %1: node = %2 has %3 values, expected %4\r\n")
+                        QString(
+                            "Error: gravity matrix %1: node = %2 has %3 values, expected %4\r\n")
                             .arg(name.remainder)
                             .arg(node.nodeNumber)
                             .arg(node.valueCount)
@@ -232,8 +233,8 @@ int applyGravityForces(const nyCalcNet& net, nyQuadraticProblem& problem, float 
         // would shift the following nodes and could run past the end of the load vector.
         const int dofs = degreesOfFreedom(node, problem.m_threeD);
         if (values.size() != dofs || k + dofs > size) {
-            nyAppLog::appendLine("Error: gravity forces do not fit node = " +
-                                 QString::number(number) + "\r\n");
+            nyAppLog::appendLine(
+                "Error: gravity forces do not fit node = " + QString::number(number) + "\r\n");
             return 7;
         }
         // load -= factor * value, the product in single precision, for every entry of the node.
@@ -265,8 +266,7 @@ nyV3d nyNetModel::loadGravityFile(const QString& path)
     float value = 1.0f;
     nyV3d direction = none;
     QVector<QStringList> netFiles;
-    const QStringList lines =
-        text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
+    const QStringList lines = text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
     for (const QString& rawLine : lines) {
         const QString line = rawLine.trimmed();
         const QStringList pieces = line.split(" =", Qt::SkipEmptyParts);

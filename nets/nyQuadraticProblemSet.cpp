@@ -82,8 +82,9 @@ nyQuadraticProblem* nyQuadraticProblemSet::addFreePartProblem(int net)
     return problem;
 }
 
-nyQuadraticProblem* nyQuadraticProblemSet::addDualProblem(
-    int net, const std::vector<nyDenseMatrix*>& flexibility, bool threeD)
+nyQuadraticProblem*
+nyQuadraticProblemSet::addDualProblem(int net, const std::vector<nyDenseMatrix*>& flexibility,
+                                      bool threeD)
 {
     nyQuadraticProblem* primal = find(net, 0, threeD, 0);
     if (!primal) {
@@ -157,8 +158,8 @@ QString nyQuadraticProblemSet::solverMethodName(int method)
 nyQuadraticProblemSet::ContactPairs nyQuadraticProblemSet::collectContactPairs(int net) const
 {
     ContactPairs pairs;
-    const nyCalcNet* calcNet = m_scene && m_scene->m_multinet ? m_scene->m_multinet->net(net)
-                                                              : nullptr;
+    const nyCalcNet* calcNet =
+        m_scene && m_scene->m_multinet ? m_scene->m_multinet->net(net) : nullptr;
     if (!calcNet)
         return pairs;
     const QVector<qint32> fixedParts = m_scene->netFixedParts();

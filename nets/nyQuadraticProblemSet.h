@@ -118,8 +118,8 @@ public:
     // pair that has a contact constraint, the reverse pair (returned, two ints each) with the
     // value initialGap - offset, its hole index and its diameter group. values and holeIndices
     // grow as needed; count and groups are built afresh.
-    QVector<int> fastenerConstraints(int net, float offset, int& count,
-                                     std::vector<double>& values, std::vector<int>& holeIndices,
+    QVector<int> fastenerConstraints(int net, float offset, int& count, std::vector<double>& values,
+                                     std::vector<int>& holeIndices,
                                      QVector<nyFastenerDiameterGroup>& groups);
 
     // The problems in creation order; owned.

@@ -1,5 +1,5 @@
-#include "core/nyAppLog.h"
 #include "nets/nyGravityForces.h"
+#include "core/nyAppLog.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
@@ -295,7 +295,7 @@ TEST_F(GravityTest, GravityLoadFiles)
         const char* text;
         int freeBodies;
         nyV3d result;
-        int tableSize; // of the base net afterwards; -1 = left as it was
+        int tableSize;       // of the base net afterwards; -1 = left as it was
         const char* logText; // the whole log
     };
     const Case cases[] = {
@@ -307,17 +307,19 @@ TEST_F(GravityTest, GravityLoadFiles)
          -1, ""},
         {"two numbers of direction", "Direction = 0 -1\nGravityMatrix =GravMatrSkin_0.bnr\n", 1,
          V::v(0, 0, 0), -1, ""},
-        {"blank after the equals sign", "Value = 1\nDirection = 0 0 1\n"
-                                        "GravityMatrix = GravMatrSkin_0.bnr\n",
-         1, V::v(0, 0, 0), 0,
-         "Error loading gravity file: net index = 0, file number = 1\r\n\r\n"},
-        {"fewer matrices than free bodies", "Value = 1\nDirection = 0 0 1\n"
-                                            "GravityMatrix =GravMatrSkin_0.bnr\n",
+        {"blank after the equals sign",
+         "Value = 1\nDirection = 0 0 1\n"
+         "GravityMatrix = GravMatrSkin_0.bnr\n",
+         1, V::v(0, 0, 0), 0, "Error loading gravity file: net index = 0, file number = 1\r\n\r\n"},
+        {"fewer matrices than free bodies",
+         "Value = 1\nDirection = 0 0 1\n"
+         "GravityMatrix =GravMatrSkin_0.bnr\n",
          2, V::v(0, 0, 0), -1, "Error loading gravity file: numMatr = 1, netMatr = 2\r\n\r\n"},
         {"not a bnr file", "Direction = 0 0 1\nGravityMatrix =GravMatrSkin_0.dat\n", 1,
          V::v(0, 0, 0), -1, "Error loading gravity file: file type must be bnr\r\n\r\n"},
-        {"both matrices", "Value = 9.5\nDirection = 0 0 -1\nGravityMatrix =GravMatrSkin_0.bnr\n"
-                          "GravityMatrix =GravMatrFrame_0.bnr\n",
+        {"both matrices",
+         "Value = 9.5\nDirection = 0 0 -1\nGravityMatrix =GravMatrSkin_0.bnr\n"
+         "GravityMatrix =GravMatrFrame_0.bnr\n",
          2, V::v(0, 0, -9.5f), 2, nullptr},
         {"a line naming no net is ignored",
          "Value = 1\nDirection = 0 0 1\nGravityMatrix =GravMatrSkin_5.bnr\n"
@@ -390,9 +392,10 @@ TEST_F(GravityTest, GravityLoadsTheContactProblem)
     twoNodes.addStack(base, {a, b}, {}, {0.5f});
     write("GravMatrSkin_0.bnr", matrixFile({{1, 11, {-100.0f}}}));
     write("GravMatrFrame_0.bnr", matrixFile({{1, 21, {0.0f}}}));
-    const nyV3d g = twoNodes.loadGravityFile(write("load.txt", "Value = 1\nDirection = 0 0 -1\n"
-                                                               "GravityMatrix =GravMatrSkin_0.bnr\n"
-                                                               "GravityMatrix =GravMatrFrame_0.bnr\n"));
+    const nyV3d g =
+        twoNodes.loadGravityFile(write("load.txt", "Value = 1\nDirection = 0 0 -1\n"
+                                                   "GravityMatrix =GravMatrSkin_0.bnr\n"
+                                                   "GravityMatrix =GravMatrFrame_0.bnr\n"));
     EXPECT_EQ(g.z, -1.0f);
 
     nyQuadraticProblemSet set(&twoNodes);

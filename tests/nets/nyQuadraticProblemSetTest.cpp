@@ -1,6 +1,6 @@
+#include "nets/nyQuadraticProblemSet.h"
 #include "core/nyAppLog.h"
 #include "core/nyRandom.h"
-#include "nets/nyQuadraticProblemSet.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
@@ -247,8 +247,7 @@ TEST(ConstraintIndexMap, MapsAppendedConstraintsToTheirReversePartners)
 TEST_F(ProblemSetTest, ContactConstraintsFollowTheStacks)
 {
     // Net order: n0 p0, n1 p1, n2 p2, n3 p0, n4 p1.
-    const int n0 = node(0, 1), n1 = node(1, 2), n2 = node(2, 3), n3 = node(0, 4),
-              n4 = node(1, 5);
+    const int n0 = node(0, 1), n1 = node(1, 2), n2 = node(2, 3), n3 = node(0, 4), n4 = node(1, 5);
     stack({n0, n1, n2}, {0.5f, 0.25f});
     stack({n3, n4}, {0.125f});
     // A second stack whose pair starts at n0 again gives no constraint.
