@@ -3,7 +3,7 @@
 #include "fem/nyPointProjector.h"
 #include "gaps/nyGapStencil.h"
 #include "nets/nyMultinet.h"
-#include "nets/nyQuadraticProblemSetFactory.h"
+#include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyGlGeoLine.h"
 #include "scene/nyHoleTerm.h"
 
@@ -24,7 +24,7 @@ QVector<float> nyNetScene::defaultGapLevels()
 nyNetScene::nyNetScene(nyGlWidget* view) : nyGlScene(view)
 {
     m_gapLevels = defaultGapLevels();
-    m_problemSet = createQuadraticProblemSet(this);
+    m_problemSet = new nyQuadraticProblemSet(this);
     m_needsComputation = true;
     nyNetModel::showComputationState(true, false);
 }
@@ -42,13 +42,24 @@ nyNetScene::~nyNetScene()
     qDeleteAll(m_stencils);
     m_stencils.clear();
     m_stencilFlags.clear();
-    deleteQuadraticProblemSet(m_problemSet);
+    delete m_problemSet;
     m_problemSet = nullptr;
     for (const QVector<nyGlGeoLine*>& polyline : m_gridLines)
         qDeleteAll(polyline);
     m_gridLines.clear();
     qDeleteAll(m_markerBalls);
     m_markerBalls.clear();
+}
+
+int nyNetScene::netPartCount() const
+{
+    return std::clamp(m_project.partCount, 0, int(MAX_PARTS));
+}
+
+int nyNetScene::netGroupKindIndex(const QString& name) const
+{
+    const nySceneGroup* g = group(name);
+    return g ? g->m_indexInKind : -1;
 }
 
 void nyNetScene::setNeedsComputation(bool flag, bool show)
@@ -59,7 +70,7 @@ void nyNetScene::setNeedsComputation(bool flag, bool show)
 
 QString nyNetScene::partName(int i) const
 {
-    if (i < 0 || i >= std::min(m_project.partCount, int(MAX_PARTS)))
+    if (i < 0 || i >= netPartCount())
         return QString();
     return m_project.partNames[i];
 }

@@ -45,6 +45,11 @@ public:
     bool netSolve3d() const override { return m_threeD; }
     bool netUseTrialNodes() const override { return m_useTrialNodes; }
     QVector<qint32> netTrialNodes() const override { return m_trialNodes; }
+    int netPartCount() const override;
+    QString netPartName(int i) const override { return partName(i); }
+    QVector<nyHoleTerm*> netHoles() const override { return m_holes; }
+    int netGroupKindIndex(const QString& name) const override;
+    int netFreeBodyCount() const override { return freeBodyCount(); }
 
     // Model.
 

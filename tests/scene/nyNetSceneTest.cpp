@@ -2,6 +2,7 @@
 #include "fem/nyPointProjector.h"
 #include "gaps/nyGapStencil.h"
 #include "nets/nyMonitorPointBase.h"
+#include "nets/nyQuadraticProblemSet.h"
 #include "nyRecordingServices.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlGeoLine.h"
@@ -65,6 +66,24 @@ TEST_F(GroupQueries, GroupByName)
     EXPECT_EQ(m_scene.group("Asm")->name(), QStringLiteral("Asm"));
     EXPECT_EQ(m_scene.group("C")->mode(), QStringLiteral("Free"));
     EXPECT_EQ(m_scene.group("missing"), nullptr);
+}
+
+TEST_F(GroupQueries, GroupDataForTheNets)
+{
+    const nyNetModel& model = m_scene;
+    m_scene.m_project.partCount = 5;
+    m_scene.m_project.partNames[3] = "D";
+    EXPECT_EQ(model.netPartCount(), 5);
+    EXPECT_EQ(model.netPartName(3), QStringLiteral("D"));
+    EXPECT_EQ(model.netPartName(5), QString());
+    EXPECT_EQ(model.netGroupKindIndex("D"), 3); // the part, not the sub-area of that name
+    EXPECT_EQ(model.netGroupKindIndex("Asm"), 0);
+    EXPECT_EQ(model.netGroupKindIndex("S0"), 0);
+    EXPECT_EQ(model.netGroupKindIndex("none"), -1);
+    // The assembly counts: 4 + (1 - 3), not the 4 free parts alone.
+    EXPECT_EQ(model.netFreeBodyCount(), 2);
+    m_scene.m_holes.append(new nyHoleTerm);
+    EXPECT_EQ(model.netHoles(), m_scene.m_holes);
 }
 
 TEST_F(GroupQueries, PartsSharingSubAreas)
@@ -141,6 +160,8 @@ TEST(nyNetScene, NewModelHoldsTheDefaults)
     EXPECT_TRUE(scene.m_groups.isEmpty());
     EXPECT_EQ(scene.m_freePart, -1);
     EXPECT_EQ(scene.multinet(), nullptr);
+    ASSERT_NE(scene.m_problemSet, nullptr);
+    EXPECT_EQ(scene.m_problemSet->m_scene, static_cast<nyNetModel*>(&scene));
     EXPECT_EQ(scene.m_netNodes.size(), 0);
     EXPECT_EQ(scene.m_nextEntityId, 5550000);
     EXPECT_EQ(scene.m_quadTolerance[0], 10.0f);

@@ -1,8 +1,0 @@
-#include "nets/nyQuadraticProblemSetFactory.h"
-
-nyQuadraticProblemSet* createQuadraticProblemSet(nyNetScene*)
-{
-    return nullptr;
-}
-
-void deleteQuadraticProblemSet(nyQuadraticProblemSet*) {}
