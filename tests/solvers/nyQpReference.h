@@ -342,9 +342,9 @@ inline Problem plateStackProblem(quint32 seed, int nx, int ny, int parts, int fa
     const int bottom = (parts - 1) * N;
     for (int k = 0; k < fasteners; ++k) {
         const int i = rng.draw() % N;
-        p.f[i] += 5.0;
+        p.f[i] += 10.0;
         if (parts > 1)
-            p.f[bottom + i] -= 5.0;
+            p.f[bottom + i] -= 10.0;
     }
     auto addGaps = [&](int top, int below) {
         const double ax = uniform(rng, 0.5, 2.0), ay = uniform(rng, 0.5, 2.0);
