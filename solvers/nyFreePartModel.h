@@ -8,7 +8,7 @@
 // One net node as the free-parts mode reads it: a row of the project model's net-node table.
 struct nyFreePartNode
 {
-    int nodeId = -1;    // grid id
+    int nodeId = -1; // grid id
     nyV3d position{0.0f, 0.0f, 0.0f};
     nyV3d normal{0.0f, 0.0f, 1.0f};
     int tag = -1;       // sub-area number of the node

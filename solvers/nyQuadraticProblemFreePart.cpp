@@ -29,9 +29,15 @@ double dot3(const nyV3d& a, const nyV3d& b)
     return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
 }
 
-nyV3d diff(const nyV3d& a, const nyV3d& b) { return nyV3d{a.x - b.x, a.y - b.y, a.z - b.z}; }
+nyV3d diff(const nyV3d& a, const nyV3d& b)
+{
+    return nyV3d{a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
-double len2(const nyV3d& a) { return dot3(a, a); }
+double len2(const nyV3d& a)
+{
+    return dot3(a, a);
+}
 
 // Cosine of the angle between a and b; 1 when either is zero (treated as collinear).
 double cosine(const nyV3d& a, const nyV3d& b)
@@ -190,8 +196,8 @@ void nyQuadraticProblemFreePart::baseSpread(int body, double& smallest, double& 
             contacts.push_back(i);
     for (size_t a = 0; a < contacts.size(); ++a)
         for (size_t b = a + 1; b < contacts.size(); ++b) {
-            const double d = len2(diff(node(freeSide(contacts[a])).position,
-                                       node(freeSide(contacts[b])).position));
+            const double d = len2(
+                diff(node(freeSide(contacts[a])).position, node(freeSide(contacts[b])).position));
             largest = std::max(largest, d);
             smallest = std::min(smallest, d);
         }
@@ -248,7 +254,7 @@ void nyQuadraticProblemFreePart::selectBaseContacts(std::vector<int>& baseList,
             // Fewer than three bases cannot anchor a body; it is left as it is.
             nyAppLog::appendLine(QStringLiteral("Free parts: body \"%1\" has %2 base contacts "
                                                 "of 3; it is neither merged nor moved")
-                                     .arg(m_rigidBodies[size_t(r)].name)
+                                     .arg(m_freeGroups[size_t(r)].name)
                                      .arg(chosen.size()));
             m_rigidBodies.erase(m_rigidBodies.begin() + r);
             m_freeGroups.erase(m_freeGroups.begin() + r);
@@ -296,8 +302,7 @@ void nyQuadraticProblemFreePart::moveRigidBodies(const std::vector<int>& baseLis
         const int b = baseList[t];
         const float g = float(m_movedGaps[size_t(b)]);
         text += QStringLiteral(" ____MOVE___ ind = ") + QString::number(b) +
-                QStringLiteral("\t; ") + QStringLiteral("  gap = ") + num(g) +
-                QStringLiteral(";");
+                QStringLiteral("\t; ") + QStringLiteral("  gap = ") + num(g) + QStringLiteral(";");
         if (!(std::fabs(g) > float(1e-5)) || r >= m_freeGroups.size())
             continue;
         const nyMotionGroup& group = m_freeGroups[r];
@@ -424,8 +429,8 @@ void nyQuadraticProblemFreePart::mergeBaseNodes(const std::vector<nyDenseMatrix>
         auto* block = new nyDenseMatrix(s, s);
         for (int l = 0; l < s; ++l)
             for (int m = 0; m < s; ++m)
-                block->at(l, m) = saved[size_t(b)].at(order[size_t(l)] - offset,
-                                                      order[size_t(m)] - offset);
+                block->at(l, m) =
+                    saved[size_t(b)].at(order[size_t(l)] - offset, order[size_t(m)] - offset);
         return block;
     };
     nyDenseMatrix* rigid = rebuild(R);
@@ -563,8 +568,8 @@ bool nyQuadraticProblemFreePart::checkBaseContacts(std::vector<int>& slotList,
                 if (it == problemIndex.end() || blockOf(it->second) == m_freeBlock)
                     continue;
                 const int f = it->second;
-                reaction += force[size_t(f)] +
-                            (f < int(m_linear.size()) ? m_linear[size_t(f)] : 0.0);
+                reaction +=
+                    force[size_t(f)] + (f < int(m_linear.size()) ? m_linear[size_t(f)] : 0.0);
             }
         }
         const double gap = std::fabs(m_movedGaps[size_t(baseList[t])]);
@@ -609,7 +614,7 @@ bool nyQuadraticProblemFreePart::checkBaseContacts(std::vector<int>& slotList,
     nyAppLog::appendLine(QStringLiteral("Free parts: no replacement for base contact %1 of "
                                         "body \"%2\"; the base is kept")
                              .arg(baseList[size_t(worst)])
-                             .arg(group.name));
+                             .arg(m_freeGroups[size_t(body)].name));
     return true;
 }
 
@@ -705,9 +710,8 @@ void nyQuadraticProblemFreePart::solveFreeParts(int netIndex)
         m_activeValues.assign(size_t(std::max(0, mp)), 0.0);
         m_solution.assign(size_t(np), 0.0);
         const int result = activeSetSolveOverlap(
-            np, mp, m_reducedPairs, m_reducedRhs, m_reducedLinear, m_blocks, m_blockSizes,
-            *m_chol, *m_ichol, m_solution, q, m_activeIndices, m_activeValues, overlap,
-            m_freeBlock);
+            np, mp, m_reducedPairs, m_reducedRhs, m_reducedLinear, m_blocks, m_blockSizes, *m_chol,
+            *m_ichol, m_solution, q, m_activeIndices, m_activeValues, overlap, m_freeBlock);
         if (result != nyASM_CONVERGED)
             nyAppLog::appendLine(QStringLiteral("Free parts: active-set method ended with "
                                                 "code %1 in cycle %2")
