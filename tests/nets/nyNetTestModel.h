@@ -5,6 +5,9 @@
 #include "nets/nyNetModel.h"
 #include "nets/nyNetQuadrangle.h"
 
+#include <QHash>
+#include <QStringList>
+
 // A net model with settable project settings and small builders for nodes, stacks and nets,
 // standing in for the project model in the tests of the nets.
 class nyNetTestModel : public nyNetModel
@@ -17,6 +20,18 @@ public:
     bool netSolve3d() const override { return m_solve3d; }
     bool netUseTrialNodes() const override { return m_useTrialNodes; }
     QVector<qint32> netTrialNodes() const override { return m_trialNodes; }
+    int netPartCount() const override { return m_partCount; }
+    QVector<qint32> netSubAreaParts(int subArea) const override
+    {
+        return subArea < 0 ? QVector<qint32>() : m_subAreaParts.value(subArea);
+    }
+    QString netFasteningMapPath() const override { return m_fasteningMapPath; }
+    void setNetInitialGapFile(int netIndex, const QString& path) override
+    {
+        while (m_initialGapFiles.size() <= netIndex)
+            m_initialGapFiles.append(QString());
+        m_initialGapFiles[netIndex] = path;
+    }
 
     static nyV3d v(float x, float y, float z) { return nyV3d{x, y, z}; }
 
@@ -114,4 +129,9 @@ public:
     bool m_solve3d = false;
     bool m_useTrialNodes = false;
     QVector<qint32> m_trialNodes;
+    int m_partCount = 3;
+    // Member parts per sub-area number.
+    QHash<int, QVector<qint32>> m_subAreaParts;
+    QString m_fasteningMapPath;
+    QStringList m_initialGapFiles;
 };
