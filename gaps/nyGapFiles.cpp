@@ -239,8 +239,7 @@ bool nyNetModel::loadStatisticFromBin(const QString& fileName)
 int nyNetModel::loadInitialGapFromTxt(const QString& folder)
 {
     // 1. The file names that contain "initgap", in name order ignoring case.
-    const QStringList all =
-        QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     QStringList names;
     for (const QString& name : all)
         if (name.contains("initgap", Qt::CaseSensitive))

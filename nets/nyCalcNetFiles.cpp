@@ -143,6 +143,7 @@ public:
     // Appends the new records to the scene and replaces the changed ones.
     void commit(nyNetModel& scene) const
     {
+        scene.m_netNodes.reserve(scene.m_netNodes.size() + m_added.size());
         for (const nyNetNode& n : m_added)
             scene.m_netNodes.append(n);
         for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
@@ -269,11 +270,11 @@ int nyCalcNet::readStructure(const QString& fileName, int netCount)
         int k = 0;
         nyNetNode node;
         node.m_id = tokenInt(text, t[k++]);
-        node.m_position = nyV3d{tokenFloat(text, t[k]), tokenFloat(text, t[k + 1]),
-                                tokenFloat(text, t[k + 2])};
+        node.m_position =
+            nyV3d{tokenFloat(text, t[k]), tokenFloat(text, t[k + 1]), tokenFloat(text, t[k + 2])};
         k += 3;
-        node.m_normal = nyV3d{tokenFloat(text, t[k]), tokenFloat(text, t[k + 1]),
-                              tokenFloat(text, t[k + 2])};
+        node.m_normal =
+            nyV3d{tokenFloat(text, t[k]), tokenFloat(text, t[k + 1]), tokenFloat(text, t[k + 2])};
         k += 3;
         node.m_normal.normalize();
         if (hasTangent) {
@@ -447,7 +448,8 @@ int nyCalcNet::readStructure(const QString& fileName, int netCount)
             const int e = j / columns;
             const bool innerColumn = f > 0 && f < columns - 1;
             const bool innerRow = e > 0 && e < rows - 1;
-            const double z = innerColumn && innerRow ? 4.0 : (!innerColumn && !innerRow ? 1.0 : 2.0);
+            const double z =
+                innerColumn && innerRow ? 4.0 : (!innerColumn && !innerRow ? 1.0 : 2.0);
             const nyV3d& p0 = records.at(q->m_nodes[0]).m_position;
             const nyV3d& p1 = records.at(q->m_nodes[1]).m_position;
             const nyV3d& p3 = records.at(q->m_nodes[columns]).m_position;
@@ -735,8 +737,7 @@ bool nyCalcNet::writeGapFile(const QString& basePath, bool initialGaps, bool txt
             const int q = parts[k + 1];
             bool headerWritten = false;
             for (const nyComplexNode* stack : stacks) {
-                for (int j = 0; j < stack->m_pairs.size() && j + 1 < stack->m_nodes.size();
-                     ++j) {
+                for (int j = 0; j < stack->m_pairs.size() && j + 1 < stack->m_nodes.size(); ++j) {
                     const int i1 = stack->m_nodes[j];
                     const int i2 = stack->m_nodes[j + 1];
                     if (i1 < 0 || i1 >= scene.m_netNodes.size() || i2 < 0 ||

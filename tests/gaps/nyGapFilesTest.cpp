@@ -198,9 +198,9 @@ TEST_F(GapFileTest, StatisticFileSkipsStacksWithAnUnknownPart)
     // Files that do not fit leave the initial gaps as they are.
     model.setInitialGapField({{7.0f}, {7.0f, 7.0f}, {7.0f}});
     const nyGapField before = initialGaps();
-    for (const QByteArray& bad : {modelInitialBytes, statistic.left(statistic.size() - 1),
-                                  statistic.left(12) + hex("02000000") + hex("0000c03f0000c03f"),
-                                  hex("02000000")}) {
+    for (const QByteArray& bad :
+         {modelInitialBytes, statistic.left(statistic.size() - 1),
+          statistic.left(12) + hex("02000000") + hex("0000c03f0000c03f"), hex("02000000")}) {
         dir.write("s.bin", bad);
         EXPECT_FALSE(model.loadStatisticFromBin(dir.file("s.bin")));
         EXPECT_EQ(initialGaps(), before);
@@ -287,8 +287,8 @@ protected:
     void writeGap(const QString& name, int id1, int id2, const QByteArray& gap)
     {
         dir.write("in/" + name, "SubAreaId = 1\r\nPartId1 = 0\r\nPartId2 = 1\r\n" +
-                                    QByteArray::number(id1) + " " + QByteArray::number(id2) +
-                                    " " + gap + "\r\n");
+                                    QByteArray::number(id1) + " " + QByteArray::number(id2) + " " +
+                                    gap + "\r\n");
     }
 
     // The initial gap of the only stack of net i; -100 when it has none.

@@ -10,8 +10,9 @@ using V = nyNetTestModel;
 
 QByteArray header(int subArea, int part1, int part2)
 {
-    return "SubAreaId = " + QByteArray::number(subArea) + "\r\nPartId1 = " +
-           QByteArray::number(part1) + "\r\nPartId2 = " + QByteArray::number(part2) + "\r\n";
+    return "SubAreaId = " + QByteArray::number(subArea) +
+           "\r\nPartId1 = " + QByteArray::number(part1) +
+           "\r\nPartId2 = " + QByteArray::number(part2) + "\r\n";
 }
 
 // Base net of sub-area 2 with nodes of parts 0 (ids 10, 11), 1 (ids 20, 21) and 2 (id 30),
@@ -92,9 +93,9 @@ TEST_F(GapTextTest, FiveFieldLineSetsCurrentGapAndDisplacements)
 TEST_F(GapTextTest, FieldsBetweenTheIdsAndTheLastThreeAreIgnored)
 {
     // Four fields: the third is ignored. Seven: the fields after the ids up to a are ignored.
-    ASSERT_EQ(read(header(2, 0, 1) + "10 20 99 0.3\r\n" + header(2, 1, 2) +
-                   "20 30 7 8 0.2 0.1 0.5\r\n"),
-              0);
+    ASSERT_EQ(
+        read(header(2, 0, 1) + "10 20 99 0.3\r\n" + header(2, 1, 2) + "20 30 7 8 0.2 0.1 0.5\r\n"),
+        0);
     ASSERT_EQ(model.m_complexNodes.size(), 1);
     const nyComplexNode& c = model.m_complexNodes.at(0);
     expectPair(c.m_pairs[0], n10, n20, -1.0f, 0.3f);
@@ -107,8 +108,9 @@ TEST_F(GapTextTest, StacksGrowByAppending)
 {
     // A second block whose first node is the second node of a pair adds the third node; a
     // block whose second node is stacked adds its first node.
-    ASSERT_EQ(read(header(2, 0, 1) + "10, 20, 0.3\r\n\r\n" + header(2, 1, 2) + "20, 30, 0.4\r\n\r\n" +
-                   header(2, 0, 1) + "11, 21, 0.1\r\n" + header(2, 2, 1) + "30, 21, 0.2\r\n"),
+    ASSERT_EQ(read(header(2, 0, 1) + "10, 20, 0.3\r\n\r\n" + header(2, 1, 2) +
+                   "20, 30, 0.4\r\n\r\n" + header(2, 0, 1) + "11, 21, 0.1\r\n" + header(2, 2, 1) +
+                   "30, 21, 0.2\r\n"),
               0);
     ASSERT_EQ(model.m_complexNodes.size(), 2);
     const nyComplexNode& a = model.m_complexNodes.at(0);
@@ -133,9 +135,9 @@ TEST_F(GapTextTest, StacksGrowByAppending)
         other.m_netNodes.append(copy);
         otherNet->appendNode(other.m_netNodes.size() - 1);
     }
-    ASSERT_EQ(read(header(2, 0, 1) + "11, 21, 0.1\r\n" + header(2, 2, 1) + "30, 21, 0.2\r\n",
-                   otherNet),
-              0);
+    ASSERT_EQ(
+        read(header(2, 0, 1) + "11, 21, 0.1\r\n" + header(2, 2, 1) + "30, 21, 0.2\r\n", otherNet),
+        0);
     ASSERT_EQ(other.m_complexNodes.size(), 1);
     EXPECT_EQ(other.m_complexNodes.at(0).m_nodes, QVector<qint32>({n11, n21, n30}));
     EXPECT_EQ(other.m_complexNodes.at(0).m_parts, QVector<qint32>({0, 1, 2}));
@@ -188,9 +190,10 @@ TEST_F(GapTextTest, ReportsProgressPerLine)
 {
     QVector<QPair<int, int>> calls;
     dir.write("p.txt", header(2, 0, 1) + "\r\n\r\n10 20 0.3\r\n");
-    ASSERT_EQ(net->readInitialGap(dir.file("p.txt"),
-                                  [&](int phase, int value) { calls.append(qMakePair(phase, value)); }),
-              0);
+    ASSERT_EQ(
+        net->readInitialGap(dir.file("p.txt"),
+                            [&](int phase, int value) { calls.append(qMakePair(phase, value)); }),
+        0);
     // Four non-empty lines: 255 i / 4.
     const QVector<QPair<int, int>> expected = {{0, 0}, {2, 0}, {2, 63}, {2, 127}, {2, 191}, {1, 0}};
     EXPECT_EQ(calls, expected);
@@ -223,10 +226,9 @@ TEST_F(GapTextTest, BadLinesGiveTheirCodeAndChangeNothing)
         services.m_calls.clear();
         QVector<QPair<int, int>> progress;
         dir.write("bad.txt", k.text);
-        EXPECT_EQ(net->readInitialGap(dir.file("bad.txt"),
-                                      [&](int phase, int value) {
-                                          progress.append(qMakePair(phase, value));
-                                      }),
+        EXPECT_EQ(net->readInitialGap(
+                      dir.file("bad.txt"),
+                      [&](int phase, int value) { progress.append(qMakePair(phase, value)); }),
                   k.code);
         ASSERT_EQ(model.m_complexNodes.size(), stacks.size());
         for (int i = 0; i < stacks.size(); ++i) {
@@ -284,14 +286,13 @@ TEST_F(GapTextTest, WritesInitialAndCurrentGapsByteForByte)
                          "\r\n"));
 
     ASSERT_TRUE(net->writeGapFile(dir.file("out"), false, false));
-    EXPECT_EQ(dir.read("out_net0.dat"),
-              QByteArray("SubAreaId = 2\r\nPartId1 = 0\r\nPartId2 = 1\r\n"
-                         "10  20 1  2.5  0  1  2.5  0.1  0.35\r\n"
-                         "11  21 0  1.23457e+08  1e-07  4  5  6  0\r\n"
-                         "\r\n"
-                         "SubAreaId = 2\r\nPartId1 = 1\r\nPartId2 = 2\r\n"
-                         "20  30 1  2.5  0.1  1  2.5  0.2  -1\r\n"
-                         "\r\n"));
+    EXPECT_EQ(dir.read("out_net0.dat"), QByteArray("SubAreaId = 2\r\nPartId1 = 0\r\nPartId2 = 1\r\n"
+                                                   "10  20 1  2.5  0  1  2.5  0.1  0.35\r\n"
+                                                   "11  21 0  1.23457e+08  1e-07  4  5  6  0\r\n"
+                                                   "\r\n"
+                                                   "SubAreaId = 2\r\nPartId1 = 1\r\nPartId2 = 2\r\n"
+                                                   "20  30 1  2.5  0.1  1  2.5  0.2  -1\r\n"
+                                                   "\r\n"));
 
     // A file that cannot be created.
     EXPECT_FALSE(net->writeGapFile(dir.file("no/such/folder/out"), true, true));

@@ -59,8 +59,8 @@ QByteArray quadText(int id, int part, int red, int blue, const QVector<int>& ids
     QByteArray out = "QuadrangleId = " + QByteArray::number(id) + "\r\nQuadSet = 7\r\n";
     out += "PartId = " + QByteArray::number(part) + "\r\nisRight = 1\r\n";
     out += "QuadLinks = " + links + "\r\nQuadParts = 2, 0, 1\r\n";
-    out += "RedDivision = " + QByteArray::number(red) + "\r\nBlueDivision = " +
-           QByteArray::number(blue) + "\r\n";
+    out += "RedDivision = " + QByteArray::number(red) +
+           "\r\nBlueDivision = " + QByteArray::number(blue) + "\r\n";
     for (int k = 0; k < ids.size(); ++k)
         out += QByteArray::number(ids[k]) + (k + 1 < ids.size() ? " " : "\r\n");
     return out;
@@ -155,8 +155,8 @@ TEST_F(StructureFileTest, ReadsNodeRecordsForEveryHeaderForm)
         bool tangent;
         bool flag3d;
     };
-    for (const Case& k : {Case{false, false}, Case{true, false}, Case{true, true},
-                          Case{false, true}}) {
+    for (const Case& k :
+         {Case{false, false}, Case{true, false}, Case{true, true}, Case{false, true}}) {
         SCOPED_TRACE(QString("tangent %1 flag %2").arg(k.tangent).arg(k.flag3d).toStdString());
         nyNetTestModel m;
         nyCalcNet* net = m.net(0);
@@ -196,10 +196,13 @@ TEST_F(StructureFileTest, MakesTangentsFromNormals)
         nyV3d tangent;
     };
     const float s = std::sqrt(0.5f);
-    const QVector<Case> cases = {
-        {{0, 1, 0}, {-1, 0, 0}},  {{1, 0, 0}, {0, 0, -1}},  {{0, 0, 3}, {1, 0, 0}},
-        {{0, -1, 0}, {1, 0, 0}},  {{1, 0, 1}, {s, 0, -s}},  {{0, 0, 0}, {0, 0, 0}},
-        {{0.1f, 0.995f, 0}, {-0.9949876f, 0.0999988f, 0}}};
+    const QVector<Case> cases = {{{0, 1, 0}, {-1, 0, 0}},
+                                 {{1, 0, 0}, {0, 0, -1}},
+                                 {{0, 0, 3}, {1, 0, 0}},
+                                 {{0, -1, 0}, {1, 0, 0}},
+                                 {{1, 0, 1}, {s, 0, -s}},
+                                 {{0, 0, 0}, {0, 0, 0}},
+                                 {{0.1f, 0.995f, 0}, {-0.9949876f, 0.0999988f, 0}}};
     QVector<NodeRecord> nodes;
     for (int i = 0; i < cases.size(); ++i)
         nodes.append(NodeRecord{i + 1, {float(i), 0, 0}, cases[i].normal, {}, 1, 0, 0, 0});
@@ -237,8 +240,10 @@ TEST_F(StructureFileTest, ReadsQuadranglesAndCountsTheirNodeIds)
     EXPECT_EQ(QVector<qint32>(r->m_links, r->m_links + 6), QVector<qint32>({5, 6, 7, 8, -1, 0}));
 
     // Every node knows the quadrangles that list it, once each.
-    EXPECT_EQ(model.m_netNodes.at(0).m_quadrangles, QVector<nyNetQuadrangle*>({net->m_quadrangles[0]}));
-    EXPECT_EQ(model.m_netNodes.at(7).m_quadrangles, QVector<nyNetQuadrangle*>({net->m_quadrangles[1]}));
+    EXPECT_EQ(model.m_netNodes.at(0).m_quadrangles,
+              QVector<nyNetQuadrangle*>({net->m_quadrangles[0]}));
+    EXPECT_EQ(model.m_netNodes.at(7).m_quadrangles,
+              QVector<nyNetQuadrangle*>({net->m_quadrangles[1]}));
     EXPECT_TRUE(model.m_netNodes.at(8).m_quadrangles.isEmpty());
 }
 
@@ -275,14 +280,14 @@ TEST_F(StructureFileTest, FurtherNetKeepsKnownNodesAndFallsBackToBaseWeights)
     // Base net: a 3 x 3 grid of part 0. Net 1: node 5 (the centre) again with another
     // position, node 1 (a corner) on a 2 x 2 quadrangle of net 1, and a new node.
     const QVector<NodeRecord> base = gridNodes(3, 3, 1, 0, 2, 3);
-    ASSERT_EQ(read(model.net(0), structureText(base, false, false, quadText(1, 0, 2, 2, ids(base)))),
-              0);
+    ASSERT_EQ(
+        read(model.net(0), structureText(base, false, false, quadText(1, 0, 2, 2, ids(base)))), 0);
 
     QVector<NodeRecord> further = {node(5, 50, 50, 0), node(1, 40, 40, 0), node(20, 1, 0, 0),
                                    node(21, 0, 2, 0), node(22, 1, 2, 0)};
     nyCalcNet* net1 = model.net(1);
-    ASSERT_EQ(read(net1, structureText(further, false, false, quadText(2, 0, 1, 1, {1, 20, 21, 22}))),
-              0);
+    ASSERT_EQ(
+        read(net1, structureText(further, false, false, quadText(2, 0, 1, 1, {1, 20, 21, 22}))), 0);
 
     EXPECT_EQ(model.m_netNodes.size(), 12);
     EXPECT_EQ(net1->nodes(), QVector<qint32>({4, 0, 9, 10, 11}));
@@ -329,14 +334,15 @@ TEST_F(StructureFileTest, SearchTreeOnlyAboveOneHundredNodes)
 TEST_F(StructureFileTest, ReportsLoadingProgress)
 {
     const QVector<NodeRecord> nodes = gridNodes(2, 2, 1, 0, 1, 1);
-    ASSERT_EQ(read(model.net(0), structureText(nodes, false, false, quadText(1, 0, 1, 1, ids(nodes)))),
-              0);
+    ASSERT_EQ(
+        read(model.net(0), structureText(nodes, false, false, quadText(1, 0, 1, 1, ids(nodes)))),
+        0);
     const QStringList calls = services.callsStartingWith("loadingProgress");
     ASSERT_GE(calls.size(), 6);
     // Nodes: 255 i / (3 n) for i = 0..3, then the quadrangle section from its first token.
-    EXPECT_EQ(calls.mid(0, 6), QStringList({"loadingProgress 0 0", "loadingProgress 2 0",
-                                             "loadingProgress 2 21", "loadingProgress 2 42",
-                                             "loadingProgress 2 63", "loadingProgress 1 0"}));
+    EXPECT_EQ(calls.mid(0, 6),
+              QStringList({"loadingProgress 0 0", "loadingProgress 2 0", "loadingProgress 2 21",
+                           "loadingProgress 2 42", "loadingProgress 2 63", "loadingProgress 1 0"}));
     EXPECT_EQ(calls.at(6), "loadingProgress 0 0");
     EXPECT_EQ(calls.last(), "loadingProgress 1 0");
 }
@@ -345,8 +351,8 @@ TEST_F(StructureFileTest, BadFilesGiveTheirCodeAndChangeNothing)
 {
     // The base net is read first; each bad file is then read into net 1.
     const QVector<NodeRecord> base = gridNodes(2, 2, 1, 0, 1, 1);
-    ASSERT_EQ(read(model.net(0), structureText(base, false, false, quadText(1, 0, 1, 1, ids(base)))),
-              0);
+    ASSERT_EQ(
+        read(model.net(0), structureText(base, false, false, quadText(1, 0, 1, 1, ids(base)))), 0);
     nyCalcNet* net1 = model.net(1);
     const QStringList before = snapshot(model);
 
@@ -369,15 +375,15 @@ TEST_F(StructureFileTest, BadFilesGiveTheirCodeAndChangeNothing)
         {"two tokens", "NumNodes 1", 3},
         {"empty file", "", 3},
         {"fewer records than announced", structureText(nodes, false, false, QByteArray(), 6), 3},
-        {"negative count", structureText(nodes, false, false, QByteArray(), -2).replace("= 5", "= -2"),
-         3},
+        {"negative count",
+         structureText(nodes, false, false, QByteArray(), -2).replace("= 5", "= -2"), 3},
         {"record cut short", cutRecord, 3},
         {"node of another part", good + quadText(5, 1, 1, 1, {30, 31, 1, 33}), 7},
         {"unknown node id", good + quadText(5, 1, 1, 1, {30, 31, 32, 99}), 7},
         {"quadrangle node of another net", good + quadText(5, 0, 1, 1, {1, 2, 3, 4}), 7},
         {"ids run past the end", good + quad.left(quad.size() - 5), 3},
-        {"links run past the end", good + "QuadrangleId 5 QuadSet 0 PartId 1 isRight 0 QuadLinks 1 2 3",
-         3},
+        {"links run past the end",
+         good + "QuadrangleId 5 QuadSet 0 PartId 1 isRight 0 QuadLinks 1 2 3", 3},
         {"key before the first quadrangle", good + "PartId 1\r\n" + quad, 3},
         {"key after a complete quadrangle", good + quad + "RedDivision 1\r\n", 3},
         {"incomplete quadrangle followed by another",
