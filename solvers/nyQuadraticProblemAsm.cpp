@@ -4,6 +4,7 @@
 
 #include "core/nyAppLog.h"
 #include "solvers/nyActiveSetSolver.h"
+#include "solvers/nyGradientProjectionSolver.h"
 #include "solvers/nySolverDriver.h"
 #include "solvers/nySolverMethod.h"
 
@@ -119,6 +120,10 @@ void nyQuadraticProblem::solveAsmExtended(nyQuadraticProblem* primal, nyQuadrati
     m_multipliers.resize(size_t(total));
     m_activeValues.resize(size_t(total));
 
+    if (method == nyGPM) {
+        solveWithGpm(this, primal, dual, pairs, primalPairs, rhs, primalRhs, extraCount);
+        return;
+    }
     if (method != nyASM)
         return;
 

@@ -268,3 +268,50 @@ TEST_F(QuadraticProblemAsm, ExtendedDriverWithTangentialConstraints)
     EXPECT_EQ(log(), before);
     EXPECT_EQ(P.m_solution, std::vector<double>(12, 0.0));
 }
+
+TEST_F(QuadraticProblemAsm, ExtendedDriverHandsGradientProjectionOver)
+{
+    // The dual problem of a 3-D net goes to the gradient projection method.
+    const nyQpReference::Problem ref = nyQpReference::randomContactProblem(6, 4, 4, 4);
+    const nyQpReference::Solution expected = nyQpReference::solveByEnumeration(ref);
+    ASSERT_TRUE(expected.found);
+    nyAsmNet net = makeNet(ref, false);
+    ASSERT_TRUE(net.dualLoaded);
+    nyQuadraticProblem& D = *net.D;
+    D.solveAsmExtended(net.P.get(), &D, 0, D.m_pairs, net.P->m_pairs, D.m_rhs, net.P->m_rhs, nyGPM,
+                       true);
+    EXPECT_EQ(D.m_status, nySTATUS_OK);
+    EXPECT_EQ(logCount("\n GPM type: D"), 1);
+    EXPECT_EQ(logCount("ASM type"), 0);
+    expectNear(net.P->m_solution, expected.x, 1e-6, "x");
+}
+
+TEST_F(QuadraticProblemAsm, MediumNetsAgreeWithTheInteriorPointMethod)
+{
+    for (quint32 seed : {2u, 9u}) {
+        // Two plates of 8 x 6 nodes pressed together by three fasteners.
+        const nyQpReference::Problem ref = nyQpReference::stackedPlatesProblem(seed, 8, 6, 3);
+        nyAsmNet net = makeNet(ref, false);
+        ASSERT_TRUE(net.dualLoaded);
+        nyQuadraticProblem& P = *net.P;
+
+        P.solveAsm(&P, net.D.get(), false);
+        ASSERT_EQ(P.m_status, nySTATUS_OK) << seed;
+        ASSERT_GT(P.m_activeIndices.size(), 3u) << seed;
+        double scale = 1.0;
+        for (double v : P.m_solution)
+            scale = std::max(scale, std::fabs(v));
+        for (double v : ref.K)
+            scale = std::max(scale, std::fabs(v));
+        EXPECT_LE(P.solutionError(P.m_pairs, P.m_rhs, P.m_solution, &P.m_multipliers, 0),
+                  1e-8 * scale)
+            << seed;
+        const std::vector<double> x = P.m_solution, lambda = P.m_multipliers;
+
+        reset(P);
+        net.D->solveIpm(&P, net.D.get());
+        ASSERT_EQ(net.D->m_status, nySTATUS_OK) << seed;
+        expectNear(P.m_solution, x, 1e-6, "x against the interior-point method");
+        expectNear(net.D->m_multipliers, lambda, 1e-5, "lambda against the interior-point method");
+    }
+}
