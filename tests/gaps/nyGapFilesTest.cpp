@@ -114,8 +114,9 @@ TEST_F(GapFileTest, NanValuesAreLoggedAndTheFileRenamed)
         const QByteArray bytes = dir.read(dir.file(k.renamed));
         EXPECT_EQ(bytes.size(), modelInitialBytes.size());
         EXPECT_EQ(bytes.left(16), modelInitialBytes.left(16));
-        if (k.renamed != k.name)
+        if (k.renamed != k.name) {
             EXPECT_FALSE(QFile::exists(path));
+        }
         // One log line per NaN value.
         const QByteArray line = "Error ocurred while saving gap to bin file " + path.toLatin1() +
                                 ", gap value is NAN\r\n\r\n";
