@@ -3,6 +3,7 @@
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
+#include "core/nyBinaryIo.h"
 #include "core/nyDialogs.h"
 #include "core/nyGeometry.h"
 #include "gaps/nyGapField.h"
@@ -14,65 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QtEndian>
 
 namespace {
-
-void appendInt32(QByteArray& out, qint32 value)
-{
-    char bytes[4];
-    qToLittleEndian<qint32>(value, bytes);
-    out.append(bytes, 4);
-}
-
-void appendFloat32(QByteArray& out, float value)
-{
-    char bytes[4];
-    qToLittleEndian<float>(value, bytes);
-    out.append(bytes, 4);
-}
-
-// Little-endian reads from a byte array that never run past its end: a short read fails.
-class LittleEndianReader
-{
-public:
-    explicit LittleEndianReader(const QByteArray& data) : m_data(data) {}
-
-    bool readInt32(qint32& value)
-    {
-        if (m_data.size() - m_position < 4)
-            return false;
-        value = qFromLittleEndian<qint32>(m_data.constData() + m_position);
-        m_position += 4;
-        return true;
-    }
-    // Appends count float32 values to values; false when fewer remain.
-    bool readFloats(int count, QVector<float>& values)
-    {
-        if (count < 0 || (m_data.size() - m_position) / 4 < count)
-            return false;
-        values.reserve(values.size() + count);
-        for (int i = 0; i < count; ++i) {
-            values.append(qFromLittleEndian<float>(m_data.constData() + m_position));
-            m_position += 4;
-        }
-        return true;
-    }
-
-private:
-    const QByteArray& m_data;
-    int m_position = 0;
-};
-
-// The whole file; false when it cannot be opened.
-bool readFileBytes(const QString& fileName, QByteArray& data)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    data = file.readAll();
-    return true;
-}
 
 // True when the stack holds a node of an unknown part.
 bool hasUnknownPart(const nyComplexNode& c)
@@ -124,11 +68,10 @@ bool nyNetModel::saveRandomGapToBinFile(const QString& fileName, bool initial) c
 
     // N, then per complex node k and its k values; a NaN is logged and written all the same,
     // so that the file stays complete.
-    QByteArray out;
-    appendInt32(out, m_complexNodes.size());
+    bool written = nyBinaryIo::writeInt32(&file, m_complexNodes.size());
     bool nanMet = false;
     for (const nyComplexNode& c : m_complexNodes) {
-        appendInt32(out, c.m_pairs.size());
+        written = written && nyBinaryIo::writeInt32(&file, c.m_pairs.size());
         for (const nyNodePairGap& pair : c.m_pairs) {
             const float value = initial ? pair.initialGap : pair.gap;
             if (floatIsNan(value)) {
@@ -136,10 +79,10 @@ bool nyNetModel::saveRandomGapToBinFile(const QString& fileName, bool initial) c
                                      ", gap value is NAN\r\n");
                 nanMet = true;
             }
-            appendFloat32(out, value);
+            written = written && nyBinaryIo::writeFloat(&file, value);
         }
     }
-    if (file.write(out) != out.size() || !file.commit())
+    if (!written || !file.commit())
         return false;
 
     // A file with a NaN value is kept under a name that readers of ".bin" files pass over;
@@ -157,23 +100,22 @@ nyGapField nyNetModel::readGapBin(const QString& fileName) const
 {
     if (!fileName.endsWith("bin", Qt::CaseSensitive))
         return nyGapField();
-    QByteArray data;
-    if (!readFileBytes(fileName, data))
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
         return nyGapField();
 
     // Counts must match the model and every announced value must be in the file.
-    LittleEndianReader reader(data);
     qint32 n = 0;
-    if (!reader.readInt32(n) || n != m_complexNodes.size())
+    if (!nyBinaryIo::readInt32(&file, n) || n != m_complexNodes.size())
         return nyGapField();
     nyGapField field;
     field.reserve(n);
     for (const nyComplexNode& c : m_complexNodes) {
         qint32 k = 0;
-        if (!reader.readInt32(k) || k != c.m_pairs.size())
+        if (!nyBinaryIo::readInt32(&file, k) || k != c.m_pairs.size())
             return nyGapField();
         QVector<float> values;
-        if (!reader.readFloats(k, values))
+        if (!nyBinaryIo::readFloats(&file, k, values))
             return nyGapField();
         field.append(values);
     }
@@ -198,13 +140,12 @@ bool nyNetModel::loadStatisticFromBin(const QString& fileName)
 {
     if (!fileName.endsWith(".bin", Qt::CaseSensitive))
         return false;
-    QByteArray data;
-    if (!readFileBytes(fileName, data))
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
 
-    LittleEndianReader reader(data);
     qint32 n = 0;
-    if (!reader.readInt32(n))
+    if (!nyBinaryIo::readInt32(&file, n))
         return false;
     int known = 0;
     for (const nyComplexNode& c : m_complexNodes)
@@ -222,10 +163,10 @@ bool nyNetModel::loadStatisticFromBin(const QString& fileName)
             continue;
         }
         qint32 k = 0;
-        if (!reader.readInt32(k) || k != c.m_pairs.size())
+        if (!nyBinaryIo::readInt32(&file, k) || k != c.m_pairs.size())
             return false;
         QVector<float> values;
-        if (!reader.readFloats(k, values))
+        if (!nyBinaryIo::readFloats(&file, k, values))
             return false;
         field.append(values);
     }
