@@ -11,6 +11,7 @@
 #include <functional>
 
 class nyCalcNet;
+class nyHoleTerm;
 class nyMultinet;
 
 // The computation-net side of the project model: the scene-wide net-node and complex-node
@@ -41,22 +42,55 @@ public:
     virtual bool netUseTrialNodes() const = 0;
     // Complex-node indices of the trial nodes of the gap verification.
     virtual QVector<qint32> netTrialNodes() const = 0;
-    // Number of parts of the project (part indices 0 .. count - 1).
-    virtual int netPartCount() const = 0;
-    // Member part indices of the sub-area group with that number, in group order; empty for a
-    // negative number or an unknown sub-area.
-    virtual QVector<qint32> netSubAreaParts(int subArea) const = 0;
-    // Full path of the project's fastening-map file ("FasteningMap"); empty when none.
-    virtual QString netFasteningMapPath() const = 0;
-    // Makes path entry netIndex of the project's initial-gap file list ("InitialGap"), growing
-    // the list when it is shorter, so that a later save names that file.
-    virtual void setNetInitialGapFile(int netIndex, const QString& path) = 0;
-
     // Needs-computation flag.
 
     // Sets m_needsComputation to flag and shows the calculation state: running with mark,
     // else pending (flag set) or up to date (flag clear).
     void setNeedsComputation(bool flag, bool mark);
+
+    // Project data read by the problem set and the gravity load; the defaults describe a
+    // project without parts, holes or groups.
+
+    // Number of parts of the project (part indices 0 .. count - 1).
+    virtual int netPartCount() const { return 0; }
+    // Name of part i; empty when i is negative or not below the part count.
+    virtual QString netPartName(int i) const
+    {
+        Q_UNUSED(i);
+        return QString();
+    }
+    // The holes of the assembly in hole-list order; not owned.
+    virtual QVector<nyHoleTerm*> netHoles() const { return QVector<nyHoleTerm*>(); }
+    // Index within its kind of the scene group of that name (for a part's own group, the part
+    // index); -1 when no group has that name.
+    virtual int netGroupKindIndex(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return -1;
+    }
+    // Number of independently moving bodies. Without groups: one per part that is not fixed.
+    virtual int netFreeBodyCount() const;
+    // Member part indices of the sub-area group with that number, in group order; empty for a
+    // negative number or an unknown sub-area.
+    virtual QVector<qint32> netSubAreaParts(int subArea) const
+    {
+        Q_UNUSED(subArea);
+        return QVector<qint32>();
+    }
+    // Full path of the project's fastening-map file ("FasteningMap"); empty when none.
+    virtual QString netFasteningMapPath() const { return QString(); }
+    // Makes path entry netIndex of the project's initial-gap file list ("InitialGap"), growing
+    // the list when it is shorter, so that a later save names that file.
+    virtual void setNetInitialGapFile(int netIndex, const QString& path)
+    {
+        Q_UNUSED(netIndex);
+        Q_UNUSED(path);
+    }
+
+    // Reads a gravity load file: loads the gravity matrices it names into the nets (replacing
+    // their gravity-force tables net by net) and returns the gravity vector, the direction
+    // times the value. The zero vector when the file cannot be used (the reason is logged).
+    nyV3d loadGravityFile(const QString& path);
 
     // Table accessors.
 

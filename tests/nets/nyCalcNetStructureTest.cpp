@@ -126,6 +126,8 @@ QStringList snapshot(const nyNetTestModel& model)
 class StructureFileTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { model.m_partNames = QStringList({"Skin", "Frame", "Stringer"}); }
+
     int read(nyCalcNet* net, const QByteArray& text, int netCount = 2)
     {
         dir.write("net.txt", text);
@@ -309,6 +311,7 @@ TEST_F(StructureFileTest, SearchTreeOnlyAboveOneHundredNodes)
     for (const int count : {100, 101}) {
         SCOPED_TRACE(count);
         nyNetTestModel m;
+        m.m_partNames = QStringList({"Skin", "Frame"});
         nyCalcNet* net = m.net(0);
         QVector<NodeRecord> nodes;
         for (int i = 0; i < count; ++i)
@@ -322,7 +325,6 @@ TEST_F(StructureFileTest, SearchTreeOnlyAboveOneHundredNodes)
     }
     // A project without parts gets no tree.
     nyNetTestModel m;
-    m.m_partCount = 0;
     QVector<NodeRecord> nodes;
     for (int i = 0; i < 101; ++i)
         nodes.append(node(i + 1, float(i), 0, 0));

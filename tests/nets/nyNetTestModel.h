@@ -20,7 +20,15 @@ public:
     bool netSolve3d() const override { return m_solve3d; }
     bool netUseTrialNodes() const override { return m_useTrialNodes; }
     QVector<qint32> netTrialNodes() const override { return m_trialNodes; }
-    int netPartCount() const override { return m_partCount; }
+    int netPartCount() const override { return m_partNames.size(); }
+    QString netPartName(int i) const override { return m_partNames.value(i); }
+    QVector<nyHoleTerm*> netHoles() const override { return m_holes; }
+    // The parts are the only groups: a part's group index is its part index.
+    int netGroupKindIndex(const QString& name) const override { return m_partNames.indexOf(name); }
+    int netFreeBodyCount() const override
+    {
+        return m_freeBodies >= 0 ? m_freeBodies : nyNetModel::netFreeBodyCount();
+    }
     QVector<qint32> netSubAreaParts(int subArea) const override
     {
         return subArea < 0 ? QVector<qint32>() : m_subAreaParts.value(subArea);
@@ -129,7 +137,11 @@ public:
     bool m_solve3d = false;
     bool m_useTrialNodes = false;
     QVector<qint32> m_trialNodes;
-    int m_partCount = 3;
+    QStringList m_partNames;
+    // Not owned: the test keeps the holes.
+    QVector<nyHoleTerm*> m_holes;
+    // Free bodies when not negative; otherwise the default count.
+    int m_freeBodies = -1;
     // Member parts per sub-area number.
     QHash<int, QVector<qint32>> m_subAreaParts;
     QString m_fasteningMapPath;
