@@ -9,5 +9,6 @@ void nyInitResources()
     if (done)
         return;
     Q_INIT_RESOURCE(fixlib);
+    Q_INIT_RESOURCE(glyphs);
     done = true;
 }

@@ -154,6 +154,15 @@ public:
     // displacement and appends the thread-count and summary lines to the application log.
     void solveIpm(nyQuadraticProblem* primal, nyQuadraticProblem* dual);
 
+    // Lemke driver, called on the problem T to solve with the net's primal problem P and dual
+    // problem D. Only the dual form is accepted (status 6 otherwise, nothing solved or logged).
+    // Solves the dual problem as a linear complementarity problem by Lemke's pivoting method
+    // with a cap of max(2000, n + cnum) pivots, leaves T's multipliers and solution (the
+    // contact forces), writes P's displacement and appends the thread-count and summary lines
+    // to the application log. Status 7 and "Did not converge" when the cap is reached, a ray is
+    // met or no Hessian can be had.
+    void solveLm(nyQuadraticProblem* primal, nyQuadraticProblem* dual);
+
     // --- Fields ---
 
     int m_netIndex;                            // index of the computation net

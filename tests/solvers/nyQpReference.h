@@ -304,6 +304,67 @@ inline Problem stackedPlatesProblem(quint32 seed, int nx, int ny, int fasteners)
     return p;
 }
 
+// A stack of `parts` plates of nx x ny nodes (part 0 on top), one vertical displacement per
+// node, built like stackedPlatesProblem: springs between grid neighbours, clamps along the edge
+// x = 0, the weight of every plate, and fasteners pulling the top plate down and the bottom
+// plate up at random nodes. Pair (p, i) joins node i of part p with node i of part p + 1 across
+// a smooth random gap; with rigidSupport the bottom plate also rests on a rigid base through
+// pairs (i, -1) with their own gaps. So one plate with rigidSupport is a part on a support.
+inline Problem plateStackProblem(quint32 seed, int nx, int ny, int parts, int fasteners,
+                                 bool rigidSupport)
+{
+    nyRandomGenerator rng(seed);
+    const int N = nx * ny;
+    Problem p;
+    p.n = parts * N;
+    p.blockSizes.assign(size_t(parts), N);
+    p.K.assign(size_t(p.n) * p.n, 0.0);
+    auto spring = [&p](int a, int b, double k) {
+        p.K[size_t(a) * p.n + a] += k;
+        p.K[size_t(b) * p.n + b] += k;
+        p.K[size_t(a) * p.n + b] -= k;
+        p.K[size_t(b) * p.n + a] -= k;
+    };
+    for (int part = 0; part < parts; ++part) {
+        const int o = part * N;
+        const double k = 40.0 + 30.0 * part; // lower parts are stiffer
+        for (int iy = 0; iy < ny; ++iy)
+            for (int ix = 0; ix < nx; ++ix) {
+                const int i = o + iy * nx + ix;
+                if (ix + 1 < nx)
+                    spring(i, i + 1, k);
+                if (iy + 1 < ny)
+                    spring(i, i + nx, k);
+                p.K[size_t(i) * p.n + i] += ix == 0 ? 1000.0 : 0.01;
+            }
+    }
+    p.f.assign(size_t(p.n), 0.02); // the weight of every plate
+    const int bottom = (parts - 1) * N;
+    for (int k = 0; k < fasteners; ++k) {
+        const int i = rng.draw() % N;
+        p.f[i] += 10.0;
+        if (parts > 1)
+            p.f[bottom + i] -= 10.0;
+    }
+    auto addGaps = [&](int top, int below) {
+        const double ax = uniform(rng, 0.5, 2.0), ay = uniform(rng, 0.5, 2.0);
+        const double px = uniform(rng, 0.0, 6.3), py = uniform(rng, 0.0, 6.3);
+        for (int iy = 0; iy < ny; ++iy)
+            for (int ix = 0; ix < nx; ++ix) {
+                const int i = iy * nx + ix;
+                const double gap = 0.05 + 0.04 * std::sin(ax * ix / nx * 6.3 + px) *
+                                              std::cos(ay * iy / ny * 6.3 + py);
+                p.pairs.push_back({top + i, below < 0 ? -1 : below + i});
+                p.c.push_back(-gap);
+            }
+    };
+    for (int part = 0; part + 1 < parts; ++part)
+        addGaps(part * N, (part + 1) * N);
+    if (rigidSupport)
+        addGaps(bottom, -1);
+    return p;
+}
+
 // The inverse of a dense non-singular matrix (row-major s x s).
 inline std::vector<double> inverse(int s, const std::vector<double>& A)
 {

@@ -1,0 +1,3 @@
+#include "fem/nyPointProjector.h"
+
+nyPointProjector::~nyPointProjector() = default;

@@ -1,0 +1,8 @@
+#include "scene/nyNetScene.h"
+
+bool nyNetScene::saveInitialGapFiles(const QString&, const QString&)
+{
+    return false;
+}
+
+void nyNetScene::setStencilPointForFixture(int) {}

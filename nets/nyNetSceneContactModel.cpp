@@ -1,0 +1,6 @@
+#include "scene/nyNetScene.h"
+
+int nyNetScene::loadContactModel()
+{
+    return 0;
+}

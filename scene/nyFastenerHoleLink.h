@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/nyV3d.h"
+
+#include <QString>
+#include <QVector>
+
+// One hole diameter with its default fastener and the holes of that diameter, kept by value in
+// the scene's link table.
+struct nyFastenerHoleLink
+{
+    // Hole diameter of the link.
+    float size = 0.0f;
+    // Name of a fixture-library entry; empty when none is assigned.
+    QString fastenerName;
+    // Indices of the holes of this size.
+    QVector<qint32> holes;
+    // Never filled; kept for the record's layout.
+    QVector<nyV3d> points;
+};

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "core/nyMotionGroup.h"
+#include "gaps/nyStgInterpolationSettings.h"
+#include "nets/nyNetModel.h"
+#include "scene/nyGlScene.h"
+#include "scene/nySceneGroup.h"
+#include "solvers/nyProblemType.h"
+#include "solvers/nySolverMethod.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class nyGapStencil;
+class nyGlGeoLine;
+class nyPointProjector;
+class nyQuadraticProblemSet;
+
+// Number of gap levels of the verification statistics.
+constexpr int GAP_LEVEL_COUNT = 57;
+
+// The project model of one open project: the scene plus the groups of parts, the fixed and
+// free parts, the computation nets with their node tables (from nyNetModel), the quadratic
+// problem set, the solver, interpolation, verification and display settings of the
+// computation, and the needs-computation flag. The only scene class that is instantiated. Its
+// operations are defined in the folders of the subsystems they belong to.
+class nyNetScene : public nyGlScene, public nyNetModel
+{
+    Q_OBJECT
+public:
+    // An empty model on view with the default settings and its problem set; marked as needing
+    // computation, which the Calculate button shows as pending.
+    explicit nyNetScene(nyGlWidget* view);
+    // Deletes the groups, node tables, point projector, nets, stencils, problem set and grid
+    // lines, then the scene.
+    ~nyNetScene() override;
+
+    // Project settings read by the nets.
+
+    bool netAbsoluteDisplacement() const override { return m_project.absoluteDisplacement; }
+    QVector<qint32> netFixedParts() const override { return m_fixedParts; }
+    bool netSolve3d() const override { return m_threeD; }
+    bool netUseTrialNodes() const override { return m_useTrialNodes; }
+    QVector<qint32> netTrialNodes() const override { return m_trialNodes; }
+    int netPartCount() const override;
+    QString netPartName(int i) const override { return partName(i); }
+    QVector<nyHoleTerm*> netHoles() const override { return m_holes; }
+    int netGroupKindIndex(const QString& name) const override;
+    int netFreeBodyCount() const override { return freeBodyCount(); }
+
+    // Model.
+
+    nyMultinet* multinet() const { return m_multinet; }
+    // Sets the needs-computation flag and shows it on the Calculate button (the running mark
+    // with show, else pending or up to date).
+    void setNeedsComputation(bool flag, bool show);
+    // The name of part i; empty when i is out of range.
+    QString partName(int i) const;
+    // Appends an owned stencil; appends a clear flag byte for the last stencil.
+    void addStencil(nyGapStencil* stencil);
+    void addStencilFlag();
+    // The interpolation settings, as the stencils read them.
+    nyStgInterpolationSettings interpolationSettings() const;
+    // A copy of the name of grid polyline i; empty when there is none.
+    QString gridLineName(int i) const;
+
+    // Group queries; parts are given by part index (= group index of the part).
+
+    // Index of the first group of that name (case-sensitive); -1 when none.
+    int groupIndex(const QString& name) const;
+    // The first group of that name; null when none.
+    nySceneGroup* group(const QString& name) const;
+    // True when net node node lies on a fixed part.
+    bool isNodeOnFixedPart(int node) const;
+    // The other members of the sub-areas of part, in order of first appearance.
+    QVector<qint32> linkedParts(int part) const;
+    // The neighbours of part's first occurrence in each of its sub-areas, each once, ascending.
+    QVector<qint32> adjacentParts(int part) const;
+    // The members other than part and other of the sub-areas of part that contain other.
+    QVector<qint32> partsGroupedWith(int part, int other) const;
+    // The lowest sub-area number whose members include every given part; 0 for an empty list
+    // when there is a sub-area; -1 when none qualifies or there is no sub-area.
+    int subAreaOfParts(const QVector<qint32>& parts) const;
+    // A copy of the members of sub-area n; empty when there is none.
+    QVector<qint32> subAreaParts(int n) const;
+    // Number of sub-area groups.
+    int subAreaCount() const;
+    // Number of independently moving bodies: 1 per part that is not fixed, 1 - members per
+    // assembly.
+    int freeBodyCount() const;
+    // For every group with a mode, a new motion group with its name, mode and the numbers of
+    // the sub-areas of the part; owned by the caller.
+    QList<nyMotionGroup*> groupsWithMode() const;
+
+    // Net queries with the scene's own data.
+
+    // Extremes over the visible parts with shown partners of the displayed result quantity.
+    float minPartPairValue() const;
+    float maxPartPairValue() const;
+    // Smallest distance between the pivots of two holes; 3.4e38 with fewer than two.
+    float minHoleDistance() const;
+    // Among the candidate holes whose marker is -1, the position of the one with the largest
+    // gap above -10 (the first of equals); gap receives it. -1 (gap -10) when none.
+    int holeWithLargestGap(const QVector<qint32>& candidates, const QVector<qint32>& markers,
+                           float& gap) const;
+
+    // Operations of other subsystems.
+
+    // Builds the nets, initial gaps, holes on the nets, rigidity data, monitor points,
+    // coordinate grid, links and stencil of an opened project; 0 or a file-error code.
+    int loadContactModel();
+    // Writes each net's initial gaps to folder + baseName + "_initgap" + index + ".dat" and the
+    // stencil file; false when a file cannot be written.
+    bool saveInitialGapFiles(const QString& folder, const QString& baseName);
+    // Marks the stencil point of the fastener at position i of the current stage.
+    void setStencilPointForFixture(int i);
+    // Deletes and empties the test-view marker lists.
+    void clearTestView();
+    // Reads the coordinate grid into m_gridLines and m_gridLineNames; 0 or an error code.
+    int readCoordinateGrid(const QString& fileName);
+    // The force of the fastener at position i of the current stage from its hole's gap, in
+    // tens of daN rounded to an integer; 0 when it cannot be computed.
+    double computedFastenerForce(int i) const;
+
+    // Model.
+
+    // Parts first (group index = part index), then assemblies, then sub-areas; owned.
+    QList<nySceneGroup*> m_groups;
+    // Indices of the fixed parts, each once.
+    QVector<qint32> m_fixedParts;
+    // Index of the part marked "Free"; -1 none.
+    int m_freePart = -1;
+    // Per net, the number of its free-body rigidity matrices.
+    QVector<qint32> m_matrixCounts;
+    // The contact quadratic programmes; owned.
+    nyQuadraticProblemSet* m_problemSet = nullptr;
+    // Results are stale.
+    bool m_needsComputation = true;
+    // First id of generated Nastran entities.
+    int m_nextEntityId = 5550000;
+    // Tolerance box for placing points in stencil and net quadrangles.
+    float m_quadTolerance[3] = {10.0f, 10.0f, 1.0f};
+    // "Stiffness" of the project file.
+    float m_stiffness = 0.0f;
+    // Named points projected on the model; owned, null when none.
+    nyPointProjector* m_pointProjector = nullptr;
+    // Largest computed gap of the last computation.
+    float m_maxComputedGap = 0.0f;
+    // Initial-gap stencils (owned) and one flag byte per stencil.
+    QVector<nyGapStencil*> m_stencils;
+    QVector<quint8> m_stencilFlags;
+    // Coordinate-grid polylines (owned segments) and their names.
+    QVector<QVector<nyGlGeoLine*>> m_gridLines;
+    QStringList m_gridLineNames;
+
+    // Solver settings.
+
+    nyProblemType m_problemType = nyPRIMAL;
+    nySolverMethod m_solverMethod = nyASM;
+    bool m_relative = false;
+    // 3-D contact.
+    bool m_threeD = false;
+    // Start from the previous solution.
+    bool m_refineLast = false;
+    bool m_friction = false;
+    // Tangential fixing at fasteners and at drills.
+    bool m_fixFasteners = true;
+    bool m_fixDrills = false;
+    // Default tangential gap.
+    float m_tangentialGap = 0.2f;
+    // Adds the fastener-constraint step to each solve.
+    bool m_fastenerConstraints = false;
+    // Compute every net, not only the active ones.
+    bool m_computeAllNets = false;
+
+    // Interpolation settings.
+
+    // 0 linear, 1 trigonometric, 2 spline.
+    int m_interpolationType = 0;
+    int m_trigDegree = 4;
+    int m_splineGridFactor = 5000;
+    bool m_naturalSpline = true;
+    bool m_excludeBoundPoints = false;
+
+    // Display and verification data.
+
+    float m_ballScale = 1.0f;
+    // Coordinate-grid line width scale; part edge lines are drawn 10 times this wide.
+    float m_gridScale = 1.0f;
+    // Gap levels of the verification statistics.
+    QVector<float> m_gapLevels;
+    // Complex-node indices of the trial nodes of the gap verification.
+    QVector<qint32> m_trialNodes;
+    // Restrict the verification to the trial nodes.
+    bool m_useTrialNodes = false;
+    QColor m_trialNodeColor{64, 255, 128};
+    QColor m_measurementPointColor{255, 128, 64};
+    // Sphere markers of trial nodes and measurement points; owned.
+    QList<nyGlGeo*> m_markerBalls;
+    // Factor of the fastener-force test dialog.
+    float m_forceTestFactor = 0.2f;
+    // Folder of the last gap cloud used for forces.
+    QString m_gapCloudFolder;
+    // Best-fit data present.
+    bool m_bestFitLoaded = false;
+    // Paths of the coarse-model coupling: the model and the output file.
+    QString m_cfemModelFile[2];
+
+    // The 57 default gap levels, built by single-precision accumulation.
+    static QVector<float> defaultGapLevels();
+};
