@@ -6,13 +6,18 @@
 #include "nets/nyNetTables.h"
 
 #include <QHash>
+#include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QtGlobal>
+#include <functional>
 
 class nyKdTreeSet;
 class nyNetModel;
 class nyNetQuadrangle;
+
+// Progress of a file reader: (0, 0) start, (2, value 0..255) progress, (1, 0) stop.
+using nyLoadingProgress = std::function<void(int phase, int value)>;
 
 // The computation net of one contact zone: its nodes (indices into the scene's net-node table,
 // in structure-file order), its complex nodes (indices into the scene's complex-node table; a
@@ -90,6 +95,36 @@ public:
     // Without dofs: the number of free nodes (absolute) or half of it, rounded toward zero
     // (relative). With dofs: 3 per free 3-D node, 1 per other free node.
     int computedNodeCount(bool dofs) const;
+
+    // Net files.
+
+    // Result codes of the net readers.
+    enum ReadResult { ReadOk = 0, ReadCannotOpen = 1, ReadFormatError = 3, ReadUnknownNode = 7 };
+
+    // Reads the structure file: appends its new nodes to the scene's node table (a node of a
+    // part and id already in the table is only listed), lists them in this net, takes the
+    // quadrangles, computes every node's area weight for this net and, above
+    // searchTreeMinNodes nodes, builds the search tree. netCount sizes the area-weight list
+    // of a new node. 0 on success; 1 the file cannot be opened; 3 a malformed header or a
+    // record missing or cut short; 7 a quadrangle names a node that is not in this net in
+    // its part. On any error the net and the scene are unchanged.
+    int readStructure(const QString& fileName, int netCount);
+    // Gives this further net a copy of every complex node of the base net (gaps included),
+    // appended to the scene's table and to this net's list and registered with its nodes.
+    void copyBaseNetComplexNodes();
+    // Reads a per-net gap text file into this net's complex nodes: makes stacks, extends them
+    // and sets initial gaps, and with five or more fields current gaps and displacements.
+    // 0 on success; 1 the file cannot be opened; 3 a data line has fewer than three fields;
+    // 7 a data line names a node that is not in this net in the part of its header. On an
+    // error the model is unchanged.
+    int readInitialGap(const QString& fileName, const nyLoadingProgress& progress = {});
+    // The file name of a gap export: basePath, "_initgap_net" or "_net", the net index and
+    // ".txt" or ".dat".
+    QString gapFileName(const QString& basePath, bool initialGaps, bool txtSuffix) const;
+    // Writes the initial (initialGaps) or current gaps of this net's own complex nodes, with
+    // the ids and positions of both nodes of each pair, to gapFileName(...). False when the
+    // file cannot be written.
+    bool writeGapFile(const QString& basePath, bool initialGaps, bool txtSuffix) const;
 
     // Gravity forces.
 

@@ -236,6 +236,12 @@ int nyNetModel::holeWithLargestGap(const QVector<qint32>& candidates,
     return result;
 }
 
+void nyNetModel::setNeedsComputation(bool flag, bool mark)
+{
+    m_needsComputation = flag;
+    showComputationState(flag, mark);
+}
+
 void nyNetModel::showComputationState(bool flag, bool mark)
 {
     nyAppServices& services = nyAppServices::instance();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/nyV3d.h"
+#include "gaps/nyGapField.h"
 #include "nets/nyComplexNode.h"
 #include "nets/nyNetTables.h"
 
@@ -41,6 +42,11 @@ public:
     virtual bool netUseTrialNodes() const = 0;
     // Complex-node indices of the trial nodes of the gap verification.
     virtual QVector<qint32> netTrialNodes() const = 0;
+    // Needs-computation flag.
+
+    // Sets m_needsComputation to flag and shows the calculation state: running with mark,
+    // else pending (flag set) or up to date (flag clear).
+    void setNeedsComputation(bool flag, bool mark);
 
     // Project data read by the problem set and the gravity load; the defaults describe a
     // project without parts, holes or groups.
@@ -64,6 +70,22 @@ public:
     }
     // Number of independently moving bodies. Without groups: one per part that is not fixed.
     virtual int netFreeBodyCount() const;
+    // Member part indices of the sub-area group with that number, in group order; empty for a
+    // negative number or an unknown sub-area.
+    virtual QVector<qint32> netSubAreaParts(int subArea) const
+    {
+        Q_UNUSED(subArea);
+        return QVector<qint32>();
+    }
+    // Full path of the project's fastening-map file ("FasteningMap"); empty when none.
+    virtual QString netFasteningMapPath() const { return QString(); }
+    // Makes path entry netIndex of the project's initial-gap file list ("InitialGap"), growing
+    // the list when it is shorter, so that a later save names that file.
+    virtual void setNetInitialGapFile(int netIndex, const QString& path)
+    {
+        Q_UNUSED(netIndex);
+        Q_UNUSED(path);
+    }
 
     // Reads a gravity load file: loads the gravity matrices it names into the nets (replacing
     // their gravity-force tables net by net) and returns the gravity vector, the direction
@@ -144,12 +166,51 @@ public:
     // running state with mark, else pending (flag set) or up to date (flag clear).
     static void showComputationState(bool flag, bool mark);
 
+    // Gap fields and gap files (defined with the initial-gap field).
+
+    // Appends to field one entry per complex node, in table order, with the initial gaps of
+    // its pairs (callers pass an empty field).
+    void initialGapField(nyGapField& field) const;
+    // Stores value [i][j] as the initial gap of pair j of complex node i; entries or values
+    // beyond the model's shape are passed over. Does not mark the model as changed.
+    void setInitialGapField(const nyGapField& field);
+    // Writes a gap file of the whole model with the initial gaps (initial true) or the current
+    // gaps. False when the file cannot be written, or when a value was NaN: such a file is
+    // still completed and then renamed with ".bin" replaced by ".bad" in its name.
+    bool saveRandomGapToBinFile(const QString& fileName, bool initial) const;
+    // The values of a gap file that fits the model (name ending in "bin", node and pair
+    // counts equal to the model's, no value missing); an empty field otherwise.
+    nyGapField readGapBin(const QString& fileName) const;
+    // Reads a gap file into the initial gaps and marks the model as changed. False, with the
+    // initial gaps unchanged, when the file does not fit; then with showError an "Error" box
+    // names the file.
+    bool loadInitialGapFromBin(const QString& fileName, bool showError);
+    // Reads a statistic gap file (records only for the complex nodes without an unknown part;
+    // the others get initial gaps 0) into the initial gaps and marks the model as changed.
+    // False, with the initial gaps unchanged, when the file does not fit or the model has no
+    // complex nodes.
+    bool loadStatisticFromBin(const QString& fileName);
+    // Loads every net's initial gaps from the files of a folder whose names contain "initgap"
+    // and the net index, copies each file next to the fastening map and makes it the net's
+    // initial-gap file. 0 on success; 5 when the folder holds fewer such files than there are
+    // nets; 6 when no file matches a net; else the gap reader's code for that net's file.
+    int loadInitialGapFromTxt(const QString& folder);
+    // Largest current gap of the model; at least 0.
+    float maxComputedGap() const;
+    // Every current gap of a pair that joins two stacked nodes becomes -1.
+    void clearComputedGaps();
+    // Percentage of complex nodes whose largest current gap is at least x; 0 without complex
+    // nodes.
+    float percentNodesWithGapAtLeast(float x) const;
+
     // Scene-wide net-node table.
     nyNetNodeTable m_netNodes;
     // Scene-wide complex-node table.
     nyComplexNodeTable m_complexNodes;
     // The nets; owned, null until a project is loaded.
     nyMultinet* m_multinet = nullptr;
+    // The model changed since the last contact computation.
+    bool m_needsComputation = true;
 
 private:
     // Visits the counted complex nodes of the active nets in sweep order.

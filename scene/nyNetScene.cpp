@@ -62,10 +62,13 @@ int nyNetScene::netGroupKindIndex(const QString& name) const
     return g ? g->m_indexInKind : -1;
 }
 
-void nyNetScene::setNeedsComputation(bool flag, bool show)
+void nyNetScene::setNetInitialGapFile(int netIndex, const QString& path)
 {
-    m_needsComputation = flag;
-    nyNetModel::showComputationState(flag, show);
+    if (netIndex < 0)
+        return;
+    while (m_project.initialGaps.size() <= netIndex)
+        m_project.initialGaps.append(QString());
+    m_project.initialGaps[netIndex] = path;
 }
 
 QString nyNetScene::partName(int i) const

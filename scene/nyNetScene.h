@@ -23,9 +23,9 @@ class nyQuadraticProblemSet;
 constexpr int GAP_LEVEL_COUNT = 57;
 
 // The project model of one open project: the scene plus the groups of parts, the fixed and
-// free parts, the computation nets with their node tables (from nyNetModel), the quadratic
-// problem set, the solver, interpolation, verification and display settings of the
-// computation, and the needs-computation flag. The only scene class that is instantiated. Its
+// free parts, the computation nets with their node tables and the needs-computation flag (from
+// nyNetModel), the quadratic problem set, the solver, interpolation, verification and display
+// settings of the computation. The only scene class that is instantiated. Its
 // operations are defined in the folders of the subsystems they belong to.
 class nyNetScene : public nyGlScene, public nyNetModel
 {
@@ -50,13 +50,13 @@ public:
     QVector<nyHoleTerm*> netHoles() const override { return m_holes; }
     int netGroupKindIndex(const QString& name) const override;
     int netFreeBodyCount() const override { return freeBodyCount(); }
+    QVector<qint32> netSubAreaParts(int subArea) const override { return subAreaParts(subArea); }
+    QString netFasteningMapPath() const override { return m_project.fasteningMap; }
+    void setNetInitialGapFile(int netIndex, const QString& path) override;
 
     // Model.
 
     nyMultinet* multinet() const { return m_multinet; }
-    // Sets the needs-computation flag and shows it on the Calculate button (the running mark
-    // with show, else pending or up to date).
-    void setNeedsComputation(bool flag, bool show);
     // The name of part i; empty when i is out of range.
     QString partName(int i) const;
     // Appends an owned stencil; appends a clear flag byte for the last stencil.
@@ -137,8 +137,6 @@ public:
     QVector<qint32> m_matrixCounts;
     // The contact quadratic programmes; owned.
     nyQuadraticProblemSet* m_problemSet = nullptr;
-    // Results are stale.
-    bool m_needsComputation = true;
     // First id of generated Nastran entities.
     int m_nextEntityId = 5550000;
     // Tolerance box for placing points in stencil and net quadrangles.

@@ -5,6 +5,7 @@
 #include "nets/nyNetModel.h"
 #include "nets/nyNetQuadrangle.h"
 
+#include <QHash>
 #include <QStringList>
 
 // A net model with settable project settings and small builders for nodes, stacks and nets,
@@ -27,6 +28,17 @@ public:
     int netFreeBodyCount() const override
     {
         return m_freeBodies >= 0 ? m_freeBodies : nyNetModel::netFreeBodyCount();
+    }
+    QVector<qint32> netSubAreaParts(int subArea) const override
+    {
+        return subArea < 0 ? QVector<qint32>() : m_subAreaParts.value(subArea);
+    }
+    QString netFasteningMapPath() const override { return m_fasteningMapPath; }
+    void setNetInitialGapFile(int netIndex, const QString& path) override
+    {
+        while (m_initialGapFiles.size() <= netIndex)
+            m_initialGapFiles.append(QString());
+        m_initialGapFiles[netIndex] = path;
     }
 
     static nyV3d v(float x, float y, float z) { return nyV3d{x, y, z}; }
@@ -130,4 +142,8 @@ public:
     QVector<nyHoleTerm*> m_holes;
     // Free bodies when not negative; otherwise the default count.
     int m_freeBodies = -1;
+    // Member parts per sub-area number.
+    QHash<int, QVector<qint32>> m_subAreaParts;
+    QString m_fasteningMapPath;
+    QStringList m_initialGapFiles;
 };

@@ -10,6 +10,7 @@
 #include "scene/nyOperationStage.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -116,6 +117,10 @@ TEST_F(GroupQueries, SubAreas)
     EXPECT_EQ(m_scene.subAreaParts(1), (Parts{2, 3, 4}));
     EXPECT_EQ(m_scene.subAreaParts(2), Parts{});
     EXPECT_EQ(m_scene.subAreaParts(-1), Parts{});
+    // The nets see the same members.
+    const nyNetModel& model = m_scene;
+    EXPECT_EQ(model.netSubAreaParts(1), (Parts{2, 3, 4}));
+    EXPECT_EQ(model.netSubAreaParts(-1), Parts{});
 
     nyNetScene empty(nullptr);
     EXPECT_EQ(empty.subAreaCount(), 0);
@@ -218,6 +223,20 @@ TEST(nyNetScene, NetSettingsComeFromTheProject)
     EXPECT_EQ(settings.excludeBoundPoints, 1);
 }
 
+TEST(nyNetScene, NetFilesComeFromTheProject)
+{
+    nyNetScene scene(nullptr);
+    nyNetModel& model = scene;
+    scene.m_project.fasteningMap = "/p/map.txt";
+    EXPECT_EQ(model.netFasteningMapPath(), "/p/map.txt");
+    // A net's initial-gap file replaces its entry; the list grows to hold it.
+    scene.m_project.initialGaps = QStringList({"a0.dat"});
+    model.setNetInitialGapFile(2, "/p/b2.dat");
+    model.setNetInitialGapFile(0, "/p/b0.dat");
+    model.setNetInitialGapFile(-1, "/p/none.dat");
+    EXPECT_EQ(scene.m_project.initialGaps, QStringList({"/p/b0.dat", "", "/p/b2.dat"}));
+}
+
 TEST(nyNetScene, NeedsComputationIsShownOnTheCalculateButton)
 {
     nyRecordingServices services;
@@ -232,6 +251,12 @@ TEST(nyNetScene, NeedsComputationIsShownOnTheCalculateButton)
         EXPECT_EQ(scene.m_needsComputation, c.flag);
         EXPECT_EQ(services.m_lastCalcState, c.state);
     }
+    // The nets' operations set the scene's own flag: an empty folder for a model without nets.
+    scene.m_needsComputation = false;
+    nyNetModel& model = scene;
+    QTemporaryDir folder;
+    EXPECT_EQ(model.loadInitialGapFromTxt(folder.path()), 0);
+    EXPECT_TRUE(scene.m_needsComputation);
 }
 
 TEST(nyNetScene, PartNamesAndGridLineNames)

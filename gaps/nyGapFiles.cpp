@@ -1,0 +1,264 @@
+// Gap fields of the whole model, gap files (".bin"), statistic gap files, the per-net text
+// folder load and the queries over the current gaps: operations of the net model.
+
+#include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyBinaryIo.h"
+#include "core/nyDialogs.h"
+#include "core/nyGeometry.h"
+#include "gaps/nyGapField.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
+#include "nets/nyNetModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// True when the stack holds a node of an unknown part.
+bool hasUnknownPart(const nyComplexNode& c)
+{
+    return c.m_parts.contains(-1);
+}
+
+// The name a gap file with a NaN value is moved to: ".bin" replaced by ".bad" (any case) in
+// the file's own name; the folder is kept.
+QString badGapFileName(const QString& fileName)
+{
+    const int slash = qMax(fileName.lastIndexOf('/'), fileName.lastIndexOf('\\'));
+    QString name = fileName.mid(slash + 1);
+    name.replace(".bin", ".bad", Qt::CaseInsensitive);
+    return fileName.left(slash + 1) + name;
+}
+
+} // namespace
+
+void nyNetModel::initialGapField(nyGapField& field) const
+{
+    field.reserve(field.size() + m_complexNodes.size());
+    for (const nyComplexNode& c : m_complexNodes) {
+        QVector<float> values;
+        values.reserve(c.m_pairs.size());
+        for (const nyNodePairGap& pair : c.m_pairs)
+            values.append(pair.initialGap);
+        field.append(values);
+    }
+}
+
+void nyNetModel::setInitialGapField(const nyGapField& field)
+{
+    const int count = qMin(field.size(), m_complexNodes.size());
+    for (int i = 0; i < count; ++i) {
+        nyComplexNode c = m_complexNodes.at(i);
+        const int pairs = qMin(field[i].size(), c.m_pairs.size());
+        for (int j = 0; j < pairs; ++j)
+            c.m_pairs[j].initialGap = field[i][j];
+        setComplexNode(i, c);
+    }
+}
+
+bool nyNetModel::saveRandomGapToBinFile(const QString& fileName, bool initial) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+
+    // N, then per complex node k and its k values; a NaN is logged and written all the same,
+    // so that the file stays complete.
+    bool written = nyBinaryIo::writeInt32(&file, m_complexNodes.size());
+    bool nanMet = false;
+    for (const nyComplexNode& c : m_complexNodes) {
+        written = written && nyBinaryIo::writeInt32(&file, c.m_pairs.size());
+        for (const nyNodePairGap& pair : c.m_pairs) {
+            const float value = initial ? pair.initialGap : pair.gap;
+            if (floatIsNan(value)) {
+                nyAppLog::appendLine("Error ocurred while saving gap to bin file " + fileName +
+                                     ", gap value is NAN\r\n");
+                nanMet = true;
+            }
+            written = written && nyBinaryIo::writeFloat(&file, value);
+        }
+    }
+    if (!written || !file.commit())
+        return false;
+
+    // A file with a NaN value is kept under a name that readers of ".bin" files pass over;
+    // the outcome of the move is not checked.
+    if (nanMet) {
+        const QString badName = badGapFileName(fileName);
+        if (badName != fileName)
+            QFile::rename(fileName, badName);
+        return false;
+    }
+    return true;
+}
+
+nyGapField nyNetModel::readGapBin(const QString& fileName) const
+{
+    if (!fileName.endsWith("bin", Qt::CaseSensitive))
+        return nyGapField();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return nyGapField();
+
+    // Counts must match the model and every announced value must be in the file.
+    qint32 n = 0;
+    if (!nyBinaryIo::readInt32(&file, n) || n != m_complexNodes.size())
+        return nyGapField();
+    nyGapField field;
+    field.reserve(n);
+    for (const nyComplexNode& c : m_complexNodes) {
+        qint32 k = 0;
+        if (!nyBinaryIo::readInt32(&file, k) || k != c.m_pairs.size())
+            return nyGapField();
+        QVector<float> values;
+        if (!nyBinaryIo::readFloats(&file, k, values))
+            return nyGapField();
+        field.append(values);
+    }
+    return field;
+}
+
+bool nyNetModel::loadInitialGapFromBin(const QString& fileName, bool showError)
+{
+    const nyGapField field = readGapBin(fileName);
+    if (field.isEmpty()) {
+        if (showError)
+            nyDialogs::critical(nyAppServices::instance().mainWindow(), "Error",
+                                "Cannot read gap from file:\r\n" + fileName, QMessageBox::Ok);
+        return false;
+    }
+    setInitialGapField(field);
+    setNeedsComputation(true, false);
+    return true;
+}
+
+bool nyNetModel::loadStatisticFromBin(const QString& fileName)
+{
+    if (!fileName.endsWith(".bin", Qt::CaseSensitive))
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+
+    qint32 n = 0;
+    if (!nyBinaryIo::readInt32(&file, n))
+        return false;
+    int known = 0;
+    for (const nyComplexNode& c : m_complexNodes)
+        if (!hasUnknownPart(c))
+            ++known;
+    if (n != known)
+        return false;
+
+    // Stacks with an unknown part have no record and get zeros.
+    nyGapField field;
+    field.reserve(m_complexNodes.size());
+    for (const nyComplexNode& c : m_complexNodes) {
+        if (hasUnknownPart(c)) {
+            field.append(QVector<float>(c.m_pairs.size(), 0.0f));
+            continue;
+        }
+        qint32 k = 0;
+        if (!nyBinaryIo::readInt32(&file, k) || k != c.m_pairs.size())
+            return false;
+        QVector<float> values;
+        if (!nyBinaryIo::readFloats(&file, k, values))
+            return false;
+        field.append(values);
+    }
+    if (field.isEmpty())
+        return false;
+    setInitialGapField(field);
+    setNeedsComputation(true, false);
+    return true;
+}
+
+int nyNetModel::loadInitialGapFromTxt(const QString& folder)
+{
+    // 1. The file names that contain "initgap", in name order ignoring case.
+    const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    QStringList names;
+    for (const QString& name : all)
+        if (name.contains("initgap", Qt::CaseSensitive))
+            names.append(name);
+
+    // 2. One file for each net at least.
+    const int netCount = m_multinet && m_multinet->m_baseNet ? 1 + m_multinet->m_nets.size() : 0;
+    if (names.size() < netCount)
+        return 5;
+
+    const QString fasteningMap = netFasteningMapPath();
+    const int slash = fasteningMap.lastIndexOf('/');
+    for (int i = 0; i < netCount; ++i) {
+        // 3.1 The first name holding "initgap" and the net index.
+        const QString key = "initgap" + QString::number(i);
+        QString name;
+        for (const QString& candidate : names)
+            if (candidate.contains(key, Qt::CaseSensitive)) {
+                name = candidate;
+                break;
+            }
+        if (name.isEmpty())
+            return 6;
+
+        // 3.2 The net reads it.
+        QString source = folder + "/" + name;
+        const int result = m_multinet->net(i)->readInitialGap(source);
+        if (result != 0)
+            return result;
+
+        // 3.3-3.4 A copy next to the fastening map becomes the net's initial-gap file; an
+        // existing file is not overwritten. Without a fastening-map folder the net keeps the
+        // file where it was read.
+        source.replace('\\', '/');
+        QString target = source;
+        if (slash >= 0) {
+            target = fasteningMap.left(slash) + "/" + name;
+            QFile::copy(source, target);
+        }
+        setNetInitialGapFile(i, target);
+    }
+
+    setNeedsComputation(true, false);
+    return 0;
+}
+
+float nyNetModel::maxComputedGap() const
+{
+    float result = 0.0f;
+    for (const nyComplexNode& c : m_complexNodes)
+        for (const nyNodePairGap& pair : c.m_pairs)
+            result = qMax(result, pair.gap);
+    return result;
+}
+
+void nyNetModel::clearComputedGaps()
+{
+    for (int i = 0; i < m_complexNodes.size(); ++i) {
+        const nyComplexNode& original = m_complexNodes.at(i);
+        const int pairs = qMin(original.m_pairs.size(), original.m_nodes.size() - 1);
+        if (pairs <= 0)
+            continue;
+        nyComplexNode c = original;
+        for (int j = 0; j < pairs; ++j)
+            c.m_pairs[j].gap = nyNoCurrentGap;
+        setComplexNode(i, c);
+    }
+}
+
+float nyNetModel::percentNodesWithGapAtLeast(float x) const
+{
+    const int n = m_complexNodes.size();
+    // Without complex nodes no node has the gap: 0, not 0 / 0.
+    if (n == 0)
+        return 0.0f;
+    int count = 0;
+    for (const nyComplexNode& c : m_complexNodes)
+        if (c.maxCurrentGap() >= x)
+            ++count;
+    return float(count) / float(n) * 100.0f;
+}
