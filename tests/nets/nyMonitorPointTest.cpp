@@ -304,7 +304,7 @@ TEST(MonitorPointTest, ANameNamesOnePointAndLongNamesAreCut)
 
     // A second file of the same net updates the same points.
     blocks = emptyBlocks();
-    blocks[MP_ROD].perNode = 1;
+    blocks[MP_ROD].perNode = 0;
     blocks[MP_ROD].points = {FilePoint{"SAME", 0, 0, 0, 5, {}}};
     ASSERT_EQ(readFile(list.points, dir, "dup2.bnr", binaryFile(1, blocks)), 0);
     EXPECT_EQ(list.points.size(), 2);
