@@ -87,6 +87,24 @@ bool nyNetModel::subtractPartnerLoad(int node, int netIndex, int partnerPart, fl
     return true;
 }
 
+int nyNetModel::nearestNetNodeOfPart(const nyV3d& position, int part) const
+{
+    int nearest = -1;
+    float best = 0.0f;
+    for (int i = 0; i < m_netNodes.size(); ++i) {
+        const nyNetNode& node = m_netNodes.at(i);
+        if (node.m_part != part)
+            continue;
+        const float d = length(node.m_position - position);
+        // A later node replaces the best only when strictly nearer.
+        if (nearest < 0 || d < best) {
+            nearest = i;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
 int nyNetModel::currentNetNumber() const
 {
     return m_multinet ? m_multinet->currentNetNumber() : 0;

@@ -70,6 +70,9 @@ public:
     // partnerPart is -1 (nothing to do); false when the node has no stack in the net or the
     // partner part is not stacked there.
     bool subtractPartnerLoad(int node, int netIndex, int partnerPart, float magnitude);
+    // Index of the net node of that part nearest to the position (Euclidean distance, the
+    // earlier node on a tie), over the whole net-node table; -1 when the part has no node.
+    int nearestNetNodeOfPart(const nyV3d& position, int part) const;
     // The 1-based position in the order list of the first active further net; 0 when none
     // (or without nets).
     int currentNetNumber() const;

@@ -1,5 +1,6 @@
 #include "scene/nyClampTerm.h"
 
+#include "core/nyBinaryIo.h"
 #include "scene/nyTermTextRecord.h"
 
 nyClampTerm::nyClampTerm()
@@ -66,14 +67,46 @@ void nyClampTerm::copyFrom(const nyThroughConnectionTerm* other)
 
 bool nyClampTerm::writeBinary(QIODevice* device) const
 {
-    // The binary record is not written yet.
-    return false;
+    using namespace nyBinaryIo;
+    const int count = partIndices.size();
+    if (!writeBaseBinary(device) || !writeInt32(device, count))
+        return false;
+    // One force per pierced part even if the list is short, so that the record reads back.
+    const nyV3d zero = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < count; ++i) {
+        if (!writeV3d(device, forces.value(i, zero)))
+            return false;
+    }
+    return writeFloat(device, result) && writeFloat(device, thickness);
 }
 
 bool nyClampTerm::readBinary(QIODevice* file)
 {
-    // The binary record is not read yet.
-    return false;
+    using namespace nyBinaryIo;
+    BinaryBase base;
+    qint32 count = 0;
+    if (!readBaseBinary(file, base) || !readInt32(file, count))
+        return false;
+    // A clamp presses at least one part and has no more forces than parts.
+    if (count < 1 || count > base.partIndices.size() || !fits(file, count, 12))
+        return false;
+    QVector<nyV3d> readForces;
+    readForces.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        nyV3d force;
+        if (!readV3d(file, force))
+            return false;
+        readForces.append(force);
+    }
+    float readResult = 0.0f;
+    float readThickness = 0.0f;
+    if (!readFloat(file, readResult) || !readFloat(file, readThickness))
+        return false;
+    applyBaseBinary(base);
+    forces += readForces;
+    result = readResult;
+    thickness = readThickness;
+    return true;
 }
 
 QString nyClampTerm::typeName() const

@@ -1,5 +1,6 @@
 #include "scene/nyDrillTerm.h"
 
+#include "core/nyBinaryIo.h"
 #include "scene/nyTermTextRecord.h"
 
 nyDrillTerm::nyDrillTerm()
@@ -70,14 +71,45 @@ void nyDrillTerm::copyFrom(const nyThroughConnectionTerm* other)
 
 bool nyDrillTerm::writeBinary(QIODevice* device) const
 {
-    // The binary record is not written yet.
-    return false;
+    using namespace nyBinaryIo;
+    const int count = partIndices.size();
+    if (!writeBaseBinary(device) || !writeInt32(device, count))
+        return false;
+    // One force per pierced part even if the list is short, so that the record reads back.
+    for (int i = 0; i < count; ++i) {
+        if (!writeFloat(device, partForces.value(i, 0.0f)))
+            return false;
+    }
+    return writeFloat(device, pressure) && writeFloat(device, length) &&
+           writeFloat(device, thickness) && writeFloat(device, diameter) &&
+           writeInt32(device, holeIndex);
 }
 
 bool nyDrillTerm::readBinary(QIODevice* file)
 {
-    // The binary record is not read yet.
-    return false;
+    using namespace nyBinaryIo;
+    BinaryBase base;
+    qint32 count = 0;
+    QVector<float> forces;
+    float readPressure = 0.0f;
+    float readLength = 0.0f;
+    float readThickness = 0.0f;
+    float readDiameter = 0.0f;
+    qint32 readHoleIndex = 0;
+    if (!readBaseBinary(file, base) || !readInt32(file, count) ||
+        !readFloats(file, count, forces) || !readFloat(file, readPressure) ||
+        !readFloat(file, readLength) || !readFloat(file, readThickness) ||
+        !readFloat(file, readDiameter) || !readInt32(file, readHoleIndex))
+        return false;
+    // The drill keeps no force vector in its record: forceN and the vector stay as they were.
+    applyBaseBinary(base);
+    partForces += forces;
+    pressure = readPressure;
+    length = readLength;
+    thickness = readThickness;
+    diameter = readDiameter;
+    holeIndex = readHoleIndex;
+    return true;
 }
 
 QString nyDrillTerm::typeName() const

@@ -1,5 +1,6 @@
 #include "scene/nyFixtureTerm.h"
 
+#include "core/nyBinaryIo.h"
 #include "core/nyTokenizer.h"
 #include "scene/nyTermTextRecord.h"
 
@@ -138,14 +139,44 @@ void nyFixtureTerm::copyFrom(const nyThroughConnectionTerm* other)
 
 bool nyFixtureTerm::writeBinary(QIODevice* device) const
 {
-    // The binary record is not written yet.
-    return false;
+    using namespace nyBinaryIo;
+    return writeBaseBinary(device) && writeFloat(device, forceX) && writeFloat(device, forceY) &&
+           writeFloat(device, forceZ) && writeFloat(device, pressure) &&
+           writeFloat(device, length) && writeFloat(device, thickness) &&
+           writeFloat(device, diameter) && writeInt32(device, holeIndex) &&
+           writeUInt32(device, color);
 }
 
 bool nyFixtureTerm::readBinary(QIODevice* file)
 {
-    // The binary record is not read yet.
-    return false;
+    using namespace nyBinaryIo;
+    BinaryBase base;
+    float force[3];
+    float readPressure = 0.0f;
+    float readLength = 0.0f;
+    float readThickness = 0.0f;
+    float readDiameter = 0.0f;
+    qint32 readHoleIndex = 0;
+    quint32 readColor = 0;
+    if (!readBaseBinary(file, base) || !readFloat(file, force[0]) || !readFloat(file, force[1]) ||
+        !readFloat(file, force[2]) || !readFloat(file, readPressure) ||
+        !readFloat(file, readLength) || !readFloat(file, readThickness) ||
+        !readFloat(file, readDiameter) || !readInt32(file, readHoleIndex) ||
+        !readUInt32(file, readColor))
+        return false;
+    applyBaseBinary(base);
+    forceX = force[0];
+    forceY = force[1];
+    forceZ = force[2];
+    // forceN is not stored: it follows from the force vector and the normal just read.
+    updateNormalForce();
+    pressure = readPressure;
+    length = readLength;
+    thickness = readThickness;
+    diameter = readDiameter;
+    holeIndex = readHoleIndex;
+    color = readColor;
+    return true;
 }
 
 quint32 nyFixtureTerm::displayColor(int state) const

@@ -1,5 +1,6 @@
 #include "scene/nyThroughConnectionTerm.h"
 
+#include "core/nyBinaryIo.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
@@ -93,14 +94,70 @@ void nyThroughConnectionTerm::copyFrom(const nyThroughConnectionTerm* other)
 
 bool nyThroughConnectionTerm::writeBinary(QIODevice* device) const
 {
-    // The binary record is not written yet.
-    return false;
+    return writeBaseBinary(device);
 }
 
 bool nyThroughConnectionTerm::readBinary(QIODevice* file)
 {
-    // The binary record is not read yet.
-    return false;
+    BinaryBase base;
+    if (!readBaseBinary(file, base))
+        return false;
+    applyBaseBinary(base);
+    return true;
+}
+
+bool nyThroughConnectionTerm::writeBaseBinary(QIODevice* device) const
+{
+    using namespace nyBinaryIo;
+    if (!writeInt32(device, type) || !writeLatin1(device, name) || !writeV3d(device, normal) ||
+        !writeV3d(device, pivotPosition) || !writeInt32(device, subAreaIndex) ||
+        !writeInt32(device, partIndices.size()))
+        return false;
+    const nyV3d zero = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < partIndices.size(); ++i) {
+        if (!writeInt32(device, partIndices[i]) || !writeV3d(device, posStart.value(i, zero)) ||
+            !writeV3d(device, posEnd.value(i, zero)))
+            return false;
+    }
+    return true;
+}
+
+bool nyThroughConnectionTerm::readBaseBinary(QIODevice* file, BinaryBase& base)
+{
+    using namespace nyBinaryIo;
+    qint32 count = 0;
+    if (!readLatin1(file, base.name) || !readV3d(file, base.normal) ||
+        !readV3d(file, base.pivotPosition) || !readInt32(file, base.subAreaIndex) ||
+        !readInt32(file, count))
+        return false;
+    // A damaged count must not size the lists: every part needs its bytes in the file.
+    if (!fits(file, count, kBinaryPartBytes))
+        return false;
+    base.partIndices.reserve(count);
+    base.posStart.reserve(count);
+    base.posEnd.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        qint32 part = 0;
+        nyV3d start;
+        nyV3d end;
+        if (!readInt32(file, part) || !readV3d(file, start) || !readV3d(file, end))
+            return false;
+        base.partIndices.append(part);
+        base.posStart.append(start);
+        base.posEnd.append(end);
+    }
+    return true;
+}
+
+void nyThroughConnectionTerm::applyBaseBinary(const BinaryBase& base)
+{
+    name = base.name;
+    normal = base.normal;
+    pivotPosition = base.pivotPosition;
+    subAreaIndex = base.subAreaIndex;
+    partIndices += base.partIndices;
+    posStart += base.posStart;
+    posEnd += base.posEnd;
 }
 
 nyThroughConnectionTerm* nyThroughConnectionTerm::clone() const

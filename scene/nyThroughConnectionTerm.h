@@ -30,9 +30,12 @@ public:
     virtual bool writeText(QIODevice* device) const;
     // Copies values from another term of the same family, kind by kind; null does nothing.
     virtual void copyFrom(const nyThroughConnectionTerm* other);
-    // Writes the binary record, type code first.
+    // Writes the little-endian binary record, type code first; false when the device takes
+    // fewer bytes than asked.
     virtual bool writeBinary(QIODevice* device) const;
-    // Reads the binary record after its type code.
+    // Reads the binary record after its type code (the caller has read it and constructed the
+    // term of that kind), appending to the part lists of a fresh term. False on a short read or
+    // a negative or oversized length or count; the term is then left unchanged.
     virtual bool readBinary(QIODevice* file);
     // Display word of the kind; a hole shows its name.
     virtual QString typeName() const = 0;
@@ -78,6 +81,28 @@ public:
     QVector<int> netComplexNodes;      // per computation net, the complex node of the term
 
 protected:
+    // The base part of a binary record as read, applied to the term only once the whole record
+    // has been read.
+    struct BinaryBase
+    {
+        QString name;
+        nyV3d normal = {0.0f, 0.0f, 1.0f};
+        nyV3d pivotPosition = {0.0f, 0.0f, 0.0f};
+        int subAreaIndex = -1;
+        QVector<int> partIndices;
+        QVector<nyV3d> posStart;
+        QVector<nyV3d> posEnd;
+    };
+    // Bytes of one pierced part in a binary record: part index, entry point, exit point.
+    static constexpr int kBinaryPartBytes = 4 + 12 + 12;
+
+    // Writes the base part of the binary record, type code first.
+    bool writeBaseBinary(QIODevice* device) const;
+    // Reads the base part after the type code into base.
+    static bool readBaseBinary(QIODevice* file, BinaryBase& base);
+    // Sets the base fields of the record, appending to the part lists.
+    void applyBaseBinary(const BinaryBase& base);
+
     // Reads the base record (steps common to every kind); false on a wrong key.
     bool readBaseText(const char*& cursor);
     // Writes the base record lines.

@@ -238,3 +238,17 @@ TEST(NetModelTest, ComputationStateShownForTheFlag)
         EXPECT_EQ(services.m_calls, QStringList({QString("calcState %1").arg(k.state)}));
     }
 }
+
+TEST(NetModelTest, NearestNetNodeOfAPart)
+{
+    nyNetTestModel model;
+    model.addNode(nullptr, 1, 1, V::v(0, 0, 0));    // part 1 nearest, far in the table
+    model.addNode(nullptr, 2, 2, V::v(5, 0, 0));    // other part, nearer than every part-1 node
+    model.addNode(nullptr, 1, 3, V::v(10, 0, 0));   // part 1, 4 away
+    model.addNode(nullptr, 1, 4, V::v(6, 4, 0));    // part 1, 4 away as well, later in the table
+    model.addNode(nullptr, 1, 5, V::v(6, 0, 4.5f)); // part 1, 4.5 away
+    EXPECT_EQ(model.nearestNetNodeOfPart(V::v(6, 0, 0), 1), 2);
+    EXPECT_EQ(model.nearestNetNodeOfPart(V::v(6, 0, 0), 2), 1);
+    EXPECT_EQ(model.nearestNetNodeOfPart(V::v(1, 0, 0), 1), 0);
+    EXPECT_EQ(model.nearestNetNodeOfPart(V::v(6, 0, 0), 3), -1);
+}

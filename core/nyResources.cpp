@@ -1,0 +1,13 @@
+#include "core/nyResources.h"
+
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+void nyInitResources()
+{
+    static bool done = false;
+    if (done)
+        return;
+    Q_INIT_RESOURCE(fixlib);
+    done = true;
+}

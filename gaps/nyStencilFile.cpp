@@ -1,0 +1,67 @@
+#include "gaps/nyStencilFile.h"
+
+#include "core/nyAppLog.h"
+#include "gaps/nyGapStencil.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Smallest stencil record: the part pair and four zero counts.
+constexpr qint64 minRecordSize = 6 * 4;
+
+} // namespace
+
+int loadInitGapStencil(const QString& fileName, const std::function<void(nyGapStencil*)>& add,
+                       const nyStgInterpolationSettings* settings)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return nyStencilFileNotOpened;
+
+    // Every record is read before any is added, so a damaged file adds nothing.
+    std::vector<std::unique_ptr<nyGapStencil>> stencils;
+    char countBytes[4];
+    bool ok = file.read(countBytes, 4) == 4;
+    const qint32 count = ok ? qFromLittleEndian<qint32>(countBytes) : 0;
+    ok = ok && count >= 0 && qint64(count) * minRecordSize <= file.bytesAvailable();
+    for (qint32 i = 0; ok && i < count; ++i) {
+        auto stencil = std::make_unique<nyGapStencil>();
+        ok = stencil->read(file);
+        stencils.push_back(std::move(stencil));
+    }
+    file.close();
+    if (!ok) {
+        nyAppLog::appendLine(QStringLiteral("Initial gap stencil file is damaged: ") + fileName);
+        return nyStencilFileDamaged;
+    }
+
+    for (std::unique_ptr<nyGapStencil>& stencil : stencils) {
+        stencil->prepareInterpolation(settings);
+        add(stencil.release());
+    }
+    return nyStencilFileLoaded;
+}
+
+bool saveInitGapStencil(const QString& fileName, const QVector<nyGapStencil*>& stencils)
+{
+    if (fileName.isEmpty())
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    char countBytes[4];
+    qToLittleEndian<qint32>(stencils.size(), countBytes);
+    bool ok = file.write(countBytes, 4) == 4;
+    for (const nyGapStencil* stencil : stencils)
+        ok = ok && stencil && stencil->write(file);
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

@@ -1,0 +1,133 @@
+#include "scene/nyFixtureLibrary.h"
+
+#include "core/nyResources.h"
+#include "scene/nyDrillTerm.h"
+#include "scene/nyFixtureList.h"
+#include "scene/nyFixtureTerm.h"
+
+#include <QSaveFile>
+
+namespace {
+
+// The kinds a library holds.
+bool isLibraryKind(int type)
+{
+    return type == FIXTURE_RIVET || type == FIXTURE_FASTENER || type == FIXTURE_DRILL;
+}
+
+} // namespace
+
+const char* const nyFixtureLibrary::builtInPath = ":/fixlib.dat";
+
+nyFixtureLibrary::nyFixtureLibrary() = default;
+
+nyFixtureLibrary::~nyFixtureLibrary()
+{
+    clear();
+}
+
+nyFixtureTerm* nyFixtureLibrary::currentEntry(int type) const
+{
+    if (type < 0 || type >= FIXTURE_TYPE_COUNT)
+        return nullptr;
+    return m_currentEntry[type];
+}
+
+void nyFixtureLibrary::setCurrentEntry(int type, nyFixtureTerm* entry)
+{
+    if (type >= 0 && type < FIXTURE_TYPE_COUNT)
+        m_currentEntry[type] = entry;
+}
+
+int nyFixtureLibrary::indexOf(const QString& name) const
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i]->name == name)
+            return i;
+    }
+    return -1;
+}
+
+nyFixtureTerm* nyFixtureLibrary::find(const QString& name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : m_entries[i];
+}
+
+void nyFixtureLibrary::clear()
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_backupEntries.value(i) != m_entries[i])
+            delete m_backupEntries.value(i);
+    }
+    qDeleteAll(m_entries);
+    m_entries.clear();
+    m_backupEntries.clear();
+    for (nyFixtureTerm*& current : m_currentEntry)
+        current = nullptr;
+}
+
+nyFixtureTerm* nyFixtureLibrary::addEntry(int code)
+{
+    if (!isLibraryKind(code))
+        return nullptr;
+    auto* entry = static_cast<nyFixtureTerm*>(createTerm(code));
+    m_entries.append(entry);
+    m_backupEntries.append(entry);
+    return entry;
+}
+
+void nyFixtureLibrary::removeEntry(int i)
+{
+    nyFixtureTerm* entry = m_entries.takeAt(i);
+    nyFixtureTerm* backup = m_backupEntries.takeAt(i);
+    // A current entry must not be left pointing to a deleted term.
+    for (nyFixtureTerm*& current : m_currentEntry) {
+        if (current == entry)
+            current = nullptr;
+    }
+    if (backup != entry)
+        delete backup;
+    delete entry;
+}
+
+void nyFixtureLibrary::setBackupEntry(int i, nyFixtureTerm* term)
+{
+    nyFixtureTerm* previous = m_backupEntries.at(i);
+    if (previous == term)
+        return;
+    if (previous != m_entries.at(i))
+        delete previous;
+    m_backupEntries[i] = term;
+}
+
+bool nyFixtureLibrary::load(const QString& path)
+{
+    clear();
+    // The built-in copy lives in the program's resources.
+    nyInitResources();
+    QList<nyThroughConnectionTerm*> terms;
+    const bool ok = readFixtureListFile(path, terms, isLibraryKind);
+    // Entries read before a failure stay in the library.
+    for (nyThroughConnectionTerm* term : terms) {
+        auto* entry = static_cast<nyFixtureTerm*>(term);
+        m_entries.append(entry);
+        m_backupEntries.append(entry);
+        if (!m_currentEntry[entry->type])
+            m_currentEntry[entry->type] = entry;
+    }
+    return ok;
+}
+
+bool nyFixtureLibrary::save(const QString& path) const
+{
+    if (path.isEmpty())
+        return true;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QList<nyThroughConnectionTerm*> terms(m_entries.begin(), m_entries.end());
+    writeFixtureList(&file, terms);
+    // commit() fails when any write failed; the old file then stays as it was.
+    return file.commit();
+}

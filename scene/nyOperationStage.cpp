@@ -1,0 +1,215 @@
+#include "scene/nyOperationStage.h"
+
+#include "core/nyBinaryIo.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyThroughConnectionTerm.h"
+
+#include <QIODevice>
+
+#include <memory>
+
+namespace {
+
+// Smallest binary term record: type code, empty name, normal, pivot, sub-area, part count.
+constexpr qint64 kMinTermRecordBytes = 4 + 5 + 12 + 12 + 4 + 4;
+
+// The kinds a stage record may hold: every fixture kind, never a hole.
+bool isStageKind(int type)
+{
+    return type == FIXTURE_RIVET || type == FIXTURE_FASTENER || type == FIXTURE_CLAMP ||
+           type == FIXTURE_PROBE || type == FIXTURE_DRILL || type == FIXTURE_BLACKFIX;
+}
+
+int holeIndexOf(const nyThroughConnectionTerm* term)
+{
+    const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term);
+    return fixture ? fixture->holeIndex : -1;
+}
+
+} // namespace
+
+nyOperationStage::nyOperationStage() = default;
+
+nyOperationStage::~nyOperationStage()
+{
+    qDeleteAll(m_fixtures);
+    qDeleteAll(m_holeDisplacements);
+    qDeleteAll(m_holeClearances);
+}
+
+void nyOperationStage::addFixture(nyThroughConnectionTerm* term)
+{
+    if (!term)
+        return;
+    m_fixtures.append(term);
+    if (!term->isFastenerKind())
+        return;
+    const int hole = holeIndexOf(term);
+    auto* displacement = new nyHoleDisplacement;
+    displacement->hole = hole;
+    m_holeDisplacements.append(displacement);
+    auto* clearance = new nyHoleClearance;
+    clearance->hole = hole;
+    m_holeClearances.append(clearance);
+}
+
+void nyOperationStage::insertTerm(int position, nyThroughConnectionTerm* term)
+{
+    if (!term)
+        return;
+    m_fixtures.insert(qBound(0, position, m_fixtures.size()), term);
+}
+
+void nyOperationStage::removeFixture(int i)
+{
+    nyThroughConnectionTerm* term = m_fixtures.takeAt(i);
+    // The displacement record stays: the contact problem still reads the stage's history.
+    if (term->isFastenerKind())
+        removeHoleClearance(holeIndexOf(term));
+    delete term;
+}
+
+void nyOperationStage::clearFixtures()
+{
+    qDeleteAll(m_fixtures);
+    m_fixtures.clear();
+    qDeleteAll(m_holeClearances);
+    m_holeClearances.clear();
+}
+
+void nyOperationStage::setFixtures(const QList<nyThroughConnectionTerm*>& list)
+{
+    // Copy first: the list may hold this stage's own fixtures.
+    QList<nyThroughConnectionTerm*> copies;
+    for (const nyThroughConnectionTerm* term : list) {
+        // A hole is no fixture, and a black fix cannot be copied by copyFrom (it would come out
+        // as a default black fix): both are left out.
+        if (!term || term->type == FIXTURE_HOLE || term->type == FIXTURE_BLACKFIX)
+            continue;
+        nyThroughConnectionTerm* copy = createTerm(term->type);
+        if (!copy)
+            continue;
+        copy->copyFrom(term);
+        copies.append(copy);
+    }
+    qDeleteAll(m_fixtures);
+    m_fixtures.clear();
+    for (nyThroughConnectionTerm* copy : copies)
+        addFixture(copy);
+}
+
+void nyOperationStage::updateFastenersFromLibrary(const QList<nyFixtureTerm*>& entries)
+{
+    for (nyThroughConnectionTerm* term : qAsConst(m_fixtures)) {
+        if (term->type != FIXTURE_FASTENER)
+            continue;
+        auto* fastener = static_cast<nyFixtureTerm*>(term);
+        for (const nyFixtureTerm* entry : entries) {
+            if (!entry || entry->name != fastener->name)
+                continue;
+            fastener->diameter = entry->diameter;
+            fastener->forceN = entry->forceN;
+            fastener->color = entry->color;
+            // force = forceN * normal
+            fastener->forceX = fastener->forceN * fastener->normal.x;
+            fastener->forceY = fastener->forceN * fastener->normal.y;
+            fastener->forceZ = fastener->forceN * fastener->normal.z;
+            break;
+        }
+    }
+}
+
+nyHoleClearance* nyOperationStage::holeClearance(int hole) const
+{
+    for (nyHoleClearance* clearance : m_holeClearances) {
+        if (clearance->hole == hole)
+            return clearance;
+    }
+    return nullptr;
+}
+
+void nyOperationStage::removeHoleClearance(int hole)
+{
+    for (int i = 0; i < m_holeClearances.size(); ++i) {
+        if (m_holeClearances[i]->hole == hole) {
+            delete m_holeClearances.takeAt(i);
+            return;
+        }
+    }
+}
+
+void nyOperationStage::clearHoleDisplacements()
+{
+    qDeleteAll(m_holeDisplacements);
+    m_holeDisplacements.clear();
+}
+
+void nyOperationStage::setLastHoleDisplacement(double tangent1, double tangent2)
+{
+    nyHoleDisplacement* last = m_holeDisplacements.last();
+    last->tangent1 = tangent1;
+    last->tangent2 = tangent2;
+}
+
+bool nyOperationStage::writeBinary(QIODevice* device) const
+{
+    using namespace nyBinaryIo;
+    if (!writeByte(device, m_current ? 1 : 0) || !writeLatin1(device, m_name) ||
+        !writeInt32(device, m_fixtures.size()))
+        return false;
+    for (const nyThroughConnectionTerm* term : m_fixtures) {
+        if (!term->writeBinary(device))
+            return false;
+    }
+    if (!writeInt32(device, m_stageParts.size()))
+        return false;
+    for (int part : m_stageParts) {
+        if (!writeInt32(device, part))
+            return false;
+    }
+    return writeLatin1(device, m_gravityFileName) && writeV3d(device, m_gravity);
+}
+
+bool nyOperationStage::readBinary(QIODevice* file)
+{
+    using namespace nyBinaryIo;
+    // 1. current: any non-zero byte
+    quint8 current = 0;
+    if (!readByte(file, current))
+        return false;
+    m_current = current != 0;
+
+    // 2. name
+    if (!readLatin1(file, m_name))
+        return false;
+
+    // 3. fixture count, checked against the smallest record each fixture needs
+    qint32 count = 0;
+    if (!readInt32(file, count) || !fits(file, count, kMinTermRecordBytes))
+        return false;
+
+    // 4. the fixtures, each constructed from its type code
+    for (int i = 0; i < count; ++i) {
+        qint32 type = -1;
+        if (!readInt32(file, type) || !isStageKind(type))
+            return false;
+        std::unique_ptr<nyThroughConnectionTerm> term(createTerm(type));
+        if (!term || !term->readBinary(file))
+            return false;
+        addFixture(term.release());
+    }
+
+    // 5. the stage parts
+    qint32 partCount = 0;
+    if (!readInt32(file, partCount) || !readInt32s(file, partCount, m_stageParts))
+        return false;
+
+    // 6. the gravity load; a stage without a load file has no load, whatever was stored
+    QString gravityFileName;
+    nyV3d gravity;
+    if (!readLatin1(file, gravityFileName) || !readV3d(file, gravity))
+        return false;
+    m_gravityFileName = gravityFileName;
+    m_gravity = gravityFileName.isEmpty() ? nyV3d{0.0f, 0.0f, 0.0f} : gravity;
+    return true;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/nyAppLog.h"
+#include "core/nyGeometry.h"
+#include "gaps/nyGapStencil.h"
+#include "tests/support/nyTestDir.h"
+
+#include <QStringList>
+
+// Points the application log at a temporary file for the lifetime of the object and gives its
+// lines back.
+class nyLogCapture
+{
+public:
+    nyLogCapture() : m_previous(nyAppLog::fileName()) { nyAppLog::setFileName(m_dir.file("log")); }
+    ~nyLogCapture() { nyAppLog::setFileName(m_previous); }
+
+    // The lines appended so far, without their CR LF.
+    QStringList lines() const
+    {
+        QString text = QString::fromLatin1(m_dir.read("log"));
+        if (text.endsWith("\r\n"))
+            text.chop(2);
+        return text.isEmpty() ? QStringList() : text.split("\r\n");
+    }
+
+private:
+    nyTestDir m_dir;
+    QString m_previous;
+};
+
+// An stg point.
+inline nyStgPoint stgPoint(float x, float y, float z, const QString& name, float gap, int node = -1)
+{
+    nyStgPoint p;
+    p.node = node;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.name = name;
+    p.gap = gap;
+    return p;
+}
+
+// A quadrangle of the corners, its known list the corners among the masters.
+inline nyStgQuadrangle stgQuadrangle(const nyGapStencil& stencil, int c0, int c1, int c2, int c3,
+                                     int tag = 0)
+{
+    nyStgQuadrangle q;
+    q.corners[0] = c0;
+    q.corners[1] = c1;
+    q.corners[2] = c2;
+    q.corners[3] = c3;
+    for (const qint32 c : q.corners)
+        if (stencil.hasMasterPoint(c))
+            q.known.append(c);
+    q.tag = tag;
+    return q;
+}
+
+// Fills a stencil with the points (masters where the flag is set) in order.
+inline void fillStencil(nyGapStencil& stencil, const QVector<nyStgPoint>& points,
+                        const QVector<bool>& master)
+{
+    stencil.setPointCount(points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        stencil.setPoint(i, points[i]);
+        if (master.value(i))
+            stencil.addMasterPoint(i + 1);
+        else
+            stencil.addSlavePoint(i + 1);
+    }
+}
+
+// The over-quadrangle test of a horizontal quadrangle: the position's x and y inside the
+// corners' x and y.
+inline bool overHorizontalQuad(const nyV3d& p, const nyV3d corners[4])
+{
+    const float point[2] = {p.x, p.y};
+    float quad[8];
+    for (int i = 0; i < 4; ++i) {
+        quad[2 * i] = corners[i].x;
+        quad[2 * i + 1] = corners[i].y;
+    }
+    return pointInQuad2d(point, quad, 0.0f);
+}
