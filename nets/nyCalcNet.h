@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/nyV3d.h"
+#include "nets/nyGravityForces.h"
 #include "nets/nyNetNode.h"
 #include "nets/nyNetTables.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QVector>
 #include <QtGlobal>
 
@@ -89,6 +91,18 @@ public:
     // (relative). With dofs: 3 per free 3-D node, 1 per other free node.
     int computedNodeCount(bool dofs) const;
 
+    // Gravity forces.
+
+    // Reads the gravity matrix files files[first] .. files[last - 1] into m_gravityForces,
+    // which it empties first. 0 when all were read; 1 at the first file that is missing from
+    // the list, is no ".bnr" file, cannot be opened, is shorter than its header promises,
+    // names no part of the model or holds a node block whose value count is not the node's
+    // number of degrees of freedom.
+    int readGravityMatrices(int first, int last, const QStringList& files);
+    // The values of the first node record numbered nodeNumber (node id + 1) in the records of
+    // that part whose 3-D flag is the scene's 3-D setting; false when there is none.
+    bool gravityForces(int part, int nodeNumber, QVector<float>& values) const;
+
     // Nearest-node queries.
 
     // Deletes any old tree and node copies, copies every node of the list (in order, each
@@ -118,6 +132,8 @@ public:
     QVector<nyNetQuadrangle*> m_quadrangles;
     // Owning scene's net side; not owned.
     nyNetModel* m_scene = nullptr;
+    // Gravity forces of the net's parts, one record per gravity matrix file read, in order.
+    QVector<nyGravityPartForces> m_gravityForces;
     // One map per part index: for every corner of every triangle of the part's display mesh
     // (three per triangle, in triangle order), the position in m_quadrangles of the
     // quadrangle of that part that holds the corner; negative when none.

@@ -49,6 +49,16 @@ nyComplexNode nyNetModel::findComplexNode(int subArea, int part, int nodeId) con
     return c >= 0 ? m_complexNodes.at(c) : nyComplexNode();
 }
 
+int nyNetModel::netFreeBodyCount() const
+{
+    const QVector<qint32> fixedParts = netFixedParts();
+    int count = 0;
+    for (int i = 0; i < netPartCount(); ++i)
+        if (!fixedParts.contains(i))
+            ++count;
+    return count;
+}
+
 int nyNetModel::complexNodeIndexOfNode(int node, int netIndex) const
 {
     if (node < 0 || node >= m_netNodes.size())

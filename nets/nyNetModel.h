@@ -4,11 +4,13 @@
 #include "nets/nyComplexNode.h"
 #include "nets/nyNetTables.h"
 
+#include <QString>
 #include <QVector>
 #include <QtGlobal>
 #include <functional>
 
 class nyCalcNet;
+class nyHoleTerm;
 class nyMultinet;
 
 // The computation-net side of the project model: the scene-wide net-node and complex-node
@@ -39,6 +41,34 @@ public:
     virtual bool netUseTrialNodes() const = 0;
     // Complex-node indices of the trial nodes of the gap verification.
     virtual QVector<qint32> netTrialNodes() const = 0;
+
+    // Project data read by the problem set and the gravity load; the defaults describe a
+    // project without parts, holes or groups.
+
+    // Number of parts of the project (part indices 0 .. count - 1).
+    virtual int netPartCount() const { return 0; }
+    // Name of part i; empty when i is negative or not below the part count.
+    virtual QString netPartName(int i) const
+    {
+        Q_UNUSED(i);
+        return QString();
+    }
+    // The holes of the assembly in hole-list order; not owned.
+    virtual QVector<nyHoleTerm*> netHoles() const { return QVector<nyHoleTerm*>(); }
+    // Index within its kind of the scene group of that name (for a part's own group, the part
+    // index); -1 when no group has that name.
+    virtual int netGroupKindIndex(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return -1;
+    }
+    // Number of independently moving bodies. Without groups: one per part that is not fixed.
+    virtual int netFreeBodyCount() const;
+
+    // Reads a gravity load file: loads the gravity matrices it names into the nets (replacing
+    // their gravity-force tables net by net) and returns the gravity vector, the direction
+    // times the value. The zero vector when the file cannot be used (the reason is logged).
+    nyV3d loadGravityFile(const QString& path);
 
     // Table accessors.
 

@@ -5,6 +5,8 @@
 #include "nets/nyNetModel.h"
 #include "nets/nyNetQuadrangle.h"
 
+#include <QStringList>
+
 // A net model with settable project settings and small builders for nodes, stacks and nets,
 // standing in for the project model in the tests of the nets.
 class nyNetTestModel : public nyNetModel
@@ -17,6 +19,15 @@ public:
     bool netSolve3d() const override { return m_solve3d; }
     bool netUseTrialNodes() const override { return m_useTrialNodes; }
     QVector<qint32> netTrialNodes() const override { return m_trialNodes; }
+    int netPartCount() const override { return m_partNames.size(); }
+    QString netPartName(int i) const override { return m_partNames.value(i); }
+    QVector<nyHoleTerm*> netHoles() const override { return m_holes; }
+    // The parts are the only groups: a part's group index is its part index.
+    int netGroupKindIndex(const QString& name) const override { return m_partNames.indexOf(name); }
+    int netFreeBodyCount() const override
+    {
+        return m_freeBodies >= 0 ? m_freeBodies : nyNetModel::netFreeBodyCount();
+    }
 
     static nyV3d v(float x, float y, float z) { return nyV3d{x, y, z}; }
 
@@ -114,4 +125,9 @@ public:
     bool m_solve3d = false;
     bool m_useTrialNodes = false;
     QVector<qint32> m_trialNodes;
+    QStringList m_partNames;
+    // Not owned: the test keeps the holes.
+    QVector<nyHoleTerm*> m_holes;
+    // Free bodies when not negative; otherwise the default count.
+    int m_freeBodies = -1;
 };

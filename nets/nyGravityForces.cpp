@@ -1,0 +1,327 @@
+// The gravity load of the contact problems: gravity matrix files read into the nets, the
+// gravity load file that names them, and the subtraction of the forces from a load vector.
+
+#include "nets/nyGravityForces.h"
+
+#include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
+#include "nets/nyNetModel.h"
+#include "solvers/nyQuadraticProblem.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// Reads little-endian values from a byte buffer, never beyond its end.
+class nyByteCursor
+{
+public:
+    explicit nyByteCursor(const QByteArray& data) : m_data(data) {}
+
+    qint64 remaining() const { return m_data.size() - m_position; }
+
+    bool readInt32(qint32& value)
+    {
+        if (remaining() < 4)
+            return false;
+        value = qFromLittleEndian<qint32>(m_data.constData() + m_position);
+        m_position += 4;
+        return true;
+    }
+    bool readFloats(int count, QVector<float>& values)
+    {
+        if (count < 0 || remaining() < qint64(count) * 4)
+            return false;
+        values.resize(count);
+        for (int k = 0; k < count; ++k) {
+            const quint32 bits = qFromLittleEndian<quint32>(m_data.constData() + m_position);
+            std::memcpy(&values[k], &bits, 4);
+            m_position += 4;
+        }
+        return true;
+    }
+    bool skip(qint64 bytes)
+    {
+        if (bytes < 0 || remaining() < bytes)
+            return false;
+        m_position += bytes;
+        return true;
+    }
+
+private:
+    const QByteArray& m_data;
+    qint64 m_position = 0;
+};
+
+// Number of degrees of freedom a node has in a problem of that 3-D setting.
+int degreesOfFreedom(const nyNetNode& node, bool threeD)
+{
+    return threeD && node.m_is3D ? 3 : 1;
+}
+
+// A number in the system's format, else in the C format; 0 when neither parses.
+double parseNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale::system().toDouble(text.trimmed(), &ok);
+    if (ok)
+        return value;
+    return QLocale::c().toDouble(text.trimmed(), &ok);
+}
+
+// The net number of a gravity matrix name: the integer between its last "_" and its
+// extension; 0 when that text is no integer.
+int netNumberOfMatrixName(const QString& name)
+{
+    const int underscore = name.lastIndexOf('_');
+    int dot = name.lastIndexOf('.');
+    if (dot <= underscore)
+        dot = name.size();
+    bool ok = false;
+    const int number = name.mid(underscore + 1, dot - underscore - 1).toInt(&ok, 10);
+    return ok ? number : 0;
+}
+
+// True when the name is a plain file name: no folder separator and not "." or "..".
+bool isPlainFileName(const QString& name)
+{
+    return !name.contains('/') && !name.contains('\\') && name != "." && name != "..";
+}
+
+void logGravityError(const QString& text)
+{
+    nyAppLog::appendLine("Error loading gravity file: " + text + "\r\n");
+}
+
+} // namespace
+
+nyGravityMatrixName parseGravityMatrixName(const QString& path)
+{
+    nyGravityMatrixName result;
+    const int at = path.lastIndexOf("GravMatr");
+    result.remainder = at >= 0 ? path.mid(at + 8) : path;
+    const int underscore = result.remainder.indexOf('_');
+    result.partName = underscore >= 0 ? result.remainder.left(underscore)
+                                      : result.remainder.left(qMax(0, result.remainder.size() - 4));
+    result.is3D = result.remainder.contains("3D");
+    return result;
+}
+
+int nyCalcNet::readGravityMatrices(int first, int last, const QStringList& files)
+{
+    // 1. A new table every time, so that a second load never doubles the forces.
+    m_gravityForces.clear();
+
+    for (int a = first; a < last; ++a) {
+        // 2.1 - 2.3: the list must hold the file, a ".bnr" file that opens.
+        if (a < 0 || a >= files.size())
+            return 1;
+        const QString& path = files.at(a);
+        if (!path.contains(".bnr"))
+            return 1;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray data = file.readAll();
+        file.close();
+
+        // 2.4 Header: name length, name and its zero byte, block count, two unused words.
+        nyByteCursor cursor(data);
+        const nyGravityMatrixName name = parseGravityMatrixName(path);
+        auto malformed = [&name]() {
+            nyAppLog::appendLine("Error: gravity matrix " + name.remainder +
+                                 " is shorter than its header promises\r\n");
+            return 1;
+        };
+        qint32 nameLength = 0, blockCount = 0, unused = 0;
+        if (!cursor.readInt32(nameLength) || nameLength < 0 ||
+            !cursor.skip(qint64(nameLength) + 1) || !cursor.readInt32(blockCount) ||
+            !cursor.readInt32(unused) || !cursor.readInt32(unused))
+            return malformed();
+        // Every block holds at least its two header words.
+        if (blockCount < 0 || qint64(blockCount) * 8 > cursor.remaining())
+            return malformed();
+
+        // 2.5 The part of the matrix, by the scene group of its name.
+        const int part = m_scene ? m_scene->netGroupKindIndex(name.partName) : -1;
+        if (part < 0) {
+            nyDialogs::warning(nyAppServices::instance().mainWindow(), "Error",
+                               "Problems with gravity matrices: no such part in the model",
+                               QMessageBox::Ok);
+            return 1;
+        }
+
+        // 2.6 - 2.7
+        nyAppLog::appendLine("Started reading gravity matrix " + name.remainder + " for part " +
+                             name.partName + "\r\n");
+        nyGravityPartForces record;
+        record.part = part;
+        record.is3D = name.is3D;
+        record.nodes.reserve(blockCount);
+        for (int b = 0; b < blockCount; ++b) {
+            nyGravityNodeForces node;
+            if (!cursor.readInt32(node.valueCount) || !cursor.readInt32(node.nodeNumber) ||
+                !cursor.readFloats(node.valueCount, node.values))
+                return malformed();
+            // A block must carry one value per degree of freedom of its node on this net;
+            // otherwise the entries of the following nodes would shift in the load vector.
+            const int n = findNodeIndex(part, node.nodeNumber - 1);
+            if (n >= 0 && m_scene) {
+                const int expected = degreesOfFreedom(m_scene->m_netNodes.at(n), name.is3D);
+                if (node.valueCount != expected) {
+                    nyAppLog::appendLine(
+                        QString(
+                            "Error: gravity matrix %1: node = %2 has %3 values, expected %4\r\n")
+                            .arg(name.remainder)
+                            .arg(node.nodeNumber)
+                            .arg(node.valueCount)
+                            .arg(expected));
+                    return 1;
+                }
+            }
+            record.nodes.append(node);
+        }
+
+        // 2.8 - 2.9
+        m_gravityForces.append(record);
+        nyAppLog::appendLine("Finished reading gravity matrix " + name.remainder + " for part " +
+                             name.partName + "\r\n");
+    }
+    return 0;
+}
+
+bool nyCalcNet::gravityForces(int part, int nodeNumber, QVector<float>& values) const
+{
+    if (part < 0)
+        return false;
+    const bool threeD = m_scene && m_scene->netSolve3d();
+    for (const nyGravityPartForces& record : m_gravityForces) {
+        if (record.part != part || record.is3D != threeD)
+            continue;
+        for (const nyGravityNodeForces& node : record.nodes) {
+            if (node.nodeNumber == nodeNumber) {
+                values = node.values;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int applyGravityForces(const nyCalcNet& net, nyQuadraticProblem& problem, float factor)
+{
+    std::vector<double>& load = problem.m_linear;
+    const int size = int(load.size());
+    int k = 0;
+    QVector<float> values;
+    for (const nyNetNode& node : net.computedNodes()) {
+        const int number = node.m_id + 1;
+        if (!net.gravityForces(node.m_part, number, values)) {
+            nyAppLog::appendLine("Error: could not find gravity forces for node = " +
+                                 QString::number(number) + "\r\n");
+            return 7;
+        }
+        // Each value belongs to one of the node's entries; a block that does not fit them
+        // would shift the following nodes and could run past the end of the load vector.
+        const int dofs = degreesOfFreedom(node, problem.m_threeD);
+        if (values.size() != dofs || k + dofs > size) {
+            nyAppLog::appendLine(
+                "Error: gravity forces do not fit node = " + QString::number(number) + "\r\n");
+            return 7;
+        }
+        // load -= factor * value, the product in single precision, for every entry of the node.
+        for (int v = 0; v < dofs; ++v) {
+            const float product = factor * values[v];
+            load[k] -= double(product);
+            ++k;
+        }
+    }
+    return 0;
+}
+
+nyV3d nyNetModel::loadGravityFile(const QString& path)
+{
+    const nyV3d none{0.0f, 0.0f, 0.0f};
+
+    // 1. The whole text.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return none;
+    const QString text = QString::fromLatin1(file.readAll());
+    file.close();
+
+    // 2. The folder of the file, against which the matrix names are resolved.
+    const int slash = path.lastIndexOf('/');
+    const QString folder = slash >= 0 ? path.left(slash) : QStringLiteral(".");
+
+    // 3. The lines: value, direction and the matrix files of each net.
+    float value = 1.0f;
+    nyV3d direction = none;
+    QVector<QStringList> netFiles;
+    const QStringList lines = text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
+    for (const QString& rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        const QStringList pieces = line.split(" =", Qt::SkipEmptyParts);
+        if (pieces.size() < 2)
+            continue;
+        const QString& key = pieces.at(0);
+        const QString& entry = pieces.at(1);
+        if (key.contains("Value"))
+            value = float(parseNumber(entry));
+        if (key.contains("Direction")) {
+            const QStringList numbers =
+                entry.split(QRegularExpression("[ \t]+"), Qt::SkipEmptyParts);
+            if (numbers.size() < 3)
+                return none;
+            direction = nyV3d{float(parseNumber(numbers.at(0))), float(parseNumber(numbers.at(1))),
+                              float(parseNumber(numbers.at(2)))};
+        }
+        if (key.contains("GravityMatrix")) {
+            if (!entry.contains(".bnr")) {
+                logGravityError("file type must be bnr");
+                return none;
+            }
+            // The matrices lie next to the load file: a name may not lead elsewhere.
+            if (!isPlainFileName(entry)) {
+                logGravityError("matrix file must lie in the folder of the gravity file: " + entry);
+                return none;
+            }
+            const int k = netNumberOfMatrixName(entry);
+            if (k < 0 || !m_multinet || !m_multinet->net(k)) {
+                logGravityError("no net " + QString::number(k) + " for " + entry);
+                continue;
+            }
+            if (netFiles.size() < k + 1)
+                netFiles.resize(k + 1);
+            netFiles[k].append(folder + "/" + entry);
+        }
+    }
+
+    // 4. The matrices of every listed net; nets without a list keep their tables.
+    for (int i = 0; i < netFiles.size(); ++i) {
+        const int bodies = netFreeBodyCount();
+        const int matrices = netFiles.at(i).size();
+        if (matrices < bodies) {
+            logGravityError("numMatr = " + QString::number(matrices) +
+                            ", netMatr = " + QString::number(bodies));
+            return none;
+        }
+        nyCalcNet* net = m_multinet->net(i);
+        if (!net || net->readGravityMatrices(0, matrices, netFiles.at(i)) != 0) {
+            logGravityError("net index = " + QString::number(i) +
+                            ", file number = " + QString::number(i + 1));
+            return none;
+        }
+    }
+
+    // 5.
+    return nyV3d{direction.x * value, direction.y * value, direction.z * value};
+}

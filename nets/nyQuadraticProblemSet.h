@@ -1,0 +1,172 @@
+#pragma once
+
+#include "core/nyV3d.h"
+#include "solvers/nyDenseMatrix.h"
+#include "solvers/nyNodePair.h"
+
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+#include <vector>
+
+class nyComplexNode;
+class nyHoleTerm;
+class nyNetModel;
+class nyQuadraticProblem;
+
+// One solver-test configuration of the "Test solvers" page: the problem type (nyProblemType),
+// the method (nySolverMethod) and the relative flag (a relative configuration has type 0).
+struct nySolverTestConfig
+{
+    qint32 problemType = 0;
+    qint32 method = 0;
+    bool relative = false;
+
+    bool operator==(const nySolverTestConfig& o) const
+    {
+        return problemType == o.problemType && method == o.method && relative == o.relative;
+    }
+};
+
+// One part whose rigid motion can be removed, with the results saved after the last solution.
+struct nyButtstrapPart
+{
+    QString partName;
+    // Hole number of the rotation centre; -1 until the user gives one.
+    qint32 rotationCenterHole = -1;
+    // Displacement of each 3-D node of the part after the last solution.
+    QVector<nyV3d> savedDisplacements3d;
+    // Contact force of each node of the part after the last solution.
+    QVector<nyV3d> savedContactForces;
+};
+
+// The fastener constraints of one hole diameter: the diameter, the name of the first fastener
+// of that diameter met, and the numbers of the fastener constraints (not hole indices).
+struct nyFastenerDiameterGroup
+{
+    float size = 0.0f;
+    QString fastenerName;
+    QVector<qint32> holes;
+};
+
+// The contact quadratic programmes of a project, one per (net, primal or dual, 3-D or not,
+// relative or not), with the solver-test configurations, the rigid-motion settings and the
+// constraint rows that tie the programmes to the nets. Owns its problems.
+//
+// Unknown positions follow the net's computed-node list; with degrees of freedom a 3-D node
+// holds three consecutive unknowns (normal, tangent, normal x tangent) and its position is its
+// first one. A node without unknown (a fixed part) has position -1.
+class nyQuadraticProblemSet
+{
+public:
+    // An empty set of the model.
+    explicit nyQuadraticProblemSet(nyNetModel* scene);
+    nyQuadraticProblemSet(const nyQuadraticProblemSet&) = delete;
+    nyQuadraticProblemSet& operator=(const nyQuadraticProblemSet&) = delete;
+    // Deletes every problem.
+    ~nyQuadraticProblemSet();
+
+    // The first problem in creation order with that key; null when none.
+    nyQuadraticProblem* find(int net, int dual, bool threeD, int relative) const;
+    // Appends a new primal problem of the net; the first call also collects the parts whose
+    // name contains "buttstrap".
+    nyQuadraticProblem* addBaseProblem(int net, bool threeD);
+    // Appends a new free-part problem of the net (flags 0).
+    nyQuadraticProblem* addFreePartProblem(int net);
+    // Appends the dual problem built from the net's primal problem of that 3-D flag, which
+    // takes ownership of the flexibility blocks; null (blocks deleted) when the primal
+    // problem is missing.
+    nyQuadraticProblem* addDualProblem(int net, const std::vector<nyDenseMatrix*>& flexibility,
+                                       bool threeD);
+    // Appends the relative problem built from the net's primal and dual problems; false, with
+    // nothing appended, when either is missing.
+    bool addRelativeProblem(int net, bool threeD);
+    // Makes sure the relative rigidity of the net exists (asking the user before the long
+    // build); false when the dual or relative problem is missing or the build was declined.
+    bool buildRelativeMatrices(int net, bool threeD);
+
+    QVector<nySolverTestConfig> testConfigurations() const { return m_testConfigurations; }
+    void setTestConfigurations(const QVector<nySolverTestConfig>& list)
+    {
+        m_testConfigurations = list;
+    }
+
+    // "nyPRIMAL", "nyDUAL"; empty for any other value.
+    static QString problemTypeName(int type);
+    // "nyASM", "nyIPM", "nyGPM", "nyLM"; empty for any other value.
+    static QString solverMethodName(int method);
+
+    // Constraints.
+
+    // Writes the contact constraints of the net's 2-D primal problem: one per collected node
+    // pair, right-hand side minus its initial gap. False when the problem is missing.
+    bool buildContactConstraints(int net);
+    // Writes the contact constraints and the tangential constraints at the holes into the
+    // net's 3-D primal problem. False when the problem is missing or the tangential
+    // constraints could not be built (then the "1D" error box is shown and the problem keeps
+    // only its contact constraints).
+    bool buildContactConstraints3d(int net);
+    // Fills the n = 4m tangential pair entries (n / 2 pairs) at out, m being the number of
+    // part pairs over all holes. False when the net has no 3-D primal problem, when a hole's
+    // stack lacks a node (without fixed parts, after an information box) or a stacked node
+    // is not a 3-D node.
+    bool buildTangentialConstraints(int net, int n, nyNodePair* out);
+    // Number of part pairs over all holes: for each hole its pierced parts less one.
+    int holePartPairCount() const;
+    // The fastener constraints of the installed fasteners on the net: for every fastened part
+    // pair that has a contact constraint, the reverse pair (returned, two ints each) with the
+    // value initialGap - offset, its hole index and its diameter group. values and holeIndices
+    // grow as needed; count and groups are built afresh.
+    QVector<int> fastenerConstraints(int net, float offset, int& count, std::vector<double>& values,
+                                     std::vector<int>& holeIndices,
+                                     QVector<nyFastenerDiameterGroup>& groups);
+
+    // The problems in creation order; owned.
+    QVector<nyQuadraticProblem*> m_problems;
+    // The owning model; cleared by the destructor.
+    nyNetModel* m_scene = nullptr;
+    // Solver-test configurations.
+    QVector<nySolverTestConfig> m_testConfigurations;
+    // Parts whose rigid motion can be removed, in part order.
+    QVector<nyButtstrapPart> m_rigidMotionParts;
+    // Rigid-motion settings ("Exclude shift ", "Exclude rotation", "Take into account only Z
+    // axis", "Automatic choice of Rotation Center") and the part shown by the dialog.
+    bool m_excludeShift = false;
+    bool m_excludeRotation = false;
+    bool m_zAxisOnly = false;
+    bool m_autoRotationCenter = true;
+    qint32 m_rigidMotionPart = 0;
+
+private:
+    // The node pairs of the net's contact constraints.
+    struct ContactPairs
+    {
+        QVector<qint32> firstNodes;
+        QVector<qint32> secondNodes;
+        QVector<double> initialGaps;
+    };
+    ContactPairs collectContactPairs(int net) const;
+    // Writes contact constraints 0 .. C - 1 of the problem from the pairs, positions taken
+    // from the net's computed-node list with or without degrees of freedom.
+    void fillContactConstraints(int net, const ContactPairs& pairs, bool dofs,
+                                nyQuadraticProblem* problem) const;
+    // Position of every node index in the net's computed-node list (first occurrence), -1 for
+    // nodes not in it.
+    std::vector<int> nodePositions(int net, bool dofs) const;
+    // The hole's complex node on the net; an empty one when the hole has none there.
+    nyComplexNode holeComplexNode(const nyHoleTerm* hole, int net) const;
+    // The information box of a fastened part pair without net nodes.
+    static void reportMissingFastenerNodes();
+};
+
+// A new problem of the free-parts mode, with its flags 0 and net index -1.
+nyQuadraticProblem* createFreePartProblem();
+
+// The constraint index map of a relative problem solved with e constraints appended after its
+// c own ones: out[2m] = m, out[2m + 1] = -1 for an own constraint m; out[2k] = -1,
+// out[2k + 1] = m for an appended constraint k whose pair is the reverse of own constraint m's
+// (an appended constraint without such a partner keeps what out held). out gets two entries per
+// pair.
+void buildConstraintIndexMap(int c, int e, const std::vector<nyNodePair>& pairs,
+                             std::vector<int>& out);
