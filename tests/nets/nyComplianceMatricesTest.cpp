@@ -1,12 +1,15 @@
 #include "nets/nyComplianceMatrices.h"
 #include "core/nyAppLog.h"
 #include "core/nyErrorTexts.h"
+#include "nets/nyNetProblemsLoad.h"
+#include "nets/nyQuadraticProblemSet.h"
 #include "nyNetTestModel.h"
 #include "nyRecordingServices.h"
 #include "nyTestDir.h"
 #include "solvers/nyDenseMatrix.h"
 #include "solvers/nyQuadraticProblem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -294,4 +297,64 @@ TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
     EXPECT_TRUE(flexibility({}, false).empty());
     EXPECT_TRUE(log().contains("cannot be inversed"));
     EXPECT_FALSE(QFile::exists(m_dir.file("calc_tmp/flex0_2")));
+}
+
+TEST_F(ComplianceMatricesFileTest, NetProblemsOfAProject)
+{
+    nyCalcNet* net = threeNodeNet();
+    // Node 0 of part 0 and node 2 of part 1 touch, initial gap 0.1.
+    m_model.addStack(net, {0, 2}, {-1.0f}, {0.1f});
+    m_dir.write("K0.bnr", binaryStiffness(2, 1, 2, 4.0));
+    m_dir.write("K1.bnr", binaryStiffness(1, 1, 1, 9.0));
+    nyNetProblemSettings settings;
+    settings.netCount = 1;
+    settings.netMatrixCounts = {2};
+    settings.rigidityFiles = QStringList{m_dir.file("K0.bnr"), m_dir.file("K1.bnr")};
+
+    {
+        // Relative displacements: nothing is built.
+        nyQuadraticProblemSet set(&m_model);
+        nyNetProblemSettings relative = settings;
+        relative.absoluteDisplacement = false;
+        EXPECT_EQ(createNetProblems(m_model, set, relative), netProblemsFailed);
+        EXPECT_TRUE(set.m_problems.isEmpty());
+        // No nets: nothing to do.
+        nyNetProblemSettings none = settings;
+        none.netCount = 0;
+        EXPECT_EQ(createNetProblems(m_model, set, none), 0);
+        EXPECT_TRUE(set.m_problems.isEmpty());
+    }
+    {
+        nyQuadraticProblemSet set(&m_model);
+        ASSERT_EQ(createNetProblems(m_model, set, settings), 0);
+        nyQuadraticProblem* primal = set.find(0, 0, false, 0);
+        ASSERT_TRUE(primal);
+        EXPECT_EQ(primal->m_size, 3);
+        EXPECT_EQ(primal->m_constraintCount, 1);
+        nyQuadraticProblem* dual = set.find(0, 1, false, 0);
+        ASSERT_TRUE(dual);
+        ASSERT_EQ(dual->m_flexibility.size(), 2u);
+        EXPECT_NEAR(dual->m_flexibility[1]->at(0, 0), 1.0 / 9.0, 1e-12);
+        EXPECT_TRUE(set.find(0, 0, false, 1));
+        EXPECT_TRUE(log().contains("Start creating dual problem data"));
+        EXPECT_TRUE(log().contains("Finish creating dual problem data"));
+    }
+    {
+        // A stiffness block that cannot be inverted: the net keeps its primal problem only.
+        m_dir.write("K1.bnr", binaryStiffness(1, 1, 1, -9.0));
+        QDir(m_dir.file("calc_tmp")).removeRecursively();
+        nyQuadraticProblemSet set(&m_model);
+        EXPECT_EQ(createNetProblems(m_model, set, settings), 0);
+        EXPECT_TRUE(set.find(0, 0, false, 0));
+        EXPECT_FALSE(set.find(0, 1, false, 0));
+        EXPECT_FALSE(set.find(0, 0, false, 1));
+    }
+    {
+        // A missing stiffness file ends the load with 10.
+        nyQuadraticProblemSet set(&m_model);
+        nyNetProblemSettings missing = settings;
+        missing.rigidityFiles[1] = m_dir.file("none.bnr");
+        EXPECT_EQ(createNetProblems(m_model, set, missing), netProblemsFailed);
+        EXPECT_FALSE(set.find(0, 1, false, 0));
+    }
 }
