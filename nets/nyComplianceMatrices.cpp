@@ -1,0 +1,311 @@
+#include "nets/nyComplianceMatrices.h"
+
+#include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyErrorTexts.h"
+#include "nets/nyCalcNet.h"
+#include "solvers/nyBlockCholesky.h"
+#include "solvers/nyDenseMatrix.h"
+#include "solvers/nyQuadraticProblem.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+
+// The flexibility cache is read and written in this many equal chunks.
+constexpr int flexibilityChunks = 8;
+
+void loadingProgress(int phase, int value)
+{
+    nyAppServices::instance().loadingProgress(phase, value);
+}
+
+bool readInt32(QFile& file, qint32& value)
+{
+    char bytes[4];
+    if (file.read(bytes, 4) != 4)
+        return false;
+    value = qFromLittleEndian<qint32>(bytes);
+    return true;
+}
+
+// Reads count float64 values into out.
+bool readDoubles(QFile& file, double* out, qint64 count)
+{
+    const qint64 bytes = count * 8;
+    if (file.read(reinterpret_cast<char*>(out), bytes) != bytes)
+        return false;
+    for (qint64 i = 0; i < count; ++i)
+        out[i] = qFromLittleEndian<double>(reinterpret_cast<const uchar*>(out + i));
+    return true;
+}
+
+// Splits a header line at runs of '=', ',', LF, CR and space, dropping empty pieces.
+QStringList headerPieces(const QByteArray& line)
+{
+    QStringList pieces;
+    QByteArray piece;
+    for (const char c : line) {
+        if (c == '=' || c == ',' || c == '\n' || c == '\r' || c == ' ') {
+            if (!piece.isEmpty())
+                pieces << QString::fromLatin1(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.isEmpty())
+        pieces << QString::fromLatin1(piece);
+    return pieces;
+}
+
+int readBinaryStiffness(QFile& file, bool threeD, int maxSize, nyDenseMatrix*& matrix, int& mark)
+{
+    qint32 nodeCount = 0, dofs = 0;
+    if (!readInt32(file, nodeCount) || !readInt32(file, dofs))
+        return stiffnessCannotRead;
+    const int n = stiffnessBlockSize(nodeCount, dofs, threeD);
+    // The block must fit the net and the file before n x n values are allocated.
+    if (n < 0 || n > maxSize || qint64(n) * n * 8 > file.size() - file.pos())
+        return stiffnessCannotRead;
+    std::unique_ptr<nyDenseMatrix> m(new nyDenseMatrix(n, n));
+    for (int r = 0; r < n; ++r) {
+        if (!readDoubles(file, m->row(r), n))
+            return stiffnessCannotRead;
+        loadingProgress(2, 255 * r / n);
+    }
+    qint32 marker = 0;
+    mark = readInt32(file, marker) && (marker == stiffnessMarkFree || marker == stiffnessMarkRigid)
+               ? marker
+               : stiffnessMarkNone;
+    matrix = m.release();
+    return 0;
+}
+
+int readTextStiffness(QFile& file, int maxSize, nyDenseMatrix*& matrix, int& mark)
+{
+    const QByteArray first = file.readLine();
+    const QStringList firstPieces = headerPieces(first);
+    if (!(first.contains("NumNodes") || first.contains("numNodes")) || firstPieces.size() != 2)
+        return stiffnessBadHeader;
+    const int nodeCount = firstPieces[1].toInt();
+    qint64 n = nodeCount;
+    const QByteArray second = file.readLine();
+    const QStringList secondPieces = headerPieces(second);
+    if (second.contains("numDOF") && secondPieces.size() == 2)
+        n = qint64(nodeCount) * secondPieces[1].toInt();
+    if (n < 0 || n > maxSize)
+        return stiffnessCannotRead;
+
+    std::unique_ptr<nyDenseMatrix> m(new nyDenseMatrix(int(n), int(n)));
+    const qint64 total = n * n;
+    qint64 filled = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || line == "Matrix")
+            continue;
+        if (line == "Matrix Free") {
+            mark = stiffnessMarkFree;
+            continue;
+        }
+        if (line == "Matrix Rigid") {
+            mark = stiffnessMarkRigid;
+            continue;
+        }
+        if (filled >= total)
+            continue;                              // values after the last row are ignored
+        m->data[size_t(filled)] = line.toDouble(); // a line that is no number gives 0
+        ++filled;
+        loadingProgress(2, int(255 * (filled / n) / n)); // n > 0 once a value is stored
+    }
+    matrix = m.release();
+    return 0;
+}
+
+void failWith(const QString& path)
+{
+    setLastFailedFileName(path);
+}
+
+} // namespace
+
+bool stiffnessListIs3d(const QStringList& files, int first)
+{
+    return first >= 0 && first < files.size() && files[first].contains(QLatin1String("_3D."));
+}
+
+int stiffnessBlockSize(int nodeCount, int dofs, bool threeD)
+{
+    if (!threeD)
+        return nodeCount;
+    return dofs == 3 ? 3 * nodeCount : dofs;
+}
+
+int readStiffnessFile(const QString& path, bool threeD, int maxSize, nyDenseMatrix*& matrix,
+                      int& mark)
+{
+    matrix = nullptr;
+    mark = stiffnessMarkNone;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return stiffnessCannotRead;
+    loadingProgress(0, 0);
+    const int result = path.contains(QLatin1String(".bnr"))
+                           ? readBinaryStiffness(file, threeD, maxSize, matrix, mark)
+                           : readTextStiffness(file, maxSize, matrix, mark);
+    loadingProgress(1, 0);
+    return result;
+}
+
+int readNetRigidityMatrices(nyQuadraticProblem* problem, const nyCalcNet& net, int first, int end,
+                            const QStringList& files, std::vector<int>& marks)
+{
+    const bool threeD = stiffnessListIs3d(files, first);
+    const int expected = net.computedNodeCount(threeD);
+    for (nyDenseMatrix* block : problem->m_blocks)
+        delete block;
+    problem->m_blocks.clear();
+    marks.clear();
+    const int count = std::max(0, end - first);
+    problem->m_blockCount = count;
+    problem->m_blockSizes.assign(size_t(count), 0);
+    problem->m_size = 0;
+
+    for (int k = 0; k < count; ++k) {
+        const QString path = files.value(first + k);
+        nyDenseMatrix* matrix = nullptr;
+        int mark = stiffnessMarkNone;
+        const int result =
+            first + k < 0 || first + k >= files.size()
+                ? stiffnessCannotRead
+                : readStiffnessFile(path, threeD, expected - problem->m_size, matrix, mark);
+        if (result != 0) {
+            failWith(path);
+            return result;
+        }
+        problem->m_size += matrix->rows;
+        problem->m_blockSizes[size_t(k)] = matrix->rows;
+        problem->m_blocks.push_back(matrix);
+        marks.push_back(mark);
+    }
+    if (problem->m_size != expected) {
+        failWith(files.value(first));
+        return stiffnessCannotRead;
+    }
+
+    const int g = problem->m_netIndex;
+    nyQuadraticProblem::cacheFolder(true);
+    problem->m_matrixPath = nyQuadraticProblem::matrixPathPrefix(threeD);
+    const QString chol = nyQuadraticProblem::cacheFilePath("_init_chol_", g, threeD);
+    const QString ichol = nyQuadraticProblem::cacheFilePath("_init_ichol_", g, threeD);
+    bool factored = false;
+    if (QFileInfo::exists(chol) && QFileInfo::exists(ichol))
+        factored = problem->setFactorFiles(chol, ichol); // rebuilds a cache that does not fit
+    else
+        factored = problem->buildFactors(chol, ichol) == 0;
+    if (!factored)
+        nyAppLog::appendLine(QString("The rigidity matrices of net %1 are not positive definite; "
+                                     "the net has no factors\r\n")
+                                 .arg(g));
+    else
+        problem->saveCurrentState(nyQuadraticProblem::cacheFilePath("_curr_chol_", g, threeD),
+                                  nyQuadraticProblem::cacheFilePath("_curr_ichol_", g, threeD),
+                                  nyQuadraticProblem::cacheFilePath("_curr_act_", g, threeD),
+                                  nyQuadraticProblem::cacheFilePath("_curr_resid_", g, threeD));
+    problem->m_solution.assign(size_t(problem->m_size), 0.0);
+    problem->m_linear.assign(size_t(problem->m_size), 0.0);
+    return 0;
+}
+
+QString flexibilityCachePath(int block, int netIndex, bool threeD)
+{
+    return nyQuadraticProblem::cacheFolder(false) + "/flex" + QString::number(block) + "_" +
+           QString::number(netIndex) + (threeD ? "_3D" : "");
+}
+
+namespace {
+
+// The listed flexibility file: n n + 1 float64 values (up to 7 further bytes ignored).
+bool readListedFlexibility(const QString& path, nyDenseMatrix& m)
+{
+    QFile file(path);
+    const qint64 nn = qint64(m.rows) * m.rows;
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() / 8 != nn + 1)
+        return false;
+    return readDoubles(file, m.data.data(), nn);
+}
+
+// The cache: exactly n n float64 values; a cache of another length is not used.
+bool readCachedFlexibility(const QString& path, nyDenseMatrix& m)
+{
+    QFile file(path);
+    const qint64 nn = qint64(m.rows) * m.rows;
+    if (!file.open(QIODevice::ReadOnly) || file.size() != nn * 8)
+        return false;
+    std::vector<double> values(static_cast<size_t>(nn));
+    if (!readDoubles(file, values.data(), nn))
+        return false;
+    m.data = std::move(values);
+    return true;
+}
+
+bool writeCachedFlexibility(const QString& path, const nyDenseMatrix& m)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 nn = qint64(m.rows) * m.rows;
+    const qint64 chunk = (nn + flexibilityChunks - 1) / flexibilityChunks;
+    QByteArray bytes;
+    for (qint64 start = 0; start < nn; start += chunk) {
+        const qint64 count = std::min(chunk, nn - start);
+        bytes.resize(int(count * 8));
+        for (qint64 i = 0; i < count; ++i)
+            qToLittleEndian(m.data[size_t(start + i)], bytes.data() + i * 8);
+        if (file.write(bytes) != bytes.size())
+            return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+std::vector<nyDenseMatrix*> netFlexibilityMatrices(const nyQuadraticProblem& problem, int first,
+                                                   const QStringList& files, bool& ok)
+{
+    ok = true;
+    std::vector<nyDenseMatrix*> result;
+    const int g = problem.m_netIndex;
+    for (int k = 0; k < int(problem.m_blocks.size()); ++k) {
+        const int n = problem.m_blockSizes.at(size_t(k));
+        std::unique_ptr<nyDenseMatrix> m(new nyDenseMatrix(n, n));
+        const QString listed = files.isEmpty() ? QString() : files.value(first + k);
+        const QString cache = flexibilityCachePath(k, g, problem.m_threeD);
+        if (!readListedFlexibility(listed, *m) && !readCachedFlexibility(cache, *m)) {
+            nyAppLog::appendLine("File " + listed + "\r\n" +
+                                 " contains not correct flexibility matrix, rigidity matrix is "
+                                 "inversed");
+            const int code = invertSpdMatrix(n, *problem.m_blocks[size_t(k)], *m);
+            if (code != 0) {
+                nyAppLog::appendLine(
+                    QString("Rigidity matrix %1 of net %2 cannot be inversed (error %3); the "
+                            "net has no dual or relative problem\r\n")
+                        .arg(k)
+                        .arg(g)
+                        .arg(code));
+                for (nyDenseMatrix* done : result)
+                    delete done;
+                ok = false;
+                return {};
+            }
+            writeCachedFlexibility(cache, *m);
+        }
+        result.push_back(m.release());
+    }
+    return result;
+}

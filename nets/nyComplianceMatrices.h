@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class nyCalcNet;
+class nyDenseMatrix;
+class nyQuadraticProblem;
+
+// The compliance data of a net's contact problems: the stiffness ("rigidity") matrix files of
+// its parts, binary (the name contains ".bnr") or text, the factor caches in the data folder's
+// "calc_tmp", and the flexibility matrices (the inverse stiffness blocks) from files, their
+// cache or an inversion. The problem set calls these for each net when a project is loaded.
+
+// Part marks of a stiffness block: the free part's and the rigid part's.
+constexpr int stiffnessMarkNone = 0;
+constexpr int stiffnessMarkFree = 1;
+constexpr int stiffnessMarkRigid = 2;
+
+// Results of the stiffness readers.
+constexpr int stiffnessCannotRead = 1; // missing file, or sizes that do not match the net
+constexpr int stiffnessBadHeader = 3;  // a text file whose first line is not a node count
+
+// True when the stiffness list from position first on holds 3-D matrices (the name contains
+// "_3D.").
+bool stiffnessListIs3d(const QStringList& files, int first);
+
+// The block size of a binary stiffness file: N without the 3-D flag; with it 3 N when D is 3,
+// else D.
+int stiffnessBlockSize(int nodeCount, int dofs, bool threeD);
+
+// Reads one stiffness file into a new n x n matrix (owned by the caller) and its part mark.
+// A block larger than maxSize is refused (stiffnessCannotRead) before it is allocated, as is a
+// binary file shorter than its header promises. 0 on success, else stiffnessCannotRead or
+// stiffnessBadHeader; matrix is then null.
+int readStiffnessFile(const QString& path, bool threeD, int maxSize, nyDenseMatrix*& matrix,
+                      int& mark);
+
+// Reads files first .. end - 1 into the net's primal problem P (of the list's 3-D flag) as its
+// blocks, checks their total size against the net's computed unknowns, loads the cached
+// initial factors or builds and caches them, stores the warm-start state and sizes the
+// solution and load vectors. marks receives each block's part mark. 0, stiffnessCannotRead or
+// stiffnessBadHeader; a failing file's name goes to currentFileName.
+int readNetRigidityMatrices(nyQuadraticProblem* problem, const nyCalcNet& net, int first, int end,
+                            const QStringList& files, std::vector<int>& marks);
+
+// The flexibility cache file of block k of net g: cache folder + "/flex" k "_" g, and "_3D".
+QString flexibilityCachePath(int block, int netIndex, bool threeD);
+
+// The flexibility matrix of every block of the primal problem P, in block order: from the
+// listed file files[first + k] when its length is n n + 1 float64 values, else from the
+// cache, else the inverse of the stiffness block (logged and cached). When an inversion fails
+// the failure is logged, nothing is returned (empty) and ok is false: the net then gets no
+// dual or relative problem. The caller owns the matrices.
+std::vector<nyDenseMatrix*> netFlexibilityMatrices(const nyQuadraticProblem& problem, int first,
+                                                   const QStringList& files, bool& ok);

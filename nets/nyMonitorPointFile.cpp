@@ -1,0 +1,314 @@
+#include "nets/nyMonitorPointFile.h"
+
+#include "core/nyErrorTexts.h"
+#include "core/nyTokenizer.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyNetModel.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+constexpr int fileCannotOpen = 1;
+constexpr int fileFormatError = 3;
+
+// A name or keyword token is read into this many bytes: 31 characters and a zero.
+constexpr int tokenBytes = 32;
+
+// What one point record of a file sets.
+struct PointRecord
+{
+    QString name;
+    nyV3d position{0.0f, 0.0f, 0.0f};
+    qint32 part = -1;
+    QVector<float> weights;
+};
+
+// Applies a record to the list: the point of that name, else a new point of the block's kind.
+void applyRecord(nyMonitorPointList& points, int type, int nodeCount, const PointRecord& record)
+{
+    nyMonitorPointBase* point = findMonitorPoint(points, record.name);
+    if (!point) {
+        appendMonitorPoint(points, type);
+        point = points.last();
+    }
+    point->m_name = record.name;
+    point->m_netNodeCount = nodeCount;
+    point->m_position = record.position;
+    point->m_part = record.part;
+    point->m_params = record.weights;
+    point->fillValueIndices();
+}
+
+// The token stream of the text form.
+class TextReader
+{
+public:
+    explicit TextReader(const QByteArray& text)
+        : m_pos(text.constData()), m_end(text.constData() + text.size())
+    {
+    }
+
+    // The next token, cut to 31 characters; empty at the end.
+    QByteArray token()
+    {
+        char buffer[tokenBytes];
+        m_pos = nextToken(m_pos, buffer, tokenBytes);
+        return QByteArray(buffer);
+    }
+    bool keyword(const char* word) { return token() == word; }
+    // The next token as an int; false at the end of the text or for a token that is no
+    // base-10 integer.
+    bool integer(int& value)
+    {
+        const QByteArray t = token();
+        bool ok = false;
+        value = t.toInt(&ok, 10);
+        return ok;
+    }
+    // The next token as a float; false only at the end of the text (a token that is no number
+    // reads as 0, as the project's other readers do).
+    bool real(float& value)
+    {
+        if (atEnd())
+            return false;
+        m_pos = readTokenFloat(m_pos, value);
+        return true;
+    }
+    bool atEnd()
+    {
+        const char* p = m_pos;
+        while (p < m_end && *p != '\0' && std::strchr("\t\n\r ,=", *p))
+            ++p;
+        return p >= m_end || *p == '\0';
+    }
+    // An upper bound of the tokens left: each takes one byte and a separator.
+    qint64 tokensLeft() const { return (m_end - m_pos + 1) / 2; }
+
+private:
+    const char* m_pos;
+    const char* m_end;
+};
+
+int readTextFile(QFile& file, nyMonitorPointList& points)
+{
+    const qint64 size = file.size();
+    // QByteArray keeps a terminating zero after the bytes, which ends the token stream.
+    const QByteArray text = file.readAll();
+    if (text.size() < size)
+        return fileFormatError;
+    TextReader in(text);
+
+    int nodeCount = 0, dofCount = 0;
+    if (!in.keyword("CalcNetNumNodes") || !in.integer(nodeCount) || nodeCount < 0)
+        return fileFormatError;
+    if (!in.keyword("numDOF") || !in.integer(dofCount))
+        return fileFormatError;
+
+    for (int type = 0; type < monitorPointTypeCount; ++type) {
+        int count = 0;
+        if (!in.keyword("type") || in.token() != monitorPointTypeName(type).toLatin1() ||
+            !in.keyword("count") || !in.integer(count) || count < 0)
+            return fileFormatError;
+        if (count == 0)
+            continue;
+        int perNode = 0;
+        if (!in.keyword("params") || !in.integer(perNode) || perNode < 0)
+            return fileFormatError;
+        const qint64 weightCount = qint64(perNode) * nodeCount;
+        for (int r = 0; r < count; ++r) {
+            PointRecord record;
+            if (!in.keyword("name"))
+                return fileFormatError;
+            record.name = QString::fromLatin1(in.token());
+            if (record.name.isEmpty() || !in.keyword("pos") || !in.real(record.position.x) ||
+                !in.real(record.position.y) || !in.real(record.position.z) || !in.keyword("part") ||
+                !in.integer(record.part))
+                return fileFormatError;
+            // A count the file cannot hold is refused before anything is allocated.
+            if (weightCount > in.tokensLeft())
+                return fileFormatError;
+            record.weights.resize(int(weightCount));
+            for (float& w : record.weights)
+                if (!in.real(w))
+                    return fileFormatError;
+            applyRecord(points, type, nodeCount, record);
+        }
+    }
+    return 0;
+}
+
+class BinaryReader
+{
+public:
+    explicit BinaryReader(QFile& file) : m_file(file) {}
+
+    bool int32(qint32& value) { return fixed(value); }
+    bool real(float& value) { return fixed(value); }
+    // int32 length L, L bytes and a zero byte; the text up to the first zero byte.
+    bool text(QByteArray& bytes)
+    {
+        qint32 length = 0;
+        if (!int32(length) || length < 0 || qint64(length) + 1 > left())
+            return false;
+        bytes = m_file.read(qint64(length) + 1);
+        if (bytes.size() != length + 1)
+            return false;
+        bytes.truncate(int(qstrnlen(bytes.constData(), uint(length))));
+        return true;
+    }
+    qint64 left() const { return m_file.size() - m_file.pos(); }
+
+private:
+    template <typename T> bool fixed(T& value)
+    {
+        char bytes[sizeof(T)];
+        if (m_file.read(bytes, sizeof(T)) != qint64(sizeof(T)))
+            return false;
+        value = qFromLittleEndian<T>(bytes);
+        return true;
+    }
+    QFile& m_file;
+};
+
+int readBinaryFile(QFile& file, nyMonitorPointList& points)
+{
+    BinaryReader in(file);
+    qint32 nodeCount = 0, dofCount = 0;
+    if (!in.int32(nodeCount) || !in.int32(dofCount) || nodeCount < 0)
+        return fileFormatError;
+    for (int type = 0; type < monitorPointTypeCount; ++type) {
+        QByteArray kind;
+        qint32 count = 0;
+        if (!in.text(kind) || kind != monitorPointTypeName(type).toLatin1() || !in.int32(count) ||
+            count < 0)
+            return fileFormatError;
+        if (count == 0)
+            continue;
+        qint32 perNode = 0;
+        if (!in.int32(perNode) || perNode < 0)
+            return fileFormatError;
+        const qint64 weightCount = qint64(perNode) * nodeCount;
+        // Every record takes at least its length, zero byte, position, part and weights.
+        if (qint64(count) * (4 + 1 + 12 + 4 + 4 * weightCount) > in.left())
+            return fileFormatError;
+        for (int r = 0; r < count; ++r) {
+            PointRecord record;
+            QByteArray name;
+            if (!in.text(name) || !in.real(record.position.x) || !in.real(record.position.y) ||
+                !in.real(record.position.z) || !in.int32(record.part) ||
+                weightCount * 4 > in.left())
+                return fileFormatError;
+            record.name = QString::fromLatin1(name);
+            record.weights.resize(int(weightCount));
+            for (float& w : record.weights)
+                if (!in.real(w))
+                    return fileFormatError;
+            applyRecord(points, type, nodeCount, record);
+        }
+    }
+    return 0;
+}
+
+// "%.2f" with a negative zero written as 0.
+QByteArray fixed2(float value)
+{
+    QByteArray text = QByteArray::number(double(value), 'f', 2);
+    if (text == "-0.00")
+        text = "0.00";
+    return text;
+}
+
+} // namespace
+
+int readMonitorPointFile(nyMonitorPointList& points, int index, const QVector<QString>& files)
+{
+    if (index < 0 || index >= files.size())
+        return fileCannotOpen;
+    const QString& name = files[index];
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return fileCannotOpen;
+    if (name.contains(QLatin1String(".bnr")))
+        return readBinaryFile(file, points);
+    return readTextFile(file, points);
+}
+
+int loadNetMonitorPoints(nyMonitorPointList& points, int netIndex, int netCount,
+                         const QVector<QString>& files)
+{
+    // A project without nets cannot own monitor files; dividing by its net count would fail.
+    if (files.isEmpty() || netCount <= 0)
+        return 0;
+    const int perNet = files.size() / netCount;
+    for (int i = 0; i < perNet; ++i) {
+        const int index = netIndex * perNet + i;
+        if (readMonitorPointFile(points, index, files) != 0) {
+            setLastFailedFileName(files.value(index));
+            return monitorPointLoadFailed;
+        }
+    }
+    return 0;
+}
+
+void computeMonitorValues(nyMonitorPointList& points, const nyCalcNet& net, const nyNetModel& model)
+{
+    for (nyMonitorPointBase* point : points) {
+        if (point->m_params.isEmpty())
+            continue;
+        const QVector<qint32> nodes = net.partNodeIndices(point->m_part, false);
+        // s_i = -10 (applied load . normal) - (contact force . normal)
+        QVector<float> loads(nodes.size(), 0.0f);
+        for (int i = 0; i < nodes.size(); ++i) {
+            if (nodes[i] < 0 || nodes[i] >= model.m_netNodes.size())
+                continue;
+            const nyNetNode& node = model.m_netNodes.at(nodes[i]);
+            loads[i] =
+                -10.0f * dot(node.m_appliedLoad, node.m_normal) - dot(node.m_force, node.m_normal);
+        }
+        const int n = point->m_valueCount;
+        const QVector<float>& w = point->m_params;
+        for (int k = 0; k < n; ++k) {
+            // value_k = sum_i w(i n + k) s_i, a weight beyond the list counting as 0
+            float value = 0.0f;
+            for (int i = 0; i < nodes.size(); ++i) {
+                const qint64 j = qint64(i) * n + k;
+                if (j < w.size())
+                    value += w[int(j)] * loads[i];
+            }
+            point->m_values[size_t(k)] = value;
+        }
+    }
+}
+
+QByteArray monitorReportLine(const nyMonitorPointBase& point,
+                             const nyMonitorQuantityFilter& checked)
+{
+    QByteArray line = point.m_name.toLatin1();
+    line += "  " + fixed2(point.m_position.x) + "  " + fixed2(point.m_position.y) + "  " +
+            fixed2(point.m_position.z);
+    for (int k = 0; k < point.m_valueCount; ++k) {
+        if (!checked || !checked(point.m_type, k))
+            continue;
+        char value[64];
+        std::snprintf(value, sizeof value, "%e", double(point.m_values[size_t(k)]));
+        line += "  " + monitorPointComponentName(point.m_type, k).toLatin1() + " = " + value;
+    }
+    line += "\r\n";
+    return line;
+}
+
+bool writeMonitorReport(const nyMonitorPointList& points, const QString& fileName,
+                        const nyMonitorQuantityFilter& checked)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const nyMonitorPointBase* point : points)
+        file.write(monitorReportLine(*point, checked));
+    return file.commit();
+}

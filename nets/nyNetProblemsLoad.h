@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QStringList>
+#include <QVector>
+
+class nyNetModel;
+class nyQuadraticProblemSet;
+
+// The project settings that building the nets' contact problems reads.
+struct nyNetProblemSettings
+{
+    // "DispCalc" "Absolute"; relative displacements build no problems.
+    bool absoluteDisplacement = true;
+    // "NetNumber".
+    int netCount = 0;
+    // Per net, the number of stiffness matrices (parts) of that net.
+    QVector<int> netMatrixCounts;
+    // "RigidityMatrix" without and with "_3D", "NetFlex" and "GravityMatrix": the entries of
+    // net 0 first, then those of net 1, and so on; entry k of each belongs to the same part.
+    QStringList rigidityFiles;
+    QStringList rigidity3dFiles;
+    QStringList netFlexFiles;
+    QStringList gravityMatrixFiles;
+    // The free part; -1 when none.
+    int freePart = -1;
+};
+
+// Result of createNetProblems when a net failed or the displacements are relative.
+constexpr int netProblemsFailed = 10;
+
+// Builds the contact problems of every net into the set: gravity matrices, the primal problem
+// (and the 3-D one when a 3-D stiffness list is given) from the stiffness files with its factors,
+// the contact constraints, and without a free part the dual and relative problems from the
+// flexibility matrices. A net whose flexibility cannot be had gets no dual or relative problem.
+// 0 when all nets were processed; 10 for relative displacements (nothing built) or at the
+// first net whose stiffness files fail (the nets before keep their problems).
+int createNetProblems(nyNetModel& model, nyQuadraticProblemSet& set,
+                      const nyNetProblemSettings& settings);

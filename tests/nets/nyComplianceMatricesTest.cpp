@@ -1,0 +1,360 @@
+#include "nets/nyComplianceMatrices.h"
+#include "core/nyAppLog.h"
+#include "core/nyErrorTexts.h"
+#include "nets/nyNetProblemsLoad.h"
+#include "nets/nyQuadraticProblemSet.h"
+#include "nyNetTestModel.h"
+#include "nyRecordingServices.h"
+#include "nyTestDir.h"
+#include "solvers/nyDenseMatrix.h"
+#include "solvers/nyQuadraticProblem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void putInt(QByteArray& b, qint32 v)
+{
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
+
+void putDouble(QByteArray& b, double v)
+{
+    char c[8];
+    qToLittleEndian(v, c);
+    b.append(c, 8);
+}
+
+// A binary stiffness file: header N, D, an n x n matrix with diagonal base + i, zero elsewhere,
+// and an optional part marker.
+QByteArray binaryStiffness(int nodes, int dofs, int n, double base, int marker = -1)
+{
+    QByteArray b;
+    putInt(b, nodes);
+    putInt(b, dofs);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            putDouble(b, i == j ? base + i : 0.0);
+    if (marker >= 0)
+        putInt(b, marker);
+    return b;
+}
+
+// Raw float64 values.
+QByteArray doubles(const std::vector<double>& values)
+{
+    QByteArray b;
+    for (double v : values)
+        putDouble(b, v);
+    return b;
+}
+
+// A temporary data folder (with the solver cache in it) and application log.
+struct ComplianceFixture : ::testing::Test
+{
+    ComplianceFixture() : m_previousLog(nyAppLog::fileName())
+    {
+        m_services.m_dataPath = m_dir.path();
+        nyAppLog::setFileName(m_dir.file("app.log"));
+    }
+    ~ComplianceFixture() override { nyAppLog::setFileName(m_previousLog); }
+
+    QString log() const { return QString::fromLatin1(m_dir.read("app.log")); }
+    void clearLog() const { m_dir.write("app.log", QByteArray()); }
+
+    // A 2-D net of three free nodes: two of part 0, one of part 1.
+    nyCalcNet* threeNodeNet()
+    {
+        nyCalcNet* net = m_model.net(0);
+        m_model.addNode(net, 0, 1);
+        m_model.addNode(net, 0, 2);
+        m_model.addNode(net, 1, 3);
+        return net;
+    }
+
+    nyTestDir m_dir;
+    nyRecordingServices m_services;
+    nyNetTestModel m_model;
+    QString m_previousLog;
+};
+
+} // namespace
+
+TEST(ComplianceMatricesTest, BlockSizeRules)
+{
+    struct Case
+    {
+        int nodes, dofs;
+        bool threeD;
+        int size;
+    };
+    for (const Case& c : {Case{100, 3, true, 300}, Case{100, 250, true, 250},
+                          Case{100, 3, false, 100}, Case{100, 6, false, 100}}) {
+        EXPECT_EQ(stiffnessBlockSize(c.nodes, c.dofs, c.threeD), c.size)
+            << c.nodes << " " << c.dofs << " " << c.threeD;
+    }
+    EXPECT_TRUE(stiffnessListIs3d({"a.bnr", "K_3D.bnr"}, 1));
+    EXPECT_FALSE(stiffnessListIs3d({"a.bnr", "K_3D.bnr"}, 0));
+    EXPECT_FALSE(stiffnessListIs3d({"K_3d.bnr"}, 0));
+    EXPECT_FALSE(stiffnessListIs3d({}, 0));
+}
+
+using ComplianceMatricesFileTest = ComplianceFixture;
+
+TEST_F(ComplianceMatricesFileTest, BinaryFilesInTwoAndThreeDimensions)
+{
+    // N = 2, D = 3: a 6 x 6 block for a 3-D problem, its first 2 x 2 values without the flag.
+    m_dir.write("K_3D.bnr", binaryStiffness(2, 3, 6, 10.0, stiffnessMarkRigid));
+    nyDenseMatrix* m = nullptr;
+    int mark = -1;
+    ASSERT_EQ(readStiffnessFile(m_dir.file("K_3D.bnr"), true, 100, m, mark), 0);
+    std::unique_ptr<nyDenseMatrix> owned(m);
+    EXPECT_EQ(m->rows, 6);
+    EXPECT_EQ(m->at(5, 5), 15.0);
+    EXPECT_EQ(mark, stiffnessMarkRigid);
+    ASSERT_EQ(readStiffnessFile(m_dir.file("K_3D.bnr"), false, 100, m, mark), 0);
+    owned.reset(m);
+    EXPECT_EQ(m->rows, 2);
+    // Row by row from the file's first values: 10, 0 / 0, 0.
+    EXPECT_EQ(m->at(0, 0), 10.0);
+    EXPECT_EQ(m->at(1, 1), 0.0);
+    EXPECT_EQ(mark, stiffnessMarkNone); // the next value is no marker
+
+    // Progress phases of the load: start, values, stop.
+    EXPECT_FALSE(m_services.callsStartingWith("loadingProgress 0").isEmpty());
+    EXPECT_FALSE(m_services.callsStartingWith("loadingProgress 1").isEmpty());
+
+    // Refused before allocation: a block larger than the net, a header promising more values
+    // than the file holds, a missing file.
+    QByteArray lying;
+    putInt(lying, 60000);
+    putInt(lying, 1);
+    m_dir.write("lying.bnr", lying + doubles({1, 2, 3}));
+    EXPECT_EQ(readStiffnessFile(m_dir.file("K_3D.bnr"), true, 5, m, mark), stiffnessCannotRead);
+    EXPECT_EQ(readStiffnessFile(m_dir.file("lying.bnr"), false, 1 << 30, m, mark),
+              stiffnessCannotRead);
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(readStiffnessFile(m_dir.file("none.bnr"), false, 10, m, mark), stiffnessCannotRead);
+}
+
+TEST_F(ComplianceMatricesFileTest, TextHeaders)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray text;
+        int result;
+        int size;
+        double last; // the last diagonal value
+        int mark;
+    };
+    QByteArray seventeen = "NumNodes = 2\r\nnumDOF = 2\r\nMatrix\r\n";
+    for (int i = 1; i <= 17; ++i)
+        seventeen += QByteArray::number(i) + "\r\n";
+    const QVector<Case> cases = {
+        {"numDOF gives N x D; the 17th value is ignored", seventeen, 0, 4, 16.0, 0},
+        {"a marker as second line loses nothing", "numNodes 2\nMatrix\n1\n2\n3\n4\n", 0, 2, 4.0, 0},
+        {"free mark, blank lines, a value that is no number",
+         "NumNodes,2\n\nMatrix Free\n 5 \n"
+         "x\n\n0\n7.5\n",
+         0, 2, 7.5, stiffnessMarkFree},
+        {"rigid mark", "NumNodes=1\nMatrix\nMatrix Rigid\n3\n", 0, 1, 3.0, stiffnessMarkRigid},
+        {"a second line is no marker", "NumNodes=1\nMatrix Rigid\n3\n", 0, 1, 3.0, 0},
+        {"first line without the keyword", "Nodes = 2\n1\n", stiffnessBadHeader, 0, 0, 0},
+        {"first line of three pieces", "NumNodes = 2 2\n1\n", stiffnessBadHeader, 0, 0, 0},
+        {"block larger than the net", "NumNodes = 9\nnumDOF 3\n", stiffnessCannotRead, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dir.write("K.txt", c.text);
+        nyDenseMatrix* m = nullptr;
+        int mark = -1;
+        ASSERT_EQ(readStiffnessFile(m_dir.file("K.txt"), false, 20, m, mark), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(m, nullptr);
+            continue;
+        }
+        std::unique_ptr<nyDenseMatrix> owned(m);
+        EXPECT_EQ(m->rows, c.size);
+        EXPECT_EQ(m->at(c.size - 1, c.size - 1), c.last);
+        EXPECT_EQ(mark, c.mark);
+    }
+}
+
+TEST_F(ComplianceMatricesFileTest, NetMatricesAreCheckedAgainstTheNetAndFactorsCached)
+{
+    nyCalcNet* net = threeNodeNet();
+    m_dir.write("K0.bnr", binaryStiffness(2, 1, 2, 4.0));
+    m_dir.write("K1.txt", "NumNodes = 1\nMatrix\n9\n");
+    m_dir.write("K2.bnr", binaryStiffness(2, 1, 2, 4.0));
+    const QStringList files = {m_dir.file("K0.bnr"), m_dir.file("K1.txt"), m_dir.file("K2.bnr")};
+
+    nyQuadraticProblem p;
+    p.m_netIndex = 0;
+    std::vector<int> marks;
+    ASSERT_EQ(readNetRigidityMatrices(&p, *net, 0, 2, files, marks), 0);
+    EXPECT_EQ(p.m_blockCount, 2);
+    EXPECT_EQ(p.m_blockSizes, (std::vector<int>{2, 1}));
+    EXPECT_EQ(p.m_size, 3);
+    EXPECT_EQ(marks, (std::vector<int>{0, 0}));
+    EXPECT_EQ(p.m_solution, std::vector<double>(3, 0.0));
+    EXPECT_EQ(p.m_linear, std::vector<double>(3, 0.0));
+    EXPECT_EQ(p.m_matrixPath, m_dir.path() + "/calc_tmp/");
+    for (const char* name : {"_init_chol_0_", "_init_ichol_0_", "_curr_chol_0_", "_curr_ichol_0_",
+                             "_curr_act_0_", "_curr_resid_0_"})
+        EXPECT_TRUE(QFile::exists(m_dir.file(QString("calc_tmp/") + name))) << name;
+    EXPECT_TRUE(log().contains("chol | size:"));
+    ASSERT_TRUE(p.m_chol);
+    EXPECT_DOUBLE_EQ(p.m_chol->data[0], 2.0); // sqrt(4)
+
+    // A second load reuses the factor cache: no factorisation.
+    clearLog();
+    nyQuadraticProblem again;
+    again.m_netIndex = 0;
+    ASSERT_EQ(readNetRigidityMatrices(&again, *net, 0, 2, files, marks), 0);
+    EXPECT_FALSE(log().contains("chol | size:"));
+    ASSERT_TRUE(again.m_chol);
+    EXPECT_EQ(again.m_chol->data, p.m_chol->data);
+
+    // One block too many for the net's three unknowns: refused at the file that overflows.
+    nyQuadraticProblem tooMany;
+    tooMany.m_netIndex = 0;
+    EXPECT_EQ(readNetRigidityMatrices(&tooMany, *net, 0, 3, files, marks), stiffnessCannotRead);
+    EXPECT_EQ(currentFileName, files[2]);
+    // Too few unknowns, and list positions beyond the list.
+    nyQuadraticProblem tooFew;
+    tooFew.m_netIndex = 0;
+    EXPECT_EQ(readNetRigidityMatrices(&tooFew, *net, 0, 1, files, marks), stiffnessCannotRead);
+    EXPECT_EQ(readNetRigidityMatrices(&tooFew, *net, 2, 5, files, marks), stiffnessCannotRead);
+}
+
+TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
+{
+    nyQuadraticProblem p;
+    p.m_netIndex = 2;
+    p.m_blockSizes = {2};
+    p.m_blocks = {new nyDenseMatrix(2, 2)};
+    p.m_blocks[0]->at(0, 0) = 2.0;
+    p.m_blocks[0]->at(1, 1) = 4.0;
+    nyQuadraticProblem::cacheFolder(true);
+    EXPECT_EQ(flexibilityCachePath(0, 2, false), m_dir.path() + "/calc_tmp/flex0_2");
+    EXPECT_EQ(flexibilityCachePath(1, 2, true), m_dir.path() + "/calc_tmp/flex1_2_3D");
+
+    auto flexibility = [&](const QStringList& files, bool expectOk = true) {
+        bool ok = false;
+        std::vector<nyDenseMatrix*> m = netFlexibilityMatrices(p, 0, files, ok);
+        EXPECT_EQ(ok, expectOk);
+        std::vector<double> values = m.empty() ? std::vector<double>() : m[0]->data;
+        for (nyDenseMatrix* x : m)
+            delete x;
+        return values;
+    };
+
+    auto expectInverse = [](const std::vector<double>& v) {
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_NEAR(v[0], 0.5, 1e-12);
+        EXPECT_NEAR(v[1], 0.0, 1e-12);
+        EXPECT_NEAR(v[2], 0.0, 1e-12);
+        EXPECT_NEAR(v[3], 0.25, 1e-12);
+    };
+
+    // A listed file of n n + 1 values (and a few stray bytes) is used as it is.
+    m_dir.write("F.bin", doubles({1, 2, 3, 4, 99}) + "xyz");
+    EXPECT_EQ(flexibility({m_dir.file("F.bin")}), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_FALSE(log().contains("not correct"));
+
+    // A file of n n values is rejected: inversion, logged with the file name, then cached.
+    m_dir.write("short.bin", doubles({1, 2, 3, 4}));
+    expectInverse(flexibility({m_dir.file("short.bin")}));
+    EXPECT_TRUE(log().contains("File " + m_dir.file("short.bin") +
+                               "\r\n contains not correct flexibility matrix, rigidity matrix is "
+                               "inversed"));
+    EXPECT_EQ(m_dir.read("calc_tmp/flex0_2").size(), 32);
+    m_dir.write("short.bin", QByteArray()); // the cache holds the inverse now
+    expectInverse(flexibility({m_dir.file("short.bin")}));
+
+    // Without a listed file the cache supplies it, without a log line.
+    clearLog();
+    m_dir.write("calc_tmp/flex0_2", doubles({7, 0, 0, 7}));
+    EXPECT_EQ(flexibility({}), (std::vector<double>{7, 0, 0, 7}));
+    EXPECT_TRUE(log().isEmpty());
+
+    // A cache of the wrong length is rebuilt.
+    m_dir.write("calc_tmp/flex0_2", doubles({7, 0, 0}));
+    expectInverse(flexibility({}));
+    EXPECT_TRUE(log().contains("File \r\n contains not correct"));
+
+    // A stiffness block that cannot be inverted: logged, no matrices at all.
+    QFile::remove(m_dir.file("calc_tmp/flex0_2"));
+    p.m_blocks[0]->at(1, 1) = -1.0;
+    clearLog();
+    EXPECT_TRUE(flexibility({}, false).empty());
+    EXPECT_TRUE(log().contains("cannot be inversed"));
+    EXPECT_FALSE(QFile::exists(m_dir.file("calc_tmp/flex0_2")));
+}
+
+TEST_F(ComplianceMatricesFileTest, NetProblemsOfAProject)
+{
+    nyCalcNet* net = threeNodeNet();
+    // Node 0 of part 0 and node 2 of part 1 touch, initial gap 0.1.
+    m_model.addStack(net, {0, 2}, {-1.0f}, {0.1f});
+    m_dir.write("K0.bnr", binaryStiffness(2, 1, 2, 4.0));
+    m_dir.write("K1.bnr", binaryStiffness(1, 1, 1, 9.0));
+    nyNetProblemSettings settings;
+    settings.netCount = 1;
+    settings.netMatrixCounts = {2};
+    settings.rigidityFiles = QStringList{m_dir.file("K0.bnr"), m_dir.file("K1.bnr")};
+
+    {
+        // Relative displacements: nothing is built.
+        nyQuadraticProblemSet set(&m_model);
+        nyNetProblemSettings relative = settings;
+        relative.absoluteDisplacement = false;
+        EXPECT_EQ(createNetProblems(m_model, set, relative), netProblemsFailed);
+        EXPECT_TRUE(set.m_problems.isEmpty());
+        // No nets: nothing to do.
+        nyNetProblemSettings none = settings;
+        none.netCount = 0;
+        EXPECT_EQ(createNetProblems(m_model, set, none), 0);
+        EXPECT_TRUE(set.m_problems.isEmpty());
+    }
+    {
+        nyQuadraticProblemSet set(&m_model);
+        ASSERT_EQ(createNetProblems(m_model, set, settings), 0);
+        nyQuadraticProblem* primal = set.find(0, 0, false, 0);
+        ASSERT_TRUE(primal);
+        EXPECT_EQ(primal->m_size, 3);
+        EXPECT_EQ(primal->m_constraintCount, 1);
+        nyQuadraticProblem* dual = set.find(0, 1, false, 0);
+        ASSERT_TRUE(dual);
+        ASSERT_EQ(dual->m_flexibility.size(), 2u);
+        EXPECT_NEAR(dual->m_flexibility[1]->at(0, 0), 1.0 / 9.0, 1e-12);
+        EXPECT_TRUE(set.find(0, 0, false, 1));
+        EXPECT_TRUE(log().contains("Start creating dual problem data"));
+        EXPECT_TRUE(log().contains("Finish creating dual problem data"));
+    }
+    {
+        // A stiffness block that cannot be inverted: the net keeps its primal problem only.
+        m_dir.write("K1.bnr", binaryStiffness(1, 1, 1, -9.0));
+        QDir(m_dir.file("calc_tmp")).removeRecursively();
+        nyQuadraticProblemSet set(&m_model);
+        EXPECT_EQ(createNetProblems(m_model, set, settings), 0);
+        EXPECT_TRUE(set.find(0, 0, false, 0));
+        EXPECT_FALSE(set.find(0, 1, false, 0));
+        EXPECT_FALSE(set.find(0, 0, false, 1));
+    }
+    {
+        // A missing stiffness file ends the load with 10.
+        nyQuadraticProblemSet set(&m_model);
+        nyNetProblemSettings missing = settings;
+        missing.rigidityFiles[1] = m_dir.file("none.bnr");
+        EXPECT_EQ(createNetProblems(m_model, set, missing), netProblemsFailed);
+        EXPECT_FALSE(set.find(0, 1, false, 0));
+    }
+}
