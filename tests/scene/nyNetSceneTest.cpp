@@ -329,7 +329,9 @@ struct CountedProjector : nyPointProjector
 };
 struct CountedMonitorPoint : nyMonitorPointBase
 {
+    CountedMonitorPoint() : nyMonitorPointBase(MP_NODE, 1) {}
     ~CountedMonitorPoint() override { ++g_released; }
+    void fillValueIndices() override {}
 };
 
 } // namespace
