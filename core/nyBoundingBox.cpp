@@ -1,35 +1,33 @@
 #include "core/nyBoundingBox.h"
 
+namespace {
+// Grows a float or double box so that it holds p.
+template <class Box, class Point>
+void extendBox(Box& b, const Point& p)
+{
+    if (p.x < b.minX)
+        b.minX = p.x;
+    if (p.x > b.maxX)
+        b.maxX = p.x;
+    if (p.y < b.minY)
+        b.minY = p.y;
+    if (p.y > b.maxY)
+        b.maxY = p.y;
+    if (p.z < b.minZ)
+        b.minZ = p.z;
+    if (p.z > b.maxZ)
+        b.maxZ = p.z;
+}
+} // namespace
+
 void nyBoundingBox::extend(const nyV3d& p)
 {
-    if (p.x < minX)
-        minX = p.x;
-    if (p.x > maxX)
-        maxX = p.x;
-    if (p.y < minY)
-        minY = p.y;
-    if (p.y > maxY)
-        maxY = p.y;
-    if (p.z < minZ)
-        minZ = p.z;
-    if (p.z > maxZ)
-        maxZ = p.z;
+    extendBox(*this, p);
 }
 
 void nyBoundingBoxDouble::extend(const nyV3dDouble& p)
 {
-    if (p.x < minX)
-        minX = p.x;
-    if (p.x > maxX)
-        maxX = p.x;
-    if (p.y < minY)
-        minY = p.y;
-    if (p.y > maxY)
-        maxY = p.y;
-    if (p.z < minZ)
-        minZ = p.z;
-    if (p.z > maxZ)
-        maxZ = p.z;
+    extendBox(*this, p);
 }
 
 void nyBoundingBoxDouble::sweep(const nyV3dDouble& v)
