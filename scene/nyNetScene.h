@@ -125,6 +125,16 @@ public:
     // tens of daN rounded to an integer; 0 when it cannot be computed.
     double computedFastenerForce(int i) const;
 
+    // Project file and side files.
+
+    // Reads the project file into the description, the groups and the settings. 0 read; 1 the
+    // file cannot be opened or holds no token; 3 a net needs more rigidity files than listed;
+    // 4 format error.
+    int readProjectFile(const QString& path);
+    // Writes the project file; sideFiles as sideFileNames makes them ([3] and [4] optional).
+    // 0 written; 1 the file cannot be written (the old file stays).
+    int writeProjectFile(const QString& path, const QStringList& sideFiles);
+
     // Model.
 
     // Parts first (group index = part index), then assemblies, then sub-areas; owned.
