@@ -319,3 +319,30 @@ TEST_F(FastenerHoleLinks, LoadingResultsAndSkippedLines)
     EXPECT_EQ(scene.loadFastenerHoleLinks(QString()), 1);
     EXPECT_EQ(scene.loadFastenerHoleLinks(dir.file(QStringLiteral("absent.dat"))), 1);
 }
+
+TEST_F(FastenerHoleLinks, InsertedHolesJoinTheirLinkAndDeletedHolesLeaveIt)
+{
+    addHole(1.0f);
+    scene.buildFastenerHoleLinks();
+    scene.m_fastenerHoleLinks[0].fastenerName = QStringLiteral("F1");
+
+    nyHoleTerm prototype;
+    prototype.size = 1.0f;
+    ASSERT_TRUE(scene.insertTerm(&prototype, 1));
+    EXPECT_EQ(scene.m_fastenerHoleLinks[0].holes, (QVector<qint32>{0, 1}));
+    EXPECT_EQ(scene.m_holes[1]->defaultFastenerName, QStringLiteral("F1"));
+
+    prototype.size = 6.0f;
+    ASSERT_TRUE(scene.insertTerm(&prototype, 2));
+    ASSERT_EQ(scene.m_fastenerHoleLinks.size(), 2);
+    EXPECT_EQ(scene.m_linkVisible.size(), 2);
+
+    // The only hole of the second link takes the link with it.
+    ASSERT_TRUE(scene.deleteHole(scene.m_holes[2]));
+    EXPECT_EQ(scene.m_fastenerHoleLinks.size(), 1);
+    EXPECT_EQ(scene.m_linkVisible.size(), 1);
+    ASSERT_TRUE(scene.deleteHole(scene.m_holes[1]));
+    EXPECT_EQ(scene.m_fastenerHoleLinks[0].holes, (QVector<qint32>{0}));
+    addLibraryFastener(QStringLiteral("F1"));
+    EXPECT_TRUE(scene.hasDefaultFasteners());
+}
