@@ -16,6 +16,7 @@
 
 class nyGapStencil;
 class nyGlGeoLine;
+class nyNetQuadrangle;
 class nyPointProjector;
 class nyQuadraticProblemSet;
 
@@ -106,6 +107,31 @@ public:
     // gap above -10 (the first of equals); gap receives it. -1 (gap -10) when none.
     int holeWithLargestGap(const QVector<qint32>& candidates, const QVector<qint32>& markers,
                            float& gap) const;
+
+    // Point location on the net quadrangles. Nets are named by number: 0 the base net, b >= 1
+    // the further net of index b. Points are model points.
+
+    nyV3d netQuadTolerance() const override
+    {
+        return nyV3d{m_quadTolerance[0], m_quadTolerance[1], m_quadTolerance[2]};
+    }
+    // The quadrangle of part in net number netNumber that holds point, by a scan of the net's
+    // quadrangles (nyCalcNet::findQuadrangleAtPoint with the quadrangle tolerance): its
+    // position in the net's m_quadrangles, *found set when given; -1 (null) when none or
+    // there is no such net.
+    int findQuadrangleAtPoint(int part, const QVector<qint32>& otherParts, int netNumber,
+                              const nyV3d& point, nyNetQuadrangle** found) const;
+    // As findQuadrangleAtPoint over the quadrangles of the part's nearest node in the net
+    // (nyCalcNet::findQuadrangleNearNode): the position in that node's m_quadrangles.
+    int findQuadrangleNearNode(int part, const QVector<qint32>& otherParts, int netNumber,
+                               const nyV3d& point, nyNetQuadrangle** found) const;
+    // The value of result quantity between part and the other parts at point, interpolated
+    // over the cell that holds it, from the first net that yields one: the further nets from
+    // the last in the order list down, inactive ones skipped, then the base net. meshCorner is
+    // the corner index in the part's mesh map when the point is a corner of the part's display
+    // mesh, else -1. False, value -1e10, when no net yields a value.
+    bool netValueAtPoint(int part, const QVector<qint32>& otherParts, const nyV3d& point,
+                         int quantity, float& value, int meshCorner) const;
 
     // Operations of other subsystems.
 
