@@ -133,6 +133,37 @@ public:
     bool netValueAtPoint(int part, const QVector<qint32>& otherParts, const nyV3d& point,
                          int quantity, float& value, int meshCorner) const;
 
+    // Holes on the nets: placing the holes on the base net at load, their normals, glyph
+    // matrices, stacks and complex nodes, their gaps after a calculation, and the check of the
+    // stacked normals.
+
+    // Places every hole's pivot on a base-net quadrangle of its pivot part (the full scan when
+    // the quadrangle's stack stays in the hole's sub-area, else around the nearest node) and
+    // records the quadrangle id and local coordinates; a hole on one part is moved onto the
+    // surface. Holes on no quadrangle are logged and deleted (a hole that holds a fixture of
+    // the current stage stays). Returns the number of holes listed for deletion.
+    int attachHolesToBaseNet();
+    // Gives every hole the net normal at its pivot in the display frame ((0, 1, 0) when it
+    // gives no glyph matrix) and one glyph matrix per pierced part.
+    void orientHoles();
+    // True when the holes must be extended through their stacks: no sub-area, no hole in any
+    // sub-area, or a sub-area whose first hole pierces fewer parts than the sub-area has.
+    bool holesNeedStackCompletion() const;
+    // Adds to every placed hole the parts of the quadrangles stacked on its pivot quadrangle,
+    // at the same local coordinates, with their glyph matrices, and gives it the sub-area of
+    // its parts.
+    void extendHolesThroughStack();
+    // For every net, gives every hole the complex node of the nearest computed node of its
+    // first part (no node serving two holes of one net) when that stack holds as many parts
+    // as the hole pierces: entry j of netComplexNodes for net j.
+    void assignHoleComplexNodes();
+    // Every hole's gap: the sum of the non-negative current gaps between its consecutive
+    // pierced parts at their entry points.
+    void updateHoleGaps();
+    // Warns once ("Check normals") at the first complete stack with two consecutive nodes
+    // whose normals point in opposite directions.
+    void checkNormalOrientation() const;
+
     // Operations of other subsystems.
 
     // Builds the nets, initial gaps, holes on the nets, rigidity data, monitor points,
