@@ -16,6 +16,7 @@
 
 class nyGapStencil;
 class nyGlGeoLine;
+class nyNetQuadrangle;
 class nyPointProjector;
 class nyQuadraticProblemSet;
 
@@ -106,6 +107,62 @@ public:
     // gap above -10 (the first of equals); gap receives it. -1 (gap -10) when none.
     int holeWithLargestGap(const QVector<qint32>& candidates, const QVector<qint32>& markers,
                            float& gap) const;
+
+    // Point location on the net quadrangles. Nets are named by number: 0 the base net, b >= 1
+    // the further net of index b. Points are model points.
+
+    nyV3d netQuadTolerance() const override
+    {
+        return nyV3d{m_quadTolerance[0], m_quadTolerance[1], m_quadTolerance[2]};
+    }
+    // The quadrangle of part in net number netNumber that holds point, by a scan of the net's
+    // quadrangles (nyCalcNet::findQuadrangleAtPoint with the quadrangle tolerance): its
+    // position in the net's m_quadrangles, *found set when given; -1 (null) when none or
+    // there is no such net.
+    int findQuadrangleAtPoint(int part, const QVector<qint32>& otherParts, int netNumber,
+                              const nyV3d& point, nyNetQuadrangle** found) const;
+    // As findQuadrangleAtPoint over the quadrangles of the part's nearest node in the net
+    // (nyCalcNet::findQuadrangleNearNode): the position in that node's m_quadrangles.
+    int findQuadrangleNearNode(int part, const QVector<qint32>& otherParts, int netNumber,
+                               const nyV3d& point, nyNetQuadrangle** found) const;
+    // The value of result quantity between part and the other parts at point, interpolated
+    // over the cell that holds it, from the first net that yields one: the further nets from
+    // the last in the order list down, inactive ones skipped, then the base net. meshCorner is
+    // the corner index in the part's mesh map when the point is a corner of the part's display
+    // mesh, else -1. False, value -1e10, when no net yields a value.
+    bool netValueAtPoint(int part, const QVector<qint32>& otherParts, const nyV3d& point,
+                         int quantity, float& value, int meshCorner) const;
+
+    // Holes on the nets: placing the holes on the base net at load, their normals, glyph
+    // matrices, stacks and complex nodes, their gaps after a calculation, and the check of the
+    // stacked normals.
+
+    // Places every hole's pivot on a base-net quadrangle of its pivot part (the full scan when
+    // the quadrangle's stack stays in the hole's sub-area, else around the nearest node) and
+    // records the quadrangle id and local coordinates; a hole on one part is moved onto the
+    // surface. Holes on no quadrangle are logged and deleted (a hole that holds a fixture of
+    // the current stage stays). Returns the number of holes listed for deletion.
+    int attachHolesToBaseNet();
+    // Gives every hole the net normal at its pivot in the display frame ((0, 1, 0) when it
+    // gives no glyph matrix) and one glyph matrix per pierced part.
+    void orientHoles();
+    // True when the holes must be extended through their stacks: no sub-area, no hole in any
+    // sub-area, or a sub-area whose first hole pierces fewer parts than the sub-area has.
+    bool holesNeedStackCompletion() const;
+    // Adds to every placed hole the parts of the quadrangles stacked on its pivot quadrangle,
+    // at the same local coordinates, with their glyph matrices, and gives it the sub-area of
+    // its parts.
+    void extendHolesThroughStack();
+    // For every net, gives every hole the complex node of the nearest computed node of its
+    // first part (no node serving two holes of one net) when that stack holds as many parts
+    // as the hole pierces: entry j of netComplexNodes for net j.
+    void assignHoleComplexNodes();
+    // Every hole's gap: the sum of the non-negative current gaps between its consecutive
+    // pierced parts at their entry points.
+    void updateHoleGaps();
+    // Warns once ("Check normals") at the first complete stack with two consecutive nodes
+    // whose normals point in opposite directions.
+    void checkNormalOrientation() const;
 
     // Operations of other subsystems.
 
