@@ -246,6 +246,33 @@ public:
     bool findPairInitialGap(int netIndex, int subAreaId, int nodeId1, int nodeId2,
                             float& initialGap, double& displacement1, double& displacement2) const;
 
+    // Reads a best-fit pattern file (".bfp") into the best-fit nodes (gaps -100), quadrangles,
+    // pivot part and counts, after clearing the best-fit data: nyTextReadDone,
+    // nyTextReadNotOpened (nothing changed), nyTextReadNoData for a file without lines, else
+    // the failure's line. Corner numbers must lie within the pattern's nodes.
+    int readBestFitPattern(const QString& fileName);
+    // Reads a filled pattern file (".bfm"): replaces the part pair (0 and 1 unless the file
+    // names them) and appends its pivot-part and joined-part points to the pattern points. The
+    // point counts must equal the pattern's best-fit node count. Results as above.
+    int readBestFitPatternNodes(const QString& fileName);
+    // Writes the output filled pattern made from a template by looking up every row's point in
+    // the measurement tables (the texts of "bfLeftRight.cwb" and "bfLeftRight.owb"), mirrored
+    // for a template of the right side; the output is replaced only once complete.
+    // nyTextReadDone; -1 when no best-fit points are loaded, a file cannot be opened or
+    // written, or the template has no lines; else the failure's template line.
+    int fillBestFitData(const QString& templateName, const QString& outputName,
+                        const QString& cwbText, const QString& owbText);
+    // Gives every best-fit point the id of the coincident net node of the pivot part (-1 when
+    // none) and its gap: along the measuring direction for a best-fit node, extrapolated for
+    // an additional node; then writes the best-fit gap file named like the filled pattern with
+    // ".bfm" replaced by ".bfg" (".bfg" appended to a name without ".bfm"). False, nothing
+    // written, without both points of every best-fit node; else the writer's result.
+    bool convertBestFitMeasurements(const QString& fileName);
+    // The gap of best-fit point j extrapolated from the first best-fit quadrangle that has the
+    // best-fit node nearest to it as a corner; 0.0666 when there is none or its fit is
+    // degenerate.
+    float additionalNodeGap(int j) const;
+
     // The best-fit nodes followed by the additional nodes, as read.
     QVector<nyStgPoint> m_bestFitNodes;
     // The working point list: quadrangle corners refer to it, its gaps are interpolated.
