@@ -1,0 +1,165 @@
+#include "nyPlateStiffness.h"
+#include "nySampleProject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The sample at a reduced size, as the end-to-end tests use it.
+nySampleProjectSpec smallSpec()
+{
+    nySampleProjectSpec spec;
+    spec.columns = 22;
+    spec.rows = 6;
+    spec.endMargin = 3;
+    spec.farMargin = 4;
+    return spec;
+}
+
+// u = K^-1 f for a dense SPD K (row-major n x n).
+std::vector<double> solveDense(std::vector<double> K, std::vector<double> f)
+{
+    const int n = int(f.size());
+    if (!nyDenseSpd::factor(K, n))
+        return {};
+    nyDenseSpd::solve(K, n, f, 1);
+    return f;
+}
+
+} // namespace
+
+TEST(nySampleProject, initialGapIsSmoothAndAFewTenths)
+{
+    for (const nySampleProjectSpec& spec : {nySampleProjectSpec(), smallSpec()}) {
+        double lo = 1e9, hi = -1e9, step = 0.0;
+        for (int e = 0; e < spec.rows; ++e)
+            for (int f = 0; f < spec.columns; ++f) {
+                const double g = sampleInitialGap(spec, f, e);
+                lo = std::min(lo, g);
+                hi = std::max(hi, g);
+                if (f > 0)
+                    step = std::max(step, std::fabs(g - sampleInitialGap(spec, f - 1, e)));
+                if (e > 0)
+                    step = std::max(step, std::fabs(g - sampleInitialGap(spec, f, e - 1)));
+            }
+        EXPECT_GT(lo, 0.05);
+        EXPECT_LT(hi, 0.5);
+        EXPECT_GT(hi - lo, 0.1) << "a field, not a constant";
+        // Smooth: neighbouring nodes differ by a small part of the range.
+        EXPECT_LT(step, 0.25 * (hi - lo)) << spec.columns;
+    }
+}
+
+TEST(nySampleProject, holeRowStagesProbeAndFastenerChoice)
+{
+    const nySampleProjectSpec spec;
+    const QVector<QPoint> holes = sampleHoles(spec);
+    ASSERT_EQ(holes.size(), 10);
+    EXPECT_EQ(holes.first(), QPoint(2, 6));
+    EXPECT_EQ(holes.last(), QPoint(47, 6));
+
+    const QVector<int> tacks = sampleFastenedHoles(spec, 0);
+    const QVector<int> fastened = sampleFastenedHoles(spec, 1);
+    EXPECT_EQ(tacks, QVector<int>({0, 5, 9}));
+    EXPECT_EQ(fastened, QVector<int>({0, 2, 4, 5, 6, 8, 9}));
+    for (int h : tacks)
+        EXPECT_TRUE(fastened.contains(h)) << "tacks stay in at the next stage";
+    EXPECT_TRUE(sampleFastenedHoles(spec, 2).isEmpty());
+    EXPECT_EQ(sampleStageNames(), QStringList({"Tacking", "Fastening"}));
+    // The probe sits at the first hole still open in the last stage.
+    EXPECT_EQ(sampleProbe(spec), holes[1]);
+
+    const QVector<nySampleFastener> library = sampleFastenerLibrary();
+    struct Case
+    {
+        double hole;
+        QString fastener;
+    };
+    for (const Case& c : {Case{4.8, "TF-48"}, Case{3.0, "TF-32"}, Case{4.3, "TF-40"},
+                          Case{5.6, "TF-48"}, Case{9.0, "TF-64"}}) {
+        const int i = sampleFastenerFor(library, c.hole);
+        ASSERT_GE(i, 0) << c.hole;
+        EXPECT_EQ(library[i].name, c.fastener) << c.hole;
+    }
+    EXPECT_EQ(sampleFastenerFor(library, 0.0), -1);
+    EXPECT_EQ(sampleFastenerFor({}, 4.8), -1);
+    for (int i = 1; i < library.size(); ++i)
+        EXPECT_GT(library[i].force, library[i - 1].force) << "force grows with the diameter";
+
+    // A joint too short for an open hole puts the probe midway.
+    nySampleProjectSpec tiny = spec;
+    tiny.columns = 8;
+    EXPECT_EQ(sampleHoles(tiny).size(), 2);
+    EXPECT_EQ(sampleProbe(tiny), QPoint(4, 6));
+}
+
+TEST(nySampleProject, partStiffnessIsSymmetricPositiveAndOrderedLikeTheNet)
+{
+    const nySampleProjectSpec spec = smallSpec();
+    const int n = spec.columns * spec.rows;
+    const std::vector<double> skin = samplePartStiffness(spec, 0);
+    const std::vector<double> frame = samplePartStiffness(spec, 1);
+    ASSERT_EQ(skin.size(), size_t(n) * n);
+    ASSERT_EQ(frame.size(), size_t(n) * n);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < a; ++b) {
+            ASSERT_EQ(skin[size_t(a) * n + b], skin[size_t(b) * n + a]);
+            ASSERT_EQ(frame[size_t(a) * n + b], frame[size_t(b) * n + a]);
+        }
+    std::vector<double> f1 = skin, f2 = frame;
+    EXPECT_TRUE(nyDenseSpd::factor(f1, n));
+    EXPECT_TRUE(nyDenseSpd::factor(f2, n));
+
+    // The skin is held beyond row rows - 1, the frame beyond row 0: a unit load on the far
+    // side of the overlap moves the skin least and the frame most, and the thicker frame is
+    // the stiffer part.
+    const auto deflectionAt = [&](const std::vector<double>& K, int f, int e) {
+        std::vector<double> load(size_t(n), 0.0);
+        load[size_t(e * spec.columns + f)] = 1.0;
+        const std::vector<double> u = solveDense(K, load);
+        return u.empty() ? 0.0 : u[size_t(e * spec.columns + f)];
+    };
+    const int mid = spec.columns / 2;
+    const double skinNear = deflectionAt(skin, mid, 0), skinFar = deflectionAt(skin, mid, spec.rows - 1);
+    const double frameNear = deflectionAt(frame, mid, 0),
+                 frameFar = deflectionAt(frame, mid, spec.rows - 1);
+    EXPECT_GT(skinNear, skinFar);
+    EXPECT_GT(frameFar, frameNear);
+    EXPECT_GT(skinNear, frameFar) << "2 mm skin softer than 3 mm frame";
+
+    EXPECT_TRUE(samplePartStiffness(spec, 2).empty());
+    nySampleProjectSpec bad = spec;
+    bad.endMargin = 1; // the jig would hold net nodes
+    EXPECT_TRUE(samplePartStiffness(bad, 0).empty());
+}
+
+TEST(nySampleProject, oneFastenerClosesTheGapAtItsHoleButNotAlongTheJoint)
+{
+    // Without contact, the fastener's force pulls skin down and frame up at its hole; the
+    // relative displacement must exceed the initial gap there (the fastener closes it) and
+    // stay below it far along the joint (the joint needs more fasteners), or the sample shows
+    // nothing of interest.
+    const nySampleProjectSpec spec = smallSpec();
+    const int n = spec.columns * spec.rows;
+    const QVector<QPoint> holes = sampleHoles(spec);
+    ASSERT_GE(holes.size(), 3);
+    const QVector<nySampleFastener> library = sampleFastenerLibrary();
+    const nySampleFastener& tf = library[sampleFastenerFor(library, spec.holeDiameter)];
+    const QPoint at = holes.first();
+    const int node = at.y() * spec.columns + at.x();
+    std::vector<double> pull(size_t(n), 0.0);
+    pull[size_t(node)] = tf.force;
+    const std::vector<double> skin = solveDense(samplePartStiffness(spec, 0), pull);
+    const std::vector<double> frame = solveDense(samplePartStiffness(spec, 1), pull);
+    ASSERT_FALSE(skin.empty());
+    ASSERT_FALSE(frame.empty());
+    const auto closing = [&](int f, int e) {
+        return skin[size_t(e * spec.columns + f)] + frame[size_t(e * spec.columns + f)];
+    };
+    EXPECT_GT(closing(at.x(), at.y()), sampleInitialGap(spec, at.x(), at.y()));
+    const QPoint far = holes.last();
+    EXPECT_LT(closing(far.x(), far.y()), sampleInitialGap(spec, far.x(), far.y()));
+}

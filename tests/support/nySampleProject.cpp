@@ -1,0 +1,113 @@
+#include "nySampleProject.h"
+
+#include "nyPlateStiffness.h"
+
+#include <algorithm>
+#include <cmath>
+
+QVector<nySampleFastener> sampleFastenerLibrary()
+{
+    // Temporary fasteners: the clamping force grows with the diameter.
+    return {
+        {QStringLiteral("TF-32"), 3.2, 90.0, 170, 170, 31},
+        {QStringLiteral("TF-40"), 4.0, 115.0, 31, 170, 170},
+        {QStringLiteral("TF-48"), 4.8, 140.0, 200, 120, 30},
+        {QStringLiteral("TF-64"), 6.4, 190.0, 150, 60, 200},
+    };
+}
+
+int sampleFastenerFor(const QVector<nySampleFastener>& library, double holeDiameter)
+{
+    if (!(holeDiameter > 0.0))
+        return -1;
+    int best = -1;
+    for (int i = 0; i < library.size(); ++i) {
+        const double d = std::fabs(library[i].diameter - holeDiameter);
+        if (best < 0)
+            best = i;
+        const double b = std::fabs(library[best].diameter - holeDiameter);
+        if (d < b || (d == b && library[i].diameter < library[best].diameter))
+            best = i;
+    }
+    return best;
+}
+
+QVector<QPoint> sampleHoles(const nySampleProjectSpec& spec)
+{
+    QVector<QPoint> holes;
+    if (spec.holePitch < 1)
+        return holes;
+    const int row = spec.rows / 2;
+    for (int c = std::max(spec.firstHoleColumn, 0); c < spec.columns; c += spec.holePitch)
+        holes << QPoint(c, row);
+    return holes;
+}
+
+QVector<int> sampleFastenedHoles(const nySampleProjectSpec& spec, int stage)
+{
+    const int n = sampleHoles(spec).size();
+    QVector<int> tacks;
+    for (int h : {0, n / 2, n - 1})
+        if (h >= 0 && h < n && !tacks.contains(h))
+            tacks << h;
+    if (stage == 0)
+        return tacks;
+    if (stage != 1)
+        return {};
+    QVector<int> all = tacks;
+    for (int h = 0; h < n; h += 2)
+        if (!all.contains(h))
+            all << h;
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+QStringList sampleStageNames()
+{
+    return {QStringLiteral("Tacking"), QStringLiteral("Fastening")};
+}
+
+QPoint sampleProbe(const nySampleProjectSpec& spec)
+{
+    const QVector<QPoint> holes = sampleHoles(spec);
+    const QVector<int> fastened = sampleFastenedHoles(spec, 1);
+    for (int h = 0; h < holes.size(); ++h)
+        if (!fastened.contains(h))
+            return holes[h];
+    // Every hole fastened (a very short joint): midway along the joint.
+    return QPoint(spec.columns / 2, spec.rows / 2);
+}
+
+double sampleInitialGap(const nySampleProjectSpec& spec, int column, int row)
+{
+    const double pi = 3.14159265358979323846;
+    const double u = spec.columns > 1 ? double(column) / (spec.columns - 1) : 0.0;
+    const double v = spec.rows > 1 ? double(row) / (spec.rows - 1) : 0.0;
+    return spec.gapMean + spec.gapRamp * (u - 0.5) +
+           spec.gapWave * std::sin(3.0 * pi * u) * std::cos(pi * v);
+}
+
+std::vector<double> samplePartStiffness(const nySampleProjectSpec& spec, int part)
+{
+    if (part < 0 || part > 1 || spec.columns < 1 || spec.rows < 1 || spec.endMargin < 2 ||
+        spec.farMargin < 2 || !(spec.spacing > 0.0))
+        return {};
+    const double t = part == 0 ? spec.skinThickness : spec.frameThickness;
+    const double D = nyPlateStiffness::flexuralRigidity(spec.youngModulus, t, spec.poisson);
+    const int columns = spec.columns + 2 * spec.endMargin;
+    const int rows = spec.rows + spec.farMargin;
+    nyPlateStiffness plate(columns, rows, spec.spacing, D, spec.poisson);
+    // The jig: two lines at each end of the joint and at the far edge of the part (beyond the
+    // overlap on the skin's side, +y, on the frame's side, -y).
+    for (int c : {0, 1, columns - 2, columns - 1})
+        plate.clampColumn(c);
+    const int firstNetRow = part == 0 ? 0 : spec.farMargin;
+    for (int r : part == 0 ? std::vector<int>{rows - 2, rows - 1} : std::vector<int>{0, 1})
+        plate.clampRow(r);
+    std::vector<int> masters;
+    masters.reserve(size_t(spec.columns) * spec.rows);
+    for (int e = 0; e < spec.rows; ++e)
+        for (int f = 0; f < spec.columns; ++f)
+            masters.push_back(plate.node(f + spec.endMargin, e + firstNetRow));
+    return plate.condensed(masters);
+}
