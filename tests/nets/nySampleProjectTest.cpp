@@ -12,10 +12,9 @@ namespace {
 nySampleProjectSpec smallSpec()
 {
     nySampleProjectSpec spec;
-    spec.columns = 22;
+    spec.columns = 30;
     spec.rows = 6;
     spec.endMargin = 3;
-    spec.farMargin = 4;
     return spec;
 }
 
@@ -58,8 +57,8 @@ TEST(nySampleProject, holeRowStagesProbeAndFastenerChoice)
     const nySampleProjectSpec spec;
     const QVector<QPoint> holes = sampleHoles(spec);
     ASSERT_EQ(holes.size(), 10);
-    EXPECT_EQ(holes.first(), QPoint(2, 6));
-    EXPECT_EQ(holes.last(), QPoint(47, 6));
+    EXPECT_EQ(holes.first(), QPoint(3, 5));
+    EXPECT_EQ(holes.last(), QPoint(57, 5));
 
     const QVector<int> tacks = sampleFastenedHoles(spec, 0);
     const QVector<int> fastened = sampleFastenedHoles(spec, 1);
@@ -91,9 +90,9 @@ TEST(nySampleProject, holeRowStagesProbeAndFastenerChoice)
 
     // A joint too short for an open hole puts the probe midway.
     nySampleProjectSpec tiny = spec;
-    tiny.columns = 8;
+    tiny.columns = 10;
     EXPECT_EQ(sampleHoles(tiny).size(), 2);
-    EXPECT_EQ(sampleProbe(tiny), QPoint(4, 6));
+    EXPECT_EQ(sampleProbe(tiny), QPoint(5, 5));
 }
 
 TEST(nySampleProject, partStiffnessIsSymmetricPositiveAndOrderedLikeTheNet)
@@ -128,7 +127,7 @@ TEST(nySampleProject, partStiffnessIsSymmetricPositiveAndOrderedLikeTheNet)
                  frameFar = deflectionAt(frame, mid, spec.rows - 1);
     EXPECT_GT(skinNear, skinFar);
     EXPECT_GT(frameFar, frameNear);
-    EXPECT_GT(skinNear, frameFar) << "2 mm skin softer than 3 mm frame";
+    EXPECT_GT(skinNear, frameFar) << "the thinner skin is the softer part";
 
     EXPECT_TRUE(samplePartStiffness(spec, 2).empty());
     nySampleProjectSpec bad = spec;
@@ -138,28 +137,30 @@ TEST(nySampleProject, partStiffnessIsSymmetricPositiveAndOrderedLikeTheNet)
 
 TEST(nySampleProject, oneFastenerClosesTheGapAtItsHoleButNotAlongTheJoint)
 {
-    // Without contact, the fastener's force pulls skin down and frame up at its hole; the
-    // relative displacement must exceed the initial gap there (the fastener closes it) and
-    // stay below it far along the joint (the joint needs more fasteners), or the sample shows
+    // Without contact, the fastener's force in the middle hole pulls skin down and frame up;
+    // the relative displacement must exceed the initial gap there (the fastener closes it)
+    // and stay below it at the end holes (the joint needs more fasteners), or the sample shows
     // nothing of interest.
-    const nySampleProjectSpec spec = smallSpec();
-    const int n = spec.columns * spec.rows;
-    const QVector<QPoint> holes = sampleHoles(spec);
-    ASSERT_GE(holes.size(), 3);
-    const QVector<nySampleFastener> library = sampleFastenerLibrary();
-    const nySampleFastener& tf = library[sampleFastenerFor(library, spec.holeDiameter)];
-    const QPoint at = holes.first();
-    const int node = at.y() * spec.columns + at.x();
-    std::vector<double> pull(size_t(n), 0.0);
-    pull[size_t(node)] = tf.force;
-    const std::vector<double> skin = solveDense(samplePartStiffness(spec, 0), pull);
-    const std::vector<double> frame = solveDense(samplePartStiffness(spec, 1), pull);
-    ASSERT_FALSE(skin.empty());
-    ASSERT_FALSE(frame.empty());
-    const auto closing = [&](int f, int e) {
-        return skin[size_t(e * spec.columns + f)] + frame[size_t(e * spec.columns + f)];
-    };
-    EXPECT_GT(closing(at.x(), at.y()), sampleInitialGap(spec, at.x(), at.y()));
-    const QPoint far = holes.last();
-    EXPECT_LT(closing(far.x(), far.y()), sampleInitialGap(spec, far.x(), far.y()));
+    for (const nySampleProjectSpec& spec : {nySampleProjectSpec(), smallSpec()}) {
+        const int n = spec.columns * spec.rows;
+        const QVector<QPoint> holes = sampleHoles(spec);
+        ASSERT_GE(holes.size(), 3);
+        const QVector<nySampleFastener> library = sampleFastenerLibrary();
+        const nySampleFastener& tf = library[sampleFastenerFor(library, spec.holeDiameter)];
+        const QPoint at = holes[holes.size() / 2];
+        std::vector<double> pull(size_t(n), 0.0);
+        pull[size_t(at.y() * spec.columns + at.x())] = tf.force;
+        const std::vector<double> skin = solveDense(samplePartStiffness(spec, 0), pull);
+        const std::vector<double> frame = solveDense(samplePartStiffness(spec, 1), pull);
+        ASSERT_FALSE(skin.empty());
+        ASSERT_FALSE(frame.empty());
+        const auto closing = [&](const QPoint& p) {
+            const size_t j = size_t(p.y() * spec.columns + p.x());
+            return skin[j] + frame[j];
+        };
+        const auto gap = [&](const QPoint& p) { return sampleInitialGap(spec, p.x(), p.y()); };
+        EXPECT_GT(closing(at), gap(at)) << spec.columns;
+        EXPECT_LT(closing(holes.first()), gap(holes.first())) << spec.columns;
+        EXPECT_LT(closing(holes.last()), gap(holes.last())) << spec.columns;
+    }
 }

@@ -11,32 +11,33 @@
 // columns x rows nodes per part, spacing apart (x along the joint, y across it). The skin
 // runs from its free edge at y = 0 beyond the overlap towards +y, the frame from its free edge
 // at the far side of the overlap towards -y; the jig holds each part along its far edge and at
-// both ends of the joint. A row of holes runs along the middle of the overlap.
+// both ends of the joint, close to the overlap, so that one fastener closes the gap around its
+// hole but not along the whole joint. A row of holes runs along the middle of the overlap.
 //
 // Units: mm, daN, daN/mm^2.
 struct nySampleProjectSpec
 {
     QString baseName = QStringLiteral("lapjoint");
     // Net nodes per part: columns along the joint, rows across the overlap.
-    int columns = 50;
-    int rows = 12;
-    double spacing = 5.0;
+    int columns = 60;
+    int rows = 10;
+    double spacing = 3.0;
     // Plate nodes beyond each end of the joint (the outer two held by the jig) and from the
     // overlap to the far held edge (the last two held).
     int endMargin = 4;
-    int farMargin = 8;
+    int farMargin = 3;
     // Aluminium sheet: Young's modulus, Poisson's ratio, thicknesses of skin and frame.
     double youngModulus = 7000.0;
     double poisson = 0.33;
-    double skinThickness = 2.0;
-    double frameThickness = 3.0;
+    double skinThickness = 3.0;
+    double frameThickness = 4.0;
     // Initial gap: mean + ramp along the joint + a wave, all in mm (see sampleInitialGap).
     double gapMean = 0.22;
     double gapRamp = 0.10;
     double gapWave = 0.06;
     // Holes: every holePitch-th column from firstHoleColumn, in the middle row.
-    int firstHoleColumn = 2;
-    int holePitch = 5;
+    int firstHoleColumn = 3;
+    int holePitch = 6;
     double holeDiameter = 4.8;
 };
 
