@@ -1,5 +1,5 @@
-#include "nyPlateStiffness.h"
 #include "nySampleProject.h"
+#include "nyPlateStiffness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +122,8 @@ TEST(nySampleProject, partStiffnessIsSymmetricPositiveAndOrderedLikeTheNet)
         return u.empty() ? 0.0 : u[size_t(e * spec.columns + f)];
     };
     const int mid = spec.columns / 2;
-    const double skinNear = deflectionAt(skin, mid, 0), skinFar = deflectionAt(skin, mid, spec.rows - 1);
+    const double skinNear = deflectionAt(skin, mid, 0),
+                 skinFar = deflectionAt(skin, mid, spec.rows - 1);
     const double frameNear = deflectionAt(frame, mid, 0),
                  frameFar = deflectionAt(frame, mid, spec.rows - 1);
     EXPECT_GT(skinNear, skinFar);

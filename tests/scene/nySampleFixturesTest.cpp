@@ -11,7 +11,6 @@
 
 #include <QFile>
 
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -11,9 +11,9 @@ QString writeSampleProject(const QString& folder, const nySampleProjectSpec& spe
     const QString base = folder + QLatin1Char('/') + spec.baseName;
     // The last stage is the current one: the installed-fixtures file holds its fixtures.
     const int current = sampleStageNames().size() - 1;
-    const bool ok = writeSampleStages(base + QStringLiteral("_stages.bin"), spec, current) &&
-                    writeSampleInstalledFixtures(base + QStringLiteral("_fixinst.dat"), spec,
-                                                 current) &&
-                    writeSampleLibrary(folder + QStringLiteral("/fixlib.dat"));
+    const bool ok =
+        writeSampleStages(base + QStringLiteral("_stages.bin"), spec, current) &&
+        writeSampleInstalledFixtures(base + QStringLiteral("_fixinst.dat"), spec, current) &&
+        writeSampleLibrary(folder + QStringLiteral("/fixlib.dat"));
     return ok ? base + QStringLiteral(".nyr") : QString();
 }
