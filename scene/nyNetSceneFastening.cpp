@@ -1,12 +1,5 @@
 #include "scene/nyNetScene.h"
 
-#include "core/nyAppLog.h"
-#include "core/nyAppServices.h"
-#include "core/nyDialogs.h"
-#include "scene/nyFixtureTerm.h"
-#include "scene/nyHoleTerm.h"
-
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
