@@ -218,4 +218,14 @@ public:
 
     // The 57 default gap levels, built by single-precision accumulation.
     static QVector<float> defaultGapLevels();
+
+protected:
+    // Changes of holes, installed fixtures and stages.
+
+    // Sets the needs-computation flag and shows it.
+    void markModelChanged(bool show) override;
+    // With a positive stiffness, the stencil follows the fixture that leaves the stage.
+    void fixtureLeavingStage(int i) override;
+    // The fixture's forceN; with a positive stiffness the computed force, at least 0.
+    float fixtureRangeForce(int i) const override;
 };
