@@ -1,9 +1,11 @@
 #include "nets/nyCalcNet.h"
+#include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyOperationStage.h"
 #include "scene/nyProbeTerm.h"
+#include "solvers/nyQuadraticProblem.h"
 #include "tests/nets/nyNetTestModel.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +281,28 @@ TEST_F(FixtureLoadsTest, StageMappingFailsAtTheFirstFastenerWithoutNodes)
     stage.removeFixture(0);
     EXPECT_TRUE(net->mapStageFixtures());
     expectVector(load(top[2][2]), V::v(0, 0, 5), "mapped");
+}
+
+TEST_F(FixtureLoadsTest, MappedLoadsReachTheLoadVector)
+{
+    stage.addFixture(fastener(V::v(2, 2, 0)));
+    nyQuadraticProblemSet problems(&model);
+    nyQuadraticProblem* p = problems.addBaseProblem(0, false);
+    p->m_size = net->computedNodeCount(false);
+    p->m_linear.assign(size_t(p->m_size), 1.0);
+
+    problems.resetSolutions();
+    ASSERT_TRUE(net->mapStageFixtures());
+    problems.assembleLoadVector(0);
+
+    // Ten times the node loads: the pressed node and its stacked partner, nothing else.
+    const QVector<qint32> unknowns = net->computedNodeIndices(false);
+    for (int i = 0; i < unknowns.size(); ++i) {
+        const double expected = unknowns[i] == top[2][2]      ? 50.0
+                                : unknowns[i] == bottom[2][2] ? -50.0
+                                                              : 0.0;
+        EXPECT_DOUBLE_EQ(p->m_linear[size_t(i)], expected) << "unknown " << i;
+    }
 }
 
 TEST_F(FixtureLoadsTest, DrillLoadsEveryPiercedPartAlongItsAxis)
