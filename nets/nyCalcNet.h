@@ -273,12 +273,6 @@ private:
     // is first moved onto the segment. Empty when p is not on it.
     nyFixtureLoad loadOnEdge(int a, int b, const LoadCase& load, bool projection);
 
-    // The quadrangle of part in this net that holds p, by the scene's quadrangle search; null
-    // when none.
-    const nyNetQuadrangle* quadrangleHolding(int part, const nyV3d& p) const;
-    // True when p lies over the quadrangle of the four corners.
-    static bool pointOverQuadrangle(const nyV3d& p, const nyV3d corners[4]);
-
     // The scene record of node index i; null when there is none.
     const nyNetNode* netNode(int i) const;
     // True when the node counts as free: not on a fixed part, part 0 always in relative mode.

@@ -5,6 +5,7 @@
 
 #include "core/nyGeometry.h"
 #include "nets/nyNetModel.h"
+#include "nets/nyNetPointLocation.h"
 #include "nets/nyNetQuadrangle.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
@@ -220,24 +221,6 @@ bool nyCalcNet::addWeightedLoad(int node, float weight, const LoadCase& load)
     return m_scene->subtractPartnerLoad(node, m_index, load.sidePart, length(load.force) * share);
 }
 
-// Point location on the quadrangles.
-
-const nyNetQuadrangle* nyCalcNet::quadrangleHolding(int part, const nyV3d& p) const
-{
-    // Stand-in until the scene's quadrangle search is merged.
-    Q_UNUSED(part);
-    Q_UNUSED(p);
-    return nullptr;
-}
-
-bool nyCalcNet::pointOverQuadrangle(const nyV3d& p, const nyV3d corners[4])
-{
-    // Stand-in until the point-over-quadrangle test is merged.
-    Q_UNUSED(p);
-    Q_UNUSED(corners);
-    return false;
-}
-
 // Mapping methods.
 
 nyFixtureLoad nyCalcNet::fixtureLoadAtNode(const nyThroughConnectionTerm* fixture, int part,
@@ -359,7 +342,8 @@ nyFixtureLoad nyCalcNet::fixtureLoads(const nyThroughConnectionTerm* fixture, in
     }
 
     // 5. Fallback: the cells round the nearest corner of the part's quadrangle that holds p.
-    const nyNetQuadrangle* holder = quadrangleHolding(part, p);
+    nyNetQuadrangle* holder = nullptr;
+    findQuadrangleAtPoint(part, QVector<qint32>(), p, m_scene->netQuadTolerance(), &holder);
     if (holder) {
         int best = -1;
         float bestDistance = 0.0f;
@@ -453,7 +437,7 @@ nyFixtureLoad nyCalcNet::loadOnCell(const int corners[4], const LoadCase& load)
     const nyV3d position[4] = {node[0]->m_position, node[1]->m_position, node[2]->m_position,
                                node[3]->m_position};
     float u = 0.0f, v = 0.0f;
-    if (!pointOverQuadrangle(load.point, position) || !quadLocalCoords(position, load.point, u, v))
+    if (!isPointOverQuad(load.point, position) || !quadLocalCoords(position, load.point, u, v))
         return nyFixtureLoad();
     float weight[4] = {(1 - u) * (1 - v), u * (1 - v), u * v, (1 - u) * v};
     float ineligible = 0.0f;

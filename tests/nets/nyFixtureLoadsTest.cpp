@@ -16,11 +16,12 @@ namespace {
 
 using V = nyNetTestModel;
 
-void expectVector(const nyV3d& actual, const nyV3d& expected, const QString& what)
+void expectVector(const nyV3d& actual, const nyV3d& expected, const QString& what,
+                  double tolerance = 1e-5)
 {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5) << qPrintable(what);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5) << qPrintable(what);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5) << qPrintable(what);
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << qPrintable(what);
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << qPrintable(what);
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << qPrintable(what);
 }
 
 // Two stacked plates on the base net: part 0 is a 3 x 3 grid quadrangle of unit cells at z = 0
@@ -41,7 +42,7 @@ protected:
                 model.addStack(net, {top[r][c], bottom[r][c]}, {}, {0.0f});
                 grid.append(top[r][c]);
             }
-        model.addQuadrangle(net, 3, 3, grid);
+        model.addQuadrangle(net, 3, 3, grid)->m_part = 0;
         stage.setStageParts({0, 1});
         model.m_stage = &stage;
     }
@@ -171,6 +172,61 @@ TEST_F(FixtureLoadsTest, TwoEligibleCornersTakeTheLoadOnTheirSide)
     EXPECT_NEAR(result.m_weights[0], 0.5, 1e-6);
     EXPECT_NEAR(result.m_weights[1], 0.5, 1e-6);
     expectVector(load(top[1][0]), V::v(0, 0, 0), "ineligible corner");
+}
+
+TEST_F(FixtureLoadsTest, InsideACellTheWeightsAreBilinearAndCarryTheDirection)
+{
+    // u = 0.75, v = 0.6 in the first cell, found round the nearest node (1, 1).
+    const nyV3d p = V::v(0.75f, 0.6f, 0);
+    std::unique_ptr<nyFastenerTerm> f(fastener(p));
+    const QVector<int> corners = {top[0][0], top[0][1], top[1][1], top[1][0]};
+    const double bilinear[4] = {0.1, 0.3, 0.45, 0.15};
+    for (const int d : {1, -1}) {
+        net->clearAppliedLoads();
+        const nyFixtureLoad result = net->fixtureLoads(f.get(), 0, p, d);
+        const QString what = QString("direction %1").arg(d);
+        ASSERT_EQ(result.m_nodes, corners) << qPrintable(what);
+        double sum = 0.0;
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_NEAR(result.m_weights[j], bilinear[j] * d, 1e-4) << qPrintable(what);
+            sum += result.m_weights[j];
+            // Mapped the other way the reaction goes to the first pierced part, the loaded
+            // one itself, so only the forward loads show on the nodes.
+            if (d == 1)
+                expectVector(load(corners[j]), V::v(0, 0, float(5 * bilinear[j])), what, 1e-3);
+        }
+        EXPECT_NEAR(sum, d, 1e-4) << qPrintable(what);
+        expectVector(totalLoad(), V::v(0, 0, 0), what + " balance");
+    }
+}
+
+TEST_F(FixtureLoadsTest, IneligibleCornerShareIsSpreadOverTheOthers)
+{
+    // Corner (0, 0) is in another sub-area: its bilinear 0.1 goes a third to each other one.
+    setSubArea(top[0][0], 1);
+    const nyV3d p = V::v(0.75f, 0.6f, 0);
+    std::unique_ptr<nyFastenerTerm> f(fastener(p));
+    const nyFixtureLoad result = net->fixtureLoads(f.get(), 0, p, 1);
+    ASSERT_EQ(result.m_nodes, (QVector<int>{top[0][1], top[1][1], top[1][0]}));
+    const double share = 0.1 / 3;
+    EXPECT_NEAR(result.m_weights[0], 0.3 + share, 1e-4);
+    EXPECT_NEAR(result.m_weights[1], 0.45 + share, 1e-4);
+    EXPECT_NEAR(result.m_weights[2], 0.15 + share, 1e-4);
+    expectVector(load(top[0][0]), V::v(0, 0, 0), "ineligible corner");
+    expectVector(totalLoad(), V::v(0, 0, 0), "balance");
+}
+
+TEST_F(FixtureLoadsTest, PointNearTheQuadrangleBorderFallsBackToTheQuadrangleSearch)
+{
+    // Too near the outer side for the inside test of the whole quadrangle: the quadrangle
+    // search finds it, and the cells round its nearest corner (0, 0) take the load.
+    const nyV3d p = V::v(0.5f, 0.2f, 0);
+    std::unique_ptr<nyFastenerTerm> f(fastener(p));
+    const nyFixtureLoad result = net->fixtureLoads(f.get(), 0, p, 1);
+    ASSERT_EQ(result.m_nodes, (QVector<int>{top[0][0], top[0][1], top[1][1], top[1][0]}));
+    const double bilinear[4] = {0.4, 0.4, 0.1, 0.1};
+    for (int j = 0; j < 4; ++j)
+        EXPECT_NEAR(result.m_weights[j], bilinear[j], 1e-4) << j;
 }
 
 TEST_F(FixtureLoadsTest, StiffnessMovesTheReactionToTheLastButOnePart)
