@@ -58,6 +58,15 @@ public:
     QVector<qint32> netSubAreaParts(int subArea) const override { return subAreaParts(subArea); }
     QString netFasteningMapPath() const override { return m_project.fasteningMap; }
     void setNetInitialGapFile(int netIndex, const QString& path) override;
+    // Settings of the fixture mapping and the per-net problem set-up.
+    const nyOperationStage* netCurrentStage() const override
+    {
+        return m_stages.value(m_currentStage, nullptr);
+    }
+    float netStiffness() const override { return m_stiffness; }
+    nyProblemType netProblemType() const override { return m_problemType; }
+    nySolverMethod netSolverMethod() const override { return m_solverMethod; }
+    bool netRelativeProblem() const override { return m_relative; }
 
     // Model.
 
