@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/nyBoundingBox.h"
+#include "core/nyV3d.h"
 #include "scene/nyFastenerHoleLink.h"
 #include "scene/nyFixtureGlyphSet.h"
 #include "scene/nyFixtureLibrary.h"
@@ -26,6 +27,7 @@ class nyGlWidget;
 class nyHoleTerm;
 class nyMonitorPointBase;
 class nyOperationStage;
+class nyThroughConnectionTerm;
 
 // Per part, the partner parts whose contact results are painted on it.
 struct nyPartPartners
@@ -80,6 +82,104 @@ public:
     // view per monitor point; nothing without a view.
     void createMonitorLabels();
 
+    // Holes and installed fixtures. The installed fixtures are those of the current stage; every
+    // operation on them fails (false, -1, null or nothing) without a current stage or with a
+    // position outside the stage.
+
+    // Hole i; null when i is outside the hole list.
+    nyHoleTerm* hole(int i) const;
+    // Position of the hole in m_holes; -1 when absent.
+    int holeIndex(const nyHoleTerm* hole) const;
+    QVector<int> holeIndices(const QList<nyHoleTerm*>& holes) const;
+    int stageFixtureCount() const;
+    nyThroughConnectionTerm* stageFixture(int i) const;
+    // Puts term at position i of the current stage; the fixture that was there is not deleted
+    // (the caller takes it back).
+    void setStageFixture(int i, nyThroughConnectionTerm* term);
+    // Position of the fixture in the current stage; -1 when absent.
+    int stageFixtureIndex(const nyThroughConnectionTerm* fixture) const;
+    QVector<int> fixtureIndices(const QList<nyThroughConnectionTerm*>& fixtures) const;
+    // First stage position whose fixture isEqual to term; -1 when none.
+    int equalStageFixtureIndex(const nyThroughConnectionTerm* term) const;
+    // First hole, in hole order, that lists the complex node; null when none.
+    nyHoleTerm* holeOfComplexNode(int complexNode) const;
+    nyHoleTerm* firstHoleOfSubArea(int subArea) const;
+    void sortHolePartLists();
+    // Stage positions of the fasteners whose hole size is within 1e-6 of diameter.
+    QVector<int> fastenersInHolesOfDiameter(float diameter) const;
+    QVector<int> fastenersNamed(const QString& name) const;
+    // Installs a copy of a rivet, fastener or drill prototype into an empty hole and appends it
+    // to the current stage. False, changing nothing, for a bad hole index, an occupied hole, a
+    // prototype of another kind or no current stage.
+    bool installFixture(const nyThroughConnectionTerm* prototype, int holeIndex);
+    // Installs the hole's default fastener (its library entry, else a default fastener) with
+    // position number position. Same refusals as installFixture.
+    bool installDefaultFastener(int position, int holeIndex);
+    // Fills an empty hole with its default fastener (on) or empties it (off). False for a bad
+    // hole index, for off on an empty hole and without a current stage.
+    bool setHoleFastened(int holeIndex, bool on);
+    // Inserts a copy of term at position: a hole into m_holes, a fixture into the current stage
+    // (a rivet, fastener or drill also into the hole named by its holeIndex).
+    bool insertTerm(const nyThroughConnectionTerm* term, int position);
+    // Appends a copy of term, renamed with its kind and number, to m_holes or to the current
+    // stage. False for a fixture without a current stage.
+    bool addTerm(const nyThroughConnectionTerm* term);
+    // Removes and deletes fixture i of the current stage, emptying its hole; show puts the
+    // stale-results mark on the Calculate button at once.
+    bool removeStageFixture(int i, bool show);
+    // Removes the first stage fixture matching term in kind, name, position and placement;
+    // holes are left as they are.
+    bool removeEqualFixture(const nyThroughConnectionTerm* term);
+    // Removes the first fastener named name from the current stage, emptying its hole.
+    bool removeFastenerNamed(const QString& name);
+    // Sets the normal force of the fastener at position i along its own normal.
+    bool setFastenerForce(int i, float force);
+    // Deletes a hole that holds no fixture of the current stage; later holes move down one
+    // index, and so do the holeIndex values of the current stage's fixtures.
+    bool deleteHole(nyHoleTerm* hole);
+    // Rebuilds every hole's installedFixture from the holeIndex values of the current stage.
+    void attachStageFixturesToHoles();
+    // Extremes of the diameters, and of the forces, of the current stage's rivets, fasteners
+    // and black fixes; (3.4e38, -3.4e38) when there are none.
+    void fixtureDiameterRange(float& min, float& max) const;
+    void fixtureForceRange(float& min, float& max) const;
+    // The longest vector between the entry points of the two holes on a part they share;
+    // (3.4e36, 3.4e36, 3.4e36) when no shared part gives a non-zero one.
+    nyV3d holeDistance(int i, int j) const;
+    // Moves the entry point on part, and its glyph, of every selected hole by distance along
+    // the hole's normal.
+    void moveSelectedHoles(int part, float distance);
+    // Shapes one cone glyph per pierced part of every hole and the two marker spheres to the
+    // scene size times scale.
+    void buildHoleGlyphs(float scale);
+
+    // Stages.
+
+    // Makes stage i current (-1: none) and marks the model changed; the holes are not
+    // re-attached.
+    void setCurrentStage(int i);
+    // Appends an empty stage over every part, makes it current and returns it (owned by the
+    // scene).
+    nyOperationStage* createStage(const QString& name);
+    // Deletes stage i; the first stage (or none) becomes current and the holes are re-attached.
+    // Nothing for an index outside the list.
+    void deleteStage(int i);
+    // Appends a copy of stage i (name, fixtures, parts and gravity), not current. Nothing for
+    // an index outside the list.
+    void copyStage(int i);
+
+protected:
+    // What the model adds to the changes above; the project model overrides these with its
+    // needs-computation flag, stencil and computed forces.
+
+    // Marks the model changed: the pending state, or the stale-results mark with show.
+    virtual void markModelChanged(bool show);
+    // Called before the fixture at stage position i leaves the stage.
+    virtual void fixtureLeavingStage(int i);
+    // The force of the fixture at stage position i for the colour range.
+    virtual float fixtureRangeForce(int i) const;
+
+public:
     // Project and model data.
 
     nyProjectDescription m_project;

@@ -237,6 +237,16 @@ public:
 
     // The 57 default gap levels, built by single-precision accumulation.
     static QVector<float> defaultGapLevels();
+
+protected:
+    // Changes of holes, installed fixtures and stages.
+
+    // Sets the needs-computation flag and shows it.
+    void markModelChanged(bool show) override;
+    // With a positive stiffness, the stencil follows the fixture that leaves the stage.
+    void fixtureLeavingStage(int i) override;
+    // The fixture's forceN; with a positive stiffness the computed force, at least 0.
+    float fixtureRangeForce(int i) const override;
 };
 
 // Stack order of two net nodes: -1 when a's part index is smaller than b's, 1 when larger, 0

@@ -60,6 +60,13 @@ void nyOperationStage::insertTerm(int position, nyThroughConnectionTerm* term)
     m_fixtures.insert(qBound(0, position, m_fixtures.size()), term);
 }
 
+nyThroughConnectionTerm* nyOperationStage::replaceFixture(int i, nyThroughConnectionTerm* term)
+{
+    nyThroughConnectionTerm* previous = m_fixtures.at(i);
+    m_fixtures[i] = term;
+    return previous;
+}
+
 void nyOperationStage::removeFixture(int i)
 {
     nyThroughConnectionTerm* term = m_fixtures.takeAt(i);

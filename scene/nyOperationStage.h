@@ -73,6 +73,9 @@ public:
     // Inserts a fixture at a position (clamped to the list) and takes ownership; no hole
     // records are added.
     void insertTerm(int position, nyThroughConnectionTerm* term);
+    // Puts term at position i (0 <= i < count) and takes ownership of it; the fixture that
+    // was there is returned, no longer owned, and no hole record changes.
+    nyThroughConnectionTerm* replaceFixture(int i, nyThroughConnectionTerm* term);
     // Removes and deletes fixture i (0 <= i < count); for a rivet, fastener or drill also the
     // first clearance record of its hole (its displacement record stays).
     void removeFixture(int i);
