@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QFont;
@@ -81,6 +82,15 @@ public:
     // Appends to m_monitorLabels one value label (white background, the label font) on the
     // view per monitor point; nothing without a view.
     void createMonitorLabels();
+
+    // Side files of the project.
+
+    // The side-file names of a project file path: [0] its base name (file name without the
+    // four-character extension), then in its folder the installed-fixtures file, the fastening
+    // map, the fastener-hole links and the stages file.
+    static QStringList sideFileNames(const QString& projectFilePath);
+    // The first hole whose sub-area and block position (index) are these; null when none.
+    nyHoleTerm* findHole(int subArea, int blockPosition) const;
 
     // Holes and installed fixtures. The installed fixtures are those of the current stage; every
     // operation on them fails (false, -1, null or nothing) without a current stage or with a

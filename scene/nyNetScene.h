@@ -153,6 +153,28 @@ public:
     // What the free-part problems read of this model.
     nyNetSceneFreePartModel m_freePartModel{this};
 
+    // Project file and side files.
+
+    // Reads the project file into the description, the groups and the settings. 0 read; 1 the
+    // file cannot be opened or holds no token; 3 a net needs more rigidity files than listed;
+    // 4 format error.
+    int readProjectFile(const QString& path);
+    // Writes the project file; sideFiles as sideFileNames makes them ([3] and [4] optional).
+    // 0 written; 1 the file cannot be written (the old file stays).
+    int writeProjectFile(const QString& path, const QStringList& sideFiles);
+    // Writes the holes grouped by sub-area and pivot part; each hole written gets the sub-area
+    // index of its block. 0 written; 1 the file cannot be written (the old file stays).
+    int saveFasteningMap(const QString& path);
+    // Reads the holes of a fastening map into m_holes. 0 read; 1 cannot open; 3 format error
+    // (the holes read before the failing line stay).
+    int loadFasteningMap(const QString& path, int partCount, int subAreaCount);
+    // Writes the stages; an empty path names the file after the open project and stores it in
+    // the description. False when the file cannot be written (the old file stays).
+    bool saveStages(const QString& path);
+    // Appends the stages of a stages file and makes the flagged one current. 0 read; 1 empty
+    // path, the file cannot be opened, or a stage record is bad (the stages before it stay).
+    int loadStages(const QString& path);
+
     // Model.
 
     // Parts first (group index = part index), then assemblies, then sub-areas; owned.

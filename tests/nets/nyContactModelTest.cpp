@@ -28,55 +28,19 @@ nySceneGroup* makeGroup(const QString& name, nySceneGroupKind kind, int indexInK
     return g;
 }
 
-// Fills the project model as reading the generated project file does: parts with their
-// meshes, the sub-area "Zone" of all parts, the nets' files and matrix counts, fixed, free
-// and rigid parts, and the side files.
+// Reads the generated project file, the part meshes and the fastening map into the model,
+// as opening the project does before it loads the contact model.
 void configureScene(nyNetScene& scene, const nyTestProject& project, const nyTestProjectSpec& spec)
 {
-    nyProjectDescription& d = scene.m_project;
-    const int P = spec.partCount;
-    d.partCount = P;
-    QVector<qint32> members;
-    for (int p = 0; p < P; ++p) {
-        d.partNames[p] = project.partNames[p];
-        d.partFiles[p] = project.folder + "/part" + QString::number(p) + "_text.stl";
-        nySceneGroup* part = makeGroup(d.partNames[p], GROUP_PART, p);
-        part->m_subAreaGroups = {P};
-        if (p == spec.freePart)
-            part->m_mode = "Free";
-        if (p == spec.rigidPart)
-            part->m_mode = "Rigid";
-        scene.m_groups << part;
-        members << p;
+    ASSERT_EQ(scene.readProjectFile(project.projectFile), 0);
+    const nyProjectDescription& d = scene.m_project;
+    ASSERT_EQ(d.partCount, spec.partCount);
+    for (int p = 0; p < d.partCount; ++p) {
         scene.m_partMeshes[p] = new nyGlStl;
-        scene.m_partMeshes[p]->load(d.partFiles[p]);
+        ASSERT_TRUE(scene.m_partMeshes[p]->load(d.partFiles[p]));
     }
-    d.subAreaCount = 1;
-    scene.m_groups << makeGroup("Zone", GROUP_SUBAREA, 0, members);
-    d.absoluteDisplacement = true;
-    d.netCount = spec.netCount;
-    d.calcNetStructures = project.structureFiles;
-    d.initialGaps = project.initialGapFiles;
-    d.rigidityMatrices = project.stiffnessFiles;
-    d.rigidityMatrices3D = project.stiffness3dFiles;
-    const bool fixed = spec.fixedPart >= 0;
-    for (int i = 0; i < spec.netCount; ++i) {
-        scene.m_matrixCounts << P - (fixed ? 1 : 0);
-        if (spec.monitorPoints)
-            d.monitorMatrices << project.folder + "/monitor_net" + QString::number(i) + ".txt";
-        if (spec.flexibilityFiles)
-            for (int k = 0; k < P - (fixed ? 1 : 0); ++k)
-                d.netFlexMatrices << project.folder + "/flex_net" + QString::number(i) + "_block" +
-                                         QString::number(k) + ".bin";
-    }
-    if (fixed)
-        scene.m_fixedParts = {spec.fixedPart};
-    scene.m_freePart = spec.freePart;
+    ASSERT_EQ(scene.loadFasteningMap(d.fasteningMap, d.partCount, d.subAreaCount), 0);
     scene.m_threeD = spec.threeD;
-    d.fasteningMap = project.folder + "/" + spec.baseName + "_fastmap.dat";
-    d.fixtureInstalled = project.folder + "/" + spec.baseName + "_fixinst.dat";
-    d.fastenerHoleLinks = project.folder + "/" + spec.baseName + "_fasthole.dat";
-    d.coordinateGrid = project.folder + "/";
 }
 
 // A data folder with the solver caches and the application log, and a project model.
@@ -211,7 +175,10 @@ TEST_F(ContactModelTest, TwoPartsOneNetLoadsEndToEnd)
 {
     nyTestProjectSpec spec;
     spec.gapSlope = 0.01;
+    spec.holes = {QPoint(1, 1), QPoint(2, 1)};
+    spec.fastenedHoles = {0};
     const nyTestProject project = prepare(spec);
+    ASSERT_EQ(m_scene.m_holes.size(), 2);
 
     ASSERT_EQ(m_scene.loadContactModel(), 0);
     ASSERT_TRUE(m_scene.m_multinet);

@@ -97,11 +97,12 @@ QByteArray ProjectWriter::partMesh(int p) const
     // Two triangles over each net's grid, at z = 0, facing +z.
     QByteArray out = "solid " + testProjectPartName(p).toLatin1() + "\r\n";
     const auto facet = [&out](double ax, double ay, double bx, double by, double cx, double cy) {
-        out += "facet normal 0 0 1\r\nouter loop\r\n";
-        out += "vertex " + num(ax) + " " + num(ay) + " 0\r\n";
-        out += "vertex " + num(bx) + " " + num(by) + " 0\r\n";
-        out += "vertex " + num(cx) + " " + num(cy) + " 0\r\n";
-        out += "endloop\r\nendfacet\r\n";
+        // The layout of the common ASCII writers: facet lines indented by two blanks.
+        out += "  facet normal 0 0 1\r\n    outer loop\r\n";
+        out += "      vertex " + num(ax) + " " + num(ay) + " 0\r\n";
+        out += "      vertex " + num(bx) + " " + num(by) + " 0\r\n";
+        out += "      vertex " + num(cx) + " " + num(cy) + " 0\r\n";
+        out += "    endloop\r\n  endfacet\r\n";
     };
     for (int i = 0; i < m_spec.netCount; ++i) {
         const double x0 = nodeX(i, 0), x1 = nodeX(i, m_spec.columns - 1);

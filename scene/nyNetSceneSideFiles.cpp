@@ -1,0 +1,256 @@
+// The fastening map (holes by sub-area and pivot part, text) and the stages file (binary).
+
+#include "core/nyAppServices.h"
+#include "core/nyBinaryIo.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+#include "scene/nyTermTextRecord.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cmath>
+
+namespace {
+
+constexpr int MAP_OK = 0;
+constexpr int MAP_CANNOT_OPEN = 1;
+constexpr int MAP_FORMAT_ERROR = 3;
+
+// Most tokens of a hole line: code, x, y, z, size and a name.
+constexpr int MAX_HOLE_LINE_TOKENS = 6;
+// Tokens of a hole line without its name.
+constexpr int HOLE_LINE_VALUES = 5;
+
+// The name a hole at that position of the hole list gets when the map names none.
+QString defaultHoleName(int position)
+{
+    return QStringLiteral("Hole") + QString::asprintf("%02d", position);
+}
+
+// True when the hole pierces exactly the member parts of a sub-area.
+bool piercesExactly(const nyHoleTerm* hole, const QVector<qint32>& members)
+{
+    if (hole->partIndices.size() != members.size())
+        return false;
+    for (const qint32 part : members)
+        if (!hole->partIndices.contains(part))
+            return false;
+    return true;
+}
+
+QByteArray real(float value)
+{
+    return nyTermTextRecord::formatReal(value);
+}
+
+// The text after the last "=" of a line as a float; 0 when it is no number.
+float valueAfterEquals(const QString& line)
+{
+    bool ok = false;
+    const float value = line.mid(line.lastIndexOf(QLatin1Char('=')) + 1).trimmed().toFloat(&ok);
+    return ok ? value : 0.0f;
+}
+
+// A token as a finite float; false when it is no number.
+bool readFloat(const QString& token, float& value)
+{
+    bool ok = false;
+    value = token.toFloat(&ok);
+    return ok && std::isfinite(value);
+}
+
+// A token as an integer; 0 when it is no integer.
+int readInt(const QString& token)
+{
+    bool ok = false;
+    const int value = token.toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+int nyNetScene::saveFasteningMap(const QString& path)
+{
+    QByteArray out;
+    out += "HoleScale=" + real(m_glyphSize) + "\r\n";
+    out += "FastScale=" + real(m_fastScale) + "\r\n";
+    out += "   X    Y    Z    HoleSize\r\n";
+    const int subAreas = subAreaCount();
+    for (int s = 0; s < subAreas; ++s) {
+        const QVector<qint32> members = subAreaParts(s);
+        for (const qint32 pivotPart : members) {
+            out += "  PivotSubAreaId = " + QByteArray::number(s) + "\r\n";
+            out += "  PivotPartId = " + QByteArray::number(pivotPart) + "\r\n";
+            for (int h = 0; h < m_holes.size(); ++h) {
+                nyHoleTerm* hole = m_holes[h];
+                if (!piercesExactly(hole, members))
+                    continue;
+                hole->subAreaIndex = s;
+                const nyV3d entry = hole->posStart.value(hole->partIndices.indexOf(pivotPart));
+                out += QByteArray::number(hole->geometryType) + "  " + real(entry.x) + "  " +
+                       real(entry.y) + "  " + real(entry.z) + "  " + real(hole->size);
+                if (hole->name != defaultHoleName(h))
+                    out += ' ' + hole->name.toLatin1();
+                out += "\r\n";
+            }
+            out += "\r\n";
+        }
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return MAP_CANNOT_OPEN;
+    if (file.write(out) != out.size() || !file.commit())
+        return MAP_CANNOT_OPEN;
+    return MAP_OK;
+}
+
+int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subAreaCount)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return MAP_CANNOT_OPEN;
+    const QString text = QString::fromLatin1(file.readAll());
+    file.close();
+
+    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]"));
+    static const QRegularExpression blanks(QStringLiteral("[ \t]"));
+    int subArea = -1;       // S: sub-area of the current block
+    int pivotPart = -1;     // K: pivot part of the current block
+    int position = 0;       // c: block position of the next hole line; -1 right after a
+                            // "PivotSubAreaId" line
+    int previousCount = -1; // p: hole count of the previous block of the same sub-area
+    int lastSubArea = -1;   // L
+    int geometryType = 0;   // G: kept from line to line when a line gives no valid code
+    bool onePart = false;   // "ONEPART": pivot parts need not belong to the sub-area
+    bool fastScaleSeen = false;
+
+    for (const QString& line : text.split(lineEnds, Qt::SkipEmptyParts)) {
+        const QStringList tokens = line.split(blanks, Qt::SkipEmptyParts);
+        if (line.contains(QLatin1String("HoleScale"))) {
+            const float scale = valueAfterEquals(line);
+            m_netNodeScale = scale;
+            buildHoleGlyphs(scale);
+        } else if (line.contains(QLatin1String("FastScale"))) {
+            m_fastScale = valueAfterEquals(line);
+            fastScaleSeen = true;
+        } else if (line.contains(QLatin1String("ONEPART"))) {
+            onePart = true;
+        } else if (line.contains(QLatin1String("PivotSubAreaId"))) {
+            const int value = readInt(tokens.value(tokens.size() - 1));
+            if (value < 0 || value >= subAreaCount)
+                return MAP_FORMAT_ERROR;
+            // Every block of a sub-area lists the same holes.
+            if (position > 0 && previousCount > 0 && position != previousCount)
+                return MAP_FORMAT_ERROR;
+            previousCount = position;
+            if (value != lastSubArea) {
+                lastSubArea = value;
+                previousCount = -1;
+            }
+            subArea = value;
+            position = -1;
+        } else if (line.contains(QLatin1String("PivotPartId"))) {
+            const int value = readInt(tokens.value(tokens.size() - 1));
+            if (value < 0 || value >= partCount)
+                return MAP_FORMAT_ERROR;
+            if (!onePart && (position >= 0 || !subAreaParts(subArea).contains(value)))
+                return MAP_FORMAT_ERROR;
+            pivotPart = value;
+            position = 0;
+        } else if (line.contains(QLatin1String("HoleSize")) || tokens.size() < 3) {
+            continue;
+        } else {
+            if (tokens.size() > MAX_HOLE_LINE_TOKENS || tokens.size() < HOLE_LINE_VALUES ||
+                position < 0 || pivotPart < 0)
+                return MAP_FORMAT_ERROR;
+            const int code = readInt(tokens[0]);
+            if (code >= 0 && code <= 3)
+                geometryType = code;
+            nyV3d point;
+            float size = 0.0f;
+            if (!readFloat(tokens[1], point.x) || !readFloat(tokens[2], point.y) ||
+                !readFloat(tokens[3], point.z) || !readFloat(tokens[4], size))
+                return MAP_FORMAT_ERROR;
+            const QString name = tokens.value(5);
+            if (nyHoleTerm* hole = findHole(subArea, position)) {
+                hole->partIndices.append(pivotPart);
+                hole->posStart.append(point);
+                hole->posEnd.append(point);
+            } else {
+                hole = new nyHoleTerm;
+                hole->index = position;
+                hole->geometryType = geometryType;
+                hole->subAreaIndex = subArea;
+                hole->pivotPartIndex = pivotPart;
+                hole->pivotPosition = point;
+                hole->size = size;
+                hole->name = name.isEmpty() ? defaultHoleName(m_holes.size()) : name;
+                hole->partIndices = {pivotPart};
+                hole->posStart = {point};
+                hole->posEnd = {point};
+                m_holes.append(hole);
+            }
+            ++position;
+        }
+    }
+    if (!fastScaleSeen)
+        m_fastScale = 3.0f * m_glyphSize;
+    return MAP_OK;
+}
+
+bool nyNetScene::saveStages(const QString& path)
+{
+    QString target = path;
+    if (target.isEmpty()) {
+        const nyAppServices& services = nyAppServices::instance();
+        QString baseName = services.projectFileName();
+        baseName.chop(4);
+        target = services.dataPath() + QLatin1Char('/') + baseName + QStringLiteral("_stages.bin");
+        m_project.operationStages = target;
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool written = nyBinaryIo::writeInt32(&file, m_stages.size());
+    for (const nyOperationStage* stage : m_stages)
+        written = written && stage->writeBinary(&file);
+    // A failed write leaves the previous file as it was.
+    if (!written) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+int nyNetScene::loadStages(const QString& path)
+{
+    if (path.isEmpty())
+        return 1;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    qint32 count = 0;
+    if (!nyBinaryIo::readInt32(&file, count))
+        return 0; // shorter than a count: no stages
+    // A negative count is a damaged file; the caller falls back to an initial stage.
+    if (count < 0)
+        return 1;
+    for (int i = 0; i < count; ++i) {
+        nyOperationStage* stage = new nyOperationStage;
+        if (!stage->readBinary(&file)) {
+            delete stage;
+            return 1;
+        }
+        appendStage(stage);
+        if (stage->isCurrent()) {
+            m_currentStage = m_stages.size() - 1;
+            attachStageFixturesToHoles();
+            if (!stage->gravityLoadFile().isEmpty())
+                stage->setGravity(loadGravityFile(stage->gravityLoadFile()));
+        }
+    }
+    return 0;
+}
