@@ -318,6 +318,11 @@ bool snapToQuadEdge(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
     static const int from[4] = {0, 1, 3, 0};
     static const int to[4] = {1, 2, 2, 3};
     const Point2 q = xy(p);
+    // The parameter of q along an edge, taken in the coordinate in which the edge extends more.
+    auto edgeParameter = [&](const Point2& start, const Point2& edge) {
+        return std::fabs(edge.x) > std::fabs(edge.y) ? (q.x - start.x) / edge.x
+                                                     : (q.y - start.y) / edge.y;
+    };
     int nearest = -1;
     float nearestDistance = 0;
     for (int i = 0; i < 4; ++i) {
@@ -326,21 +331,24 @@ bool snapToQuadEdge(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
         const float len = length2(edge);
         if (len == 0.0f)
             return false;
+        // Only the edge itself counts, not its line beyond the corners: a point on the
+        // extension lies outside the quadrangle (a neighbouring quadrangle along that line
+        // holds it) and must not be pulled onto the edge.
+        const float t = edgeParameter(start, edge);
+        if (!(t >= 0.0f && t <= 1.0f))
+            continue;
         const float d = std::fabs(cross2(edge, q - start)) / len;
         if (nearest < 0 || d < nearestDistance) {
             nearest = i;
             nearestDistance = d;
         }
     }
-    if (!(nearestDistance <= 0.002f))
+    if (nearest < 0 || !(nearestDistance <= 0.002f))
         return false;
 
-    // The parameter along the coordinate in which the edge extends more, clamped to the edge.
     const Point2 start = xy(corners[from[nearest]]);
     const Point2 edge = xy(corners[to[nearest]]) - start;
-    float t =
-        std::fabs(edge.x) > std::fabs(edge.y) ? (q.x - start.x) / edge.x : (q.y - start.y) / edge.y;
-    t = std::fmin(std::fmax(t, 0.0f), 1.0f);
+    const float t = edgeParameter(start, edge);
     switch (nearest) {
     case 0:
         u = t;

@@ -64,15 +64,15 @@ bool rayHitsTriangle(const nyV3d& origin, const nyV3d& direction, const nyV3d& a
                      const nyV3d& c, nyV3d& hit, float& t, bool cullBackFaces);
 
 // Local coordinates (u, v) of p in the quadrangle (inverse bilinear mapping): snaps to a corner
-// within 0.01 or an edge line within 0.002 (in x and y), otherwise bisects in the quadrangle's
+// within 0.01 or an edge within 0.002 (in x and y), otherwise bisects in the quadrangle's
 // plane. u and v are always written; true when both lie in [0, 1].
 bool quadLocalCoords(const nyV3d corners[4], const nyV3d& p, float& u, float& v);
 // Step 1 of quadLocalCoords: (u, v) of the nearest corner when it is within 0.01 of p in x and
 // y; false, nothing written, otherwise.
 bool snapToQuadCorner(const nyV3d corners[4], const nyV3d& p, float& u, float& v);
-// Step 2 of quadLocalCoords: (u, v) on the nearest edge line when p is within 0.002 of it in x
-// and y, the edge parameter clamped to [0, 1]; false, nothing written, otherwise or when an edge
-// has length 0.
+// Step 2 of quadLocalCoords: (u, v) on the nearest edge when p is within 0.002 of its line in x
+// and y and its parameter along the edge lies in [0, 1] (points beside the line beyond the
+// corners are not snapped); false, nothing written, otherwise or when an edge has length 0.
 bool snapToQuadEdge(const nyV3d corners[4], const nyV3d& p, float& u, float& v);
 
 // Bilinear interpolation w0 + A dx + B dy + C dx dy of the corner values at p (x and y only,

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 #include <functional>
 
+class nyGlGeo;
 class nyKdTreeSet;
 class nyNetModel;
 class nyNetQuadrangle;
@@ -81,6 +82,42 @@ public:
     void addQuadrangle(nyNetQuadrangle* quadrangle);
     // Positions in m_quadrangles of the quadrangles of that part, ascending.
     QVector<qint32> quadranglesOfPart(int part) const;
+
+    // Quadrangle stacks and point location. The fifth and sixth stack links of a quadrangle
+    // (m_links[4], m_links[5]) name by id the quadrangles of the neighbouring stacked parts;
+    // following either chain reaches the other parts' quadrangles at the same place.
+
+    // The first quadrangle of m_quadrangles with that id; null when none.
+    nyNetQuadrangle* quadrangleById(int id) const;
+    // The quadrangles reached from quadrangle through the chain of fifth links, then through
+    // the chain of sixth links, the quadrangle itself excluded. A chain ends at a negative or
+    // unknown link, or where it would reach a quadrangle it already visited (links read from a
+    // file may loop).
+    QVector<nyNetQuadrangle*> stackQuadrangles(const nyNetQuadrangle* quadrangle) const;
+    // True when a quadrangle of the stack (stackQuadrangles) belongs to one of the parts.
+    bool quadrangleStackReachesParts(const nyNetQuadrangle* quadrangle,
+                                     const QVector<qint32>& parts) const;
+    // True when the sub-area has member parts and every quadrangle of the stack belongs to one
+    // of them.
+    bool quadrangleStackInSubArea(const nyNetQuadrangle* quadrangle, int subArea) const;
+    // Full scan: among the quadrangles of part whose tolerance box holds point (and, with
+    // other parts given, whose stack reaches one of them), the first that holds the point by
+    // its local coordinates, else the one whose clamped bilinear point is nearest (the later
+    // one on equal distances). Its position in m_quadrangles, written to *found when given;
+    // -1 (and null) when none.
+    int findQuadrangleAtPoint(int part, const QVector<qint32>& otherParts, const nyV3d& point,
+                              const nyV3d& tolerance, nyNetQuadrangle** found) const;
+    // Near-node search: as the full scan over the quadrangles of this net that list the nearest
+    // node of part, of that part, whose box holds the point and, without other parts, whose
+    // corners share the nearest node's sub-area (with other parts, whose stack reaches one of
+    // them). The position in that node's m_quadrangles; -1 (and null) when none.
+    int findQuadrangleNearNode(int part, const QVector<qint32>& otherParts, const nyV3d& point,
+                               const nyV3d& tolerance, nyNetQuadrangle** found) const;
+    // Appends to m_partMeshMaps the map of the part's display mesh (display frame): for every
+    // corner of every main triangle, findQuadrangleAtPoint of the part without other parts at
+    // the corner's model point, with the scene's quadrangle tolerance. A null mesh appends an
+    // empty map, so that the maps stay indexed by part.
+    void mapPartMesh(const nyGlGeo* mesh, int part);
 
     // Computed nodes: the nodes that take part in the contact computation, in net order. With
     // absolute displacements, the nodes not on a fixed part; with relative displacements, the

@@ -87,6 +87,11 @@ public:
         Q_UNUSED(path);
     }
 
+    // Point location on the net quadrangles.
+
+    // Per-axis tolerance box for placing points in net quadrangles and cells ("QuadTolerance").
+    virtual nyV3d netQuadTolerance() const { return nyV3d{10.0f, 10.0f, 1.0f}; }
+
     // Reads a gravity load file: loads the gravity matrices it names into the nets (replacing
     // their gravity-force tables net by net) and returns the gravity vector, the direction
     // times the value. The zero vector when the file cannot be used (the reason is logged).

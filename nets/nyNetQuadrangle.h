@@ -24,9 +24,10 @@ public:
     qint32 m_redNodeCount = 0;
     // Number of rows: "BlueDivision" + 1.
     qint32 m_blueNodeCount = 0;
-    // The six values of "QuadLinks". Entries 5 and 6 (m_links[4], m_links[5]) are positions
-    // in the owning net's quadrangle list of the quadrangles of the neighbouring parts stacked
-    // on either side (negative = none); entries 1 to 4 are kept as read.
+    // The six values of "QuadLinks". Entries 5 and 6 (m_links[4], m_links[5]) name the
+    // quadrangles of the neighbouring parts stacked on either side (negative = none), each
+    // resolved to the first quadrangle of the owning net with that m_id; entries 1 to 4 are
+    // kept as read.
     qint32 m_links[6] = {0, 0, 0, 0, 0, 0};
     // Node indices of the grid, row by row, each node once.
     QVector<qint32> m_nodes;

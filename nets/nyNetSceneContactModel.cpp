@@ -5,12 +5,14 @@
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "gaps/nyGapStencil.h"
 #include "gaps/nyStencilFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetProblemsLoad.h"
+#include "scene/nyGlStl.h"
 
 #include <algorithm>
 #include <memory>
@@ -85,17 +87,41 @@ int nyNetScene::loadContactModel()
             return contactModelNetFailed;
         }
         sortComplexNodeStacks();
+        nyCalcNet* loaded = net.get();
         adopt(std::move(net));
+        // The maps are appended in part order: map j belongs to part j.
+        for (int j = 0; j < netPartCount(); ++j)
+            loaded->mapPartMesh(m_partMeshes[j], j);
     }
 
     // 4. The further nets in load order.
     m_multinet->resetOrder();
 
+    // 5 - 7. The holes on the base net, their normals and stacks.
+    const int deleted = attachHolesToBaseNet();
+    if (deleted > 0)
+        nyDialogs::information(nyAppServices::instance().mainWindow(), "information",
+                               QString::number(deleted) +
+                                   " holes are incorrect and deleted from the model. See details "
+                                   "in log.",
+                               QMessageBox::Ok);
+    orientHoles();
+    if (holesNeedStackCompletion()) {
+        extendHolesThroughStack();
+        sortHolePartLists();
+    }
+    nyAppLog::appendLine("Holes are determined");
+
+    // 8, 9. The fastener-hole links and the complex node of every hole in every net.
+    buildFastenerHoleLinks();
+    assignHoleComplexNodes();
+
     // 10, 11. The contact problems; their failure does not stop the load.
     createNetProblems();
     nyAppLog::appendLine("Rigidity matrices are uploaded");
 
-    // 13. The monitor points of the base net.
+    // 12, 13. The link file and the monitor points of the base net; neither stops the load.
+    loadFastenerHoleLinks(m_project.fastenerHoleLinks);
     loadMonitorPoints(0);
 
     // 14, 15. The initial-gap stencil.
@@ -186,5 +212,22 @@ void nyNetScene::sortComplexNodeStacks()
         }
         stack.sortPairsByNodeOrder();
         setComplexNode(c, stack);
+    }
+}
+
+void nyNetScene::remapPartMeshes()
+{
+    if (!m_multinet)
+        return;
+    QVector<nyCalcNet*> nets;
+    if (m_multinet->m_baseNet)
+        nets << m_multinet->m_baseNet;
+    nets << m_multinet->m_nets;
+    for (nyCalcNet* net : nets) {
+        if (!net)
+            continue;
+        net->m_partMeshMaps.clear();
+        for (int j = 0; j < netPartCount(); ++j)
+            net->mapPartMesh(m_partMeshes[j], j);
     }
 }

@@ -18,3 +18,8 @@ struct nyFastenerHoleLink
     // Never filled; kept for the record's layout.
     QVector<nyV3d> points;
 };
+
+class nyHoleTerm;
+
+// Orders holes by diameter: -1 when the first size is smaller, 1 when the second is, else 0.
+int compareHoleDiameters(const nyHoleTerm* a, const nyHoleTerm* b);

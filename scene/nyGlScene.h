@@ -21,6 +21,7 @@
 class QFont;
 class QFontMetrics;
 class QLabel;
+class nyGlCamera;
 class nyGlGeoLine;
 class nyGlSphere;
 class nyGlStl;
@@ -91,6 +92,71 @@ public:
     static QStringList sideFileNames(const QString& projectFilePath);
     // The first hole whose sub-area and block position (index) are these; null when none.
     nyHoleTerm* findHole(int subArea, int blockPosition) const;
+
+    // Picking and rectangle selection.
+
+    // Pick index of a fixture: 10000 plus its position in the current stage; a hole is
+    // reported by its hole index.
+    static constexpr int FIXTURE_PICK_BASE = 10000;
+    // What lies under the ray (display frame): the first fixture of the current stage, in stage
+    // order, whose glyph or tube is hit; else, among the first 16 hole-glyph hits (hole order,
+    // then pierced-part order), the one nearest to origin. index gets the pick index; false,
+    // index untouched, when nothing is hit or there is no current stage.
+    bool pickHoleOrFixture(const nyV3d& origin, const nyV3d& direction, int& index);
+    // Nearest hit of the ray (display frame) on a visible part mesh: point and, when given,
+    // normal (the hit triangle's) in the model frame, part its index. False, nothing written,
+    // when no visible part is hit.
+    bool pickPart(const nyV3d& origin, const nyV3d& direction, nyV3d& point, int& part,
+                  nyV3d* normal = nullptr);
+    // indices = what the window rectangle with corners (x1, y1), (x2, y2) (pixels, y down)
+    // holds in the scene's selection mode, seen through camera: hole indices of holes with a
+    // glyph vertex strictly inside, or the stage positions of the group's fixtures whose
+    // segment touches it. The viewport is the camera's (origin 0, 0). Always true.
+    bool selectInRectangle(float x1, float y1, float x2, float y2, const nyGlCamera& camera,
+                           QList<int>& indices);
+    // The holes whose selected flag is set, in hole order.
+    QList<nyHoleTerm*> selectedHoles() const;
+    // The selected fixtures of the current stage of a selection-mode kind (FFE, probe or clamp
+    // group; any other value: every kind), in stage order.
+    QList<nyThroughConnectionTerm*> selectedFixturesOfKind(int kind) const;
+    // Appends (without clearing) the index of every hole whose size is within 1e-5 of hole
+    // i's, i included; nothing for an i that names no hole. Always true.
+    bool holesOfSameSize(int i, QList<int>& list) const;
+    // list = the positions of the current stage's fixtures like fixture i: probes for a
+    // probe; same type, diameter, forces and rigidity for a rivet, fastener or drill; equal
+    // per-part forces for a clamp; none for a black fix or a position out of range. Always
+    // true.
+    bool similarFixtures(int i, QList<int>& list) const;
+
+    // Fastener-hole links and default fasteners.
+
+    // Appends one link per hole size (sizes within 1e-5 of a link's smallest size join it),
+    // sets each hole's default fastener name from its link and a visibility flag per link.
+    void buildFastenerHoleLinks();
+    // Enters a hole of m_holes in the link of its size, appending a link with no fastener
+    // name when there is none, and sets the hole's default fastener name from the link.
+    void linkHole(nyHoleTerm* hole);
+    // Removes the hole from the link of its size (clearing its default fastener name); a link
+    // left without holes is removed with its visibility flag.
+    void unlinkHole(nyHoleTerm* hole);
+    // The first link whose size differs from size by less than 1e-5; -1 when none.
+    int fastenerHoleLinkIndex(float size) const;
+    // The fastener name of link i (may be empty); empty for an i that names no link.
+    QString linkFastenerName(int i) const;
+    // Every hole of every link gets the link's fastener name as its default fastener name.
+    void applyDefaultFastenerNames();
+    // True when every link names a fixture-library entry and the links hold as many hole
+    // indices as there are holes (with no link: true only when there is no hole).
+    bool hasDefaultFasteners() const;
+    // Writes the links that name a fastener to linksPath; an empty linksPath becomes
+    // projectPath without its extension followed by "_fastHole.dat" and is recorded in the
+    // project description. 0 written, 12 when the file cannot be written (currentFileName
+    // names it).
+    int saveFastenerHoleLinks(const QString& projectPath, const QString& linksPath);
+    // Applies the fastener names of a links file to the links of their sizes and to their
+    // holes. 0 done, 1 no path or the file cannot be opened, 4 no text line or fewer link
+    // lines than the file announces (the names read so far stay applied).
+    int loadFastenerHoleLinks(const QString& linksPath);
 
     // Holes and installed fixtures. The installed fixtures are those of the current stage; every
     // operation on them fails (false, -1, null or nothing) without a current stage or with a

@@ -279,6 +279,7 @@ bool nyGlScene::insertTerm(const nyThroughConnectionTerm* term, int position)
         // starts empty until the stage is attached.
         h->installedFixture = nullptr;
         m_holes.insert(position, h);
+        linkHole(h);
     } else {
         if (nyFixtureTerm* fixture = holeKindFixture(copy.get())) {
             // A fixture naming no hole stays out of the hole relation.
@@ -400,6 +401,7 @@ bool nyGlScene::deleteHole(nyHoleTerm* target)
         for (nyFixtureTerm* fixture : qAsConst(later))
             --fixture->holeIndex;
     }
+    unlinkHole(target);
     m_holes.remove(i);
     delete target;
     markModelChanged(false);

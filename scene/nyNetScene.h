@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/nyMotionGroup.h"
+#include "gaps/nyBestFitQuad.h"
+#include "gaps/nyPatternPoint.h"
 #include "gaps/nyStgInterpolationSettings.h"
+#include "gaps/nyStgPoint.h"
 #include "nets/nyMonitorPointFile.h"
 #include "nets/nyNetModel.h"
 #include "scene/nyGlScene.h"
@@ -19,6 +22,7 @@
 class nyCalcNet;
 class nyGapStencil;
 class nyGlGeoLine;
+class nyNetQuadrangle;
 class nyPointProjector;
 class nyQuadraticProblemSet;
 
@@ -110,14 +114,73 @@ public:
     int holeWithLargestGap(const QVector<qint32>& candidates, const QVector<qint32>& markers,
                            float& gap) const;
 
+    // Point location on the net quadrangles. Nets are named by number: 0 the base net, b >= 1
+    // the further net of index b. Points are model points.
+
+    nyV3d netQuadTolerance() const override
+    {
+        return nyV3d{m_quadTolerance[0], m_quadTolerance[1], m_quadTolerance[2]};
+    }
+    // The quadrangle of part in net number netNumber that holds point, by a scan of the net's
+    // quadrangles (nyCalcNet::findQuadrangleAtPoint with the quadrangle tolerance): its
+    // position in the net's m_quadrangles, *found set when given; -1 (null) when none or
+    // there is no such net.
+    int findQuadrangleAtPoint(int part, const QVector<qint32>& otherParts, int netNumber,
+                              const nyV3d& point, nyNetQuadrangle** found) const;
+    // As findQuadrangleAtPoint over the quadrangles of the part's nearest node in the net
+    // (nyCalcNet::findQuadrangleNearNode): the position in that node's m_quadrangles.
+    int findQuadrangleNearNode(int part, const QVector<qint32>& otherParts, int netNumber,
+                               const nyV3d& point, nyNetQuadrangle** found) const;
+    // The value of result quantity between part and the other parts at point, interpolated
+    // over the cell that holds it, from the first net that yields one: the further nets from
+    // the last in the order list down, inactive ones skipped, then the base net. meshCorner is
+    // the corner index in the part's mesh map when the point is a corner of the part's display
+    // mesh, else -1. False, value -1e10, when no net yields a value.
+    bool netValueAtPoint(int part, const QVector<qint32>& otherParts, const nyV3d& point,
+                         int quantity, float& value, int meshCorner) const;
+
+    // Holes on the nets: placing the holes on the base net at load, their normals, glyph
+    // matrices, stacks and complex nodes, their gaps after a calculation, and the check of the
+    // stacked normals.
+
+    // Places every hole's pivot on a base-net quadrangle of its pivot part (the full scan when
+    // the quadrangle's stack stays in the hole's sub-area, else around the nearest node) and
+    // records the quadrangle id and local coordinates; a hole on one part is moved onto the
+    // surface. Holes on no quadrangle are logged and deleted (a hole that holds a fixture of
+    // the current stage stays). Returns the number of holes listed for deletion.
+    int attachHolesToBaseNet();
+    // Gives every hole the net normal at its pivot in the display frame ((0, 1, 0) when it
+    // gives no glyph matrix) and one glyph matrix per pierced part.
+    void orientHoles();
+    // True when the holes must be extended through their stacks: no sub-area, no hole in any
+    // sub-area, or a sub-area whose first hole pierces fewer parts than the sub-area has.
+    bool holesNeedStackCompletion() const;
+    // Adds to every placed hole the parts of the quadrangles stacked on its pivot quadrangle,
+    // at the same local coordinates, with their glyph matrices, and gives it the sub-area of
+    // its parts.
+    void extendHolesThroughStack();
+    // For every net, gives every hole the complex node of the nearest computed node of its
+    // first part (no node serving two holes of one net) when that stack holds as many parts
+    // as the hole pierces: entry j of netComplexNodes for net j.
+    void assignHoleComplexNodes();
+    // Every hole's gap: the sum of the non-negative current gaps between its consecutive
+    // pierced parts at their entry points.
+    void updateHoleGaps();
+    // Warns once ("Check normals") at the first complete stack with two consecutive nodes
+    // whose normals point in opposite directions.
+    void checkNormalOrientation() const;
+
     // Operations of other subsystems.
 
     // Builds the nets, initial gaps, holes on the nets, rigidity data, monitor points,
     // coordinate grid, links and stencil of an opened project; 0 or a file-error code.
     int loadContactModel();
-    // Writes each net's initial gaps to folder + baseName + "_initgap" + index + ".dat" and the
-    // stencil file; false when a file cannot be written.
-    bool saveInitialGapFiles(const QString& folder, const QString& baseName);
+    // Rewrites each net's initial-gap file (the project's "InitialGap" entry of the net) with
+    // the initial gaps in memory into folder (ending in "/") + prefix + "_initgap" + net index
+    // + ".dat", or under the source's own name when prefix is empty, and writes the stencil
+    // file there. Each file is replaced only once complete. False at the first net whose file
+    // cannot be read or written or holds a malformed row (files written before stay).
+    bool saveInitialGapFiles(const QString& folder, const QString& prefix);
     // Marks the stencil point of the fastener at position i of the current stage.
     void setStencilPointForFixture(int i);
     // Deletes and empties the test-view marker lists.
@@ -137,6 +200,9 @@ public:
     // order, into ascending part order (compareNetNodesByPart), with pair k joining nodes k
     // and k + 1. Other stacks, and stacks of no known sub-area, keep their order.
     void sortComplexNodeStacks();
+    // Rebuilds the part-mesh maps of every net from the display meshes, part 0 first, so
+    // that they follow a changed quadrangle tolerance.
+    void remapPartMeshes();
     // Builds the contact problems of every net from the project's matrix lists (gravity,
     // stiffness, flexibility); 0, or 10 for relative displacements or a failing net.
     int createNetProblems();
@@ -256,6 +322,85 @@ public:
     bool m_bestFitLoaded = false;
     // Paths of the coarse-model coupling: the model and the output file.
     QString m_cfemModelFile[2];
+
+    // Best-fit data of the initial gap field.
+
+    // Empties the best-fit lists, sets the four counts to 0 and clears the pattern flag.
+    void clearBestFitData();
+    // Reads a best-fit gap file (".bfg") into the best-fit lists and counts, after clearing
+    // them: nyTextReadDone, nyTextReadNotOpened (nothing changed), nyTextReadNoData for a file
+    // without lines, else the failure's line (see nyGapTextResult.h); the data read before a
+    // failure stay.
+    int readBestFitGapFile(const QString& fileName);
+    // Replaces the gaps of the loaded best-fit points, in order, by the gap column of the
+    // file's point rows, and the part pair by its "partsIndex" line: nyTextReadDone,
+    // nyTextReadNoData when no points are loaded (the file is not opened), nyTextReadNotOpened,
+    // else the failure's line (also a point row beyond the loaded points).
+    int readBestFitGapValues(const QString& fileName);
+    // Writes the best-fit data as a best-fit gap file, replacing the file once complete. False,
+    // nothing written, when there are no best-fit nodes, the lists are shorter than the counts,
+    // or the file cannot be written.
+    bool writeBestFitGapFile(const QString& fileName) const;
+    // The best-fit gap at a position: the bilinear value in the first quadrangle that holds it,
+    // else extrapolated from the quadrangle with the nearest centroid; nyNoValueAtPoint when
+    // there is no usable quadrangle or its fit is degenerate.
+    float bestFitGapAt(const nyV3d& position) const;
+    // Sets the initial gap of every pair between the two best-fit parts to the negated best-fit
+    // gap at its pivot-part node (current gap -1), saves the per-net files into the project's
+    // "BestFit" folder (result ignored) and marks the model changed. False, nothing changed,
+    // when no quadrangle has all its corners in the point list.
+    bool interpolateBestFitGap();
+    // The initial gap of the pair (node id 1, node id 2), in that order, among the complex
+    // nodes of the sub-area in the net of that index, with the normal displacements of its two
+    // nodes; false when no pair matches.
+    bool findPairInitialGap(int netIndex, int subAreaId, int nodeId1, int nodeId2,
+                            float& initialGap, double& displacement1, double& displacement2) const;
+
+    // Reads a best-fit pattern file (".bfp") into the best-fit nodes (gaps -100), quadrangles,
+    // pivot part and counts, after clearing the best-fit data: nyTextReadDone,
+    // nyTextReadNotOpened (nothing changed), nyTextReadNoData for a file without lines, else
+    // the failure's line. Corner numbers must lie within the pattern's nodes.
+    int readBestFitPattern(const QString& fileName);
+    // Reads a filled pattern file (".bfm"): replaces the part pair (0 and 1 unless the file
+    // names them) and appends its pivot-part and joined-part points to the pattern points. The
+    // point counts must equal the pattern's best-fit node count. Results as above.
+    int readBestFitPatternNodes(const QString& fileName);
+    // Writes the output filled pattern made from a template by looking up every row's point in
+    // the measurement tables (the texts of "bfLeftRight.cwb" and "bfLeftRight.owb"), mirrored
+    // for a template of the right side; the output is replaced only once complete.
+    // nyTextReadDone; -1 when no best-fit points are loaded, a file cannot be opened or
+    // written, or the template has no lines; else the failure's template line.
+    int fillBestFitData(const QString& templateName, const QString& outputName,
+                        const QString& cwbText, const QString& owbText);
+    // Gives every best-fit point the id of the coincident net node of the pivot part (-1 when
+    // none) and its gap: along the measuring direction for a best-fit node, extrapolated for
+    // an additional node; then writes the best-fit gap file named like the filled pattern with
+    // ".bfm" replaced by ".bfg" (".bfg" appended to a name without ".bfm"). False, nothing
+    // written, without both points of every best-fit node; else the writer's result.
+    bool convertBestFitMeasurements(const QString& fileName);
+    // The gap of best-fit point j extrapolated from the first best-fit quadrangle that has the
+    // best-fit node nearest to it as a corner; 0.0666 when there is none or its fit is
+    // degenerate.
+    float additionalNodeGap(int j) const;
+
+    // The best-fit nodes followed by the additional nodes, as read.
+    QVector<nyStgPoint> m_bestFitNodes;
+    // The working point list: quadrangle corners refer to it, its gaps are interpolated.
+    QVector<nyStgPoint> m_bestFitPoints;
+    // The pivot-part points followed by the joined-part points of a filled pattern.
+    QVector<nyPatternPoint> m_patternPoints;
+    // The best-fit quadrangles followed by the additional quadrangles.
+    QVector<nyBestFitQuad> m_bestFitQuads;
+    // Part indices: entry 0 the pivot part, entry 1 the joined part.
+    QVector<qint32> m_bestFitParts;
+    // Numbers of best-fit nodes (N), additional nodes (M), best-fit quadrangles (K) and
+    // additional quadrangles (L).
+    qint32 m_numBestFitNodes = 0;
+    qint32 m_numAddNodes = 0;
+    qint32 m_numQuadranglesBF = 0;
+    qint32 m_numQuadranglesAdd = 0;
+    // A pattern has been read, so the next reset of the gap reads gap values only.
+    bool m_bestFitPatternLoaded = false;
 
     // The 57 default gap levels, built by single-precision accumulation.
     static QVector<float> defaultGapLevels();

@@ -242,7 +242,8 @@ TEST(Geometry, QuadLocalCoordsOnUnitSquare)
         {"corner snap c0", {0.005f, 0.005f, 0}, 0, 0, true},
         {"corner snap c2", {0.995f, 1.005f, 0}, 1, 1, true},
         {"edge snap c0c1", {0.5f, 0.001f, 0}, 0.5f, 0, true},
-        {"edge snap c0c1 clamped", {5, 0.001f, 0}, 1, 0, true},
+        // Beside the line of c0c1 but beyond c1: outside, with its true coordinates.
+        {"beyond the end of c0c1", {5, 0.001f, 0}, 5, 0.001f, false},
         {"edge snap c1c2", {0.9995f, 0.4f, 0}, 1, 0.4f, true},
         {"edge snap c2c3", {0.3f, 0.999f, 0}, 0.3f, 1, true},
         {"edge snap c3c0", {0.001f, 0.7f, 0}, 0, 0.7f, true},
@@ -313,6 +314,24 @@ TEST(Geometry, QuadSnapsAlone)
     EXPECT_FALSE(snapToQuadEdge(triangle, {0.5f, 0.0005f, 0}, u, v));
     EXPECT_EQ(u, -9);
     EXPECT_FALSE(snapToQuadEdge(kUnitSquare, {0.5f, 0.01f, 0}, u, v));
+    // Beside an edge's line beyond its corners: no snap, nothing written.
+    EXPECT_FALSE(snapToQuadEdge(kUnitSquare, {1.5f, 0.001f, 0}, u, v));
+    EXPECT_FALSE(snapToQuadEdge(kUnitSquare, {-0.3f, 0.999f, 0}, u, v));
+    EXPECT_EQ(u, -9);
+}
+
+TEST(Geometry, QuadLocalCoordsOnASharedEdgeLine)
+{
+    // Two quadrangles side by side; a point on their common bottom line inside the right one
+    // belongs to the right one only.
+    const nyV3d right[4] = {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}};
+    const nyV3d p{1.5f, 0.0005f, 0};
+    float u = -9, v = -9;
+    EXPECT_FALSE(quadLocalCoords(kUnitSquare, p, u, v));
+    EXPECT_NEAR(u, 1.5f, 1e-4f);
+    ASSERT_TRUE(quadLocalCoords(right, p, u, v));
+    EXPECT_NEAR(u, 0.5f, 1e-5f);
+    EXPECT_EQ(v, 0.0f);
 }
 
 TEST(Geometry, BilinearInterpolate)

@@ -56,6 +56,18 @@ TEST_F(TwoCellStencil, BilinearValueInsideACell)
     EXPECT_NEAR(at(v(5, 4, 0.5f)), bilinear(0.5f, 0.4f, 1, 2, 4, 3), 1e-3);
 }
 
+TEST_F(TwoCellStencil, PointOnTheSharedEdgeLineTakesTheQuadrangleThatHoldsIt)
+{
+    // On the bottom line y = 0 (within the edge snap distance) inside the second quadrangle:
+    // the first quadrangle's box holds it too, but it lies beyond that quadrangle's edge, so
+    // the value is interpolated between A2 and A3, not taken from the first quadrangle's
+    // corner A2.
+    EXPECT_NEAR(at(v(15, 0.001f, 0)), 3.5f, 1e-3);
+    EXPECT_NEAR(at(v(15, 9.999f, 0)), 5.0f, 1e-3);
+    // Beyond the end of the region on that line: no value.
+    EXPECT_EQ(at(v(25, 0.001f, 0)), nyNoStencilGap);
+}
+
 TEST_F(TwoCellStencil, OutsideEveryQuadrangleGivesNoValue)
 {
     EXPECT_EQ(at(v(100, 100, 0)), nyNoStencilGap);

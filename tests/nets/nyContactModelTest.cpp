@@ -9,6 +9,7 @@
 #include "nyTestDir.h"
 #include "nyTestProject.h"
 #include "scene/nyGlStl.h"
+#include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "solvers/nyDenseMatrix.h"
 #include "solvers/nyQuadraticProblemFreePart.h"
@@ -59,8 +60,8 @@ protected:
     {
         return QString::fromLatin1(m_dir.read("app.log")).split("\r\n", Qt::SkipEmptyParts);
     }
-    // The log lines that the load itself writes, in order.
-    QStringList loadSteps() const
+    // The log lines that the load itself writes, in order, joined by "|".
+    QString loadSteps() const
     {
         static const QStringList steps = {"Calculation net is created", "Initial gap is set",
                                           "Holes are determined", "Rigidity matrices are uploaded",
@@ -69,7 +70,7 @@ protected:
         for (const QString& line : logLines())
             if (steps.contains(line))
                 out << line;
-        return out;
+        return out.join("|");
     }
     // Writes the project and fills the scene from it.
     nyTestProject prepare(const nyTestProjectSpec& spec)
@@ -205,9 +206,28 @@ TEST_F(ContactModelTest, TwoPartsOneNetLoadsEndToEnd)
     EXPECT_EQ(primal->m_blocks[1]->at(4, 4), 1000.0);
     EXPECT_TRUE(m_scene.m_problemSet->find(0, 1, false, 0));
     EXPECT_TRUE(m_scene.m_problemSet->find(0, 0, false, 1));
-    EXPECT_EQ(loadSteps(),
-              (QStringList{"Calculation net is created", "Initial gap is set",
-                           "Rigidity matrices are uploaded", "Initial gap stencil is uploaded"}));
+    EXPECT_EQ(loadSteps(), "Calculation net is created|Initial gap is set|Holes are determined|"
+                           "Rigidity matrices are uploaded|Initial gap stencil is uploaded");
+
+    // The holes on the base net, linked to the library fastener of the links file, each over
+    // the stack of its grid node.
+    ASSERT_EQ(m_scene.m_holes.size(), 2);
+    ASSERT_EQ(m_scene.m_fastenerHoleLinks.size(), 1);
+    for (int h = 0; h < 2; ++h) {
+        const nyHoleTerm* hole = m_scene.m_holes[h];
+        EXPECT_EQ(hole->defaultFastenerName, QStringLiteral("TF-32"));
+        ASSERT_EQ(hole->netComplexNodes.size(), 1);
+        const nyComplexNode stack = m_scene.complexNode(hole->netComplexNodes[0]);
+        const nyNetNode& top = m_scene.m_netNodes.at(stack.m_nodes[0]);
+        EXPECT_EQ(top.m_position.x, float(spec.holes[h].x() * spec.spacing));
+        EXPECT_EQ(top.m_position.y, float(spec.holes[h].y() * spec.spacing));
+    }
+    EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
+    // Every corner of the part meshes lies on its part's quadrangle (position p for part p).
+    const nyCalcNet* base = m_scene.m_multinet->m_baseNet;
+    ASSERT_EQ(base->m_partMeshMaps.size(), 2);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_EQ(base->m_partMeshMaps[p], QVector<qint32>(6, p)) << p;
 }
 
 TEST_F(ContactModelTest, ThreePartsTwoNetsIn3dLoadEndToEnd)
@@ -219,6 +239,8 @@ TEST_F(ContactModelTest, ThreePartsTwoNetsIn3dLoadEndToEnd)
     spec.binaryStiffness = false;
     spec.stiffness = {500, 1000, 2000};
     spec.gapPartStep = 0.05;
+    spec.holes = {QPoint(1, 1)};
+    spec.fastenedHoles = {0};
     const nyTestProject project = prepare(spec);
 
     ASSERT_EQ(m_scene.loadContactModel(), 0);
@@ -256,12 +278,36 @@ TEST_F(ContactModelTest, ThreePartsTwoNetsIn3dLoadEndToEnd)
         EXPECT_EQ(primal->m_size, project.unknownsPerNet);
         EXPECT_EQ(primal3d->m_size, 3 * project.unknownsPerNet);
         EXPECT_EQ(primal3d->m_blocks[2]->at(0, 0), 2000.0);
+        // The hole through all three parts adds tangential constraints to the 3-D problem.
+        EXPECT_GT(primal3d->m_constraintCount, primal->m_constraintCount);
         EXPECT_TRUE(m_scene.m_problemSet->find(net, 1, true, 0));
     }
-    EXPECT_EQ(loadSteps(),
-              (QStringList{"Calculation net is created", "Initial gap is set",
-                           "Calculation net is created", "Initial gap is set",
-                           "Rigidity matrices are uploaded", "Initial gap stencil is uploaded"}));
+    EXPECT_EQ(loadSteps(), "Calculation net is created|Initial gap is set|"
+                           "Calculation net is created|Initial gap is set|Holes are determined|"
+                           "Rigidity matrices are uploaded|Initial gap stencil is uploaded");
+
+    // The hole pierces the three parts and has a stack in each net (the base net's in both).
+    ASSERT_EQ(m_scene.m_holes.size(), 1);
+    EXPECT_EQ(m_scene.m_holes[0]->partIndices, (QVector<qint32>{0, 1, 2}));
+    ASSERT_EQ(m_scene.m_holes[0]->netComplexNodes.size(), 2);
+    EXPECT_GE(m_scene.m_holes[0]->netComplexNodes[1], 0);
+    EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
+
+    // Each net maps every part's mesh once; the re-mapping rebuilds them, each once. The
+    // second net's quadrangles of part p are at position p, its mesh's first two triangles
+    // lie on the base net (no quadrangle of this net).
+    m_scene.m_quadTolerance[0] = 1.0f;
+    m_scene.remapPartMeshes();
+    for (const nyCalcNet* net : {base, second}) {
+        ASSERT_EQ(net->m_partMeshMaps.size(), 3);
+        for (int p = 0; p < 3; ++p) {
+            const QVector<qint32>& map = net->m_partMeshMaps[p];
+            ASSERT_EQ(map.size(), 12);
+            const int onNet = net == base ? 0 : 6;
+            for (int c = 0; c < 6; ++c)
+                EXPECT_EQ(map[onNet + c], p) << net->m_index << " " << p << " " << c;
+        }
+    }
 }
 
 TEST_F(ContactModelTest, FixedPartHasNoUnknowns)
@@ -298,8 +344,8 @@ TEST_F(ContactModelTest, FailuresNameTheirFile)
         EXPECT_EQ(currentFileName, project.initialGapFiles[1]);
         ASSERT_TRUE(m_scene.m_multinet->m_baseNet);
         EXPECT_EQ(m_scene.m_multinet->m_baseNet->complexNodeCount(), project.nodesPerPart);
-        EXPECT_EQ(loadSteps(), (QStringList{"Calculation net is created", "Initial gap is set",
-                                            "Calculation net is created"}));
+        EXPECT_EQ(loadSteps(), "Calculation net is created|Initial gap is set|"
+                               "Calculation net is created");
         EXPECT_TRUE(m_scene.m_problemSet->m_problems.isEmpty());
     }
     {
@@ -312,6 +358,24 @@ TEST_F(ContactModelTest, FailuresNameTheirFile)
     }
 }
 
+TEST_F(ContactModelTest, HolesOffTheBaseNetAreDeletedWithANotice)
+{
+    nyTestProjectSpec spec;
+    spec.holes = {QPoint(1, 1), QPoint(20, 1), QPoint(30, 2)};
+    prepare(spec);
+    ASSERT_EQ(m_scene.m_holes.size(), 3);
+
+    ASSERT_EQ(m_scene.loadContactModel(), 0);
+    EXPECT_EQ(m_scene.m_holes.size(), 1);
+    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+    EXPECT_EQ(m_dialogs.m_shown[0].kind, QStringLiteral("information"));
+    EXPECT_EQ(m_dialogs.m_shown[0].title, QStringLiteral("information"));
+    EXPECT_EQ(m_dialogs.m_shown[0].text,
+              QStringLiteral("2 holes are incorrect and deleted from the model. See details in "
+                             "log."));
+    EXPECT_EQ(m_dialogs.m_shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
 TEST_F(ContactModelTest, StencilIsReadOnlyWhenNamed)
 {
     nyTestProjectSpec spec;
@@ -320,7 +384,7 @@ TEST_F(ContactModelTest, StencilIsReadOnlyWhenNamed)
     // A stencil file that cannot be read does not stop the load; the line is still logged.
     EXPECT_EQ(m_scene.loadContactModel(), 0);
     EXPECT_TRUE(m_scene.m_stencils.isEmpty());
-    EXPECT_EQ(loadSteps().last(), QStringLiteral("Initial gap stencil is uploaded"));
+    EXPECT_TRUE(loadSteps().endsWith("|Initial gap stencil is uploaded"));
 }
 
 TEST_F(ContactModelTest, FreePartProblemTakesItsBlockMarks)

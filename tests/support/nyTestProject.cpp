@@ -128,11 +128,15 @@ QByteArray ProjectWriter::structureFile(int net) const
                 out += ", 1";
             out += "\r\n";
         }
-    // One quadrangle per part covering the whole grid, node ids row by row.
+    // One quadrangle per part covering the whole grid, node ids row by row, id 100 net + p + 1.
     for (int p = 0; p < m_spec.partCount; ++p) {
         out += "QuadrangleId = " + integer(100 * net + p + 1) + "\r\nQuadSet = 1\r\n";
         out += "PartId = " + integer(p) + "\r\nisRight = 1\r\n";
-        out += "QuadLinks = -1, -1, -1, -1, -1, -1\r\nQuadParts = 1, " + integer(p) + "\r\n";
+        // Links 5 and 6 chain the stack: the quadrangles of the parts above and below.
+        const int above = p > 0 ? 100 * net + p : -1;
+        const int below = p + 1 < m_spec.partCount ? 100 * net + p + 2 : -1;
+        out += "QuadLinks = -1, -1, -1, -1, " + integer(above) + ", " + integer(below) + "\r\n";
+        out += "QuadParts = 1, " + integer(p) + "\r\n";
         out += "RedDivision = " + integer(m_spec.columns - 1) +
                "\r\nBlueDivision = " + integer(m_spec.rows - 1) + "\r\n";
         for (int j = 0; j < perPart; ++j)

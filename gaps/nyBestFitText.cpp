@@ -1,0 +1,112 @@
+#include "gaps/nyBestFitText.h"
+
+#include <QFile>
+#include <cfloat>
+#include <cmath>
+
+bool nyBestFitText::load(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    m_lines = splitLines(QString::fromLatin1(file.readAll()));
+    m_cursor = -1;
+    return true;
+}
+
+bool nyBestFitText::takeCurrent(QString& line) const
+{
+    if (m_cursor < 0 || m_cursor >= m_lines.size())
+        return false;
+    line = m_lines.at(m_cursor);
+    return true;
+}
+
+bool nyBestFitText::takeNextSectionLine(QString& line)
+{
+    ++m_cursor;
+    return takeSectionLine(line);
+}
+
+bool nyBestFitText::takeNextLine(QString& line)
+{
+    ++m_cursor;
+    return takeCurrent(line);
+}
+
+bool nyBestFitText::takeSectionLine(QString& line)
+{
+    if (!takeCurrent(line))
+        return false;
+    line = line.trimmed();
+    if (!line.isEmpty())
+        return true;
+    ++m_cursor;
+    return takeCurrent(line);
+}
+
+QStringList nyBestFitText::splitLines(const QString& text)
+{
+    QStringList lines;
+    int start = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n'))
+            continue;
+        if (i > start)
+            lines.append(text.mid(start, i - start));
+        start = i + 1;
+    }
+    return lines;
+}
+
+QStringList nyBestFitText::tokens(const QString& line)
+{
+    QStringList result;
+    int start = 0;
+    for (int i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line.at(i) != QLatin1Char(' ') && line.at(i) != QLatin1Char('\t'))
+            continue;
+        if (i > start)
+            result.append(line.mid(start, i - start));
+        start = i + 1;
+    }
+    return result;
+}
+
+int nyBestFitText::toInt(const QString& token, bool& ok)
+{
+    const int value = token.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+float nyBestFitText::toReal(const QString& token, bool& ok)
+{
+    // QString::toDouble reads in the C locale whatever the process locale is.
+    const double value = token.toDouble(&ok);
+    ok = ok && std::isfinite(value) && std::fabs(value) <= double(FLT_MAX);
+    return ok ? float(value) : 0.0f;
+}
+
+QString nyBestFitText::joinedName(const QStringList& tokens, int first)
+{
+    QString name;
+    for (int i = first; i < tokens.size(); ++i)
+        name += QLatin1Char(' ') + tokens.at(i);
+    return name;
+}
+
+QString nyBestFitText::gText(double value)
+{
+    if (value == 0.0)
+        value = 0.0;
+    return QString::asprintf("%g", value);
+}
+
+QString findStringContaining(const QStringList& list, const QString& text)
+{
+    for (const QString& s : list) {
+        if (s.contains(text))
+            return s;
+    }
+    return QString();
+}

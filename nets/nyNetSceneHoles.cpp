@@ -1,0 +1,234 @@
+#include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "core/nyDisplayFrame.h"
+#include "core/nyGeometry.h"
+#include "core/nyMatrix4.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
+#include "nets/nyNetPointLocation.h"
+#include "nets/nyNetQuadrangle.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+
+namespace {
+
+// Result quantity of the current gap.
+constexpr int currentGapQuantity = 0;
+
+QString holeCoordinate(float x)
+{
+    return QString::number(double(x), 'g', 6);
+}
+
+// The first sub-area group numbered n; null when none.
+const nySceneGroup* subAreaGroup(const QList<nySceneGroup*>& groups, int n)
+{
+    for (const nySceneGroup* g : groups)
+        if (g->m_kind == GROUP_SUBAREA && g->m_indexInKind == n)
+            return g;
+    return nullptr;
+}
+
+} // namespace
+
+int nyNetScene::attachHolesToBaseNet()
+{
+    const nyCalcNet* base = m_multinet ? m_multinet->m_baseNet : nullptr;
+    QVector<nyHoleTerm*> listed;
+    for (nyHoleTerm* hole : m_holes) {
+        // 1. The pierced parts other than the pivot part.
+        QVector<qint32> others;
+        for (const int part : hole->partIndices)
+            if (part != hole->pivotPartIndex)
+                others.append(part);
+
+        // 2. Full scan, accepted when the quadrangle's stack stays in the hole's sub-area;
+        // 3. otherwise around the nearest node.
+        nyNetQuadrangle* quadrangle = nullptr;
+        int found = findQuadrangleAtPoint(hole->pivotPartIndex, others, 0, hole->pivotPosition,
+                                          &quadrangle);
+        if (found < 0 || !base || !base->quadrangleStackInSubArea(quadrangle, hole->subAreaIndex))
+            found = findQuadrangleNearNode(hole->pivotPartIndex, others, 0, hole->pivotPosition,
+                                           &quadrangle);
+
+        // 4. No quadrangle holds the pivot.
+        nyV3d corners[4];
+        if (found < 0 || !quadrangle || !quadrangleCorners(*this, *quadrangle, corners)) {
+            listed.append(hole);
+            const nyV3d& p = hole->pivotPosition;
+            nyAppLog::appendLine("Hole " + hole->name +
+                                 " is deleted, coord = " + holeCoordinate(p.x) + " " +
+                                 holeCoordinate(p.y) + " " + holeCoordinate(p.z));
+            continue;
+        }
+
+        // 5. The pivot's place in the quadrangle; a hole in one part lies on its surface.
+        float u, v;
+        quadLocalCoords(corners, hole->pivotPosition, u, v);
+        if (hole->partCount() == 1) {
+            const nyV3d onSurface = bilinearQuadPoint(corners, u, v);
+            hole->pivotPosition = onSurface;
+            if (!hole->posStart.isEmpty())
+                hole->posStart[0] = onSurface;
+            if (!hole->posEnd.isEmpty())
+                hole->posEnd[0] = onSurface;
+        }
+        hole->uTexCoord = u;
+        hole->vTexCoord = v;
+        hole->pivotCellIndex = quadrangle->m_id;
+    }
+
+    // 6.
+    if (!listed.isEmpty()) {
+        nyAppLog::appendLine("To restore deleted holes you can increase QuadTolerance in nyr file "
+                             "and reopen the project.");
+        for (nyHoleTerm* hole : listed)
+            deleteHole(hole); // a hole that holds a fixture of the current stage stays
+    }
+    return listed.size();
+}
+
+void nyNetScene::orientHoles()
+{
+    const nyCalcNet* base = m_multinet ? m_multinet->m_baseNet : nullptr;
+    for (nyHoleTerm* hole : m_holes) {
+        // 1-2. The net normal at the pivot, in the display frame.
+        const nyNetQuadrangle* q = base ? base->quadrangleById(hole->pivotCellIndex) : nullptr;
+        hole->normal =
+            toDisplayFrame(quadrangleNormalAt(q, hole->uTexCoord, hole->vTexCoord, *this));
+        // 3. One glyph matrix per pierced part; a normal that gives none becomes (0, 1, 0).
+        for (int k = 0; k < hole->partCount(); ++k) {
+            const nyV3d position = toDisplayFrame(hole->posStart.value(k, hole->pivotPosition));
+            nyMatrix4Float m;
+            if (!orientationMatrix4Float(m, position, hole->normal)) {
+                hole->normal = nyV3d{0.0f, 1.0f, 0.0f};
+                orientationMatrix4Float(m, position, hole->normal);
+            }
+            hole->glyphMatrices.append(m);
+        }
+    }
+}
+
+bool nyNetScene::holesNeedStackCompletion() const
+{
+    const int count = subAreaCount();
+    if (count == 0)
+        return true;
+    bool seen = false;
+    for (int j = 0; j < count; ++j) {
+        const nySceneGroup* group = subAreaGroup(m_groups, j);
+        const int members = group ? group->m_members.size() : 0;
+        const nyHoleTerm* hole = firstHoleOfSubArea(j);
+        if (hole && hole->partCount() < members)
+            return true;
+        seen = seen || hole;
+    }
+    return !seen;
+}
+
+void nyNetScene::extendHolesThroughStack()
+{
+    const nyCalcNet* base = m_multinet ? m_multinet->m_baseNet : nullptr;
+    if (!base)
+        return;
+    for (nyHoleTerm* hole : m_holes) {
+        // 1.
+        if (hole->pivotCellIndex < 0)
+            continue;
+        const nyNetQuadrangle* start = base->quadrangleById(hole->pivotCellIndex);
+        if (!start)
+            continue;
+        // 2. Every stacked quadrangle adds its part at the same local place. A part the hole
+        // already pierces is not added twice (the hole would no longer match its stacks).
+        for (const nyNetQuadrangle* q : base->stackQuadrangles(start)) {
+            nyV3d corners[4];
+            if (hole->partIndices.contains(q->m_part) || !quadrangleCorners(*this, *q, corners))
+                continue;
+            const nyV3d p = bilinearQuadPoint(corners, hole->uTexCoord, hole->vTexCoord);
+            hole->partIndices.append(q->m_part);
+            hole->posStart.append(p);
+            hole->posEnd.append(p);
+            nyMatrix4Float m;
+            orientationMatrix4Float(m, toDisplayFrame(p), hole->normal);
+            hole->glyphMatrices.append(m);
+        }
+        // 3.
+        hole->subAreaIndex = subAreaOfParts(hole->partIndices);
+    }
+}
+
+void nyNetScene::assignHoleComplexNodes()
+{
+    if (!m_multinet)
+        return;
+    for (int j = 0; j <= m_multinet->m_nets.size(); ++j) {
+        const nyCalcNet* net = m_multinet->net(j);
+        if (!net)
+            continue;
+        // 1. Each node serves one hole at most.
+        QVector<qint32> candidates = net->computedNodeIndices(false);
+        for (nyHoleTerm* hole : m_holes) {
+            // 2.
+            if (hole->partIndices.isEmpty() || hole->posStart.isEmpty())
+                continue;
+            const int node = net->nearestCandidateNode(
+                hole->posStart.first(), hole->partIndices.first(), candidates, hole->subAreaIndex);
+            if (node < 0)
+                continue;
+            // 3. A stack of as many parts as the hole pierces; a node without a stack in this
+            // net gives the hole nothing here.
+            const int c = complexNodeIndexOfNode(node, net->m_index);
+            if (c >= 0 && m_complexNodes.at(c).m_parts.size() == hole->partCount()) {
+                if (hole->netComplexNodes.size() > j)
+                    hole->netComplexNodes[j] = c;
+                else
+                    hole->netComplexNodes.append(c);
+            }
+            // 4.
+            candidates.removeAll(node);
+        }
+    }
+}
+
+void nyNetScene::updateHoleGaps()
+{
+    for (nyHoleTerm* hole : m_holes) {
+        float sum = 0.0f;
+        for (int k = 0; k + 1 < hole->partCount() && k < hole->posStart.size(); ++k) {
+            float value;
+            // A failed evaluation leaves -1e10 and adds nothing.
+            netValueAtPoint(hole->partIndices[k], {hole->partIndices[k + 1]}, hole->posStart[k],
+                            currentGapQuantity, value, -1);
+            if (value >= 0.0f)
+                sum += value;
+        }
+        hole->gap = sum;
+    }
+}
+
+void nyNetScene::checkNormalOrientation() const
+{
+    for (const nyComplexNode& stack : m_complexNodes) {
+        const nySceneGroup* group = subAreaGroup(m_groups, stack.m_subAreaId);
+        if (!group)
+            continue;
+        const int count = stack.m_nodes.size();
+        if (count != group->m_members.size() || count < 2)
+            continue;
+        for (int k = 0; k + 1 < count; ++k) {
+            const int a = stack.m_nodes[k], b = stack.m_nodes[k + 1];
+            if (a < 0 || b < 0 || a >= m_netNodes.size() || b >= m_netNodes.size())
+                continue;
+            const nyNetNode& first = m_netNodes.at(a);
+            const nyNetNode& second = m_netNodes.at(b);
+            if (dot(first.m_normal, second.m_normal) < 0.0f) {
+                nyDialogs::warning(nyAppServices::instance().mainWindow(), "Check normals",
+                                   "Normals of parts " + QString::number(first.m_part) + " and " +
+                                       QString::number(second.m_part) + " are differently oriented",
+                                   QMessageBox::Ok);
+                return;
+            }
+        }
+    }
+}

@@ -1,0 +1,223 @@
+#include "core/nyErrorTexts.h"
+#include "scene/nyFastenerHoleLink.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyGlScene.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyTermTextRecord.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sizes closer than this share one link.
+constexpr double LINK_SIZE_TOLERANCE = 1e-5;
+
+bool sameLinkSize(float a, float b)
+{
+    return double(std::fabs(a - b)) < LINK_SIZE_TOLERANCE;
+}
+
+// The hole a link index names, or null for an index that names no hole (links may hold stale
+// indices after holes were inserted or deleted).
+nyHoleTerm* linkedHole(const QVector<nyHoleTerm*>& holes, int k)
+{
+    return k >= 0 && k < holes.size() ? holes.at(k) : nullptr;
+}
+
+// Sets the default fastener name of every hole of a link.
+void applyLinkName(const nyFastenerHoleLink& link, const QVector<nyHoleTerm*>& holes)
+{
+    for (const qint32 k : link.holes)
+        if (nyHoleTerm* hole = linkedHole(holes, k))
+            hole->defaultFastenerName = link.fastenerName;
+}
+
+} // namespace
+
+int compareHoleDiameters(const nyHoleTerm* a, const nyHoleTerm* b)
+{
+    if (a->size < b->size)
+        return -1;
+    if (b->size < a->size)
+        return 1;
+    return 0;
+}
+
+void nyGlScene::buildFastenerHoleLinks()
+{
+    QVector<nyHoleTerm*> sorted;
+    for (nyHoleTerm* hole : m_holes)
+        if (hole)
+            sorted.append(hole);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const nyHoleTerm* a, const nyHoleTerm* b) {
+        return compareHoleDiameters(a, b) < 0;
+    });
+
+    for (nyHoleTerm* hole : sorted) {
+        const qint32 k = m_holes.indexOf(hole);
+        if (m_fastenerHoleLinks.isEmpty() ||
+            !sameLinkSize(hole->size, m_fastenerHoleLinks.last().size)) {
+            nyFastenerHoleLink link;
+            link.size = hole->size;
+            link.holes.append(k);
+            m_fastenerHoleLinks.append(link);
+        } else {
+            m_fastenerHoleLinks.last().holes.append(k);
+        }
+        hole->defaultFastenerName = m_fastenerHoleLinks.last().fastenerName;
+    }
+    for (int i = 0; i < m_fastenerHoleLinks.size(); ++i)
+        m_linkVisible.append(true);
+}
+
+void nyGlScene::linkHole(nyHoleTerm* hole)
+{
+    const qint32 k = m_holes.indexOf(hole);
+    // A hole outside the scene's list has no index a link could hold.
+    if (!hole || k < 0)
+        return;
+    const int c = fastenerHoleLinkIndex(hole->size);
+    if (c < 0) {
+        nyFastenerHoleLink link;
+        link.size = hole->size;
+        link.holes.append(k);
+        m_fastenerHoleLinks.append(link);
+        m_linkVisible.append(true);
+        hole->defaultFastenerName.clear();
+        return;
+    }
+    m_fastenerHoleLinks[c].holes.append(k);
+    hole->defaultFastenerName = m_fastenerHoleLinks.at(c).fastenerName;
+}
+
+void nyGlScene::unlinkHole(nyHoleTerm* hole)
+{
+    if (!hole)
+        return;
+    const int c = fastenerHoleLinkIndex(hole->size);
+    if (c < 0)
+        return;
+    nyFastenerHoleLink& link = m_fastenerHoleLinks[c];
+    const int position = link.holes.indexOf(m_holes.indexOf(hole));
+    if (position >= 0) {
+        link.holes.remove(position);
+        hole->defaultFastenerName.clear();
+    }
+    if (link.holes.isEmpty()) {
+        m_fastenerHoleLinks.remove(c);
+        if (c < m_linkVisible.size())
+            m_linkVisible.remove(c);
+    }
+}
+
+int nyGlScene::fastenerHoleLinkIndex(float size) const
+{
+    for (int i = 0; i < m_fastenerHoleLinks.size(); ++i)
+        if (sameLinkSize(m_fastenerHoleLinks.at(i).size, size))
+            return i;
+    return -1;
+}
+
+QString nyGlScene::linkFastenerName(int i) const
+{
+    if (i < 0 || i >= m_fastenerHoleLinks.size())
+        return QString();
+    return m_fastenerHoleLinks.at(i).fastenerName;
+}
+
+void nyGlScene::applyDefaultFastenerNames()
+{
+    for (const nyFastenerHoleLink& link : m_fastenerHoleLinks)
+        applyLinkName(link, m_holes);
+}
+
+bool nyGlScene::hasDefaultFasteners() const
+{
+    if (m_fastenerHoleLinks.isEmpty())
+        return m_holes.isEmpty();
+    int linkedCount = 0;
+    for (const nyFastenerHoleLink& link : m_fastenerHoleLinks) {
+        if (m_fixtureLibrary.indexOf(link.fastenerName) < 0)
+            return false;
+        linkedCount += link.holes.size();
+    }
+    return linkedCount == m_holes.size();
+}
+
+int nyGlScene::saveFastenerHoleLinks(const QString& projectPath, const QString& linksPath)
+{
+    QString path = linksPath;
+    if (path.isEmpty()) {
+        path =
+            projectPath.left(std::max(projectPath.size() - 4, 0)) + QStringLiteral("_fastHole.dat");
+        m_project.fastenerHoleLinks = path;
+    }
+
+    QByteArray lines;
+    long count = 0;
+    for (const nyFastenerHoleLink& link : m_fastenerHoleLinks) {
+        if (link.fastenerName.isEmpty())
+            continue;
+        lines +=
+            nyTermTextRecord::formatReal(link.size) + "   " + link.fastenerName.toLatin1() + "\r\n";
+        ++count;
+    }
+    QByteArray text = QByteArray("numLinks=") + QByteArray::number(qlonglong(count)) + "\r\n";
+    if (count > 0)
+        text += QByteArray("Hole diameter  / Fastener name\r\n") + lines;
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        setLastFailedFileName(path);
+        return 12;
+    }
+    return 0;
+}
+
+int nyGlScene::loadFastenerHoleLinks(const QString& linksPath)
+{
+    if (linksPath.isEmpty())
+        return 1;
+    QFile file(linksPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QString text = QString::fromLatin1(file.readAll());
+    file.close();
+
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
+    static const QRegularExpression blanks(QStringLiteral("[ \t]"));
+    const QStringList lines = text.split(lineBreaks, Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return 4;
+
+    // The header line after the count is skipped whatever it holds.
+    const int firstLinkLine = 2;
+    qlonglong n = 0;
+    if (lines.first().contains(QStringLiteral("numLinks"))) {
+        const QStringList pieces = lines.first().split(QLatin1Char('='), Qt::SkipEmptyParts);
+        n = pieces.isEmpty() ? 0 : pieces.last().toLongLong(); // 0 when unreadable
+    }
+
+    for (qlonglong k = 0; k < n; ++k) {
+        // The count is the file's word: a line it announces but the text lacks is an error.
+        if (firstLinkLine + k >= lines.size())
+            return 4;
+        const QStringList pieces =
+            lines.at(int(firstLinkLine + k)).split(blanks, Qt::SkipEmptyParts);
+        if (pieces.size() != 2)
+            continue;
+        const float size = pieces.at(0).toFloat(); // 0 when unreadable
+        const QString& name = pieces.at(1);
+        const int c = fastenerHoleLinkIndex(size);
+        if (name.isEmpty() || c < 0)
+            continue;
+        m_fastenerHoleLinks[c].fastenerName = name;
+        applyLinkName(m_fastenerHoleLinks.at(c), m_holes);
+    }
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include "tests/gaps/nyBestFitTestScene.h"
+#include "tests/support/nyTestDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A base net and a further net sharing the stack of nodes 12 (part 0) and 15 (part 1) in
+// sub-area 1 (initial gap -0.25); the base net also holds nodes 30 and 31 in sub-area 2
+// (initial gap 0.7, normal displacements 0.5 and -0.125). Source files net0.dat and net1.dat.
+class InitialGapFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nyCalcNet* base = scene.net(0);
+        nyCalcNet* further = scene.net(1);
+        const int n12 = scene.addNode(base, 0, 12);
+        const int n15 = scene.addNode(base, 1, 15);
+        scene.addStack({base, further}, {n12, n15}, {-0.25f}, 1);
+        const int n30 = scene.addNode(base, 0, 30, nyV3d{0, 0, 0}, nyV3d{1, 2, 0.5f});
+        const int n31 = scene.addNode(base, 1, 31, nyV3d{0, 0, 0}, nyV3d{0, 0, -0.125f});
+        scene.addStack({base}, {n30, n31}, {0.7f}, 2);
+
+        QDir(dir.path()).mkdir("out");
+        dir.write("net0.dat", base0);
+        dir.write("net1.dat",
+                  "SubAreaId = 1\r\nPartId1 = 0\r\nPartId2 = 1\r\n12 15 0.1 0.2 0.3\r\n");
+        scene.m_scene.m_project.initialGaps =
+            QStringList{dir.file("net0.dat"), dir.file("net1.dat")};
+    }
+
+    const QByteArray base0 = "SubAreaId = 1\r\nPartId1 = 0\r\nPartId2 = 1\r\n"
+                             "12\t15 0.3\r\n"
+                             "15 12 0.3\r\n"
+                             "30  31  0.01 0.02 0.9\r\n"
+                             "\r\n"
+                             "SubAreaId = 2\r\nPartId1 = 0\r\nPartId2 = 1\r\n"
+                             "30 31 0.9\r\n"
+                             "1 2\r\n";
+
+    nyTestDir dir;
+    nyBestFitTestScene scene;
+};
+
+} // namespace
+
+TEST_F(InitialGapFiles, RewritesBaseNetRowsWithFiveColumnsAndFurtherNetsWithThree)
+{
+    ASSERT_TRUE(scene.m_scene.saveInitialGapFiles(dir.file("out/"), "Run"));
+    // Reversed ids and pairs of another sub-area are copied; so are short lines.
+    EXPECT_EQ(dir.read("out/Run_initgap0.dat"),
+              QByteArray("SubAreaId = 1\r\nPartId1 = 0\r\nPartId2 = 1\r\n"
+                         "12  15  0  0  -0.25\r\n"
+                         "15 12 0.3\r\n"
+                         "30  31  0.01 0.02 0.9\r\n"
+                         "SubAreaId = 2\r\nPartId1 = 0\r\nPartId2 = 1\r\n"
+                         "30  31  0.5  -0.125  0.7\r\n"
+                         "1 2\r\n"));
+    EXPECT_EQ(dir.read("out/Run_initgap1.dat"),
+              QByteArray("SubAreaId = 1\r\nPartId1 = 0\r\nPartId2 = 1\r\n12  15  -0.25\r\n"));
+    // The sources are untouched.
+    EXPECT_EQ(dir.read("net0.dat"), base0);
+}
+
+TEST_F(InitialGapFiles, FindPairNeedsTheNetTheSubAreaAndTheIdOrder)
+{
+    const nyNetScene& s = scene.m_scene;
+    float gap = 0.0f;
+    double d1 = 9.0;
+    double d2 = 9.0;
+    ASSERT_TRUE(s.findPairInitialGap(0, 2, 30, 31, gap, d1, d2));
+    EXPECT_FLOAT_EQ(gap, 0.7f);
+    EXPECT_DOUBLE_EQ(d1, 0.5);
+    EXPECT_DOUBLE_EQ(d2, -0.125);
+    EXPECT_TRUE(s.findPairInitialGap(1, 1, 12, 15, gap, d1, d2));
+    EXPECT_FALSE(s.findPairInitialGap(1, 2, 30, 31, gap, d1, d2));
+    EXPECT_FALSE(s.findPairInitialGap(0, 1, 30, 31, gap, d1, d2));
+    EXPECT_FALSE(s.findPairInitialGap(0, 2, 31, 30, gap, d1, d2));
+    EXPECT_FALSE(s.findPairInitialGap(2, 1, 12, 15, gap, d1, d2));
+    EXPECT_FALSE(s.findPairInitialGap(-1, 1, 12, 15, gap, d1, d2));
+}
+
+TEST_F(InitialGapFiles, EmptyPrefixRewritesTheSourcesInPlace)
+{
+    ASSERT_TRUE(scene.m_scene.saveInitialGapFiles(dir.path() + "/", QString()));
+    EXPECT_TRUE(dir.read("net0.dat").contains("\r\n12  15  0  0  -0.25\r\n"));
+    EXPECT_EQ(dir.read("net1.dat"),
+              QByteArray("SubAreaId = 1\r\nPartId1 = 0\r\nPartId2 = 1\r\n12  15  -0.25\r\n"));
+}
+
+TEST_F(InitialGapFiles, AFailedRewriteLeavesTheOldFile)
+{
+    nyNetScene& s = scene.m_scene;
+    // A malformed row in the second net: the first net's file is written, the second kept.
+    const QByteArray bad = "SubAreaId = 1\r\n12 15 0.1\r\n12 15 abc\r\n";
+    dir.write("net1.dat", bad);
+    EXPECT_FALSE(s.saveInitialGapFiles(dir.path() + "/", QString()));
+    EXPECT_TRUE(dir.read("net0.dat").contains("\r\n12  15  0  0  -0.25\r\n"));
+    EXPECT_EQ(dir.read("net1.dat"), bad);
+
+    struct Case
+    {
+        const char* what;
+        QByteArray row;
+    };
+    const QVector<Case> rows = {
+        {"first id", "x 15 0.3"}, {"second id", "12 1.5 0.3"}, {"gap", "12 15 0.3 nan"}};
+    for (const Case& k : rows) {
+        SCOPED_TRACE(k.what);
+        const QByteArray text = "SubAreaId = 1\r\n12 15 0.3\r\n" + k.row + "\r\n";
+        dir.write("net0.dat", text);
+        dir.write("out/Run_initgap0.dat", "old");
+        EXPECT_FALSE(s.saveInitialGapFiles(dir.file("out/"), "Run"));
+        EXPECT_EQ(dir.read("out/Run_initgap0.dat"), QByteArray("old"));
+        EXPECT_EQ(dir.read("net0.dat"), text);
+    }
+}
+
+TEST_F(InitialGapFiles, MissingFilesAndFoldersFail)
+{
+    nyNetScene& s = scene.m_scene;
+    EXPECT_FALSE(s.saveInitialGapFiles(dir.file("no/such/"), "Run"));
+    s.m_project.initialGaps = QStringList{dir.file("net0.dat"), dir.file("gone.dat")};
+    EXPECT_FALSE(s.saveInitialGapFiles(dir.file("out/"), "Run"));
+    EXPECT_TRUE(QFile::exists(dir.file("out/Run_initgap0.dat")));
+    // A net without a file in the project.
+    s.m_project.initialGaps = QStringList{dir.file("net0.dat")};
+    EXPECT_FALSE(s.saveInitialGapFiles(dir.file("out/"), "Run"));
+}
+
+TEST_F(InitialGapFiles, StencilFileGoesBesideTheGapFiles)
+{
+    nyNetScene& s = scene.m_scene;
+    s.m_project.initGapStencil = dir.file("elsewhere/lap_initGapStencil.bin");
+    ASSERT_TRUE(s.saveInitialGapFiles(dir.file("out/"), "Run"));
+    // No stencils: the count 0 alone.
+    EXPECT_EQ(dir.read("out/lap_initGapStencil.bin"), QByteArray(4, '\0'));
+
+    // A path without a folder names no stencil file to write.
+    s.m_project.initGapStencil = "/lap2.bin";
+    ASSERT_TRUE(s.saveInitialGapFiles(dir.file("out/"), "Run"));
+    EXPECT_FALSE(QFile::exists(dir.file("out/lap2.bin")));
+}
