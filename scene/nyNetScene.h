@@ -5,8 +5,10 @@
 #include "gaps/nyPatternPoint.h"
 #include "gaps/nyStgInterpolationSettings.h"
 #include "gaps/nyStgPoint.h"
+#include "nets/nyMonitorPointFile.h"
 #include "nets/nyNetModel.h"
 #include "scene/nyGlScene.h"
+#include "scene/nyNetSceneFreePartModel.h"
 #include "scene/nySceneGroup.h"
 #include "solvers/nyProblemType.h"
 #include "solvers/nySolverMethod.h"
@@ -18,6 +20,7 @@
 #include <QStringList>
 #include <QVector>
 
+class nyCalcNet;
 class nyGapStencil;
 class nyGlGeoLine;
 class nyNetQuadrangle;
@@ -197,6 +200,34 @@ public:
     // The force of the fastener at position i of the current stage from its hole's gap, in
     // tens of daN rounded to an integer; 0 when it cannot be computed.
     double computedFastenerForce(int i) const;
+
+    // Contact-model loading and monitor points of the current net.
+
+    // True when every missing stacked node (negative node index) of every complex node stands
+    // at the position of a fixed part; true without complex nodes.
+    bool checkMissingStackNodes() const;
+    // Brings every stack that holds one node per member part of its sub-area, and is out of
+    // order, into ascending part order (compareNetNodesByPart), with pair k joining nodes k
+    // and k + 1. Other stacks, and stacks of no known sub-area, keep their order.
+    void sortComplexNodeStacks();
+    // Rebuilds the part-mesh maps of every net from the display meshes, part 0 first, so
+    // that they follow a changed quadrangle tolerance.
+    void remapPartMeshes();
+    // Builds the contact problems of every net from the project's matrix lists (gravity,
+    // stiffness, flexibility); 0, or 10 for relative displacements or a failing net.
+    int createNetProblems();
+    // Reads the monitor-point files of net netIndex into m_monitorPoints and makes their
+    // value labels. 0; 19 at the first failing file (named in currentFileName, no labels).
+    int loadMonitorPoints(int netIndex);
+    // Recomputes the values of every monitor point from the nodes of net.
+    void computeMonitorValues(const nyCalcNet& net);
+    // Writes the monitor report of m_monitorPoints, with the components that
+    // m_monitorQuantityChecked accepts; nothing when the file cannot be written.
+    void writeMonitorReport(const QString& fileName) const;
+    // The result components ticked in the workspace; unset: every component.
+    nyMonitorQuantityFilter m_monitorQuantityChecked;
+    // What the free-part problems read of this model.
+    nyNetSceneFreePartModel m_freePartModel{this};
 
     // Fastening sequences.
 
@@ -407,3 +438,7 @@ protected:
     // The fixture's forceN; with a positive stiffness the computed force, at least 0.
     float fixtureRangeForce(int i) const override;
 };
+
+// Stack order of two net nodes: -1 when a's part index is smaller than b's, 1 when larger, 0
+// when equal.
+int compareNetNodesByPart(const nyNetNode& a, const nyNetNode& b);
