@@ -91,6 +91,8 @@ int nyNetScene::openProject(const QString& path)
 
         createStage(QStringLiteral("Initial stage"));
         m_currentStage = 0;
+        // Whatever the file held before a failure stays installed.
+        loadInstalledFixtures(m_project.fixtureInstalled);
         attachStageFixturesToHoles();
     }
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QWidget>
 #include <cstring>
 #include <functional>
@@ -464,6 +465,10 @@ TEST_F(OpenSaveTest, WithoutAUsableStagesFileThereIsOneInitialStage)
         EXPECT_EQ(s.m_currentStage, 0);
         EXPECT_TRUE(s.m_stages[0]->isCurrent());
         EXPECT_EQ(s.m_stages[0]->stageParts(), (QVector<int>{0, 1}));
+        // It holds the installed fixtures, and the holes show them.
+        ASSERT_EQ(s.m_stages[0]->fixtureCount(), 1);
+        EXPECT_EQ(s.m_stages[0]->fixture(0)->name, "Installed");
+        EXPECT_EQ(s.m_holes[0]->installedFixture, s.m_stages[0]->fixture(0));
         EXPECT_EQ(s.m_holes[1]->installedFixture, nullptr);
     }
 }
@@ -487,4 +492,210 @@ TEST_F(OpenSaveTest, AStagesFileWithoutACurrentStageLeavesNoneCurrent)
     EXPECT_EQ(m_scene->m_currentStage, -1);
     for (const nyHoleTerm* h : m_scene->m_holes)
         EXPECT_EQ(h->installedFixture, nullptr);
+}
+
+namespace {
+
+// The bytes of every file of a folder, by name.
+QMap<QString, QByteArray> folderBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile f(info.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            files[info.fileName()] = f.readAll();
+    }
+    return files;
+}
+
+// Runs work without the rights to write into folders of others: directly when the process
+// has no such rights anyway, else in a child process that gives up its root rights. The
+// result of work, or -1 when the child failed.
+int runUnprivileged(const std::function<int()>& work)
+{
+    if (geteuid() != 0)
+        return work();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(255);
+        _exit(work() & 0xff);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST_F(OpenSaveTest, SaveAsWritesACopyThatOpensToTheSameModel)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    const QStringList original = modelSummary(*m_scene);
+    const QString copyFolder = m_dir.file("copy");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    const QString copy = copyFolder + "/plane.nyr";
+
+    EXPECT_EQ(m_scene->saveProject(copy, 1), 0);
+    // The parts now name the copies; the other paths of the description stay.
+    EXPECT_EQ(m_scene->m_project.partFiles[0], copyFolder + "/Skin.stl");
+    EXPECT_EQ(m_scene->m_project.fasteningMap, m_dir.file("wing_fastmap.dat"));
+    EXPECT_EQ(m_scene->m_project.operationStages, m_dir.file("wing_stages.bin"));
+    for (const char* name :
+         {"plane.nyr", "plane_fixinst.dat", "plane_fastmap.dat", "plane_fasthole.dat",
+          "plane_stages.bin", "fixlib.dat", "Skin.stl", "Skin.lef", "Frame.stl"})
+        EXPECT_TRUE(QFile::exists(copyFolder + "/" + name)) << name;
+    EXPECT_FALSE(QFile::exists(copyFolder + "/Frame.lef"));
+    const QByteArray project = folderBytes(copyFolder).value("plane.nyr");
+    EXPECT_TRUE(project.contains("Skin Skin.stl Skin.lef\r\n"));
+    EXPECT_TRUE(project.contains("OperationStages = plane_stages.bin\r\n"));
+
+    // Opening the copy gives the model that was saved, field by field.
+    nyNetScene reopened(nullptr);
+    ASSERT_EQ(reopened.openProject(copy), 0);
+    EXPECT_EQ(modelSummary(reopened), original);
+}
+
+TEST_F(OpenSaveTest, SaveAsKeepsATargetThatExistsAndPointsThePartAtIt)
+{
+    ASSERT_EQ(open(writeProject(m_dir)), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    const QByteArray theirs =
+        binaryStl({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    ASSERT_TRUE(m_dir.write("copy/Frame.stl", theirs));
+    EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), 0);
+    EXPECT_EQ(m_dir.read("copy/Frame.stl"), theirs);
+    EXPECT_EQ(m_scene->m_project.partFiles[1], m_dir.file("copy/Frame.stl"));
+
+    nyNetScene reopened(nullptr);
+    ASSERT_EQ(reopened.openProject(m_dir.file("copy/plane.nyr")), 0);
+    EXPECT_EQ(reopened.m_partMeshes[1]->m_triangleCount, 2);
+}
+
+TEST_F(OpenSaveTest, SaveRewritesTheOpenProjectAndNamesMissingSideFiles)
+{
+    ProjectOptions options;
+    options.linksKey = false;
+    options.stagesKey = false;
+    const QString path = writeProject(m_dir, options);
+    ASSERT_EQ(open(path), 0);
+    m_scene->m_stages[0]->setName("Renamed");
+    m_scene->m_glyphSize = 0.25f;
+
+    EXPECT_EQ(m_scene->saveProject(path, 0), 0);
+    // The links file is named after the project, the stages file after the window's project.
+    EXPECT_EQ(m_scene->m_project.fastenerHoleLinks, m_dir.file("wing_fastHole.dat"));
+    EXPECT_EQ(m_scene->m_project.operationStages, m_dir.file("wing_stages.bin"));
+    const QByteArray project = m_dir.read("wing.nyr");
+    EXPECT_TRUE(project.contains("FastenerHoleLinks = wing_fastHole.dat\r\n"));
+    EXPECT_TRUE(project.contains("OperationStages = wing_stages.bin\r\n"));
+    EXPECT_TRUE(QFile::exists(m_dir.file("fixlib.dat")));
+    EXPECT_TRUE(m_dir.read("wing_fastmap.dat").startsWith("HoleScale=0.25\r\n"));
+
+    nyNetScene reopened(nullptr);
+    ASSERT_EQ(reopened.openProject(path), 0);
+    ASSERT_EQ(reopened.m_stages.size(), 1);
+    EXPECT_EQ(reopened.m_stages[0]->name(), "Renamed");
+}
+
+TEST_F(OpenSaveTest, AfterSaveAsSaveWritesTheOpenedProjectAgain)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    ASSERT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), 0);
+    m_scene->m_stages[0]->setName("Later");
+    ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+
+    nyNetScene original(nullptr);
+    ASSERT_EQ(original.openProject(path), 0);
+    EXPECT_EQ(original.m_stages[0]->name(), "Later");
+    // The project file names its parts by file name, so they are those of its own folder.
+    EXPECT_EQ(original.m_project.partFiles[0], m_dir.file("Skin.stl"));
+    nyNetScene copy(nullptr);
+    ASSERT_EQ(copy.openProject(m_dir.file("copy/plane.nyr")), 0);
+    EXPECT_EQ(copy.m_stages[0]->name(), "Tacking");
+}
+
+TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOn)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    // Side files that cannot be replaced: folders stand where they are.
+    for (const char* name : {"wing_fixinst.dat", "wing_fastmap.dat", "fixlib.dat"}) {
+        QFile::remove(m_dir.file(name));
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(name));
+    }
+    m_scene->m_stages[0]->setName("Still saved");
+
+    EXPECT_EQ(m_scene->saveProject(path, 0), 0);
+    const QStringList log = logLines();
+    for (const char* message : {"An error occurred during writing installed fixtures",
+                                "An error occurred during writing fastener map",
+                                "An error occurred during writing fixture library"}) {
+        const int at = log.indexOf(message);
+        ASSERT_GE(at, 0) << message;
+        EXPECT_EQ(log.value(at + 1), QString()) << message;
+    }
+    nyNetScene reopened(nullptr);
+    reopened.m_project.fasteningMap.clear();
+    ASSERT_EQ(reopened.readProjectFile(path), 0);
+    ASSERT_EQ(reopened.loadStages(reopened.m_project.operationStages), 0);
+    EXPECT_EQ(reopened.m_stages[0]->name(), "Still saved");
+}
+
+TEST_F(OpenSaveTest, AFailedStagesLinksOrProjectFileIsAFailedSave)
+{
+    struct Case
+    {
+        const char* blocked;
+        // A file that a writer after the blocked one writes again.
+        const char* later;
+    };
+    for (const Case& c : {Case{"wing_stages.bin", "wing.nyr"}, Case{"wing.nyr", "wing_stages.bin"},
+                          Case{"wing_fasthole.dat", "wing.nyr"}}) {
+        SCOPED_TRACE(c.blocked);
+        nyTestDir dir;
+        nyAppLog::setFileName(dir.file("app.log"));
+        const QString path = writeProject(dir);
+        ASSERT_EQ(open(path), 0);
+        ASSERT_TRUE(QFile::remove(dir.file(c.blocked)));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(c.blocked));
+        ASSERT_TRUE(QFile::remove(dir.file(c.later)));
+
+        EXPECT_EQ(m_scene->saveProject(path, 0), 12);
+        EXPECT_EQ(currentFileName, dir.file(c.blocked));
+        // Saving went on with the next writers.
+        EXPECT_TRUE(QFileInfo(dir.file(c.later)).isFile());
+    }
+    nyAppLog::setFileName(m_dir.file("app.log"));
+}
+
+TEST_F(OpenSaveTest, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFiles)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    m_scene->m_stages[0]->setName("Not saved");
+    // The log goes elsewhere; the project folder becomes read-only for everyone.
+    nyTestDir logDir;
+    nyAppLog::setFileName(logDir.file("app.log"));
+    QMap<QString, QByteArray> before = folderBytes(m_dir.path());
+    before.remove("app.log");
+    QFile(m_dir.path())
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                        QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+
+    const int save = runUnprivileged([&] { return m_scene->saveProject(path, 0); });
+    const int saveAs =
+        runUnprivileged([&] { return m_scene->saveProject(m_dir.file("b.nyr"), 1); });
+    QFile(m_dir.path())
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(save, 12);
+    EXPECT_EQ(saveAs, 12);
+    QMap<QString, QByteArray> after = folderBytes(m_dir.path());
+    after.remove("app.log");
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFile::exists(m_dir.file("b.nyr")));
 }
