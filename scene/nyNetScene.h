@@ -264,6 +264,34 @@ public:
     // path, the file cannot be opened, or a stage record is bad (the stages before it stay).
     int loadStages(const QString& path);
 
+    // Opening and saving a project.
+
+    // Fills this freshly constructed model from the project file at path and its side files:
+    // the description and groups, part meshes and edge lines, fastening map, contact model and
+    // the stages (or one "Initial stage" with the installed fixtures). 0 opened, else the
+    // file-error code of the first failing step (currentFileName names the file).
+    int openProject(const QString& path);
+    // Loads the display mesh of every part with its flat colour texture, then the fastening
+    // map. 0 loaded; 1 a mesh or its texture failed; 9 the fastening map failed (after a
+    // warning box titled by the map's status).
+    int loadPartMeshes();
+    // Adds the edge lines of part i from the ".lef" twin of its mesh file; a missing or empty
+    // file adds none. Always 0.
+    int loadPartEdgeLines(int i);
+    // Writes the project to path: mode 1 (Save As) copies the part and net files into the
+    // folder of path and writes every side file under the names of that path; any other mode
+    // (Save) rewrites the project's own side files. A failing writer is logged and saving goes
+    // on. 0 written; 12 when the fastener-hole links, the stages file or the project file
+    // could not be written (currentFileName names the file).
+    int saveProject(const QString& path, int mode);
+    // Copies the coordinate grid, net structures, initial gaps, rigidity, relative-mode,
+    // flexibility and monitor files into folder (ending in "/"); a copy that fails (missing
+    // source, existing target) is skipped.
+    void copyNetFiles(const QString& folder) const;
+    // Copies each part's mesh file (and its ".lef" twin when the part has edge lines) into
+    // folder and points the part at the copy; an existing target is kept.
+    void copyPartFiles(const QString& folder);
+
     // Model.
 
     // Parts first (group index = part index), then assemblies, then sub-areas; owned.
