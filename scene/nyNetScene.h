@@ -58,6 +58,12 @@ public:
     QString netFasteningMapPath() const override { return m_project.fasteningMap; }
     void setNetInitialGapFile(int netIndex, const QString& path) override;
 
+    // What the solve loop reads and calls of the model.
+    nySolveSettings netSolveSettings() const override;
+    nyQuadraticProblemSet* netProblemSet() const override { return m_problemSet; }
+    void netUpdateHoleGaps() override { updateHoleGaps(); }
+    void netSetMaxComputedGap(float gap) override { m_maxComputedGap = gap; }
+
     // Model.
 
     nyMultinet* multinet() const { return m_multinet; }
@@ -258,6 +264,9 @@ public:
     bool m_fastenerConstraints = false;
     // Compute every net, not only the active ones.
     bool m_computeAllNets = false;
+    // 3-D: record the hole displacement of the last installed fastener after each solution;
+    // no control sets it.
+    bool m_recordHoleDisplacement = false;
 
     // Interpolation settings.
 
