@@ -161,7 +161,6 @@ void nyQuadraticProblemSet::applyHoleShifts(int net, int n, std::vector<double>&
 
 const nyHoleClearance* nyQuadraticProblemSet::holeClearanceRecord(int hole) const
 {
-    Q_UNUSED(hole);
-    // The model does not tell its current stage yet: no record, so no limit.
-    return nullptr;
+    const nyOperationStage* stage = m_scene ? m_scene->netCurrentStage() : nullptr;
+    return stage ? stage->holeClearance(hole) : nullptr;
 }
