@@ -5,6 +5,7 @@
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
+#include "scene/nyOperationStage.h"
 #include "solvers/nyQuadraticProblem.h"
 #include "tests/nets/nyNetTestModel.h"
 
@@ -183,6 +184,30 @@ TEST_F(HoleShiftsTest, FrictionWithoutClearanceRecordLeavesNoLimit)
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(spatial->m_rhs[size_t(i)], none);
     EXPECT_FALSE(report().isEmpty());
+}
+
+TEST_F(HoleShiftsTest, FrictionTakesTheClearanceRecordOfTheCurrentStage)
+{
+    hole({0, 1}, 5.0f, FIXTURE_FASTENER, 4.8f);
+    hole({0, 1}, 5.0f, FIXTURE_FASTENER, 4.8f);
+    nyOperationStage stage;
+    auto* fastener = new nyFastenerTerm;
+    fastener->holeIndex = 1;
+    stage.addFixture(fastener);
+    ASSERT_EQ(stage.holeClearances().size(), 1);
+    nyHoleClearance* record = stage.holeClearance(1);
+    ASSERT_NE(record, nullptr);
+    record->shift1 = 0.01;
+    record->shift2 = -0.02;
+    record->clearance = 0.1;
+    model.m_stage = &stage;
+    model.settings.friction = true;
+    sizeProblems(2);
+    set.applyHoleShifts(0, 8, spatial->m_rhs, 0.2f);
+    // Hole 0 has no record; hole 1 (pair 1) is kept within c - r .. c + r.
+    EXPECT_EQ(spatial->m_rhs, (std::vector<double>{-0.5, none, none, 0.01 - 0.1, -0.02 - 0.1,
+                                                   none, none, -0.1 - 0.01, -0.1 + 0.02}));
+    model.m_stage = nullptr;
 }
 
 TEST_F(HoleShiftsTest, WithoutFixturesOnlyTheContactGapsAreSetAndTheReportStays)
