@@ -71,6 +71,12 @@ public:
     nySolverMethod netSolverMethod() const override { return m_solverMethod; }
     bool netRelativeProblem() const override { return m_relative; }
 
+    // What the solve loop reads and calls of the model.
+    nySolveSettings netSolveSettings() const override;
+    nyQuadraticProblemSet* netProblemSet() const override { return m_problemSet; }
+    void netUpdateHoleGaps() override { updateHoleGaps(); }
+    void netSetMaxComputedGap(float gap) override { m_maxComputedGap = gap; }
+
     // Model.
 
     nyMultinet* multinet() const { return m_multinet; }
@@ -340,6 +346,9 @@ public:
     bool m_fastenerConstraints = false;
     // Compute every net, not only the active ones.
     bool m_computeAllNets = false;
+    // 3-D: record the hole displacement of the last installed fastener after each solution;
+    // no control sets it.
+    bool m_recordHoleDisplacement = false;
 
     // Interpolation settings.
 
