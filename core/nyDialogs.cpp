@@ -93,6 +93,11 @@ QColor nyDialogProvider::getColor(const QColor& initial, QWidget* parent, const 
     return QColorDialog::getColor(initial, parent, title);
 }
 
+int nyDialogProvider::defaultFasteners(QWidget*)
+{
+    return -1;
+}
+
 namespace nyDialogs {
 
 nyDialogProvider& provider()
@@ -193,6 +198,11 @@ QString getItem(QWidget* parent, const QString& title, const QString& label,
 QColor getColor(const QColor& initial, QWidget* parent, const QString& title)
 {
     return provider().getColor(initial, parent, title);
+}
+
+int defaultFasteners(QWidget* parent)
+{
+    return provider().defaultFasteners(parent);
 }
 
 } // namespace nyDialogs

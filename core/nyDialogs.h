@@ -45,6 +45,10 @@ public:
                             const QStringList& items, int current, bool editable, bool* ok);
     // A colour; invalid when cancelled.
     virtual QColor getColor(const QColor& initial, QWidget* parent, const QString& title);
+    // The default-fasteners dialog (a library fastener per hole diameter), run modally; its
+    // result, 0 after OK. The window supplies the real dialog by installing a provider that
+    // overrides this; without one no dialog is shown and the result is -1.
+    virtual int defaultFasteners(QWidget* parent);
 };
 
 namespace nyDialogs {
@@ -94,4 +98,5 @@ QString getItem(QWidget* parent, const QString& title, const QString& label,
                 const QStringList& items, int current = 0, bool editable = true,
                 bool* ok = nullptr);
 QColor getColor(const QColor& initial, QWidget* parent, const QString& title = QString());
+int defaultFasteners(QWidget* parent);
 } // namespace nyDialogs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/nyV3d.h"
+#include "nets/nyFixtureLoad.h"
 #include "nets/nyGravityForces.h"
 #include "nets/nyNetNode.h"
 #include "nets/nyNetTables.h"
@@ -16,6 +17,7 @@ class nyGlGeo;
 class nyKdTreeSet;
 class nyNetModel;
 class nyNetQuadrangle;
+class nyThroughConnectionTerm;
 
 // Progress of a file reader: (0, 0) start, (2, value 0..255) progress, (1, 0) stop.
 using nyLoadingProgress = std::function<void(int phase, int value)>;
@@ -192,6 +194,29 @@ public:
     // in this net has a pair pairIndex with a known initial gap.
     QVector<qint32> nearestNodesWithGap(int count, const nyV3d& p, int part, int pairIndex) const;
 
+    // Fixture loads and contact forces.
+
+    // Zeroes the applied load of every node of the net in the scene's node table.
+    void clearAppliedLoads();
+    // Zeroes the contact force of every node of the net in the scene's node table.
+    void clearContactForces();
+    // Clears the applied loads, then turns every installed fixture of the current stage into
+    // node loads (probes and black fixes carry none; a fixture of no part of the stage is
+    // passed over). False at the first rivet, fastener or clamp that no method could place,
+    // later fixtures then staying unmapped; true otherwise.
+    bool mapStageFixtures();
+    // The fixture's load on part at its entry point p, spread over the part's nodes around p:
+    // the coincident node, a quadrangle side, a cell round the nearest node, or a cell round
+    // the nearest corner of the quadrangle that holds p. Rivets and fasteners press along the
+    // node normals times direction (+1 or -1), with the opposite share on the side part's
+    // stacked node. An empty record when no node took the load.
+    nyFixtureLoad fixtureLoads(const nyThroughConnectionTerm* fixture, int part, const nyV3d& p,
+                               int direction);
+    // The whole load on the part's node nearest to p, weight 1. An empty record when the part
+    // has no node in the net or the reaction cannot be placed (the load then stays applied).
+    nyFixtureLoad fixtureLoadAtNode(const nyThroughConnectionTerm* fixture, int part,
+                                    const nyV3d& p, int direction);
+
     // Net index: 0 base net, then 1, 2, ... in project order.
     qint32 m_index = 0;
     // Active flag; the current net is the first active further net of the order list.
@@ -220,6 +245,34 @@ public:
     QVector<qint32> m_holeForceCounts;
 
 private:
+    // One fixture's load on one part as the mapping spreads it: entry point, load vector F,
+    // axis A (clamps and drills), direction d, side part S (-1 none) and required sub-area T.
+    struct LoadCase
+    {
+        nyV3d point;
+        nyV3d force;
+        nyV3d axis;
+        int direction = 1;
+        int sidePart = -1;
+        int subArea = -1;
+    };
+    // The load case of the fixture on part at p; nearest is the part's node nearest to p.
+    LoadCase loadCase(const nyThroughConnectionTerm* fixture, int part, const nyV3d& p,
+                      int direction, int nearest) const;
+    // Adds weight times the load to the node and places the reaction; false when the reaction
+    // cannot be placed (the node's own load stays).
+    bool addWeightedLoad(int node, float weight, const LoadCase& load);
+    // The cells round grid node (row, column) of the quadrangle, tried in turn with
+    // loadOnCell; the first record that loaded nodes, else an empty one.
+    nyFixtureLoad loadAroundNode(const nyNetQuadrangle& quadrangle, int row, int column,
+                                 const LoadCase& load);
+    // The load on the eligible corners (those of the required sub-area) of a cell given by its
+    // corner nodes in cyclic order: on a side of two eligible corners, else bilinearly.
+    nyFixtureLoad loadOnCell(const int corners[4], const LoadCase& load);
+    // The load on nodes a and b by linear interpolation along the segment; with projection p
+    // is first moved onto the segment. Empty when p is not on it.
+    nyFixtureLoad loadOnEdge(int a, int b, const LoadCase& load, bool projection);
+
     // The scene record of node index i; null when there is none.
     const nyNetNode* netNode(int i) const;
     // True when the node counts as free: not on a fixed part, part 0 always in relative mode.

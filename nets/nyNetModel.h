@@ -4,6 +4,8 @@
 #include "gaps/nyGapField.h"
 #include "nets/nyComplexNode.h"
 #include "nets/nyNetTables.h"
+#include "solvers/nyProblemType.h"
+#include "solvers/nySolverMethod.h"
 
 #include <QString>
 #include <QVector>
@@ -13,6 +15,7 @@
 class nyCalcNet;
 class nyHoleTerm;
 class nyMultinet;
+class nyOperationStage;
 
 // The computation-net side of the project model: the scene-wide net-node and complex-node
 // tables, the nets, and the queries over them. The project model derives from it and supplies
@@ -42,6 +45,21 @@ public:
     virtual bool netUseTrialNodes() const = 0;
     // Complex-node indices of the trial nodes of the gap verification.
     virtual QVector<qint32> netTrialNodes() const = 0;
+
+    // Settings read by the fixture mapping and the per-net problem set-up; the defaults
+    // describe a project without stages, solved in the plain primal form by the active set.
+
+    // The current stage, whose installed fixtures load the nets; null when there is none.
+    virtual const nyOperationStage* netCurrentStage() const { return nullptr; }
+    // "Stiffness" of the project: when not 0 a fastener's reaction goes to the last but one
+    // pierced part instead of the last.
+    virtual float netStiffness() const { return 0.0f; }
+    // Formulation and solution method of the contact computation.
+    virtual nyProblemType netProblemType() const { return nyPRIMAL; }
+    virtual nySolverMethod netSolverMethod() const { return nyASM; }
+    // True when the relative-displacement problem is solved.
+    virtual bool netRelativeProblem() const { return false; }
+
     // Needs-computation flag.
 
     // Sets m_needsComputation to flag and shows the calculation state: running with mark,

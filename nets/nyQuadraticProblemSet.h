@@ -122,6 +122,36 @@ public:
                                      std::vector<int>& holeIndices,
                                      QVector<nyFastenerDiameterGroup>& groups);
 
+    // Per-net problem set-up and result write-back. A net index names the base net (0) or
+    // further net i - 1 of the multinet (i >= 1); a missing net or problem makes these do
+    // nothing.
+
+    // Every problem of the set: the first m_size entries of its solution and of its load
+    // vector become 0, its status 0.
+    void resetSolutions();
+    // The load vector of the net's absolute primal problem of the scene's 3-D setting: ten
+    // times the applied load of each computed node projected on its normal (and, for a 3-D
+    // node in 3-D mode, on its tangent and normal x tangent), then the gravity forces when the
+    // current stage switches them on.
+    void assembleLoadVector(int net);
+    // The right-hand sides of the contact constraints of the net's 2-D absolute primal
+    // problem (whatever the 3-D setting): minus the initial gap of each constraint's pair, in
+    // the order the constraints were built. Always true.
+    bool setInitialGaps(int net);
+    // 2-D write-back from the net's primal solution: the current gap of every pair of the
+    // net's complex nodes (below 1e-5 in size stored as 0), the displacement of every stacked
+    // node along its normal, and the contact forces from the multipliers (dual form or
+    // interior point: from the dual problem's solution).
+    void storeResults(int net);
+    // 3-D write-back: as storeResults with three unknowns per 3-D node, and the tangential
+    // constraints' forces along the tangent or normal x tangent, signed by the relative
+    // displacement of the two nodes along that direction.
+    void storeResults3d(int net);
+    // For every part whose name contains "buttstrap", the displacements of its 3-D nodes and
+    // the contact forces of all its nodes among the net's computed nodes, kept in its
+    // rigid-motion records.
+    void captureButtstrapParts(int net);
+
     // The problems in creation order; owned.
     QVector<nyQuadraticProblem*> m_problems;
     // The owning model; cleared by the destructor.

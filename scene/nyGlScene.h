@@ -68,6 +68,25 @@ public:
 
     // The full path of the open project file.
     QString projectPath() const { return m_projectPath; }
+
+    // Installed-fixtures files and fixture-library loading.
+
+    // Writes the current stage's fixtures as a fixture list file, replacing it only once
+    // complete. False without a current stage or when the file cannot be written
+    // (currentFileName = path).
+    bool saveInstalledFixtures(const QString& path);
+    // Adds the fixtures of a fixture list file to the current stage; a rivet, fastener or
+    // drill goes into the hole of its holeIndex, replacing (and logging) what the hole held,
+    // and is dropped when there is no such hole. One "Warning" box follows replacements. False
+    // without a current stage, when the file cannot be opened (currentFileName = path) or read,
+    // on a wrong header, on a non-zero count without holes or on a bad record; the fixtures read
+    // before stay. The caller re-attaches the holes afterwards.
+    bool loadInstalledFixtures(const QString& path);
+    // Loads the glyph models, builds the hole glyphs and reads "fixlib.dat" from the folder of
+    // the project file, else the built-in library. Starts hover picking. False when the glyphs
+    // or both libraries fail.
+    bool loadFixtureLibrary(const QString& projectPath);
+
     // Appends a stage; the scene owns it.
     void appendStage(nyOperationStage* stage);
     // box = the cached scene box.

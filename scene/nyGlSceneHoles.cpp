@@ -56,6 +56,16 @@ void releaseFromHoles(const QVector<nyHoleTerm*>& holes, const nyThroughConnecti
             h->installedFixture = nullptr;
 }
 
+// Moves the link entries of the holes at or after first by step, so that the links keep naming
+// the same holes when one is inserted (step 1) or deleted (step -1) before them.
+void shiftLinkedHoles(QVector<nyFastenerHoleLink>& links, int first, int step)
+{
+    for (nyFastenerHoleLink& link : links)
+        for (qint32& k : link.holes)
+            if (k >= first)
+                k += step;
+}
+
 // Exact agreement of the fields that identify a placed fixture; floats with ==, so a NaN never
 // matches.
 bool samePlacedFixture(const nyThroughConnectionTerm* a, const nyThroughConnectionTerm* b)
@@ -278,6 +288,7 @@ bool nyGlScene::insertTerm(const nyThroughConnectionTerm* term, int position)
         // The copied pointer belongs to the original's relation and may be stale: the new hole
         // starts empty until the stage is attached.
         h->installedFixture = nullptr;
+        shiftLinkedHoles(m_fastenerHoleLinks, position, 1);
         m_holes.insert(position, h);
         linkHole(h);
     } else {
@@ -403,6 +414,7 @@ bool nyGlScene::deleteHole(nyHoleTerm* target)
     }
     unlinkHole(target);
     m_holes.remove(i);
+    shiftLinkedHoles(m_fastenerHoleLinks, i + 1, -1);
     delete target;
     markModelChanged(false);
     return true;
@@ -487,16 +499,13 @@ void nyGlScene::moveSelectedHoles(int part, float distance)
 {
     if (std::fabs(distance) < 1e-5f)
         return;
-    QList<nyHoleTerm*> selection;
-    for (nyHoleTerm* h : qAsConst(m_holes))
-        if (h->selected)
-            selection.append(h);
+    const QList<nyHoleTerm*> selection = selectedHoles();
     if (selection.isEmpty()) {
         nyDialogs::warning(nyAppServices::instance().mainWindow(), QStringLiteral("Warning"),
                            QStringLiteral("No holes are selected"), QMessageBox::Ok);
         return;
     }
-    for (nyHoleTerm* h : qAsConst(selection)) {
+    for (nyHoleTerm* h : selection) {
         const int b = h->partIndices.indexOf(part);
         if (b < 0)
             continue;

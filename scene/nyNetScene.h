@@ -12,6 +12,7 @@
 #include "solvers/nyProblemType.h"
 #include "solvers/nySolverMethod.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -58,6 +59,15 @@ public:
     QVector<qint32> netSubAreaParts(int subArea) const override { return subAreaParts(subArea); }
     QString netFasteningMapPath() const override { return m_project.fasteningMap; }
     void setNetInitialGapFile(int netIndex, const QString& path) override;
+    // Settings of the fixture mapping and the per-net problem set-up.
+    const nyOperationStage* netCurrentStage() const override
+    {
+        return m_stages.value(m_currentStage, nullptr);
+    }
+    float netStiffness() const override { return m_stiffness; }
+    nyProblemType netProblemType() const override { return m_problemType; }
+    nySolverMethod netSolverMethod() const override { return m_solverMethod; }
+    bool netRelativeProblem() const override { return m_relative; }
 
     // Model.
 
@@ -188,6 +198,19 @@ public:
     // The force of the fastener at position i of the current stage from its hole's gap, in
     // tens of daN rounded to an integer; 0 when it cannot be computed.
     double computedFastenerForce(int i) const;
+
+    // Fastening sequences.
+
+    // The hole indices of a fastening sequence: the text up to the first zero byte split at
+    // semicolons, blanks, tabs, commas, LF and CR; every piece that is a whole base-10 integer,
+    // each index once, in the order of its first occurrence. Other pieces are ignored.
+    static QVector<qint32> parseFasteningSequence(const QByteArray& text);
+    // Installs the default fastener of each hole listed in the sequence file into the current
+    // stage, replacing what the hole held (logged per hole, one "Warning" box). Asks for the
+    // default fasteners first when they are not all assigned. False when the file cannot be
+    // opened, the default fasteners stay unassigned or a hole's default fastener is not in the
+    // library (the holes done before keep their fasteners). The caller re-attaches the holes.
+    bool loadFasteningSequence(const QString& path);
 
     // Project file and side files.
 

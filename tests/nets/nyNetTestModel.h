@@ -4,6 +4,7 @@
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
 #include "nets/nyNetQuadrangle.h"
+#include "scene/nyOperationStage.h"
 
 #include <QHash>
 #include <QStringList>
@@ -40,6 +41,12 @@ public:
             m_initialGapFiles.append(QString());
         m_initialGapFiles[netIndex] = path;
     }
+
+    const nyOperationStage* netCurrentStage() const override { return m_stage; }
+    float netStiffness() const override { return m_stiffness; }
+    nyProblemType netProblemType() const override { return m_problemType; }
+    nySolverMethod netSolverMethod() const override { return m_solverMethod; }
+    bool netRelativeProblem() const override { return m_relativeProblem; }
 
     static nyV3d v(float x, float y, float z) { return nyV3d{x, y, z}; }
 
@@ -146,4 +153,10 @@ public:
     QHash<int, QVector<qint32>> m_subAreaParts;
     QString m_fasteningMapPath;
     QStringList m_initialGapFiles;
+    // Current stage; not owned.
+    const nyOperationStage* m_stage = nullptr;
+    float m_stiffness = 0.0f;
+    nyProblemType m_problemType = nyPRIMAL;
+    nySolverMethod m_solverMethod = nyASM;
+    bool m_relativeProblem = false;
 };

@@ -738,3 +738,30 @@ TEST(SceneHoleGlyphs, AnEmptySceneBoxGivesFiniteGlyphs)
     EXPECT_TRUE(std::isfinite(h->glyphs[0]->m_radius));
     EXPECT_TRUE(std::isfinite(scene.m_ballMarker->m_radius));
 }
+
+TEST(SceneHoleLinks, LinksKeepNamingTheSameHolesWhenHolesMoveUp)
+{
+    nyRecordingServices services;
+    nyNetScene scene(nullptr);
+    for (float size : {1.0f, 2.0f, 1.0f, 2.0f}) {
+        auto* h = new nyHoleTerm;
+        h->size = size;
+        scene.m_holes.append(h);
+    }
+    scene.buildFastenerHoleLinks();
+    ASSERT_EQ(scene.m_fastenerHoleLinks.size(), 2);
+    const nyHoleTerm* lastOfSize2 = scene.m_holes[3];
+
+    ASSERT_TRUE(scene.deleteHole(scene.m_holes[1]));
+    EXPECT_EQ(scene.m_fastenerHoleLinks[1].holes, QVector<qint32>({2}));
+    EXPECT_EQ(scene.m_holes[2], lastOfSize2);
+
+    nyHoleTerm inserted;
+    inserted.size = 1.0f;
+    ASSERT_TRUE(scene.insertTerm(&inserted, 0));
+    EXPECT_EQ(scene.m_fastenerHoleLinks[0].holes, QVector<qint32>({1, 2, 0}));
+    EXPECT_EQ(scene.m_fastenerHoleLinks[1].holes, QVector<qint32>({3}));
+    for (const nyFastenerHoleLink& link : scene.m_fastenerHoleLinks)
+        for (qint32 k : link.holes)
+            EXPECT_EQ(scene.m_holes[k]->size, link.size) << "hole " << k;
+}

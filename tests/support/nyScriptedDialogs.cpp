@@ -145,3 +145,12 @@ QColor nyScriptedDialogs::getColor(const QColor&, QWidget*, const QString& title
     QVariant v;
     return next(&v) ? v.value<QColor>() : QColor();
 }
+
+int nyScriptedDialogs::defaultFasteners(QWidget*)
+{
+    m_shown.append({"defaultFasteners", QString(), QString(), QMessageBox::NoButton, {}});
+    if (m_onDefaultFasteners)
+        m_onDefaultFasteners();
+    QVariant v;
+    return next(&v) ? v.toInt() : 1;
+}

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <functional>
+
 // A dialog provider for tests: records every dialog shown (kind, title, text, buttons) and
 // answers from a queue of canned answers. With the queue empty it answers as a cancel would
 // (Cancel/No/Escape, empty text, ok = false), so a test never blocks on a modal dialog.
@@ -15,7 +17,7 @@ public:
     struct Shown {
         QString kind;  // "critical", "warning", "information", "question", "buttons",
                        // "open", "openMany", "save", "dir", "int", "double", "text", "item",
-                       // "color"
+                       // "color", "defaultFasteners"
         QString title;
         QString text;
         QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
@@ -54,7 +56,11 @@ public:
     QString getItem(QWidget* parent, const QString& title, const QString& label,
                     const QStringList& items, int current, bool editable, bool* ok) override;
     QColor getColor(const QColor& initial, QWidget* parent, const QString& title) override;
+    // Runs m_onDefaultFasteners (the user's edits, when set), then answers an int from the
+    // queue; with the queue empty, 1 (closed without OK).
+    int defaultFasteners(QWidget* parent) override;
 
+    std::function<void()> m_onDefaultFasteners;
     QList<Shown> m_shown;
     QList<QVariant> m_answers;
 

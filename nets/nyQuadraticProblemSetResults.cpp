@@ -1,0 +1,365 @@
+// The per-net set-up of the contact problems before a solve (reset, load vector, gap vector)
+// and the write-back of a solution into the nets (gaps, displacements, contact forces,
+// buttstrap parts).
+
+#include "nets/nyQuadraticProblemSet.h"
+
+#include "nets/nyCalcNet.h"
+#include "nets/nyComplexNode.h"
+#include "nets/nyGravityForces.h"
+#include "nets/nyMultinet.h"
+#include "nets/nyNetModel.h"
+#include "scene/nyOperationStage.h"
+#include "solvers/nyQuadraticProblem.h"
+
+#include <cmath>
+
+namespace {
+
+// Computed gaps and force values smaller than this in size count as zero.
+constexpr float gapSnap = 1e-5f;
+constexpr double forceThreshold = 1e-5;
+// The load vector carries ten times the applied loads (daN to the solver's unit).
+constexpr float loadScale = 10.0f;
+
+// Entry i of a solution vector; 0 outside it.
+double entry(const std::vector<double>& values, int i)
+{
+    return i >= 0 && size_t(i) < values.size() ? values[size_t(i)] : 0.0;
+}
+
+// The solution value of unknown position a of the problem; 0 when a is no valid unknown.
+double unknownValue(const nyQuadraticProblem* problem, int a)
+{
+    if (!problem || a < 0 || a >= problem->m_size)
+        return 0.0;
+    return entry(problem->m_solution, a);
+}
+
+// A gap as stored: single precision, exactly 0 when below the snap in size.
+float snappedGap(double gap)
+{
+    const float g = float(gap);
+    return std::fabs(g) < gapSnap ? 0.0f : g;
+}
+
+// The scene node at position p of a computed-node list; -1 for a negative or outside
+// position.
+int nodeAtPosition(const QVector<qint32>& list, int p)
+{
+    return p >= 0 && p < list.size() ? list.at(p) : -1;
+}
+
+} // namespace
+
+void nyQuadraticProblemSet::resetSolutions()
+{
+    for (nyQuadraticProblem* p : m_problems) {
+        const size_t n = size_t(qMax(0, p->m_size));
+        for (size_t i = 0; i < n && i < p->m_solution.size(); ++i)
+            p->m_solution[i] = 0.0;
+        for (size_t i = 0; i < n && i < p->m_linear.size(); ++i)
+            p->m_linear[i] = 0.0;
+        p->m_status = 0;
+    }
+}
+
+void nyQuadraticProblemSet::assembleLoadVector(int net)
+{
+    if (!m_scene || !m_scene->m_multinet)
+        return;
+    const nyCalcNet* calcNet = m_scene->m_multinet->net(net);
+    const bool threeD = m_scene->netSolve3d();
+    nyQuadraticProblem* q = find(net, 0, threeD, 0);
+    if (!calcNet || !q)
+        return;
+
+    // 1. - 2. Ten times the applied load along each unknown's direction, formed in single
+    // precision; entries past the load vector are not written.
+    const size_t end = qMin(size_t(qMax(0, q->m_size)), q->m_linear.size());
+    size_t s = 0;
+    auto put = [&](float value) {
+        if (s < end)
+            q->m_linear[s] = double(value);
+        ++s;
+    };
+    for (const nyNetNode& node : calcNet->computedNodes()) {
+        const nyV3d& load = node.m_appliedLoad;
+        const nyV3d& n = node.m_normal;
+        put(loadScale * dot(n, load));
+        if (node.m_is3D && threeD) {
+            const nyV3d& t = node.m_tangent;
+            put(loadScale * dot(t, load));
+            put(loadScale * dot(cross(n, t), load));
+        }
+    }
+
+    // 3. Gravity, when the current stage switches it on; a node without gravity forces is
+    // logged by the gravity step and does not stop the computation.
+    const nyOperationStage* stage = m_scene->netCurrentStage();
+    if (stage && stage->gravityOn())
+        applyGravityForces(*calcNet, *q, 1.0f);
+}
+
+bool nyQuadraticProblemSet::setInitialGaps(int net)
+{
+    nyQuadraticProblem* p = find(net, 0, false, 0);
+    if (!p || !m_scene)
+        return true;
+    // The right-hand sides follow the contact constraints one to one, so they are taken from
+    // the same pairs the constraints were built from.
+    const ContactPairs pairs = collectContactPairs(net);
+    for (int k = 0; k < pairs.initialGaps.size() && size_t(k) < p->m_rhs.size(); ++k)
+        p->m_rhs[size_t(k)] = -pairs.initialGaps.at(k);
+    return true;
+}
+
+void nyQuadraticProblemSet::storeResults(int net)
+{
+    if (!m_scene || !m_scene->m_multinet)
+        return;
+    nyCalcNet* calcNet = m_scene->m_multinet->net(net);
+    const nyQuadraticProblem* p = find(net, 0, false, 0);
+    if (!calcNet || !p)
+        return;
+
+    // 1. Unknowns without degrees of freedom; contact forces start from zero.
+    const QVector<qint32> list = calcNet->computedNodeIndices(false);
+    const QVector<qint32> fixedParts = m_scene->netFixedParts();
+    const bool absolute = m_scene->netAbsoluteDisplacement();
+    calcNet->clearContactForces();
+    nyNetNodeTable& nodes = m_scene->m_netNodes;
+    auto validNode = [&](int n) { return n >= 0 && n < nodes.size(); };
+
+    // The unknown position of a stacked node, looked up by its id, part and sub-area.
+    auto position = [&](int n) {
+        if (!validNode(n))
+            return -1;
+        const nyNetNode& node = nodes.at(n);
+        return calcNet->findNodeInList(list, node.m_id, node.m_part, node.m_subArea);
+    };
+    // The value of a node's unknown: 0 on a fixed part or without unknown.
+    auto value = [&](int n, int a) {
+        if (!validNode(n) || fixedParts.contains(nodes.at(n).m_part))
+            return 0.0;
+        return unknownValue(p, a);
+    };
+    auto setDisplacement = [&](int n, double x) {
+        if (!validNode(n))
+            return;
+        nyNetNode node = nodes.at(n);
+        node.m_displacement = node.m_normal * float(x);
+        m_scene->setNetNode(n, node);
+    };
+
+    // 2. Gaps and displacements, stack by stack.
+    for (const qint32 c : calcNet->complexNodes()) {
+        if (c < 0 || c >= m_scene->m_complexNodes.size())
+            continue;
+        nyComplexNode stack = m_scene->complexNode(c);
+        for (int i = 0; i + 1 < stack.m_nodes.size(); ++i) {
+            const int nodeA = stack.m_nodes.at(i);
+            const int nodeB = stack.m_nodes.at(i + 1);
+            const int a = position(nodeA);
+            const int b = position(nodeB);
+            const double xa = value(nodeA, a);
+            const double xb = value(nodeB, b);
+            const bool hasPair = i < stack.m_pairs.size();
+            const double initial = hasPair ? double(stack.m_pairs.at(i).initialGap) : 0.0;
+            double gap = initial;
+            if (absolute)
+                gap = initial + xa - xb;
+            else if (a >= 0 && a < p->m_size)
+                gap = initial - entry(p->m_solution, a);
+            else if (b >= 0 && b < p->m_size)
+                gap = initial - entry(p->m_solution, b);
+            if (hasPair)
+                stack.m_pairs[i].gap = snappedGap(gap);
+            setDisplacement(nodeA, xa);
+            setDisplacement(nodeB, xb);
+        }
+        m_scene->setComplexNode(c, stack);
+    }
+
+    // 3. Contact forces: -lambda nA on the first node of each constraint, +lambda nB on the
+    // second; each side only when it has a node.
+    auto applyForce = [&](int constraint, double lambda) {
+        if (constraint < 0 || size_t(constraint) >= p->m_pairs.size())
+            return;
+        const nyNodePair& pair = p->m_pairs[size_t(constraint)];
+        const int nodeA = nodeAtPosition(list, pair.first);
+        const int nodeB = nodeAtPosition(list, pair.second);
+        if (validNode(nodeA)) {
+            nyNetNode node = nodes.at(nodeA);
+            node.m_force -= node.m_normal * float(lambda);
+            m_scene->setNetNode(nodeA, node);
+        }
+        if (validNode(nodeB)) {
+            nyNetNode node = nodes.at(nodeB);
+            node.m_force += node.m_normal * float(lambda);
+            m_scene->setNetNode(nodeB, node);
+        }
+    };
+    if (m_scene->netProblemType() == nyDUAL || m_scene->netSolverMethod() == nyIPM) {
+        // The dual unknowns are the contact forces.
+        const nyQuadraticProblem* d = find(net, 1, false, 0);
+        if (!d)
+            return;
+        for (int c = 0; c < d->m_size; ++c) {
+            const double lambda = entry(d->m_solution, c);
+            if (std::fabs(lambda) >= forceThreshold)
+                applyForce(c, lambda);
+        }
+    } else {
+        const nyQuadraticProblem* t = m_scene->netRelativeProblem() ? find(net, 0, false, 1) : p;
+        if (!t)
+            return;
+        for (const int c : t->m_activeIndices)
+            applyForce(c, entry(t->m_multipliers, c));
+    }
+}
+
+void nyQuadraticProblemSet::storeResults3d(int net)
+{
+    if (!m_scene || !m_scene->m_multinet)
+        return;
+    nyCalcNet* calcNet = m_scene->m_multinet->net(net);
+    const nyQuadraticProblem* p3 = find(net, 0, true, 0);
+    if (!calcNet || !p3)
+        return;
+
+    // 1. Unknowns with degrees of freedom; contact forces start from zero.
+    const QVector<qint32> list = calcNet->computedNodeIndices(true);
+    const QVector<qint32> fixedParts = m_scene->netFixedParts();
+    calcNet->clearContactForces();
+    nyNetNodeTable& nodes = m_scene->m_netNodes;
+    auto validNode = [&](int n) { return n >= 0 && n < nodes.size(); };
+    auto value = [&](int n, int a) {
+        if (!validNode(n) || a < 0 || fixedParts.contains(nodes.at(n).m_part))
+            return 0.0;
+        return unknownValue(p3, a);
+    };
+    // x[a] n + x[a+1] t + x[a+2] (n x t) for a free 3-D node that owns the three unknowns
+    // from a (in the relative form a node may own one only), else xa n.
+    auto setDisplacement = [&](int n, int a, double xa) {
+        if (!validNode(n))
+            return;
+        nyNetNode node = nodes.at(n);
+        if (a >= 0 && node.m_is3D && nodeAtPosition(list, a + 1) == n &&
+            nodeAtPosition(list, a + 2) == n && !fixedParts.contains(node.m_part)) {
+            const nyV3d& nn = node.m_normal;
+            const nyV3d& t = node.m_tangent;
+            node.m_displacement = nn * float(unknownValue(p3, a)) +
+                                  t * float(unknownValue(p3, a + 1)) +
+                                  cross(nn, t) * float(unknownValue(p3, a + 2));
+        } else {
+            node.m_displacement = node.m_normal * float(xa);
+        }
+        m_scene->setNetNode(n, node);
+    };
+
+    // 2. Gaps and displacements, stack by stack.
+    for (const qint32 c : calcNet->complexNodes()) {
+        if (c < 0 || c >= m_scene->m_complexNodes.size())
+            continue;
+        nyComplexNode stack = m_scene->complexNode(c);
+        for (int i = 0; i + 1 < stack.m_nodes.size(); ++i) {
+            const int nodeA = stack.m_nodes.at(i);
+            const int nodeB = stack.m_nodes.at(i + 1);
+            const int a = validNode(nodeA) ? list.indexOf(nodeA) : -1;
+            const int b = validNode(nodeB) ? list.indexOf(nodeB) : -1;
+            const double xa = value(nodeA, a);
+            const double xb = value(nodeB, b);
+            if (i < stack.m_pairs.size())
+                stack.m_pairs[i].gap = snappedGap(double(stack.m_pairs.at(i).initialGap) + xa - xb);
+            setDisplacement(nodeA, a, xa);
+            setDisplacement(nodeB, b, xb);
+        }
+        m_scene->setComplexNode(c, stack);
+    }
+
+    // 3. Contact forces. The first K constraints are the non-penetration ones; the tangential
+    // ones after them alternate between the tangent and normal x tangent.
+    const int count = p3->m_constraintCount;
+    const int k = count - p3->m_extraCount;
+    auto applyForce = [&](int c, double lambda) {
+        if (c < 0 || size_t(c) >= p3->m_pairs.size())
+            return;
+        const nyNodePair& pair = p3->m_pairs[size_t(c)];
+        const int nodeA = nodeAtPosition(list, pair.first);
+        const int nodeB = nodeAtPosition(list, pair.second);
+        if (!validNode(nodeA) || !validNode(nodeB))
+            return;
+        nyNetNode na = nodes.at(nodeA);
+        const float l = float(lambda);
+        if (c < k) {
+            na.m_force -= na.m_normal * l;
+            m_scene->setNetNode(nodeA, na);
+            nyNetNode nb = nodes.at(nodeB);
+            nb.m_force += nb.m_normal * l;
+            m_scene->setNetNode(nodeB, nb);
+            return;
+        }
+        const nyNetNode before = nodes.at(nodeB);
+        const int e = c < count ? c - k : c - count;
+        const nyV3d dA = e % 2 == 0 ? na.m_tangent : cross(na.m_normal, na.m_tangent);
+        const nyV3d dB = e % 2 == 0 ? before.m_tangent : cross(before.m_normal, before.m_tangent);
+        // The tangential force takes its sign from the nodes' relative sliding along dA.
+        const float s = dot(na.m_displacement - before.m_displacement, dA);
+        const float sign = s > 0.0f ? 1.0f : -1.0f;
+        na.m_force += dA * (sign * l);
+        m_scene->setNetNode(nodeA, na);
+        nyNetNode nb = nodes.at(nodeB);
+        nb.m_force -= dB * (sign * l);
+        m_scene->setNetNode(nodeB, nb);
+    };
+    if (m_scene->netProblemType() == nyDUAL || m_scene->netSolverMethod() == nyIPM) {
+        const nyQuadraticProblem* d3 = find(net, 1, true, 0);
+        if (!d3)
+            return;
+        const int total = p3->m_extraCount + d3->m_constraintCount;
+        for (int c = 0; c < total; ++c) {
+            const double lambda = entry(d3->m_multipliers, c);
+            if (std::fabs(lambda) >= forceThreshold)
+                applyForce(c, lambda);
+        }
+    } else {
+        const nyQuadraticProblem* t = m_scene->netRelativeProblem() ? find(net, 0, true, 1) : p3;
+        if (!t)
+            return;
+        for (const int c : t->m_activeIndices)
+            applyForce(c, entry(t->m_multipliers, c));
+    }
+}
+
+void nyQuadraticProblemSet::captureButtstrapParts(int net)
+{
+    if (!m_scene || !m_scene->m_multinet)
+        return;
+    const nyCalcNet* calcNet = m_scene->m_multinet->net(net);
+    if (!calcNet)
+        return;
+    const nyNetNodeTable& nodes = m_scene->m_netNodes;
+    for (int part = 0; part < m_scene->netPartCount(); ++part) {
+        const QString name = m_scene->netPartName(part);
+        if (!name.contains("buttstrap", Qt::CaseSensitive))
+            continue;
+        for (nyButtstrapPart& record : m_rigidMotionParts) {
+            if (record.partName != name)
+                continue;
+            const QVector<qint32> list = calcNet->computedNodeIndices(false);
+            record.savedDisplacements3d.resize(list.size());
+            record.savedContactForces.resize(list.size());
+            int displacements = 0;
+            int forces = 0;
+            for (const qint32 n : list) {
+                if (n < 0 || n >= nodes.size() || nodes.at(n).m_part != part)
+                    continue;
+                const nyNetNode& node = nodes.at(n);
+                if (node.m_is3D)
+                    record.savedDisplacements3d[displacements++] = node.m_displacement;
+                record.savedContactForces[forces++] = node.m_force;
+            }
+        }
+    }
+}

@@ -1,0 +1,137 @@
+#include "scene/nyGlScene.h"
+
+#include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "core/nyErrorTexts.h"
+#include "core/nyTokenizer.h"
+#include "scene/nyFixtureList.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyOperationStage.h"
+#include "scene/nyTermTextRecord.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+nyOperationStage* currentStageOf(const nyGlScene& scene)
+{
+    const int i = scene.m_currentStage;
+    return i >= 0 && i < scene.m_stages.size() ? scene.m_stages[i] : nullptr;
+}
+
+// The kinds an installed-fixtures file may hold: every fixture, never a hole.
+bool isStageFixtureKind(int type)
+{
+    return type >= 0 && type < FIXTURE_TYPE_COUNT && type != FIXTURE_HOLE;
+}
+
+} // namespace
+
+bool nyGlScene::saveInstalledFixtures(const QString& path)
+{
+    const nyOperationStage* stage = currentStageOf(*this);
+    if (!stage)
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setLastFailedFileName(path);
+        return false;
+    }
+    writeFixtureList(&file, stage->terms());
+    if (!file.commit()) {
+        setLastFailedFileName(path);
+        return false;
+    }
+    return true;
+}
+
+bool nyGlScene::loadInstalledFixtures(const QString& path)
+{
+    nyOperationStage* stage = currentStageOf(*this);
+    if (!stage)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setLastFailedFileName(path);
+        return false;
+    }
+    // QByteArray keeps a terminating zero after the data, which ends the tokenizer's text.
+    const QByteArray text = file.readAll();
+    if (text.size() != file.size())
+        return false;
+
+    const char* cursor = text.constData();
+    if (!nyTermTextRecord::expectKey(cursor, "numFixtures"))
+        return false;
+    int count = 0;
+    cursor = readTokenInt(cursor, count);
+    if (m_holes.isEmpty() && count != 0)
+        return false;
+
+    // The count is not trusted for allocation: each record must be found in the text.
+    bool replaced = false;
+    for (int i = 0; i < count; ++i) {
+        const int type = readTermType(cursor);
+        if (!isStageFixtureKind(type))
+            return false;
+        nyThroughConnectionTerm* term = createTerm(type);
+        const char* next = cursor;
+        if (!term || !term->readText(cursor, next)) {
+            delete term;
+            return false;
+        }
+        cursor = next;
+        term->index = i;
+        stage->addFixture(term);
+        if (!term->isFastenerKind())
+            continue;
+
+        nyFixtureTerm* fixture = static_cast<nyFixtureTerm*>(term);
+        nyHoleTerm* target = hole(fixture->holeIndex);
+        if (!target) {
+            // A fixture for a hole this project does not have is dropped silently.
+            const int position = stage->fixtureCount() - 1;
+            fixtureLeavingStage(position);
+            stage->removeFixture(position);
+            continue;
+        }
+        if (target->installedFixture) {
+            removeStageFixture(stageFixtureIndex(target->installedFixture), false);
+            nyAppLog::appendLine(
+                QStringLiteral("Hole #%1 already had FFE. It is replaced by file data.")
+                    .arg(fixture->holeIndex));
+            replaced = true;
+        }
+        target->installedFixture = fixture;
+        fixture->subAreaIndex = target->subAreaIndex;
+    }
+
+    if (replaced) {
+        nyDialogs::warning(nyAppServices::instance().mainWindow(), QStringLiteral("Warning"),
+                           QStringLiteral("Some FFE were replaced. See log file for details."));
+    }
+    return true;
+}
+
+bool nyGlScene::loadFixtureLibrary(const QString& projectPath)
+{
+    m_pickingReady = true;
+    // An empty box (nothing loaded) has no size rather than an infinite one.
+    float diagonal = 0.0f;
+    if (m_sceneBox.minX <= m_sceneBox.maxX) {
+        diagonal =
+            length(nyV3d{m_sceneBox.maxX - m_sceneBox.minX, m_sceneBox.maxY - m_sceneBox.minY,
+                         m_sceneBox.maxZ - m_sceneBox.minZ});
+    }
+    if (!loadFixtureGlyphs(m_glyphs, diagonal * 0.01f * m_glyphSize))
+        return false;
+    buildHoleGlyphs(m_glyphSize);
+
+    const QString folder = projectPath.left(projectPath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (m_fixtureLibrary.load(folder + QStringLiteral("fixlib.dat")))
+        return true;
+    return m_fixtureLibrary.load(QString::fromLatin1(nyFixtureLibrary::builtInPath));
+}
