@@ -2,6 +2,7 @@
 
 #include "core/nyMotionGroup.h"
 #include "gaps/nyBestFitQuad.h"
+#include "gaps/nyGapResetPoint.h"
 #include "gaps/nyPatternPoint.h"
 #include "gaps/nyStgInterpolationSettings.h"
 #include "gaps/nyStgPoint.h"
@@ -461,6 +462,37 @@ public:
     qint32 m_numQuadranglesAdd = 0;
     // A pattern has been read, so the next reset of the gap reads gap values only.
     bool m_bestFitPatternLoaded = false;
+
+    // Stencil text files, applying the stencils and the three-point gap reset.
+
+    // Reads a stencil text file (".stg"): the reset points, then one stencil per slot section
+    // (a new stencil, or an existing one of the same part pair refilled once the user agrees),
+    // the best-fit members describing the slot in work, and the three-point reset after each
+    // slot when the file's method is positive. nyTextReadDone (also when the user declines a
+    // rewrite), nyTextReadNotOpened, nyTextReadNoData for a file without lines or a slot
+    // without master points, else the offending line (see nyGapTextResult.h). What was read
+    // before a failure stays.
+    int readGapStencil(const QString& fileName);
+    // Gives every contact pair whose parts have a stencil its interpolated initial gap (current
+    // gap -1), fills the pairs outside every stencil cell from their nearest neighbours with a
+    // value, saves the per-net initial-gap files into the project's "BestFit/" folder and marks
+    // the model changed. Pairs that no neighbour search can reach keep nyNoInitialGap (logged).
+    void interpolateStencilGap();
+    // Prepares every stencil for the interpolation type and warns about those that cannot use
+    // it.
+    void checkInterpolationType();
+    // Moves the pivot part of the three reset points rigidly onto its partner parts and
+    // replaces the pivot part's initial gaps on both sides. Nothing unless method >= 1, there
+    // are exactly three reset points and pointCount is 3; refused (logged, nothing changed)
+    // when a point has no net node or the points name fewer than two slot parts.
+    void resetGapBy3Points(int method, int pointCount);
+    // The point at the initial gap from net node node (of part partA) towards part partB along
+    // the node's normal times sign, read from the first stack of the node where a partA node
+    // inside the stack has a partB neighbour; (0, 0, 0) when there is none.
+    nyV3d projectOnPartPair(int node, int partA, int partB, float sign) const;
+
+    // The reset points of the last stencil text file read, in line order.
+    QVector<nyGapResetPoint> m_gapResetPoints;
 
     // The 57 default gap levels, built by single-precision accumulation.
     static QVector<float> defaultGapLevels();
