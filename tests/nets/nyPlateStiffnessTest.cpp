@@ -26,7 +26,7 @@ TEST(nyPlateStiffness, cantileverStripFollowsBeamTheory)
     const int columns = 4, rows = 41;
     const double h = 2.0, D = 5000.0;
     nyPlateStiffness plate = cantileverStrip(columns, rows, h, D, 0.0);
-    const double q = 10.0; // daN per mm of edge
+    const double q = 10.0; // N per mm of edge
     std::vector<double> loads(size_t(plate.nodeCount()), 0.0);
     for (int c = 0; c < columns; ++c)
         loads[size_t(plate.node(c, rows - 1))] = q * h * (c == 0 || c == columns - 1 ? 0.5 : 1.0);

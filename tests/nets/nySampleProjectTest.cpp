@@ -150,7 +150,7 @@ TEST(nySampleProject, oneFastenerClosesTheGapAtItsHoleButNotAlongTheJoint)
         const nySampleFastener& tf = library[sampleFastenerFor(library, spec.holeDiameter)];
         const QPoint at = holes[holes.size() / 2];
         std::vector<double> pull(size_t(n), 0.0);
-        pull[size_t(at.y() * spec.columns + at.x())] = tf.force;
+        pull[size_t(at.y() * spec.columns + at.x())] = 10.0 * tf.force; // daN to N
         const std::vector<double> skin = solveDense(samplePartStiffness(spec, 0), pull);
         const std::vector<double> frame = solveDense(samplePartStiffness(spec, 1), pull);
         ASSERT_FALSE(skin.empty());

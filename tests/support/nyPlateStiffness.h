@@ -17,11 +17,11 @@
 // slope midway between them, where the clamped edge then lies) removes the rigid motions. Nodes
 // on the edges of the grid carry half their area (trapezoidal rule).
 //
-// Units are the caller's: with mm and daN/mm^2 the stiffness is in daN/mm.
+// Units are the caller's: with mm and N/mm^2 the stiffness is in N/mm.
 class nyPlateStiffness
 {
 public:
-    // A plate of columns x rows nodes, spacing apart (mm), of flexural rigidity D (daN mm)
+    // A plate of columns x rows nodes, spacing apart (mm), of flexural rigidity D (N mm)
     // and Poisson's ratio nu. Node (c, r) lies at (c * spacing, r * spacing).
     nyPlateStiffness(int columns, int rows, double spacing, double rigidity, double poisson);
 

@@ -14,7 +14,8 @@
 // both ends of the joint, close to the overlap, so that one fastener closes the gap around its
 // hole but not along the whole joint. A row of holes runs along the middle of the overlap.
 //
-// Units: mm, daN, daN/mm^2.
+// Units: mm and N, so stiffness in N/mm; fastener forces in daN as the fixture records keep
+// them (the program's load vector takes ten times the daN loads, in N).
 struct nySampleProjectSpec
 {
     QString baseName = QStringLiteral("lapjoint");
@@ -27,7 +28,7 @@ struct nySampleProjectSpec
     int endMargin = 4;
     int farMargin = 3;
     // Aluminium sheet: Young's modulus, Poisson's ratio, thicknesses of skin and frame.
-    double youngModulus = 7000.0;
+    double youngModulus = 70000.0; // N/mm^2
     double poisson = 0.33;
     double skinThickness = 3.0;
     double frameThickness = 4.0;
@@ -76,7 +77,7 @@ QPoint sampleProbe(const nySampleProjectSpec& spec);
 // 1 along and across the joint.
 double sampleInitialGap(const nySampleProjectSpec& spec, int column, int row);
 
-// Stiffness of part p (0 skin, 1 frame) over its net nodes in row-major order (node j at
+// Stiffness (N/mm) of part p (0 skin, 1 frame) over its net nodes in row-major order (node j at
 // column j % columns, row j / columns): the plate-bending model of the part condensed onto
 // them. Row-major, (columns rows)^2 values; empty when the spec is degenerate.
 std::vector<double> samplePartStiffness(const nySampleProjectSpec& spec, int part);

@@ -80,7 +80,7 @@ private:
     QByteArray partMesh(int p) const;
     QByteArray structureFile(int net) const;
     QByteArray initialGapFile(int net) const;
-    QByteArray stiffnessFile(int p, bool threeD) const;
+    QByteArray stiffnessFile(int net, int p, bool threeD) const;
     QByteArray flexibilityFile(int p) const;
     QByteArray monitorFile(int net) const;
     QByteArray fastenerRecord(int hole, bool library) const;
@@ -162,19 +162,28 @@ QByteArray ProjectWriter::initialGapFile(int net) const
     return out;
 }
 
-QByteArray ProjectWriter::stiffnessFile(int p, bool threeD) const
+QByteArray ProjectWriter::stiffnessFile(int net, int p, bool threeD) const
 {
     const int nodes = m_spec.columns * m_spec.rows;
     const int dofs = threeD ? 3 : 1;
     const int n = nodes * dofs;
     const double k = stiffnessOf(p);
+    std::vector<double> full;
+    if (m_spec.stiffnessMatrix && !threeD)
+        full = m_spec.stiffnessMatrix(net, p);
+    if (full.size() != size_t(n) * size_t(n))
+        full.clear();
+    const auto value = [&](int r, int c) {
+        return full.empty() ? (r == c ? k : 0.0) : full[size_t(r) * size_t(n) + size_t(c)];
+    };
     QByteArray out;
     if (m_spec.binaryStiffness) {
+        out.reserve(8 + 8 * n * n + 4);
         putInt(out, nodes);
         putInt(out, dofs);
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c)
-                putDouble(out, r == c ? k : 0.0);
+                putDouble(out, value(r, c));
         if (marker(p) != 0)
             putInt(out, marker(p));
         return out;
@@ -183,7 +192,7 @@ QByteArray ProjectWriter::stiffnessFile(int p, bool threeD) const
     out += marker(p) == 1 ? "Matrix Free\r\n" : marker(p) == 2 ? "Matrix Rigid\r\n" : "Matrix\r\n";
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
-            out += num(r == c ? k : 0.0) + "\r\n";
+            out += num(value(r, c)) + "\r\n";
     return out;
 }
 
@@ -222,7 +231,8 @@ QByteArray ProjectWriter::fastenerRecord(int hole, bool library) const
     const QPoint at = library ? QPoint() : m_spec.holes.value(hole);
     const double x = library ? 0.0 : nodeX(0, at.x()), y = library ? 0.0 : nodeY(at.y());
     const int parts = library ? 1 : m_spec.partCount;
-    QByteArray out = "type=FASTENER\r\nname=TF-32\r\nnormal=0, 0, 1\r\n";
+    QByteArray out =
+        "type=FASTENER\r\nname=" + m_spec.fastenerName.toLatin1() + "\r\nnormal=0, 0, 1\r\n";
     out += "pivotPosition=" + vec(x, y, 0) + "\r\nnumParts=" + integer(parts) + "\r\n";
     for (int p = 0; p < parts; ++p) {
         out += "partIndex=" + integer(p) + "\r\n";
@@ -298,6 +308,8 @@ QByteArray ProjectWriter::projectFile(const nyTestProject& project) const
     out += "FasteningMap = " + base + "_fastmap.dat\r\n";
     out += "FixtureInstalled = " + base + "_fixinst.dat\r\n";
     out += "FastenerHoleLinks = " + base + "_fasthole.dat\r\n";
+    if (!m_spec.stagesFile.isEmpty())
+        out += "OperationStages = " + m_spec.stagesFile.toLatin1() + "\r\n";
     out += "QuadTolerance = 10 10 1\r\n";
     return out;
 }
@@ -335,10 +347,10 @@ nyTestProject ProjectWriter::write()
                 continue;
             const QString stem = "K_net" + net + "_part" + QString::number(p);
             project.stiffnessFiles << m_folder + "/" + stem + matrixSuffix;
-            put(stem + matrixSuffix, stiffnessFile(p, false));
+            put(stem + matrixSuffix, stiffnessFile(i, p, false));
             if (m_spec.threeD) {
                 project.stiffness3dFiles << m_folder + "/" + stem + "_3D" + matrixSuffix;
-                put(stem + "_3D" + matrixSuffix, stiffnessFile(p, true));
+                put(stem + "_3D" + matrixSuffix, stiffnessFile(i, p, true));
             }
             if (m_spec.flexibilityFiles)
                 put("flex_net" + net + "_block" + QString::number(block) + ".bin",
@@ -353,13 +365,15 @@ nyTestProject ProjectWriter::write()
     QByteArray installed = "numFixtures=" + integer(m_spec.fastenedHoles.size()) + "\r\n";
     for (int h : m_spec.fastenedHoles)
         installed += fastenerRecord(h, false);
-    put(m_spec.baseName + "_fixinst.dat", installed);
+    if (m_spec.fixtureFiles)
+        put(m_spec.baseName + "_fixinst.dat", installed);
     QByteArray links = "numLinks=0\r\n";
     if (!m_spec.holes.isEmpty())
         links = "numLinks=1\r\nHole diameter  / Fastener name\r\n" + num(m_spec.holeDiameter) +
-                "   TF-32\r\n";
+                "   " + m_spec.fastenerName.toLatin1() + "\r\n";
     put(m_spec.baseName + "_fasthole.dat", links);
-    put("fixlib.dat", "numFixtures=1\r\n" + fastenerRecord(0, true));
+    if (m_spec.fixtureFiles)
+        put("fixlib.dat", "numFixtures=1\r\n" + fastenerRecord(0, true));
 
     const QString projectName = m_spec.baseName + ".nyr";
     put(projectName, projectFile(project));
@@ -378,6 +392,8 @@ QString testProjectPartName(int p)
 
 double testProjectGap(const nyTestProjectSpec& spec, int net, int part, int column, int row)
 {
+    if (spec.gapField)
+        return spec.gapField(net, part, column, row);
     return spec.initialGap + column * spec.gapSlope + row * spec.gapRowSlope +
            part * spec.gapPartStep + net * spec.gapNetStep;
 }

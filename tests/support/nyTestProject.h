@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+#include <vector>
+
 // Small complete projects in the program's own file formats, for end-to-end tests and for the
 // command-line generator in tools/. Only QtCore is used, so that tools/ can build it alone.
 //
@@ -60,6 +63,18 @@ struct nyTestProjectSpec
     // One monitor-point file per net with a node point on part 0 whose first component
     // weight is 1 at every node of that part.
     bool monitorPoints = false;
+    // A full stiffness block of part p in net i in place of k * I (2-D only): the n x n matrix
+    // over the part's nodes in file order (row by row of the grid), row-major. Unset, or a
+    // result of another size, keeps k * I.
+    std::function<std::vector<double>(int net, int part)> stiffnessMatrix;
+    // An initial gap field (net, part, column, row) in place of the linear one below.
+    std::function<double(int net, int part, int column, int row)> gapField;
+    // Name of the library fastener that the links, installed fixtures and library name.
+    QString fastenerName = QStringLiteral("TF-32");
+    // Stages file named under "OperationStages" (the caller writes it); empty for none.
+    QString stagesFile;
+    // Writes the installed fixtures and "fixlib.dat"; off when the caller writes them.
+    bool fixtureFiles = true;
 };
 
 // What a written project holds, for the tests' expectations.
@@ -89,7 +104,8 @@ struct nyTestProject
 // The part name of part index p.
 QString testProjectPartName(int p);
 
-// The initial gap the spec gives the pair of part p and p + 1 at column f, row e of net i.
+// The initial gap the spec gives the pair of part p and p + 1 at column f, row e of net i
+// (gapField when set).
 double testProjectGap(const nyTestProjectSpec& spec, int net, int part, int column, int row);
 
 // Writes the project into folder (created when missing): the project file, part meshes
