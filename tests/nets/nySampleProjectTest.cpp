@@ -132,6 +132,7 @@ TEST(nySampleProject, partStiffnessIsSymmetricPositiveAndOrderedLikeTheNet)
 
     EXPECT_TRUE(samplePartStiffness(spec, 2).empty());
     nySampleProjectSpec bad = spec;
+    bad.holdEnds = true;
     bad.endMargin = 1; // the jig would hold net nodes
     EXPECT_TRUE(samplePartStiffness(bad, 0).empty());
 }

@@ -19,8 +19,7 @@ nyGlTestContext::~nyGlTestContext() = default;
 
 bool nyGlTestContext::isValid() const
 {
-    return m_widget && m_widget->isValid() && m_widget->context() &&
-           m_widget->context()->isValid();
+    return m_widget && m_widget->isValid() && m_widget->context() && m_widget->context()->isValid();
 }
 
 void nyGlTestContext::makeCurrent()

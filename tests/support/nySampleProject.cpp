@@ -83,24 +83,25 @@ double sampleInitialGap(const nySampleProjectSpec& spec, int column, int row)
     const double pi = 3.14159265358979323846;
     const double u = spec.columns > 1 ? double(column) / (spec.columns - 1) : 0.0;
     const double v = spec.rows > 1 ? double(row) / (spec.rows - 1) : 0.0;
-    return spec.gapMean + spec.gapRamp * (u - 0.5) +
-           spec.gapWave * std::sin(3.0 * pi * u) * std::cos(pi * v);
+    return spec.gapMean + spec.gapRamp * (u - 0.5) + spec.gapWave * std::sin(3.0 * pi * u) +
+           spec.gapTilt * (v - 0.5);
 }
 
 std::vector<double> samplePartStiffness(const nySampleProjectSpec& spec, int part)
 {
-    if (part < 0 || part > 1 || spec.columns < 1 || spec.rows < 1 || spec.endMargin < 2 ||
-        spec.farMargin < 2 || !(spec.spacing > 0.0))
+    if (part < 0 || part > 1 || spec.columns < 1 || spec.rows < 1 ||
+        spec.endMargin < (spec.holdEnds ? 2 : 0) || spec.farMargin < 2 || !(spec.spacing > 0.0))
         return {};
     const double t = part == 0 ? spec.skinThickness : spec.frameThickness;
     const double D = nyPlateStiffness::flexuralRigidity(spec.youngModulus, t, spec.poisson);
     const int columns = spec.columns + 2 * spec.endMargin;
     const int rows = spec.rows + spec.farMargin;
     nyPlateStiffness plate(columns, rows, spec.spacing, D, spec.poisson);
-    // The jig: two lines at each end of the joint and at the far edge of the part (beyond the
-    // overlap on the skin's side, +y, on the frame's side, -y).
-    for (int c : {0, 1, columns - 2, columns - 1})
-        plate.clampColumn(c);
+    // The jig: two lines at the far edge of the part (beyond the overlap on the skin's side,
+    // +y, on the frame's side, -y), and at each end when it holds the ends too.
+    if (spec.holdEnds)
+        for (int c : {0, 1, columns - 2, columns - 1})
+            plate.clampColumn(c);
     const int firstNetRow = part == 0 ? 0 : spec.farMargin;
     for (int r : part == 0 ? std::vector<int>{rows - 2, rows - 1} : std::vector<int>{0, 1})
         plate.clampRow(r);
