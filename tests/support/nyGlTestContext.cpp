@@ -19,7 +19,8 @@ nyGlTestContext::~nyGlTestContext() = default;
 
 bool nyGlTestContext::isValid() const
 {
-    return m_widget && m_widget->isValid() && m_widget->context() && m_widget->context()->isValid();
+    return m_widget && m_widget->isValid() && m_widget->context() &&
+           m_widget->context()->isValid();
 }
 
 void nyGlTestContext::makeCurrent()

@@ -53,8 +53,8 @@ QMessageBox::StandardButton nyScriptedDialogs::message(QMessageBox::Icon icon, Q
 }
 
 int nyScriptedDialogs::messageWithButtons(QMessageBox::Icon icon, QWidget*, const QString& title,
-                                          const QString& text, const QStringList& buttonTexts, int,
-                                          int escapeIndex)
+                                          const QString& text, const QStringList& buttonTexts,
+                                          int, int escapeIndex)
 {
     m_shown.append({iconKind(icon), title, text, QMessageBox::NoButton, buttonTexts});
     m_shown.last().kind = "buttons";
@@ -70,8 +70,8 @@ QString nyScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, con
     return next(&v) ? v.toString() : QString();
 }
 
-QStringList nyScriptedDialogs::getOpenFileNames(QWidget*, const QString& caption, const QString&,
-                                                const QString& filter)
+QStringList nyScriptedDialogs::getOpenFileNames(QWidget*, const QString& caption,
+                                                const QString&, const QString& filter)
 {
     m_shown.append({"openMany", caption, filter, QMessageBox::NoButton, {}});
     QVariant v;
@@ -93,8 +93,8 @@ QString nyScriptedDialogs::getExistingDirectory(QWidget*, const QString& caption
     return next(&v) ? v.toString() : QString();
 }
 
-int nyScriptedDialogs::getInt(QWidget*, const QString& title, const QString& label, int value, int,
-                              int, int, bool* ok)
+int nyScriptedDialogs::getInt(QWidget*, const QString& title, const QString& label, int value,
+                              int, int, int, bool* ok)
 {
     m_shown.append({"int", title, label, QMessageBox::NoButton, {}});
     QVariant v;
