@@ -22,18 +22,18 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = args.takeFirst();
-    nySampleProjectSpec spec;
+    nySampleLayout layout;
     for (const QString& option : args) {
         if (option == "--small") {
-            spec.columns = 30;
-            spec.rows = 6;
-            spec.endMargin = 3;
+            layout.columns = 30;
+            layout.rows = 6;
+            layout.endMargin = 3;
         } else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(option));
             return 2;
         }
     }
-    const QString project = writeSampleProject(folder, spec);
+    const QString project = writeSampleProject(folder, layout);
     if (project.isEmpty()) {
         std::fprintf(stderr, "cannot write the sample project into %s\n", qPrintable(folder));
         return 1;

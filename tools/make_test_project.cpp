@@ -24,40 +24,40 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = args.takeFirst();
-    nyTestProjectSpec spec;
+    nyTestProjectLayout layout;
     bool holes = false;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
         const auto value = [&args]() { return args.isEmpty() ? 0 : args.takeFirst().toInt(); };
         if (option == "--parts")
-            spec.partCount = value();
+            layout.partCount = value();
         else if (option == "--nets")
-            spec.netCount = value();
+            layout.netCount = value();
         else if (option == "--3d")
-            spec.threeD = true;
+            layout.threeD = true;
         else if (option == "--text")
-            spec.binaryStiffness = false;
+            layout.binaryStiffness = false;
         else if (option == "--grid") {
-            spec.columns = value();
-            spec.rows = value();
+            layout.columns = value();
+            layout.rows = value();
         } else if (option == "--fixed")
-            spec.fixedPart = value();
+            layout.fixedPart = value();
         else if (option == "--holes")
             holes = true;
         else if (option == "--monitor")
-            spec.monitorPoints = true;
+            layout.monitorPoints = true;
         else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(option));
             return 2;
         }
     }
     if (holes) {
-        for (int f = 1; f < spec.columns - 1; f += 2)
-            spec.holes << QPoint(f, spec.rows / 2);
-        if (!spec.holes.isEmpty())
-            spec.fastenedHoles << 0;
+        for (int f = 1; f < layout.columns - 1; f += 2)
+            layout.holes << QPoint(f, layout.rows / 2);
+        if (!layout.holes.isEmpty())
+            layout.fastenedHoles << 0;
     }
-    const nyTestProject project = writeTestProject(folder, spec);
+    const nyTestProject project = writeTestProject(folder, layout);
     if (project.projectFile.isEmpty()) {
         std::fprintf(stderr, "cannot write the project into %s\n", qPrintable(folder));
         return 1;

@@ -31,17 +31,17 @@ nySceneGroup* makeGroup(const QString& name, nySceneGroupKind kind, int indexInK
 
 // Reads the generated project file, the part meshes and the fastening map into the model,
 // as opening the project does before it loads the contact model.
-void configureScene(nyNetScene& scene, const nyTestProject& project, const nyTestProjectSpec& spec)
+void configureScene(nyNetScene& scene, const nyTestProject& project, const nyTestProjectLayout& layout)
 {
     ASSERT_EQ(scene.readProjectFile(project.projectFile), 0);
     const nyProjectDescription& d = scene.m_project;
-    ASSERT_EQ(d.partCount, spec.partCount);
+    ASSERT_EQ(d.partCount, layout.partCount);
     for (int p = 0; p < d.partCount; ++p) {
         scene.m_partMeshes[p] = new nyGlStl;
         ASSERT_TRUE(scene.m_partMeshes[p]->load(d.partFiles[p]));
     }
     ASSERT_EQ(scene.loadFasteningMap(d.fasteningMap, d.partCount, d.subAreaCount), 0);
-    scene.m_threeD = spec.threeD;
+    scene.m_threeD = layout.threeD;
 }
 
 // A data folder with the solver caches and the application log, and a project model.
@@ -73,11 +73,11 @@ protected:
         return out.join("|");
     }
     // Writes the project and fills the scene from it.
-    nyTestProject prepare(const nyTestProjectSpec& spec)
+    nyTestProject prepare(const nyTestProjectLayout& layout)
     {
-        const nyTestProject project = writeTestProject(m_dir.file("project"), spec);
+        const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
         EXPECT_FALSE(project.projectFile.isEmpty());
-        configureScene(m_scene, project, spec);
+        configureScene(m_scene, project, layout);
         return project;
     }
 
@@ -174,11 +174,11 @@ TEST(ContactModelStacks, SortsFullStacksIntoPartOrder)
 
 TEST_F(ContactModelTest, TwoPartsOneNetLoadsEndToEnd)
 {
-    nyTestProjectSpec spec;
-    spec.gapSlope = 0.01;
-    spec.holes = {QPoint(1, 1), QPoint(2, 1)};
-    spec.fastenedHoles = {0};
-    const nyTestProject project = prepare(spec);
+    nyTestProjectLayout layout;
+    layout.gapSlope = 0.01;
+    layout.holes = {QPoint(1, 1), QPoint(2, 1)};
+    layout.fastenedHoles = {0};
+    const nyTestProject project = prepare(layout);
     ASSERT_EQ(m_scene.m_holes.size(), 2);
 
     ASSERT_EQ(m_scene.loadContactModel(), 0);
@@ -193,7 +193,7 @@ TEST_F(ContactModelTest, TwoPartsOneNetLoadsEndToEnd)
         const nyComplexNode node = m_scene.complexNode(c);
         ASSERT_EQ(node.m_pairs.size(), 1);
         const nyNetNode& top = m_scene.m_netNodes.at(node.m_nodes[0]);
-        const int column = int(top.m_position.x / spec.spacing + 0.5f);
+        const int column = int(top.m_position.x / layout.spacing + 0.5f);
         EXPECT_EQ(node.m_parts, (QVector<qint32>{0, 1}));
         EXPECT_FLOAT_EQ(node.m_pairs[0].initialGap, float(0.1 + 0.01 * column));
     }
@@ -219,8 +219,8 @@ TEST_F(ContactModelTest, TwoPartsOneNetLoadsEndToEnd)
         ASSERT_EQ(hole->netComplexNodes.size(), 1);
         const nyComplexNode stack = m_scene.complexNode(hole->netComplexNodes[0]);
         const nyNetNode& top = m_scene.m_netNodes.at(stack.m_nodes[0]);
-        EXPECT_EQ(top.m_position.x, float(spec.holes[h].x() * spec.spacing));
-        EXPECT_EQ(top.m_position.y, float(spec.holes[h].y() * spec.spacing));
+        EXPECT_EQ(top.m_position.x, float(layout.holes[h].x() * layout.spacing));
+        EXPECT_EQ(top.m_position.y, float(layout.holes[h].y() * layout.spacing));
     }
     EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
     // Every corner of the part meshes lies on its part's quadrangle (position p for part p).
@@ -232,16 +232,16 @@ TEST_F(ContactModelTest, TwoPartsOneNetLoadsEndToEnd)
 
 TEST_F(ContactModelTest, ThreePartsTwoNetsIn3dLoadEndToEnd)
 {
-    nyTestProjectSpec spec;
-    spec.partCount = 3;
-    spec.netCount = 2;
-    spec.threeD = true;
-    spec.binaryStiffness = false;
-    spec.stiffness = {500, 1000, 2000};
-    spec.gapPartStep = 0.05;
-    spec.holes = {QPoint(1, 1)};
-    spec.fastenedHoles = {0};
-    const nyTestProject project = prepare(spec);
+    nyTestProjectLayout layout;
+    layout.partCount = 3;
+    layout.netCount = 2;
+    layout.threeD = true;
+    layout.binaryStiffness = false;
+    layout.stiffness = {500, 1000, 2000};
+    layout.gapPartStep = 0.05;
+    layout.holes = {QPoint(1, 1)};
+    layout.fastenedHoles = {0};
+    const nyTestProject project = prepare(layout);
 
     ASSERT_EQ(m_scene.loadContactModel(), 0);
     EXPECT_EQ(m_scene.m_netNodes.size(), project.netNodeCount);
@@ -312,11 +312,11 @@ TEST_F(ContactModelTest, ThreePartsTwoNetsIn3dLoadEndToEnd)
 
 TEST_F(ContactModelTest, FixedPartHasNoUnknowns)
 {
-    nyTestProjectSpec spec;
-    spec.partCount = 3;
-    spec.fixedPart = 2;
-    spec.flexibilityFiles = true;
-    const nyTestProject project = prepare(spec);
+    nyTestProjectLayout layout;
+    layout.partCount = 3;
+    layout.fixedPart = 2;
+    layout.flexibilityFiles = true;
+    const nyTestProject project = prepare(layout);
 
     ASSERT_EQ(m_scene.loadContactModel(), 0);
     const nyQuadraticProblem* primal = m_scene.m_problemSet->find(0, 0, false, 0);
@@ -333,9 +333,9 @@ TEST_F(ContactModelTest, FixedPartHasNoUnknowns)
 
 TEST_F(ContactModelTest, FailuresNameTheirFile)
 {
-    nyTestProjectSpec spec;
-    spec.netCount = 2;
-    const nyTestProject project = prepare(spec);
+    nyTestProjectLayout layout;
+    layout.netCount = 2;
+    const nyTestProject project = prepare(layout);
 
     {
         // The second net's initial gaps are missing: 16 after the base net was completed.
@@ -351,7 +351,7 @@ TEST_F(ContactModelTest, FailuresNameTheirFile)
     {
         // An unreadable structure file: 10.
         nyNetScene scene(nullptr);
-        configureScene(scene, project, spec);
+        configureScene(scene, project, layout);
         scene.m_project.calcNetStructures[0] = project.folder + "/missing.txt";
         EXPECT_EQ(scene.loadContactModel(), 10);
         EXPECT_EQ(currentFileName, project.folder + "/missing.txt");
@@ -360,9 +360,9 @@ TEST_F(ContactModelTest, FailuresNameTheirFile)
 
 TEST_F(ContactModelTest, HolesOffTheBaseNetAreDeletedWithANotice)
 {
-    nyTestProjectSpec spec;
-    spec.holes = {QPoint(1, 1), QPoint(20, 1), QPoint(30, 2)};
-    prepare(spec);
+    nyTestProjectLayout layout;
+    layout.holes = {QPoint(1, 1), QPoint(20, 1), QPoint(30, 2)};
+    prepare(layout);
     ASSERT_EQ(m_scene.m_holes.size(), 3);
 
     ASSERT_EQ(m_scene.loadContactModel(), 0);
@@ -378,8 +378,8 @@ TEST_F(ContactModelTest, HolesOffTheBaseNetAreDeletedWithANotice)
 
 TEST_F(ContactModelTest, StencilIsReadOnlyWhenNamed)
 {
-    nyTestProjectSpec spec;
-    prepare(spec);
+    nyTestProjectLayout layout;
+    prepare(layout);
     m_scene.m_project.initGapStencil = m_dir.file("missing_stencil.bin");
     // A stencil file that cannot be read does not stop the load; the line is still logged.
     EXPECT_EQ(m_scene.loadContactModel(), 0);
@@ -389,10 +389,10 @@ TEST_F(ContactModelTest, StencilIsReadOnlyWhenNamed)
 
 TEST_F(ContactModelTest, FreePartProblemTakesItsBlockMarks)
 {
-    nyTestProjectSpec spec;
-    spec.rigidPart = 0;
-    spec.freePart = 1;
-    const nyTestProject project = prepare(spec);
+    nyTestProjectLayout layout;
+    layout.rigidPart = 0;
+    layout.freePart = 1;
+    const nyTestProject project = prepare(layout);
 
     ASSERT_EQ(m_scene.loadContactModel(), 0);
     auto* problem =
@@ -433,10 +433,10 @@ TEST_F(ContactModelTest, FreePartProblemTakesItsBlockMarks)
 
 TEST_F(ContactModelTest, MonitorPointsOfTheCurrentNet)
 {
-    nyTestProjectSpec spec;
-    spec.netCount = 2;
-    spec.monitorPoints = true;
-    const nyTestProject project = prepare(spec);
+    nyTestProjectLayout layout;
+    layout.netCount = 2;
+    layout.monitorPoints = true;
+    const nyTestProject project = prepare(layout);
 
     ASSERT_EQ(m_scene.loadContactModel(), 0);
     // The base net's point, with the values 0, 1, 2, ... until a computation.

@@ -26,14 +26,14 @@
 
 namespace {
 
-nySampleProjectSpec reducedSpec()
+nySampleLayout reducedLayout()
 {
-    nySampleProjectSpec spec;
-    spec.columns = 30;
-    spec.rows = 6;
-    spec.endMargin = 3;
-    spec.holePitch = 5;
-    return spec;
+    nySampleLayout layout;
+    layout.columns = 30;
+    layout.rows = 6;
+    layout.endMargin = 3;
+    layout.holePitch = 5;
+    return layout;
 }
 
 // What one Calculate leaves in the model, per net node of each part in file order (row by
@@ -75,7 +75,7 @@ protected:
         m_services.m_dataPath = m_dir.file("sample");
         m_services.m_projectFileName = "lapjoint.nyr";
         nyAppLog::setFileName(m_dir.file("app.log"));
-        m_path = writeSampleProject(m_dir.file("sample"), m_spec);
+        m_path = writeSampleProject(m_dir.file("sample"), m_layout);
     }
     ~SampleCalculateTest() override { nyAppLog::setFileName(QString()); }
 
@@ -97,7 +97,7 @@ protected:
         m_scene->m_needsComputation = true;
         if (!m_scene->m_multinet->solveAllNets())
             return false;
-        const size_t n = size_t(m_spec.columns * m_spec.rows);
+        const size_t n = size_t(m_layout.columns * m_layout.rows);
         for (int p = 0; p < 2; ++p) {
             r.displacement[p].assign(n, 0.0);
             r.applied[p].assign(n, 0.0);
@@ -139,13 +139,13 @@ protected:
             const auto* f = dynamic_cast<const nyFixtureTerm*>(stage->fixture(i));
             if (!f || f->holeIndex < 0)
                 continue;
-            const QPoint at = sampleHoles(m_spec).value(f->holeIndex);
-            out.push_back(size_t(at.y() * m_spec.columns + at.x()));
+            const QPoint at = sampleHoles(m_layout).value(f->holeIndex);
+            out.push_back(size_t(at.y() * m_layout.columns + at.x()));
         }
         return out;
     }
 
-    nySampleProjectSpec m_spec = reducedSpec();
+    nySampleLayout m_layout = reducedLayout();
     nyTestDir m_dir;
     QWidget m_window;
     nyRecordingServices m_services;
@@ -161,20 +161,20 @@ TEST_F(SampleCalculateTest, OpensWithTheGeneratedModel)
     ASSERT_FALSE(m_path.isEmpty());
     ASSERT_EQ(open(), 0);
     const nyNetScene& s = *m_scene;
-    const int n = m_spec.columns * m_spec.rows;
+    const int n = m_layout.columns * m_layout.rows;
     EXPECT_EQ(s.m_netNodes.size(), 2 * n);
     EXPECT_EQ(s.m_complexNodes.size(), n);
     // The holes of the fastening map, all on the net; the two stages, the last current.
-    const QVector<QPoint> holes = sampleHoles(m_spec);
+    const QVector<QPoint> holes = sampleHoles(m_layout);
     ASSERT_EQ(s.m_holes.size(), holes.size());
     for (int h = 0; h < holes.size(); ++h) {
         EXPECT_EQ(s.m_holes[h]->partIndices, QVector<qint32>({0, 1})) << h;
-        EXPECT_FLOAT_EQ(s.m_holes[h]->posStart[0].x, float(holes[h].x() * m_spec.spacing));
+        EXPECT_FLOAT_EQ(s.m_holes[h]->posStart[0].x, float(holes[h].x() * m_layout.spacing));
     }
     ASSERT_EQ(s.m_stages.size(), 2);
     EXPECT_EQ(s.m_stages[0]->name(), "Tacking");
     EXPECT_EQ(s.m_currentStage, 1);
-    const QVector<int> fastened = sampleFastenedHoles(m_spec, 1);
+    const QVector<int> fastened = sampleFastenedHoles(m_layout, 1);
     EXPECT_EQ(s.m_stages[1]->fixtureCount(), fastened.size() + 1); // and the probe
     for (int h : fastened)
         EXPECT_EQ(s.m_holes[h]->installedFixture != nullptr, true) << h;
@@ -182,7 +182,7 @@ TEST_F(SampleCalculateTest, OpensWithTheGeneratedModel)
     for (const nyComplexNode& c : s.m_complexNodes) {
         const int j = s.m_netNodes.at(c.m_nodes[0]).m_id - 1;
         EXPECT_NEAR(c.m_pairs[0].initialGap,
-                    sampleInitialGap(m_spec, j % m_spec.columns, j / m_spec.columns), 1e-6);
+                    sampleInitialGap(m_layout, j % m_layout.columns, j / m_layout.columns), 1e-6);
     }
     EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
 }
@@ -190,9 +190,9 @@ TEST_F(SampleCalculateTest, OpensWithTheGeneratedModel)
 TEST_F(SampleCalculateTest, EveryMethodGivesAPhysicalSolutionAndTheyAgree)
 {
     ASSERT_EQ(open(), 0);
-    const int n = m_spec.columns * m_spec.rows;
-    const std::vector<double> K[2] = {samplePartStiffness(m_spec, 0),
-                                      samplePartStiffness(m_spec, 1)};
+    const int n = m_layout.columns * m_layout.rows;
+    const std::vector<double> K[2] = {samplePartStiffness(m_layout, 0),
+                                      samplePartStiffness(m_layout, 1)};
     const std::vector<size_t> fastened = fastenedPositions();
     ASSERT_FALSE(fastened.empty());
 
@@ -293,8 +293,8 @@ TEST_F(SampleCalculateTest, MoreFastenersLeaveSmallerGaps)
     }
     EXPECT_LT(sumFastening, sumTacking);
     // The probe's hole is open at both stages, less so once its neighbours are fastened.
-    const QPoint probe = sampleProbe(m_spec);
-    const size_t at = size_t(probe.y() * m_spec.columns + probe.x());
+    const QPoint probe = sampleProbe(m_layout);
+    const size_t at = size_t(probe.y() * m_layout.columns + probe.x());
     EXPECT_GT(tacking.gap[at], 0.0);
     EXPECT_LE(fastening.gap[at], tacking.gap[at]);
 }

@@ -9,13 +9,13 @@
 namespace {
 
 // The sample at a reduced size, as the end-to-end tests use it.
-nySampleProjectSpec smallSpec()
+nySampleLayout smallLayout()
 {
-    nySampleProjectSpec spec;
-    spec.columns = 30;
-    spec.rows = 6;
-    spec.endMargin = 3;
-    return spec;
+    nySampleLayout layout;
+    layout.columns = 30;
+    layout.rows = 6;
+    layout.endMargin = 3;
+    return layout;
 }
 
 // u = K^-1 f for a dense SPD K (row-major n x n).
@@ -32,44 +32,44 @@ std::vector<double> solveDense(std::vector<double> K, std::vector<double> f)
 
 TEST(nySampleProject, initialGapIsSmoothAndAFewTenths)
 {
-    for (const nySampleProjectSpec& spec : {nySampleProjectSpec(), smallSpec()}) {
+    for (const nySampleLayout& layout : {nySampleLayout(), smallLayout()}) {
         double lo = 1e9, hi = -1e9, step = 0.0;
-        for (int e = 0; e < spec.rows; ++e)
-            for (int f = 0; f < spec.columns; ++f) {
-                const double g = sampleInitialGap(spec, f, e);
+        for (int e = 0; e < layout.rows; ++e)
+            for (int f = 0; f < layout.columns; ++f) {
+                const double g = sampleInitialGap(layout, f, e);
                 lo = std::min(lo, g);
                 hi = std::max(hi, g);
                 if (f > 0)
-                    step = std::max(step, std::fabs(g - sampleInitialGap(spec, f - 1, e)));
+                    step = std::max(step, std::fabs(g - sampleInitialGap(layout, f - 1, e)));
                 if (e > 0)
-                    step = std::max(step, std::fabs(g - sampleInitialGap(spec, f, e - 1)));
+                    step = std::max(step, std::fabs(g - sampleInitialGap(layout, f, e - 1)));
             }
         EXPECT_GT(lo, 0.05);
         EXPECT_LT(hi, 0.5);
         EXPECT_GT(hi - lo, 0.1) << "a field, not a constant";
         // Smooth: neighbouring nodes differ by a small part of the range.
-        EXPECT_LT(step, 0.25 * (hi - lo)) << spec.columns;
+        EXPECT_LT(step, 0.25 * (hi - lo)) << layout.columns;
     }
 }
 
 TEST(nySampleProject, holeRowStagesProbeAndFastenerChoice)
 {
-    const nySampleProjectSpec spec;
-    const QVector<QPoint> holes = sampleHoles(spec);
+    const nySampleLayout layout;
+    const QVector<QPoint> holes = sampleHoles(layout);
     ASSERT_EQ(holes.size(), 10);
     EXPECT_EQ(holes.first(), QPoint(3, 5));
     EXPECT_EQ(holes.last(), QPoint(57, 5));
 
-    const QVector<int> tacks = sampleFastenedHoles(spec, 0);
-    const QVector<int> fastened = sampleFastenedHoles(spec, 1);
+    const QVector<int> tacks = sampleFastenedHoles(layout, 0);
+    const QVector<int> fastened = sampleFastenedHoles(layout, 1);
     EXPECT_EQ(tacks, QVector<int>({0, 5, 9}));
     EXPECT_EQ(fastened, QVector<int>({0, 2, 4, 5, 6, 8, 9}));
     for (int h : tacks)
         EXPECT_TRUE(fastened.contains(h)) << "tacks stay in at the next stage";
-    EXPECT_TRUE(sampleFastenedHoles(spec, 2).isEmpty());
+    EXPECT_TRUE(sampleFastenedHoles(layout, 2).isEmpty());
     EXPECT_EQ(sampleStageNames(), QStringList({"Tacking", "Fastening"}));
     // The probe sits at the first hole still open in the last stage.
-    EXPECT_EQ(sampleProbe(spec), holes[1]);
+    EXPECT_EQ(sampleProbe(layout), holes[1]);
 
     const QVector<nySampleFastener> library = sampleFastenerLibrary();
     struct Case
@@ -89,7 +89,7 @@ TEST(nySampleProject, holeRowStagesProbeAndFastenerChoice)
         EXPECT_GT(library[i].force, library[i - 1].force) << "force grows with the diameter";
 
     // A joint too short for an open hole puts the probe midway.
-    nySampleProjectSpec tiny = spec;
+    nySampleLayout tiny = layout;
     tiny.columns = 10;
     EXPECT_EQ(sampleHoles(tiny).size(), 2);
     EXPECT_EQ(sampleProbe(tiny), QPoint(5, 5));
@@ -97,10 +97,10 @@ TEST(nySampleProject, holeRowStagesProbeAndFastenerChoice)
 
 TEST(nySampleProject, partStiffnessIsSymmetricPositiveAndOrderedLikeTheNet)
 {
-    const nySampleProjectSpec spec = smallSpec();
-    const int n = spec.columns * spec.rows;
-    const std::vector<double> skin = samplePartStiffness(spec, 0);
-    const std::vector<double> frame = samplePartStiffness(spec, 1);
+    const nySampleLayout layout = smallLayout();
+    const int n = layout.columns * layout.rows;
+    const std::vector<double> skin = samplePartStiffness(layout, 0);
+    const std::vector<double> frame = samplePartStiffness(layout, 1);
     ASSERT_EQ(skin.size(), size_t(n) * n);
     ASSERT_EQ(frame.size(), size_t(n) * n);
     for (int a = 0; a < n; ++a)
@@ -117,21 +117,21 @@ TEST(nySampleProject, partStiffnessIsSymmetricPositiveAndOrderedLikeTheNet)
     // the stiffer part.
     const auto deflectionAt = [&](const std::vector<double>& K, int f, int e) {
         std::vector<double> load(size_t(n), 0.0);
-        load[size_t(e * spec.columns + f)] = 1.0;
+        load[size_t(e * layout.columns + f)] = 1.0;
         const std::vector<double> u = solveDense(K, load);
-        return u.empty() ? 0.0 : u[size_t(e * spec.columns + f)];
+        return u.empty() ? 0.0 : u[size_t(e * layout.columns + f)];
     };
-    const int mid = spec.columns / 2;
+    const int mid = layout.columns / 2;
     const double skinNear = deflectionAt(skin, mid, 0),
-                 skinFar = deflectionAt(skin, mid, spec.rows - 1);
+                 skinFar = deflectionAt(skin, mid, layout.rows - 1);
     const double frameNear = deflectionAt(frame, mid, 0),
-                 frameFar = deflectionAt(frame, mid, spec.rows - 1);
+                 frameFar = deflectionAt(frame, mid, layout.rows - 1);
     EXPECT_GT(skinNear, skinFar);
     EXPECT_GT(frameFar, frameNear);
     EXPECT_GT(skinNear, frameFar) << "the thinner skin is the softer part";
 
-    EXPECT_TRUE(samplePartStiffness(spec, 2).empty());
-    nySampleProjectSpec bad = spec;
+    EXPECT_TRUE(samplePartStiffness(layout, 2).empty());
+    nySampleLayout bad = layout;
     bad.holdEnds = true;
     bad.endMargin = 1; // the jig would hold net nodes
     EXPECT_TRUE(samplePartStiffness(bad, 0).empty());
@@ -143,26 +143,26 @@ TEST(nySampleProject, oneFastenerClosesTheGapAtItsHoleButNotAlongTheJoint)
     // the relative displacement must exceed the initial gap there (the fastener closes it)
     // and stay below it at the end holes (the joint needs more fasteners), or the sample shows
     // nothing of interest.
-    for (const nySampleProjectSpec& spec : {nySampleProjectSpec(), smallSpec()}) {
-        const int n = spec.columns * spec.rows;
-        const QVector<QPoint> holes = sampleHoles(spec);
+    for (const nySampleLayout& layout : {nySampleLayout(), smallLayout()}) {
+        const int n = layout.columns * layout.rows;
+        const QVector<QPoint> holes = sampleHoles(layout);
         ASSERT_GE(holes.size(), 3);
         const QVector<nySampleFastener> library = sampleFastenerLibrary();
-        const nySampleFastener& tf = library[sampleFastenerFor(library, spec.holeDiameter)];
+        const nySampleFastener& tf = library[sampleFastenerFor(library, layout.holeDiameter)];
         const QPoint at = holes[holes.size() / 2];
         std::vector<double> pull(size_t(n), 0.0);
-        pull[size_t(at.y() * spec.columns + at.x())] = 10.0 * tf.force; // daN to N
-        const std::vector<double> skin = solveDense(samplePartStiffness(spec, 0), pull);
-        const std::vector<double> frame = solveDense(samplePartStiffness(spec, 1), pull);
+        pull[size_t(at.y() * layout.columns + at.x())] = 10.0 * tf.force; // daN to N
+        const std::vector<double> skin = solveDense(samplePartStiffness(layout, 0), pull);
+        const std::vector<double> frame = solveDense(samplePartStiffness(layout, 1), pull);
         ASSERT_FALSE(skin.empty());
         ASSERT_FALSE(frame.empty());
         const auto closing = [&](const QPoint& p) {
-            const size_t j = size_t(p.y() * spec.columns + p.x());
+            const size_t j = size_t(p.y() * layout.columns + p.x());
             return skin[j] + frame[j];
         };
-        const auto gap = [&](const QPoint& p) { return sampleInitialGap(spec, p.x(), p.y()); };
-        EXPECT_GT(closing(at), gap(at)) << spec.columns;
-        EXPECT_LT(closing(holes.first()), gap(holes.first())) << spec.columns;
-        EXPECT_LT(closing(holes.last()), gap(holes.last())) << spec.columns;
+        const auto gap = [&](const QPoint& p) { return sampleInitialGap(layout, p.x(), p.y()); };
+        EXPECT_GT(closing(at), gap(at)) << layout.columns;
+        EXPECT_LT(closing(holes.first()), gap(holes.first())) << layout.columns;
+        EXPECT_LT(closing(holes.last()), gap(holes.last())) << layout.columns;
     }
 }

@@ -36,8 +36,8 @@ QList<nyOperationStage*> readStages(const QString& path, bool& ok)
 TEST(nySampleFixtures, stagesFileReadsBackWithFastenersAndProbe)
 {
     nyTestDir dir;
-    const nySampleProjectSpec spec;
-    ASSERT_TRUE(writeSampleStages(dir.file("s.bin"), spec, 1));
+    const nySampleLayout layout;
+    ASSERT_TRUE(writeSampleStages(dir.file("s.bin"), layout, 1));
     bool ok = false;
     const QList<nyOperationStage*> stages = readStages(dir.file("s.bin"), ok);
     ASSERT_TRUE(ok);
@@ -47,9 +47,9 @@ TEST(nySampleFixtures, stagesFileReadsBackWithFastenersAndProbe)
     EXPECT_FALSE(stages[0]->isCurrent());
     EXPECT_TRUE(stages[1]->isCurrent());
 
-    const QVector<QPoint> holes = sampleHoles(spec);
+    const QVector<QPoint> holes = sampleHoles(layout);
     for (int s = 0; s < 2; ++s) {
-        const QVector<int> fastened = sampleFastenedHoles(spec, s);
+        const QVector<int> fastened = sampleFastenedHoles(layout, s);
         const int probes = s == 1 ? 1 : 0;
         ASSERT_EQ(stages[s]->fixtureCount(), fastened.size() + probes) << s;
         for (int i = 0; i < fastened.size(); ++i) {
@@ -62,8 +62,8 @@ TEST(nySampleFixtures, stagesFileReadsBackWithFastenersAndProbe)
             EXPECT_FLOAT_EQ(f->forceN, 140.0f);
             EXPECT_EQ(f->partIndices, QVector<int>({0, 1}));
             const QPoint at = holes[fastened[i]];
-            EXPECT_FLOAT_EQ(f->posStart[0].x, float(at.x() * spec.spacing));
-            EXPECT_FLOAT_EQ(f->posStart[1].y, float(at.y() * spec.spacing));
+            EXPECT_FLOAT_EQ(f->posStart[0].x, float(at.x() * layout.spacing));
+            EXPECT_FLOAT_EQ(f->posStart[1].y, float(at.y() * layout.spacing));
         }
         // Each fastener got its hole records.
         EXPECT_EQ(stages[s]->holeClearances().size(), fastened.size());
@@ -71,22 +71,22 @@ TEST(nySampleFixtures, stagesFileReadsBackWithFastenersAndProbe)
     auto* probe = dynamic_cast<nyProbeTerm*>(stages[1]->fixture(stages[1]->fixtureCount() - 1));
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->name, "Probe01");
-    EXPECT_FLOAT_EQ(probe->posStart[0].x, float(sampleProbe(spec).x() * spec.spacing));
+    EXPECT_FLOAT_EQ(probe->posStart[0].x, float(sampleProbe(layout).x() * layout.spacing));
     qDeleteAll(stages);
 }
 
 TEST(nySampleFixtures, installedFixturesAndLibraryReadBack)
 {
     nyTestDir dir;
-    const nySampleProjectSpec spec;
-    ASSERT_TRUE(writeSampleInstalledFixtures(dir.file("fixinst.dat"), spec, 0));
+    const nySampleLayout layout;
+    ASSERT_TRUE(writeSampleInstalledFixtures(dir.file("fixinst.dat"), layout, 0));
     QList<nyThroughConnectionTerm*> terms;
     ASSERT_TRUE(readFixtureListFile(dir.file("fixinst.dat"), terms));
-    ASSERT_EQ(terms.size(), sampleFastenedHoles(spec, 0).size());
+    ASSERT_EQ(terms.size(), sampleFastenedHoles(layout, 0).size());
     for (int i = 0; i < terms.size(); ++i) {
         auto* f = dynamic_cast<nyFixtureTerm*>(terms[i]);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->holeIndex, sampleFastenedHoles(spec, 0)[i]);
+        EXPECT_EQ(f->holeIndex, sampleFastenedHoles(layout, 0)[i]);
         EXPECT_FLOAT_EQ(f->forceZ, 140.0f);
     }
     qDeleteAll(terms);
@@ -104,6 +104,6 @@ TEST(nySampleFixtures, installedFixturesAndLibraryReadBack)
     }
 
     // A folder that does not exist: the writers report the failure.
-    EXPECT_FALSE(writeSampleStages(dir.file("no/such/s.bin"), spec, 1));
+    EXPECT_FALSE(writeSampleStages(dir.file("no/such/s.bin"), layout, 1));
     EXPECT_FALSE(writeSampleLibrary(dir.file("no/such/fixlib.dat")));
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-nyV3d nodePoint(const nySampleProjectSpec& spec, const QPoint& node)
+nyV3d nodePoint(const nySampleLayout& layout, const QPoint& node)
 {
-    return {float(node.x() * spec.spacing), float(node.y() * spec.spacing), 0.0f};
+    return {float(node.x() * layout.spacing), float(node.y() * layout.spacing), 0.0f};
 }
 
 // Both parts pierced at p, skin first.
@@ -53,20 +53,20 @@ bool commitAll(QSaveFile& file, bool written)
 
 } // namespace
 
-nyFixtureTerm* sampleFastener(const nySampleProjectSpec& spec, const nySampleFastener& fastener,
+nyFixtureTerm* sampleFastener(const nySampleLayout& layout, const nySampleFastener& fastener,
                               int hole)
 {
     nyFixtureTerm* term = new nyFastenerTerm;
     fillFromLibrary(term, fastener);
-    pierceStack(term, nodePoint(spec, sampleHoles(spec).value(hole)));
+    pierceStack(term, nodePoint(layout, sampleHoles(layout).value(hole)));
     term->holeIndex = hole;
     return term;
 }
 
-QList<nyOperationStage*> sampleStages(const nySampleProjectSpec& spec, int current)
+QList<nyOperationStage*> sampleStages(const nySampleLayout& layout, int current)
 {
     const QVector<nySampleFastener> library = sampleFastenerLibrary();
-    const int choice = sampleFastenerFor(library, spec.holeDiameter);
+    const int choice = sampleFastenerFor(library, layout.holeDiameter);
     const QStringList names = sampleStageNames();
     QList<nyOperationStage*> stages;
     for (int s = 0; s < names.size(); ++s) {
@@ -75,15 +75,15 @@ QList<nyOperationStage*> sampleStages(const nySampleProjectSpec& spec, int curre
         stage->setCurrent(s == current);
         stage->setStageParts({0, 1});
         if (choice >= 0)
-            for (int h : sampleFastenedHoles(spec, s)) {
-                nyFixtureTerm* fastener = sampleFastener(spec, library[choice], h);
+            for (int h : sampleFastenedHoles(layout, s)) {
+                nyFixtureTerm* fastener = sampleFastener(layout, library[choice], h);
                 fastener->index = stage->fixtureCount();
                 stage->addFixture(fastener);
             }
         if (s + 1 == names.size()) {
             nyProbeTerm* probe = new nyProbeTerm;
             probe->name = QStringLiteral("Probe01");
-            pierceStack(probe, nodePoint(spec, sampleProbe(spec)));
+            pierceStack(probe, nodePoint(layout, sampleProbe(layout)));
             probe->index = stage->fixtureCount();
             stage->addFixture(probe);
         }
@@ -109,9 +109,9 @@ QList<nyFixtureTerm*> sampleLibraryEntries()
     return entries;
 }
 
-bool writeSampleStages(const QString& path, const nySampleProjectSpec& spec, int current)
+bool writeSampleStages(const QString& path, const nySampleLayout& layout, int current)
 {
-    const QList<nyOperationStage*> stages = sampleStages(spec, current);
+    const QList<nyOperationStage*> stages = sampleStages(layout, current);
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly) && nyBinaryIo::writeInt32(&file, stages.size());
     for (const nyOperationStage* stage : stages)
@@ -120,9 +120,9 @@ bool writeSampleStages(const QString& path, const nySampleProjectSpec& spec, int
     return commitAll(file, written);
 }
 
-bool writeSampleInstalledFixtures(const QString& path, const nySampleProjectSpec& spec, int stage)
+bool writeSampleInstalledFixtures(const QString& path, const nySampleLayout& layout, int stage)
 {
-    const QList<nyOperationStage*> stages = sampleStages(spec, stage);
+    const QList<nyOperationStage*> stages = sampleStages(layout, stage);
     QList<nyThroughConnectionTerm*> terms;
     if (stage >= 0 && stage < stages.size())
         terms = stages[stage]->terms();

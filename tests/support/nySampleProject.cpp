@@ -32,20 +32,20 @@ int sampleFastenerFor(const QVector<nySampleFastener>& library, double holeDiame
     return best;
 }
 
-QVector<QPoint> sampleHoles(const nySampleProjectSpec& spec)
+QVector<QPoint> sampleHoles(const nySampleLayout& layout)
 {
     QVector<QPoint> holes;
-    if (spec.holePitch < 1)
+    if (layout.holePitch < 1)
         return holes;
-    const int row = spec.rows / 2;
-    for (int c = std::max(spec.firstHoleColumn, 0); c < spec.columns; c += spec.holePitch)
+    const int row = layout.rows / 2;
+    for (int c = std::max(layout.firstHoleColumn, 0); c < layout.columns; c += layout.holePitch)
         holes << QPoint(c, row);
     return holes;
 }
 
-QVector<int> sampleFastenedHoles(const nySampleProjectSpec& spec, int stage)
+QVector<int> sampleFastenedHoles(const nySampleLayout& layout, int stage)
 {
-    const int n = sampleHoles(spec).size();
+    const int n = sampleHoles(layout).size();
     QVector<int> tacks;
     for (int h : {0, n / 2, n - 1})
         if (h >= 0 && h < n && !tacks.contains(h))
@@ -67,48 +67,49 @@ QStringList sampleStageNames()
     return {QStringLiteral("Tacking"), QStringLiteral("Fastening")};
 }
 
-QPoint sampleProbe(const nySampleProjectSpec& spec)
+QPoint sampleProbe(const nySampleLayout& layout)
 {
-    const QVector<QPoint> holes = sampleHoles(spec);
-    const QVector<int> fastened = sampleFastenedHoles(spec, 1);
+    const QVector<QPoint> holes = sampleHoles(layout);
+    const QVector<int> fastened = sampleFastenedHoles(layout, 1);
     for (int h = 0; h < holes.size(); ++h)
         if (!fastened.contains(h))
             return holes[h];
     // Every hole fastened (a very short joint): midway along the joint.
-    return QPoint(spec.columns / 2, spec.rows / 2);
+    return QPoint(layout.columns / 2, layout.rows / 2);
 }
 
-double sampleInitialGap(const nySampleProjectSpec& spec, int column, int row)
+double sampleInitialGap(const nySampleLayout& layout, int column, int row)
 {
     const double pi = 3.14159265358979323846;
-    const double u = spec.columns > 1 ? double(column) / (spec.columns - 1) : 0.0;
-    const double v = spec.rows > 1 ? double(row) / (spec.rows - 1) : 0.0;
-    return spec.gapMean + spec.gapRamp * (u - 0.5) + spec.gapWave * std::sin(3.0 * pi * u) +
-           spec.gapTilt * (v - 0.5);
+    const double u = layout.columns > 1 ? double(column) / (layout.columns - 1) : 0.0;
+    const double v = layout.rows > 1 ? double(row) / (layout.rows - 1) : 0.0;
+    return layout.gapMean + layout.gapRamp * (u - 0.5) + layout.gapWave * std::sin(3.0 * pi * u) +
+           layout.gapTilt * (v - 0.5);
 }
 
-std::vector<double> samplePartStiffness(const nySampleProjectSpec& spec, int part)
+std::vector<double> samplePartStiffness(const nySampleLayout& layout, int part)
 {
-    if (part < 0 || part > 1 || spec.columns < 1 || spec.rows < 1 ||
-        spec.endMargin < (spec.holdEnds ? 2 : 0) || spec.farMargin < 2 || !(spec.spacing > 0.0))
+    if (part < 0 || part > 1 || layout.columns < 1 || layout.rows < 1 ||
+        layout.endMargin < (layout.holdEnds ? 2 : 0) || layout.farMargin < 2 ||
+        !(layout.spacing > 0.0))
         return {};
-    const double t = part == 0 ? spec.skinThickness : spec.frameThickness;
-    const double D = nyPlateStiffness::flexuralRigidity(spec.youngModulus, t, spec.poisson);
-    const int columns = spec.columns + 2 * spec.endMargin;
-    const int rows = spec.rows + spec.farMargin;
-    nyPlateStiffness plate(columns, rows, spec.spacing, D, spec.poisson);
+    const double t = part == 0 ? layout.skinThickness : layout.frameThickness;
+    const double D = nyPlateStiffness::flexuralRigidity(layout.youngModulus, t, layout.poisson);
+    const int columns = layout.columns + 2 * layout.endMargin;
+    const int rows = layout.rows + layout.farMargin;
+    nyPlateStiffness plate(columns, rows, layout.spacing, D, layout.poisson);
     // The jig: two lines at the far edge of the part (beyond the overlap on the skin's side,
     // +y, on the frame's side, -y), and at each end when it holds the ends too.
-    if (spec.holdEnds)
+    if (layout.holdEnds)
         for (int c : {0, 1, columns - 2, columns - 1})
             plate.clampColumn(c);
-    const int firstNetRow = part == 0 ? 0 : spec.farMargin;
+    const int firstNetRow = part == 0 ? 0 : layout.farMargin;
     for (int r : part == 0 ? std::vector<int>{rows - 2, rows - 1} : std::vector<int>{0, 1})
         plate.clampRow(r);
     std::vector<int> masters;
-    masters.reserve(size_t(spec.columns) * spec.rows);
-    for (int e = 0; e < spec.rows; ++e)
-        for (int f = 0; f < spec.columns; ++f)
-            masters.push_back(plate.node(f + spec.endMargin, e + firstNetRow));
+    masters.reserve(size_t(layout.columns) * layout.rows);
+    for (int e = 0; e < layout.rows; ++e)
+        for (int f = 0; f < layout.columns; ++f)
+            masters.push_back(plate.node(f + layout.endMargin, e + firstNetRow));
     return plate.condensed(masters);
 }

@@ -16,7 +16,7 @@
 //
 // Units: mm and N, so stiffness in N/mm; fastener forces in daN as the fixture records keep
 // them (the program's load vector takes ten times the daN loads, in N).
-struct nySampleProjectSpec
+struct nySampleLayout
 {
     QString baseName = QStringLiteral("lapjoint");
     // Net nodes per part: columns along the joint, rows across the overlap.
@@ -64,26 +64,26 @@ QVector<nySampleFastener> sampleFastenerLibrary();
 int sampleFastenerFor(const QVector<nySampleFastener>& library, double holeDiameter);
 
 // Net node (column, row) of every hole, along the joint.
-QVector<QPoint> sampleHoles(const nySampleProjectSpec& spec);
+QVector<QPoint> sampleHoles(const nySampleLayout& layout);
 
 // Positions in sampleHoles of the holes fastened at stage s (0 "Tacking": both ends and the
 // middle; 1 "Fastening": every other hole, the tacks included). Empty for other stages.
-QVector<int> sampleFastenedHoles(const nySampleProjectSpec& spec, int stage);
+QVector<int> sampleFastenedHoles(const nySampleLayout& layout, int stage);
 
 // The stage names.
 QStringList sampleStageNames();
 
 // Net node (column, row) of the probe: midway between the two middle fasteners of the last
 // stage, where the remaining gap is largest.
-QPoint sampleProbe(const nySampleProjectSpec& spec);
+QPoint sampleProbe(const nySampleLayout& layout);
 
 // Initial gap (mm) between skin and frame at net node (column, row): positive and smooth,
 // gapMean + gapRamp (u - 1/2) + gapWave sin(3 pi u) + gapTilt (v - 1/2), with u and v running
 // from 0 to 1 along and across the joint. It varies slowly across the narrow overlap, as the
 // sheets' own shape deviations do.
-double sampleInitialGap(const nySampleProjectSpec& spec, int column, int row);
+double sampleInitialGap(const nySampleLayout& layout, int column, int row);
 
 // Stiffness (N/mm) of part p (0 skin, 1 frame) over its net nodes in row-major order (node j at
 // column j % columns, row j / columns): the plate-bending model of the part condensed onto
-// them. Row-major, (columns rows)^2 values; empty when the spec is degenerate.
-std::vector<double> samplePartStiffness(const nySampleProjectSpec& spec, int part);
+// them. Row-major, (columns rows)^2 values; empty when the layout is degenerate.
+std::vector<double> samplePartStiffness(const nySampleLayout& layout, int part);

@@ -52,8 +52,8 @@ bool writeFile(const QString& folder, const QString& name, const QByteArray& byt
 class ProjectWriter
 {
 public:
-    ProjectWriter(const QString& folder, const nyTestProjectSpec& spec)
-        : m_folder(folder), m_spec(spec)
+    ProjectWriter(const QString& folder, const nyTestProjectLayout& layout)
+        : m_folder(folder), m_spec(layout)
     {
     }
 
@@ -88,7 +88,7 @@ private:
     QByteArray projectFile(const nyTestProject& project) const;
 
     QString m_folder;
-    const nyTestProjectSpec& m_spec;
+    const nyTestProjectLayout& m_spec;
     bool m_ok = true;
 };
 
@@ -390,15 +390,15 @@ QString testProjectPartName(int p)
     return p >= 0 && p < 3 ? QString::fromLatin1(names[p]) : "Part" + QString::number(p);
 }
 
-double testProjectGap(const nyTestProjectSpec& spec, int net, int part, int column, int row)
+double testProjectGap(const nyTestProjectLayout& layout, int net, int part, int column, int row)
 {
-    if (spec.gapField)
-        return spec.gapField(net, part, column, row);
-    return spec.initialGap + column * spec.gapSlope + row * spec.gapRowSlope +
-           part * spec.gapPartStep + net * spec.gapNetStep;
+    if (layout.gapField)
+        return layout.gapField(net, part, column, row);
+    return layout.initialGap + column * layout.gapSlope + row * layout.gapRowSlope +
+           part * layout.gapPartStep + net * layout.gapNetStep;
 }
 
-nyTestProject writeTestProject(const QString& folder, const nyTestProjectSpec& spec)
+nyTestProject writeTestProject(const QString& folder, const nyTestProjectLayout& layout)
 {
-    return ProjectWriter(folder, spec).write();
+    return ProjectWriter(folder, layout).write();
 }

@@ -20,7 +20,7 @@
 //
 // Stiffness: k * I per part (the part's "stiffness" value), so that with the parts held only
 // by their contacts every stacked pair is an independent one-dimensional problem.
-struct nyTestProjectSpec
+struct nyTestProjectLayout
 {
     // Base name of the project file and its side files.
     QString baseName = QStringLiteral("test");
@@ -104,12 +104,12 @@ struct nyTestProject
 // The part name of part index p.
 QString testProjectPartName(int p);
 
-// The initial gap the spec gives the pair of part p and p + 1 at column f, row e of net i
+// The initial gap the layout gives the pair of part p and p + 1 at column f, row e of net i
 // (gapField when set).
-double testProjectGap(const nyTestProjectSpec& spec, int net, int part, int column, int row);
+double testProjectGap(const nyTestProjectLayout& layout, int net, int part, int column, int row);
 
 // Writes the project into folder (created when missing): the project file, part meshes
 // (ASCII STL), per net the structure file, the initial-gap file and the stiffness files (and
 // flexibility and monitor files when asked), the fastening map, the fastener-hole links, the
 // installed fixtures and the fixture library "fixlib.dat". projectFile is empty on failure.
-nyTestProject writeTestProject(const QString& folder, const nyTestProjectSpec& spec);
+nyTestProject writeTestProject(const QString& folder, const nyTestProjectLayout& layout);
