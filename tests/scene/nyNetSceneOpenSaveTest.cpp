@@ -1,8 +1,10 @@
 #include "core/nyAppLog.h"
 #include "core/nyErrorTexts.h"
+#include "nets/nyComplexNode.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
+#include "nyTestProject.h"
 #include "scene/nyFixtureList.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlGeoLine.h"
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,13 +75,13 @@ const QByteArray kFasteningMap = "HoleScale=0.6\r\n"
                                  "   X    Y    Z    HoleSize\r\n"
                                  "  PivotSubAreaId = 0\r\n"
                                  "  PivotPartId = 0\r\n"
-                                 "0  10  20  0  3.2\r\n"
-                                 "1  60  20  0  4.8  Corner\r\n"
+                                 "0  10  10  0  3.2\r\n"
+                                 "1  20  10  0  4.8  Corner\r\n"
                                  "\r\n"
                                  "  PivotSubAreaId = 0\r\n"
                                  "  PivotPartId = 1\r\n"
-                                 "0  10  20  -2  3.2\r\n"
-                                 "1  60  20  -2  4.8  Corner\r\n"
+                                 "0  10  10  0  3.2\r\n"
+                                 "1  20  10  0  4.8  Corner\r\n"
                                  "\r\n";
 
 nyFastenerTerm* fastenerInHole(int hole, const QString& name)
@@ -87,7 +90,7 @@ nyFastenerTerm* fastenerInHole(int hole, const QString& name)
     fastener->name = name;
     fastener->holeIndex = hole;
     fastener->partIndices = {0, 1};
-    fastener->posStart = {nyV3d{10, 20, 0}, nyV3d{10, 20, -2}};
+    fastener->posStart = {nyV3d{10, 10, 0}, nyV3d{10, 10, 0}};
     fastener->posEnd = fastener->posStart;
     return fastener;
 }
@@ -110,9 +113,21 @@ QByteArray twoStages()
     return dir.read("s.bin");
 }
 
-// Writes the project "wing.nyr" with parts Skin (edge lines) and Frame and no nets into folder.
+// Writes the project "wing.nyr" with parts Skin (edge lines) and Frame and one net of 3 x 3
+// nodes over x, y in [0, 20] into folder.
 QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOptions())
 {
+    // The net files of a generated project; its project file gives the net entries.
+    nyTestProjectSpec spec;
+    spec.baseName = "wing";
+    spec.gapSlope = 0.01;
+    const nyTestProject generated = writeTestProject(dir.path(), spec);
+    EXPECT_FALSE(generated.projectFile.isEmpty());
+    const QByteArray generatedText = dir.read("wing.nyr");
+    const int netsAt = generatedText.indexOf("DispCalc");
+    const QByteArray nets =
+        generatedText.mid(netsAt, generatedText.indexOf("FasteningMap") - netsAt);
+
     QByteArray project = "NumParts = 2, 5550000\r\n"
                          "Skin Skin.stl Skin.lef\r\n"
                          "Frame Frame.stl\r\n"
@@ -121,9 +136,8 @@ QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOpti
                          "SubAreaNumber = 1\r\n"
                          "Zone\r\n"
                          "NumPartsInSubArea = 2\r\n"
-                         "Skin, Frame, \r\n"
-                         "DispCalc = Absolute\r\n"
-                         "NetNumber = 0\r\n"
+                         "Skin, Frame, \r\n" +
+                         nets +
                          "FasteningMap = wing_fastmap.dat\r\n"
                          "FixtureInstalled = wing_fixinst.dat\r\n";
     if (o.linksKey)
@@ -142,6 +156,8 @@ QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOpti
     if (o.writeFasteningMap)
         EXPECT_TRUE(dir.write("wing_fastmap.dat",
                               o.fasteningMap.isEmpty() ? kFasteningMap : o.fasteningMap));
+    else
+        EXPECT_TRUE(QFile::remove(dir.file("wing_fastmap.dat")));
     EXPECT_TRUE(
         dir.write("wing_stages.bin", o.stagesBytes.isEmpty() ? twoStages() : o.stagesBytes));
     EXPECT_TRUE(dir.write("wing_fasthole.dat", "1\r\n3.2 HL10\r\n"));
@@ -211,9 +227,8 @@ QStringList modelSummary(const nyNetScene& s)
                    .arg(v3(l.line->m_end))
                    .arg(l.line->m_line.m_length);
     out << "box " + box(s.m_sceneBox);
-    out << "nets " + fileNamesOf(p.calcNetStructures) + " gaps " + fileNamesOf(p.initialGaps) +
-               " rigidity " + fileNamesOf(p.rigidityMatrices) + " monitor " +
-               fileNamesOf(p.monitorMatrices);
+    out << "nets " + fileNamesOf(p.calcNetStructures) + " rigidity " +
+               fileNamesOf(p.rigidityMatrices) + " monitor " + fileNamesOf(p.monitorMatrices);
     out << QString("scales %1 %2").arg(s.m_glyphSize).arg(s.m_fastScale);
     for (const nyHoleTerm* h : s.m_holes) {
         QStringList parts, points;
@@ -338,12 +353,14 @@ TEST_F(OpenSaveTest, OpensAProjectFolderIntoTheModel)
     EXPECT_EQ(s.m_holes[0]->installedFixture, nullptr);
     EXPECT_EQ(s.m_holes[1]->installedFixture, s.m_stages[1]->fixture(0));
 
-    // One progress value per part, then the trees.
+    // The meshes report one progress value per part (the contact model reports its own after
+    // them); the trees are rebuilt last.
     QStringList calls = m_services.m_calls;
     calls.removeAll("calcState 1");
-    EXPECT_EQ(calls,
-              (QStringList{"loadingProgress 0 0", "loadingProgress 2 0", "loadingProgress 2 127",
-                           "loadingProgress 1 0", "tree fillStageTree", "tree fillFastenerTree"}));
+    EXPECT_EQ(calls.mid(0, 4), (QStringList{"loadingProgress 0 0", "loadingProgress 2 0",
+                                            "loadingProgress 2 127", "loadingProgress 1 0"}));
+    EXPECT_EQ(calls.mid(calls.size() - 2),
+              (QStringList{"tree fillStageTree", "tree fillFastenerTree"}));
     EXPECT_TRUE(boxes().isEmpty());
     const QStringList log = logLines();
     EXPECT_EQ(log.first(), "Start reading the project " + path);
@@ -698,4 +715,54 @@ TEST_F(OpenSaveTest, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFiles)
     after.remove("app.log");
     EXPECT_EQ(after, before);
     EXPECT_FALSE(QFile::exists(m_dir.file("b.nyr")));
+}
+
+TEST_F(OpenSaveTest, SaveAsOfAProjectWithNetsReopensWithTheSameNetsAndGaps)
+{
+    nyTestProjectSpec spec;
+    spec.baseName = "lap";
+    spec.netCount = 2;
+    spec.gapSlope = 0.05;
+    spec.holes = {QPoint(0, 0), QPoint(2, 1)};
+    spec.fastenedHoles = {1};
+    spec.monitorPoints = true;
+    const nyTestProject project = writeTestProject(m_dir.file("lap"), spec);
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    ASSERT_EQ(open(project.projectFile), 0);
+
+    // Net data as text: every stack's initial gaps, and the net files by name.
+    const auto nets = [](const nyNetScene& s) {
+        QStringList out = modelSummary(s);
+        out << QString("netNodes %1").arg(s.m_netNodes.size());
+        for (int c = 0; c < s.m_complexNodes.size(); ++c) {
+            QStringList gaps;
+            for (const nyNodePairGap& pair : s.m_complexNodes.at(c).m_pairs)
+                gaps << QString::number(pair.initialGap);
+            out << QString("stack %1 [%2]").arg(c).arg(gaps.join(','));
+        }
+        // The initial-gap files are renamed; they are compared by their gaps.
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [](const QString& line) { return line.startsWith("nets "); }),
+                  out.end());
+        return out;
+    };
+    const QStringList original = nets(*m_scene);
+    ASSERT_EQ(m_scene->m_complexNodes.size(), project.complexNodeCount);
+    ASSERT_EQ(m_scene->m_holes.size(), 2);
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    const QString copy = m_dir.file("copy/plane.nyr");
+    EXPECT_EQ(m_scene->saveProject(copy, 1), 0);
+    for (const QString& file : project.structureFiles + project.stiffnessFiles)
+        EXPECT_TRUE(QFile::exists(m_dir.file("copy/" + QFileInfo(file).fileName())))
+            << file.toStdString();
+    EXPECT_TRUE(QFile::exists(m_dir.file("copy/plane_initgap0.dat")));
+    EXPECT_TRUE(QFile::exists(m_dir.file("copy/plane_initgap1.dat")));
+    for (const QString& monitor : m_scene->m_project.monitorMatrices)
+        EXPECT_TRUE(QFile::exists(m_dir.file("copy/" + QFileInfo(monitor).fileName())));
+
+    nyNetScene reopened(nullptr);
+    ASSERT_EQ(reopened.openProject(copy), 0);
+    EXPECT_EQ(nets(reopened), original);
+    EXPECT_EQ(fileNamesOf(reopened.m_project.initialGaps), "plane_initgap0.dat,plane_initgap1.dat");
 }
