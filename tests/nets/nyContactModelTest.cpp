@@ -8,9 +8,11 @@
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "scene/nyFixtureTerm.h"
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
 #include "solvers/nyDenseMatrix.h"
 #include "solvers/nyQuadraticProblemFreePart.h"
 
@@ -475,4 +477,59 @@ TEST_F(ContactModelTest, MonitorPointsOfTheCurrentNet)
     QFile::remove(m_scene.m_project.monitorMatrices[0]);
     EXPECT_EQ(m_scene.loadMonitorPoints(0), 19);
     EXPECT_EQ(currentFileName, m_scene.m_project.monitorMatrices[0]);
+}
+
+TEST_F(ContactModelTest, GeneratedProjectsOpenEndToEnd)
+{
+    struct Variant
+    {
+        int parts, nets;
+        bool threeD, binary;
+        int fixedPart;
+    };
+    const Variant variants[] = {{2, 1, false, true, -1},
+                                {3, 2, false, false, -1},
+                                {2, 2, true, true, -1},
+                                {3, 1, true, false, 0}};
+    int n = 0;
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(n);
+        nyTestProjectSpec spec;
+        spec.baseName = "variant" + QString::number(n);
+        spec.partCount = v.parts;
+        spec.netCount = v.nets;
+        spec.threeD = v.threeD;
+        spec.binaryStiffness = v.binary;
+        spec.fixedPart = v.fixedPart;
+        spec.holes = {QPoint(1, 1), QPoint(2, 2)};
+        spec.fastenedHoles = {1};
+        const nyTestProject project =
+            writeTestProject(m_dir.file("variant" + QString::number(n++)), spec);
+        ASSERT_FALSE(project.projectFile.isEmpty());
+
+        nyNetScene scene(nullptr);
+        ASSERT_EQ(scene.openProject(project.projectFile), 0);
+        EXPECT_EQ(scene.m_netNodes.size(), project.netNodeCount);
+        EXPECT_EQ(scene.m_complexNodes.size(), project.complexNodeCount);
+        ASSERT_TRUE(scene.m_multinet);
+        EXPECT_EQ(scene.m_multinet->m_nets.size(), v.nets - 1);
+        for (int net = 0; net < v.nets; ++net) {
+            const nyQuadraticProblem* primal = scene.m_problemSet->find(net, 0, false, 0);
+            ASSERT_TRUE(primal) << net;
+            EXPECT_EQ(primal->m_size, project.unknownsPerNet);
+            EXPECT_EQ(bool(scene.m_problemSet->find(net, 0, true, 0)), v.threeD);
+        }
+        // The installed fastener of the side file sits in the second hole of the only stage.
+        ASSERT_EQ(scene.m_holes.size(), 2);
+        ASSERT_EQ(scene.m_stages.size(), 1);
+        EXPECT_EQ(scene.m_stages[0]->name(), QStringLiteral("Initial stage"));
+        EXPECT_EQ(scene.m_currentStage, 0);
+        ASSERT_EQ(scene.m_stages[0]->fixtureCount(), 1);
+        EXPECT_EQ(scene.m_holes[0]->installedFixture, nullptr);
+        EXPECT_EQ(scene.m_holes[1]->installedFixture, scene.m_stages[0]->fixture(0));
+        EXPECT_EQ(scene.m_holes[1]->defaultFastenerName, QStringLiteral("TF-32"));
+        EXPECT_TRUE(logLines().contains("The project " + project.projectFile +
+                                        " is successfully imported"));
+    }
+    EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
 }
