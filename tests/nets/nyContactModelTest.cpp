@@ -494,17 +494,17 @@ TEST_F(ContactModelTest, GeneratedProjectsOpenEndToEnd)
     int n = 0;
     for (const Variant& v : variants) {
         SCOPED_TRACE(n);
-        nyTestProjectSpec spec;
-        spec.baseName = "variant" + QString::number(n);
-        spec.partCount = v.parts;
-        spec.netCount = v.nets;
-        spec.threeD = v.threeD;
-        spec.binaryStiffness = v.binary;
-        spec.fixedPart = v.fixedPart;
-        spec.holes = {QPoint(1, 1), QPoint(2, 2)};
-        spec.fastenedHoles = {1};
+        nyTestProjectLayout layout;
+        layout.baseName = "variant" + QString::number(n);
+        layout.partCount = v.parts;
+        layout.netCount = v.nets;
+        layout.threeD = v.threeD;
+        layout.binaryStiffness = v.binary;
+        layout.fixedPart = v.fixedPart;
+        layout.holes = {QPoint(1, 1), QPoint(2, 2)};
+        layout.fastenedHoles = {1};
         const nyTestProject project =
-            writeTestProject(m_dir.file("variant" + QString::number(n++)), spec);
+            writeTestProject(m_dir.file("variant" + QString::number(n++)), layout);
         ASSERT_FALSE(project.projectFile.isEmpty());
 
         nyNetScene scene(nullptr);
