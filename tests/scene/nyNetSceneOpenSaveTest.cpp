@@ -118,10 +118,10 @@ QByteArray twoStages()
 QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOptions())
 {
     // The net files of a generated project; its project file gives the net entries.
-    nyTestProjectSpec spec;
-    spec.baseName = "wing";
-    spec.gapSlope = 0.01;
-    const nyTestProject generated = writeTestProject(dir.path(), spec);
+    nyTestProjectLayout layout;
+    layout.baseName = "wing";
+    layout.gapSlope = 0.01;
+    const nyTestProject generated = writeTestProject(dir.path(), layout);
     EXPECT_FALSE(generated.projectFile.isEmpty());
     const QByteArray generatedText = dir.read("wing.nyr");
     const int netsAt = generatedText.indexOf("DispCalc");
@@ -719,14 +719,14 @@ TEST_F(OpenSaveTest, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFiles)
 
 TEST_F(OpenSaveTest, SaveAsOfAProjectWithNetsReopensWithTheSameNetsAndGaps)
 {
-    nyTestProjectSpec spec;
-    spec.baseName = "lap";
-    spec.netCount = 2;
-    spec.gapSlope = 0.05;
-    spec.holes = {QPoint(0, 0), QPoint(2, 1)};
-    spec.fastenedHoles = {1};
-    spec.monitorPoints = true;
-    const nyTestProject project = writeTestProject(m_dir.file("lap"), spec);
+    nyTestProjectLayout layout;
+    layout.baseName = "lap";
+    layout.netCount = 2;
+    layout.gapSlope = 0.05;
+    layout.holes = {QPoint(0, 0), QPoint(2, 1)};
+    layout.fastenedHoles = {1};
+    layout.monitorPoints = true;
+    const nyTestProject project = writeTestProject(m_dir.file("lap"), layout);
     ASSERT_FALSE(project.projectFile.isEmpty());
     ASSERT_EQ(open(project.projectFile), 0);
 
