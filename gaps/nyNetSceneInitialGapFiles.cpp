@@ -146,5 +146,3 @@ bool nyNetScene::saveInitialGapFiles(const QString& folder, const QString& prefi
     }
     return true;
 }
-
-void nyNetScene::setStencilPointForFixture(int) {}

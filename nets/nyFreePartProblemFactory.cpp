@@ -2,11 +2,9 @@
 
 #include "nets/nyQuadraticProblemSet.h"
 
-#include "solvers/nyQuadraticProblem.h"
+#include "solvers/nyQuadraticProblemFreePart.h"
 
 nyQuadraticProblem* createFreePartProblem()
 {
-    // Stand-in until the free-parts problem class exists: a plain problem with the same key
-    // fields, so that the set finds it under (net, primal, 2-D, not relative).
-    return new nyQuadraticProblem;
+    return new nyQuadraticProblemFreePart;
 }

@@ -1,14 +1,24 @@
 #pragma once
 
+#include "nets/nyFactorCache.h"
+
+#include <QString>
 #include <QVector>
 #include <QtGlobal>
 
 class nyCalcNet;
 class nyNetModel;
+class nyQuadraticProblem;
+class nyQuadraticProblemSet;
+struct nySolveSettings;
 
 // Holder of all computation nets of a project: the base net (index 0) and the further nets
 // (index i at m_nets[i - 1]), with the order list in which the further nets are visited. Owns
 // every net. The solve operations of the nets are added elsewhere.
+//
+// The solve loop (nyMultinetSolve.cpp) turns the model's current stage into contact results:
+// per net it resets the problems, maps the fixtures, builds the load and gap vectors, solves
+// with the method of the model's settings and writes the results back into the net.
 class nyMultinet
 {
 public:
@@ -33,6 +43,28 @@ public:
     // Fills the order list with 0, 1, ..., n - 1 for the n further nets.
     void resetOrder();
 
+    // Solve loop.
+
+    // Solves one net with the model's settings and writes its results back. True when nothing
+    // needed computing or the solution succeeded; false, nothing changed, when a needed
+    // problem is missing or empty, and false after a "Warning" box when the solution failed.
+    bool solveNet(nyCalcNet* net);
+    // Solves the base net and the active further nets (all of them when the settings say so)
+    // in order, writes each computed net's gaps under "calc_gap" of the data folder with the
+    // next run number and refreshes the current net's monitor values; then marks the results
+    // current. False at the first net whose solution fails.
+    bool solveAllNets();
+    // Solves the current net only, when the model changed, and updates the largest computed
+    // gap and the hole gaps; the Calculate button then shows the running state.
+    void solveCurrentNet();
+
+    // The text of the "Warning" box that a solver status raises; empty for a status that
+    // needs no message (0 and 2 among them).
+    static QString statusMessage(int status);
+    // Largest number of 3-D solutions one solveNet runs while fasteners change their free
+    // state; the loop stops there and logs it.
+    static constexpr int maxFrictionIterations = 100;
+
     // Owned base net (index 0); null until loaded.
     nyCalcNet* m_baseNet = nullptr;
     // Owned further nets in load order; element i has index i + 1.
@@ -49,4 +81,15 @@ public:
 private:
     // Position in the order list of the first active further net; -1 when none.
     int firstActiveOrderPosition() const;
+
+    // The 3-D rounds of one pass; returns the problem solved last.
+    nyQuadraticProblem* solve3d(nyQuadraticProblemSet& set, const nySolveSettings& settings,
+                                int net, nyQuadraticProblem* P, nyQuadraticProblem* D,
+                                nyQuadraticProblem* R);
+    // The 2-D single solution of one pass; returns the problem solved.
+    nyQuadraticProblem* solve2d(const nySolveSettings& settings, nyQuadraticProblem* P,
+                                nyQuadraticProblem* D, nyQuadraticProblem* R);
+
+    // In-memory copies of the factor and warm-start files the loop reads.
+    nyFactorCache m_factorCache;
 };

@@ -4,6 +4,7 @@
 #include "gaps/nyGapField.h"
 #include "nets/nyComplexNode.h"
 #include "nets/nyNetTables.h"
+#include "nets/nySolveSettings.h"
 #include "solvers/nyProblemType.h"
 #include "solvers/nySolverMethod.h"
 
@@ -16,6 +17,7 @@ class nyCalcNet;
 class nyHoleTerm;
 class nyMultinet;
 class nyOperationStage;
+class nyQuadraticProblemSet;
 
 // The computation-net side of the project model: the scene-wide net-node and complex-node
 // tables, the nets, and the queries over them. The project model derives from it and supplies
@@ -104,6 +106,22 @@ public:
         Q_UNUSED(netIndex);
         Q_UNUSED(path);
     }
+
+    // Solve loop: its settings, the problems it solves and the steps of the model it calls.
+    // The defaults describe a model without problems, so that nothing can be solved.
+
+    // The settings of the contact computation.
+    virtual nySolveSettings netSolveSettings() const { return nySolveSettings(); }
+    // The contact problems of the nets; not owned, null when there are none.
+    virtual nyQuadraticProblemSet* netProblemSet() const { return nullptr; }
+    // Deletes the monitor points and loads those of the net of that index.
+    virtual void netReloadMonitorPoints(int netIndex) { Q_UNUSED(netIndex); }
+    // Recomputes the monitor values from the nodes of the net.
+    virtual void netComputeMonitorValues(const nyCalcNet& net) { Q_UNUSED(net); }
+    // Recomputes every hole's gap from the current gaps.
+    virtual void netUpdateHoleGaps() {}
+    // Keeps the largest computed gap of the last current-net solution.
+    virtual void netSetMaxComputedGap(float gap) { Q_UNUSED(gap); }
 
     // Point location on the net quadrangles.
 

@@ -7,15 +7,57 @@
 #include "nets/nyNetModel.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "solvers/nyQuadraticProblem.h"
+#include "solvers/nyQuadraticProblemFreePart.h"
+
+#include <algorithm>
+
+void setUpFreePartProblem(nyQuadraticProblemFreePart& problem, const std::vector<int>& marks,
+                          const nyCalcNet& net, const nyFreePartModel* model)
+{
+    problem.m_freeBlock = -1;
+    problem.m_rigidBlock = -1;
+    for (int k = 0; k < int(marks.size()); ++k) {
+        if (marks[size_t(k)] == stiffnessMarkFree)
+            problem.m_freeBlock = k;
+        else if (marks[size_t(k)] == stiffnessMarkRigid)
+            problem.m_rigidBlock = k;
+    }
+    problem.m_reducedCapacity = problem.m_size;
+    problem.m_reducedSize = problem.m_size;
+
+    // Block k holds the unknowns s_k .. s_k + n_k - 1, s_k the sizes of the blocks before it.
+    problem.m_blockNodeOrder.assign(problem.m_blockSizes.size(), std::vector<int>());
+    int start = 0;
+    for (size_t k = 0; k < problem.m_blockSizes.size(); ++k) {
+        const int n = problem.m_blockSizes[k];
+        std::vector<int>& order = problem.m_blockNodeOrder[k];
+        order.resize(size_t(std::max(0, n)));
+        int* entries = order.data();
+#pragma omp parallel for schedule(static)
+        for (int l = 0; l < n; ++l)
+            entries[l] = start + l;
+        start += n;
+    }
+
+    const QVector<qint32> computed = net.computedNodeIndices(false);
+    problem.setComputedNodes(std::vector<int>(computed.begin(), computed.end()));
+    problem.setModel(model);
+}
 
 namespace {
 
-// Reads the net's stiffness list into the primal problem of the list's 3-D flag.
+// Reads the net's stiffness list into the primal problem of the list's 3-D flag; a free-part
+// problem also gets its block marks, node orders and computed nodes.
 int readRigidity(nyQuadraticProblem* problem, const nyCalcNet& net, int first, int count,
-                 const QStringList& files)
+                 const QStringList& files, const nyFreePartModel* freePartModel)
 {
-    std::vector<int> marks; // the free-part problem's block marks; not used by plain problems
-    return readNetRigidityMatrices(problem, net, first, first + count, files, marks);
+    std::vector<int> marks;
+    const int result = readNetRigidityMatrices(problem, net, first, first + count, files, marks);
+    auto* freePart = dynamic_cast<nyQuadraticProblemFreePart*>(problem);
+    // Only once every block is in place: the node orders follow the block sizes.
+    if (freePart && marks.size() == freePart->m_blockSizes.size())
+        setUpFreePartProblem(*freePart, marks, net, freePartModel);
+    return result;
 }
 
 // The dual and relative problems of the net's primal problem of that 3-D flag.
@@ -61,11 +103,13 @@ int createNetProblems(nyNetModel& model, nyQuadraticProblemSet& set,
 
         nyQuadraticProblem* primal =
             settings.freePart != -1 ? set.addFreePartProblem(i) : set.addBaseProblem(i, false);
-        if (readRigidity(primal, *net, first, count, settings.rigidityFiles) != 0)
+        if (readRigidity(primal, *net, first, count, settings.rigidityFiles,
+                         settings.freePartModel) != 0)
             return netProblemsFailed;
         if (threeDLoad) {
             nyQuadraticProblem* primal3d = set.addBaseProblem(i, true);
-            if (readRigidity(primal3d, *net, first, count, settings.rigidity3dFiles) != 0)
+            if (readRigidity(primal3d, *net, first, count, settings.rigidity3dFiles,
+                             settings.freePartModel) != 0)
                 return netProblemsFailed;
         }
 

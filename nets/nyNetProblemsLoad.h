@@ -3,7 +3,12 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
+class nyCalcNet;
+class nyFreePartModel;
 class nyNetModel;
+class nyQuadraticProblemFreePart;
 class nyQuadraticProblemSet;
 
 // The project settings that building the nets' contact problems reads.
@@ -23,10 +28,19 @@ struct nyNetProblemSettings
     QStringList gravityMatrixFiles;
     // The free part; -1 when none.
     int freePart = -1;
+    // What the free-part problems read of the project model; not owned, may be null.
+    const nyFreePartModel* freePartModel = nullptr;
 };
 
 // Result of createNetProblems when a net failed or the displacements are relative.
 constexpr int netProblemsFailed = 10;
+
+// Prepares a free-part problem whose stiffness blocks are read: the free and rigid block
+// numbers from the blocks' part marks (-1 when no block carries the mark), the initial and
+// active unknown counts (the total size), every block's node order s_k .. s_k + n_k - 1 (s_k
+// the sizes of the blocks before k), the net's computed nodes and the model.
+void setUpFreePartProblem(nyQuadraticProblemFreePart& problem, const std::vector<int>& marks,
+                          const nyCalcNet& net, const nyFreePartModel* model);
 
 // Builds the contact problems of every net into the set: gravity matrices, the primal problem
 // (and the 3-D one when a 3-D stiffness list is given) from the stiffness files with its factors,

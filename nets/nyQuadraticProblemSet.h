@@ -12,6 +12,7 @@
 
 class nyComplexNode;
 class nyHoleTerm;
+struct nyHoleClearance;
 class nyNetModel;
 class nyQuadraticProblem;
 
@@ -65,7 +66,7 @@ public:
     nyQuadraticProblemSet(const nyQuadraticProblemSet&) = delete;
     nyQuadraticProblemSet& operator=(const nyQuadraticProblemSet&) = delete;
     // Deletes every problem.
-    ~nyQuadraticProblemSet();
+    virtual ~nyQuadraticProblemSet();
 
     // The first problem in creation order with that key; null when none.
     nyQuadraticProblem* find(int net, int dual, bool threeD, int relative) const;
@@ -96,6 +97,23 @@ public:
     static QString problemTypeName(int type);
     // "nyASM", "nyIPM", "nyGPM", "nyLM"; empty for any other value.
     static QString solverMethodName(int method);
+
+    // Hole shifts and the fastener clearance steps of the solve loop.
+
+    // Fills the gap list gaps of the net's 3-D primal problem (contact constraints first, then
+    // the n = 4m tangential constraints) from the net's 2-D contact right-hand sides and the
+    // tangential limits of the installed fixtures, and writes "holeShifts.txt" in the current
+    // folder when a hole holds a fixture. n is twice the 3-D problem's extra constraint count.
+    void applyHoleShifts(int net, int n, std::vector<double>& gaps, float tangentialGap);
+    // After a 3-D solution: records the relative tangential displacement at the hole of the
+    // last installed fastener.
+    virtual void recordHoleDisplacement(int net);
+    // After a 3-D solution with friction: updates the fasteners' clearances in their holes;
+    // true when a fastener's free state changed, so that the solution must be repeated.
+    virtual bool updateHoleClearances(int net);
+    // Before the second pass of a positive project stiffness: releases the stencil fasteners
+    // and rebuilds the base net's gap vector.
+    virtual void releaseStencilFasteners();
 
     // Constraints.
 
@@ -188,6 +206,8 @@ private:
     nyComplexNode holeComplexNode(const nyHoleTerm* hole, int net) const;
     // The information box of a fastened part pair without net nodes.
     static void reportMissingFastenerNodes();
+    // The first clearance record of the hole at the current stage; null when none.
+    const nyHoleClearance* holeClearanceRecord(int hole) const;
 };
 
 // A new problem of the free-parts mode, with its flags 0 and net index -1.

@@ -97,6 +97,11 @@ public:
     void draw() override;
     // The default colour of part i (0 .. MAX_PARTS - 1).
     static QRgb defaultPartColor(int i);
+    // Monitor-point labels.
+
+    // Appends to m_monitorLabels one value label (white background, the label font) on the
+    // view per monitor point; nothing without a view.
+    void createMonitorLabels();
 
     // Side files of the project.
 

@@ -2,11 +2,14 @@
 
 #include "core/nyMotionGroup.h"
 #include "gaps/nyBestFitQuad.h"
+#include "gaps/nyGapResetPoint.h"
 #include "gaps/nyPatternPoint.h"
 #include "gaps/nyStgInterpolationSettings.h"
 #include "gaps/nyStgPoint.h"
+#include "nets/nyMonitorPointFile.h"
 #include "nets/nyNetModel.h"
 #include "scene/nyGlScene.h"
+#include "scene/nyNetSceneFreePartModel.h"
 #include "scene/nySceneGroup.h"
 #include "solvers/nyProblemType.h"
 #include "solvers/nySolverMethod.h"
@@ -18,6 +21,7 @@
 #include <QStringList>
 #include <QVector>
 
+class nyCalcNet;
 class nyGapStencil;
 class nyGlGeoLine;
 class nyNetQuadrangle;
@@ -67,6 +71,12 @@ public:
     nyProblemType netProblemType() const override { return m_problemType; }
     nySolverMethod netSolverMethod() const override { return m_solverMethod; }
     bool netRelativeProblem() const override { return m_relative; }
+
+    // What the solve loop reads and calls of the model.
+    nySolveSettings netSolveSettings() const override;
+    nyQuadraticProblemSet* netProblemSet() const override { return m_problemSet; }
+    void netUpdateHoleGaps() override { updateHoleGaps(); }
+    void netSetMaxComputedGap(float gap) override { m_maxComputedGap = gap; }
 
     // Model.
 
@@ -198,6 +208,34 @@ public:
     // tens of daN rounded to an integer; 0 when it cannot be computed.
     double computedFastenerForce(int i) const;
 
+    // Contact-model loading and monitor points of the current net.
+
+    // True when every missing stacked node (negative node index) of every complex node stands
+    // at the position of a fixed part; true without complex nodes.
+    bool checkMissingStackNodes() const;
+    // Brings every stack that holds one node per member part of its sub-area, and is out of
+    // order, into ascending part order (compareNetNodesByPart), with pair k joining nodes k
+    // and k + 1. Other stacks, and stacks of no known sub-area, keep their order.
+    void sortComplexNodeStacks();
+    // Rebuilds the part-mesh maps of every net from the display meshes, part 0 first, so
+    // that they follow a changed quadrangle tolerance.
+    void remapPartMeshes();
+    // Builds the contact problems of every net from the project's matrix lists (gravity,
+    // stiffness, flexibility); 0, or 10 for relative displacements or a failing net.
+    int createNetProblems();
+    // Reads the monitor-point files of net netIndex into m_monitorPoints and makes their
+    // value labels. 0; 19 at the first failing file (named in currentFileName, no labels).
+    int loadMonitorPoints(int netIndex);
+    // Recomputes the values of every monitor point from the nodes of net.
+    void computeMonitorValues(const nyCalcNet& net);
+    // Writes the monitor report of m_monitorPoints, with the components that
+    // m_monitorQuantityChecked accepts; nothing when the file cannot be written.
+    void writeMonitorReport(const QString& fileName) const;
+    // The result components ticked in the workspace; unset: every component.
+    nyMonitorQuantityFilter m_monitorQuantityChecked;
+    // What the free-part problems read of this model.
+    nyNetSceneFreePartModel m_freePartModel{this};
+
     // Fastening sequences.
 
     // The hole indices of a fastening sequence: the text up to the first zero byte split at
@@ -232,6 +270,34 @@ public:
     // Appends the stages of a stages file and makes the flagged one current. 0 read; 1 empty
     // path, the file cannot be opened, or a stage record is bad (the stages before it stay).
     int loadStages(const QString& path);
+
+    // Opening and saving a project.
+
+    // Fills this freshly constructed model from the project file at path and its side files:
+    // the description and groups, part meshes and edge lines, fastening map, contact model and
+    // the stages (or one "Initial stage" with the installed fixtures). 0 opened, else the
+    // file-error code of the first failing step (currentFileName names the file).
+    int openProject(const QString& path);
+    // Loads the display mesh of every part with its flat colour texture, then the fastening
+    // map. 0 loaded; 1 a mesh or its texture failed; 9 the fastening map failed (after a
+    // warning box titled by the map's status).
+    int loadPartMeshes();
+    // Adds the edge lines of part i from the ".lef" twin of its mesh file; a missing or empty
+    // file adds none. Always 0.
+    int loadPartEdgeLines(int i);
+    // Writes the project to path: mode 1 (Save As) copies the part and net files into the
+    // folder of path and writes every side file under the names of that path; any other mode
+    // (Save) rewrites the project's own side files. A failing writer is logged and saving goes
+    // on. 0 written; 12 when the fastener-hole links, the stages file or the project file
+    // could not be written (currentFileName names the file).
+    int saveProject(const QString& path, int mode);
+    // Copies the coordinate grid, net structures, initial gaps, rigidity, relative-mode,
+    // flexibility and monitor files into folder (ending in "/"); a copy that fails (missing
+    // source, existing target) is skipped.
+    void copyNetFiles(const QString& folder) const;
+    // Copies each part's mesh file (and its ".lef" twin when the part has edge lines) into
+    // folder and points the part at the copy; an existing target is kept.
+    void copyPartFiles(const QString& folder);
 
     // Model.
 
@@ -281,6 +347,9 @@ public:
     bool m_fastenerConstraints = false;
     // Compute every net, not only the active ones.
     bool m_computeAllNets = false;
+    // 3-D: record the hole displacement of the last installed fastener after each solution;
+    // no control sets it.
+    bool m_recordHoleDisplacement = false;
 
     // Interpolation settings.
 
@@ -394,6 +463,37 @@ public:
     // A pattern has been read, so the next reset of the gap reads gap values only.
     bool m_bestFitPatternLoaded = false;
 
+    // Stencil text files, applying the stencils and the three-point gap reset.
+
+    // Reads a stencil text file (".stg"): the reset points, then one stencil per slot section
+    // (a new stencil, or an existing one of the same part pair refilled once the user agrees),
+    // the best-fit members describing the slot in work, and the three-point reset after each
+    // slot when the file's method is positive. nyTextReadDone (also when the user declines a
+    // rewrite), nyTextReadNotOpened, nyTextReadNoData for a file without lines or a slot
+    // without master points, else the offending line (see nyGapTextResult.h). What was read
+    // before a failure stays.
+    int readGapStencil(const QString& fileName);
+    // Gives every contact pair whose parts have a stencil its interpolated initial gap (current
+    // gap -1), fills the pairs outside every stencil cell from their nearest neighbours with a
+    // value, saves the per-net initial-gap files into the project's "BestFit/" folder and marks
+    // the model changed. Pairs that no neighbour search can reach keep nyNoInitialGap (logged).
+    void interpolateStencilGap();
+    // Prepares every stencil for the interpolation type and warns about those that cannot use
+    // it.
+    void checkInterpolationType();
+    // Moves the pivot part of the three reset points rigidly onto its partner parts and
+    // replaces the pivot part's initial gaps on both sides. Nothing unless method >= 1, there
+    // are exactly three reset points and pointCount is 3; refused (logged, nothing changed)
+    // when a point has no net node or the points name fewer than two slot parts.
+    void resetGapBy3Points(int method, int pointCount);
+    // The point at the initial gap from net node node (of part partA) towards part partB along
+    // the node's normal times sign, read from the first stack of the node where a partA node
+    // inside the stack has a partB neighbour; (0, 0, 0) when there is none.
+    nyV3d projectOnPartPair(int node, int partA, int partB, float sign) const;
+
+    // The reset points of the last stencil text file read, in line order.
+    QVector<nyGapResetPoint> m_gapResetPoints;
+
     // The 57 default gap levels, built by single-precision accumulation.
     static QVector<float> defaultGapLevels();
 
@@ -407,3 +507,7 @@ protected:
     // The fixture's forceN; with a positive stiffness the computed force, at least 0.
     float fixtureRangeForce(int i) const override;
 };
+
+// Stack order of two net nodes: -1 when a's part index is smaller than b's, 1 when larger, 0
+// when equal.
+int compareNetNodesByPart(const nyNetNode& a, const nyNetNode& b);

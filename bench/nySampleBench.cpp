@@ -1,0 +1,158 @@
+// The sample lap joint end to end: writes it (full size unless --small), opens it twice (the
+// first opening factorises and fills the solver caches, the second reads them) and runs one
+// Calculate per solution method. Prints one Markdown table row per step: wall-clock seconds
+// and the process's peak resident memory after the step.
+//
+// Usage: bench_sample [--small] [--threads N]
+
+#include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "nets/nyMultinet.h"
+#include "scene/nyNetScene.h"
+#include "tests/support/nySampleWriter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <omp.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class BenchServices : public nyAppServices
+{
+public:
+    QString dataPath() const override { return m_path; }
+    QString projectFileName() const override { return m_name; }
+    QString m_path;
+    QString m_name;
+};
+
+// Answers every message box at once, so that nothing blocks; counts the boxes.
+class QuietDialogs : public nyDialogProvider
+{
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&,
+                                        const QString& text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override
+    {
+        ++m_shown;
+        m_last = text;
+        return QMessageBox::Ok;
+    }
+    int m_shown = 0;
+    QString m_last;
+};
+
+// Peak resident memory of the process so far, MiB.
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+void row(const char* step, double seconds, const char* note = "")
+{
+    std::printf("| %s | %.3f | %.0f | %s |\n", step, seconds, peakMiB(), note);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    nySampleLayout layout;
+    int threads = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--small") == 0) {
+            layout.columns = 30;
+            layout.rows = 6;
+            layout.endMargin = 3;
+            layout.holePitch = 5;
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            threads = std::max(1, std::atoi(argv[++i]));
+        }
+    }
+    omp_set_num_threads(threads);
+
+    QTemporaryDir data;
+    const QString folder = data.filePath("lapjoint");
+    BenchServices services;
+    services.m_path = folder;
+    services.m_name = layout.baseName + ".nyr";
+    nyAppServices::install(&services);
+    QuietDialogs dialogs;
+    nyDialogs::install(&dialogs);
+    nyAppLog::setFileName(data.filePath("bench.log"));
+
+    std::printf("Sample lap joint: %d x %d net nodes per part, %d unknowns; OpenMP threads: "
+                "%d\n\n",
+                layout.columns, layout.rows, 2 * layout.columns * layout.rows, threads);
+    std::printf("| step | time (s) | peak memory (MiB) | note |\n|---|---|---|---|\n");
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString path = writeSampleProject(folder, layout);
+    row("write the sample", timer.nsecsElapsed() * 1e-9);
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "cannot write the sample into %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    std::unique_ptr<nyNetScene> scene;
+    for (const char* step : {"open (factorise, fill caches)", "open again (cached factors)"}) {
+        scene.reset();
+        scene = std::make_unique<nyNetScene>(nullptr);
+        timer.restart();
+        const int result = scene->openProject(path);
+        row(step, timer.nsecsElapsed() * 1e-9, result == 0 ? "" : "failed");
+        if (result != 0)
+            return 1;
+    }
+
+    struct Method
+    {
+        const char* name;
+        nyProblemType type;
+        bool relative;
+        nySolverMethod method;
+    };
+    const Method methods[] = {
+        {"Calculate, primal active set", nyPRIMAL, false, nyASM},
+        {"Calculate, primal gradient projection", nyPRIMAL, false, nyGPM},
+        {"Calculate, relative active set", nyPRIMAL, true, nyASM},
+        {"Calculate, dual active set", nyDUAL, false, nyASM},
+        {"Calculate, dual gradient projection", nyDUAL, false, nyGPM},
+        {"Calculate, dual interior point", nyDUAL, false, nyIPM},
+        {"Calculate, dual pivoting", nyDUAL, false, nyLM},
+    };
+    for (const Method& m : methods) {
+        scene->m_problemType = m.type;
+        scene->m_relative = m.relative;
+        scene->m_solverMethod = m.method;
+        scene->m_needsComputation = true;
+        const int shown = dialogs.m_shown;
+        timer.restart();
+        const bool ok = scene->m_multinet->solveAllNets();
+        const double seconds = timer.nsecsElapsed() * 1e-9;
+        const QByteArray note =
+            ok ? QByteArray()
+               : "refused: " + (dialogs.m_shown > shown ? dialogs.m_last.toLatin1() : "no message");
+        row(m.name, seconds, note.constData());
+    }
+    scene.reset();
+    nyDialogs::install(nullptr);
+    nyAppServices::install(nullptr);
+    return 0;
+}

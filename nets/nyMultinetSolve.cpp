@@ -1,0 +1,292 @@
+// The solve loop: the contact problems of the nets solved with the model's settings, their
+// results written back into the nets and their gaps written under "calc_gap".
+
+#include "nets/nyMultinet.h"
+
+#include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyNetModel.h"
+#include "nets/nyQuadraticProblemSet.h"
+#include "nets/nySolveSettings.h"
+#include "solvers/nyGradientProjectionSolver.h"
+#include "solvers/nyQuadraticProblem.h"
+#include "solvers/nyQuadraticProblemFreePart.h"
+#include "solvers/nySolverDriver.h"
+
+#include <QDir>
+
+namespace {
+
+// Status a solver leaves for an error it cannot name.
+constexpr int statusUnknownError = 5;
+
+} // namespace
+
+QString nyMultinet::statusMessage(int status)
+{
+    if (status == statusUnknownError)
+        return QStringLiteral(
+            "The computations were not done. Unknown errors occurred during computation.");
+    if (solveStatusFailed(status))
+        return solveStatusWarningText();
+    return QString();
+}
+
+namespace {
+
+// True when the settings find every problem they need: the free-part problem in the
+// free-parts mode, else the dual problem for the dual form and the relative problem for the
+// relative form (a 2-D refined start needs neither).
+bool neededProblemsExist(const nySolveSettings& s, nyQuadraticProblem* P, nyQuadraticProblem* D,
+                         nyQuadraticProblem* R)
+{
+    if (s.freePart != -1)
+        return dynamic_cast<nyQuadraticProblemFreePart*>(P) != nullptr;
+    if (!s.solve3d && s.refineLast)
+        return true;
+    if (s.problemType != nyPRIMAL)
+        return D != nullptr;
+    if (s.relative)
+        return R != nullptr;
+    return true;
+}
+
+} // namespace
+
+bool nyMultinet::solveNet(nyCalcNet* net)
+{
+    if (!m_scene || !net)
+        return false;
+    // 1.
+    if (!m_scene->m_needsComputation)
+        return true;
+
+    // 2.
+    const nySolveSettings s = m_scene->netSolveSettings();
+    nyQuadraticProblemSet* set = m_scene->netProblemSet();
+    if (!set)
+        return false;
+    const int g = net->m_index;
+    nyQuadraticProblem* P = set->find(g, 0, s.solve3d, 0);
+    nyQuadraticProblem* D = set->find(g, 1, s.solve3d, 0);
+    nyQuadraticProblem* R = set->find(g, 0, s.solve3d, 1);
+
+    // 3. A missing problem is refused like an empty one, before anything is changed.
+    if (!P || P->m_linear.empty() || P->m_rhs.empty() || !neededProblemsExist(s, P, D, R))
+        return false;
+
+    // 4.
+    set->resetSolutions();
+    net->mapStageFixtures();
+    set->assembleLoadVector(g);
+    set->setInitialGaps(g);
+
+    // 5.
+    const int passes = s.stiffness > 0.0f ? 2 : 1;
+    nyQuadraticProblem* T = P;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (s.freePart != -1) {
+            static_cast<nyQuadraticProblemFreePart*>(P)->solveFreeParts(g);
+            T = P;
+        } else if (s.solve3d) {
+            T = solve3d(*set, s, g, P, D, R);
+            set->captureButtstrapParts(g);
+        } else {
+            T = solve2d(s, P, D, R);
+            set->storeResults(g);
+        }
+        if (pass == 0 && passes == 2) {
+            // The release step rebuilds the base net's gap vector itself.
+            set->releaseStencilFasteners();
+            net->mapStageFixtures();
+            set->assembleLoadVector(g);
+        }
+    }
+
+    // 6.
+    const QString message = statusMessage(T->m_status);
+    if (message.isEmpty())
+        return true;
+    nyDialogs::warning(nullptr, QStringLiteral("Warning"), message, QMessageBox::Ok);
+    return false;
+}
+
+nyQuadraticProblem* nyMultinet::solve3d(nyQuadraticProblemSet& set, const nySolveSettings& s,
+                                        int g, nyQuadraticProblem* P, nyQuadraticProblem* D,
+                                        nyQuadraticProblem* R)
+{
+    nyQuadraticProblem* T = P;
+    float c = 0.0f;
+    bool again = false;
+    do {
+        // 1.
+        set.applyHoleShifts(g, 2 * P->m_extraCount, P->m_rhs, s.tangentialGap);
+
+        // 2.
+        std::vector<nyNodePair> indexMap;
+        const std::vector<nyNodePair>* pairs = &P->m_pairs;
+        const std::vector<double>* rhs = &P->m_rhs;
+        int method = s.solverMethod;
+        if (s.problemType != nyPRIMAL) {
+            D->updateLinearTerm(P->m_linear, P->m_rhs);
+            T = D;
+            pairs = &D->m_pairs;
+            rhs = &D->m_rhs;
+            method = nyGPM;
+        } else if (s.relative) {
+            R->updateLinearTerm(P->m_linear, P->m_rhs);
+            std::vector<int> map;
+            buildConstraintIndexMap(P->m_constraintCount, P->m_extraCount, P->m_pairs, map);
+            indexMap.resize(map.size() / 2);
+            for (size_t k = 0; k < indexMap.size(); ++k)
+                indexMap[k] = nyNodePair{map[2 * k], map[2 * k + 1]};
+            T = R;
+            pairs = &indexMap;
+            // The active-set method starts cold from the initial factors, which an earlier
+            // solution left in its working state.
+            if (method == nyASM)
+                m_factorCache.loadInitialFactors(*R);
+        } else {
+            m_factorCache.loadInitialFactors(*P);
+            T = P;
+        }
+
+        // 3.
+        T->solveAsmExtended(P, D, P->m_extraCount, *pairs, P->m_pairs, *rhs, P->m_rhs, method,
+                            true);
+        // 4. - 6.
+        set.storeResults3d(g);
+        if (s.recordHoleDisplacement)
+            set.recordHoleDisplacement(g);
+        if (s.friction)
+            again = set.updateHoleClearances(g);
+        // 7.
+        c += 1.0f;
+        if (again && c >= float(maxFrictionIterations)) {
+            nyAppLog::appendLine(QString("Friction iterations stopped after %1 iterations\r\n")
+                                     .arg(maxFrictionIterations));
+            break;
+        }
+    } while (again);
+
+    // 8.
+    nyAppLog::appendLine(QString::number(double(c), 'g', 6) + " iteration completed");
+    return T;
+}
+
+nyQuadraticProblem* nyMultinet::solve2d(const nySolveSettings& s, nyQuadraticProblem* P,
+                                        nyQuadraticProblem* D, nyQuadraticProblem* R)
+{
+    // 1. A refined start from the state of the previous primal solution; without a usable
+    // state the solution starts cold from the initial factors.
+    if (s.refineLast) {
+        if (m_factorCache.loadCurrentState(*P)) {
+            P->solveAsm(P, D, true);
+        } else {
+            m_factorCache.loadInitialFactors(*P);
+            P->solveAsm(P, D, false);
+        }
+        return P;
+    }
+
+    // 2.
+    nyQuadraticProblem* T = P;
+    if (s.problemType == nyPRIMAL && !s.relative) {
+        m_factorCache.loadInitialFactors(*P);
+    } else if (s.problemType == nyPRIMAL) {
+        R->updateLinearTerm(P->m_linear, P->m_rhs);
+        T = R;
+    } else {
+        D->updateLinearTerm(P->m_linear, P->m_rhs);
+        T = D;
+    }
+
+    // 3.
+    switch (s.solverMethod) {
+    case nyASM:
+        // A cold start needs the initial factors, which an earlier solution of the relative or
+        // dual problem left in its working state.
+        if (T != P)
+            m_factorCache.loadInitialFactors(*T);
+        T->solveAsm(P, D, false);
+        break;
+    case nyIPM:
+        T->solveIpm(P, D);
+        break;
+    case nyGPM:
+        solveWithGpm(T, P, D, T->m_pairs, P->m_pairs, T->m_rhs, P->m_rhs, 0);
+        break;
+    case nyLM:
+        T->solveLm(P, D);
+        break;
+    }
+
+    // 4.
+    if (s.problemType == nyPRIMAL)
+        m_factorCache.saveCurrentState(*T);
+    return T;
+}
+
+bool nyMultinet::solveAllNets()
+{
+    if (!m_scene)
+        return false;
+
+    // 1. Without a window the current folder stands for the data folder.
+    QString dataPath = nyAppServices::instance().dataPath();
+    if (dataPath.isEmpty())
+        dataPath = QDir::currentPath();
+    const QString folder = dataPath + "/calc_gap";
+    QDir().mkpath(folder);
+    const QString base = folder + "/calc" + QString::number(m_runCounter);
+    ++m_runCounter;
+
+    // 2.
+    const int n = m_nets.size();
+    const nyCalcNet* current = currentNet();
+    const int c = current ? current->m_index : 0;
+    if (c != m_monitorNet) {
+        m_scene->netReloadMonitorPoints(c);
+        m_monitorNet = c;
+    }
+
+    // 3.
+    if (!m_baseNet || !solveNet(m_baseNet))
+        return false;
+    m_baseNet->writeGapFile(base, false, false);
+    if (m_baseNet->m_index == c)
+        m_scene->netComputeMonitorValues(*m_baseNet);
+
+    // 4.
+    const bool computeAll = m_scene->netSolveSettings().computeAllNets;
+    for (int i = 0; i < n && i < m_order.size(); ++i) {
+        const int position = m_order.at(i);
+        nyCalcNet* net = position >= 0 && position < n ? m_nets.at(position) : nullptr;
+        if (!net)
+            continue;
+        if (net->m_active || computeAll) {
+            if (!solveNet(net))
+                return false;
+            net->writeGapFile(base, false, false);
+        }
+        if (net->m_index == c)
+            m_scene->netComputeMonitorValues(*net);
+    }
+
+    // 5.
+    m_scene->setNeedsComputation(false, false);
+    return true;
+}
+
+void nyMultinet::solveCurrentNet()
+{
+    if (!m_scene || !m_scene->m_needsComputation)
+        return;
+    m_scene->clearComputedGaps();
+    solveNet(currentNet());
+    m_scene->netSetMaxComputedGap(m_scene->maxComputedGap());
+    m_scene->netUpdateHoleGaps();
+    m_scene->setNeedsComputation(false, true);
+}

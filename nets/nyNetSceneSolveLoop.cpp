@@ -1,0 +1,22 @@
+// What the solve loop reads of the project model: its settings of the contact computation.
+
+#include "scene/nyNetScene.h"
+
+nySolveSettings nyNetScene::netSolveSettings() const
+{
+    nySolveSettings s;
+    s.problemType = m_problemType;
+    s.solverMethod = m_solverMethod;
+    s.relative = m_relative;
+    s.solve3d = m_threeD;
+    s.refineLast = m_refineLast;
+    s.friction = m_friction;
+    s.recordHoleDisplacement = m_recordHoleDisplacement;
+    s.fixFasteners = m_fixFasteners;
+    s.fixDrills = m_fixDrills;
+    s.tangentialGap = m_tangentialGap;
+    s.stiffness = m_stiffness;
+    s.freePart = m_freePart;
+    s.computeAllNets = m_computeAllNets;
+    return s;
+}

@@ -1,0 +1,203 @@
+// Opening a project: the project file, the part meshes with their edge lines, the fastening map,
+// the contact model and the stages, in that order.
+
+#include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyBinaryIo.h"
+#include "core/nyDialogs.h"
+#include "core/nyErrorTexts.h"
+#include "scene/nyFileStatusNames.h"
+#include "scene/nyGlGeoLine.h"
+#include "scene/nyGlStl.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+
+#include <QFile>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Phases of the loading progress.
+constexpr int PROGRESS_START = 0;
+constexpr int PROGRESS_STOP = 1;
+constexpr int PROGRESS_VALUE = 2;
+
+// Result of a failed mesh load and of a failed fastening map.
+constexpr int MESH_FAILED = 1;
+constexpr int FASTENING_MAP_FAILED = 9;
+
+// Side of the flat part texture in pixels.
+constexpr int PART_TEXTURE_SIZE = 512;
+
+// One edge segment of a ".lef" file: six floats.
+constexpr qint64 EDGE_RECORD_BYTES = 24;
+// Sides of an edge tube; it has twice as many vertices and triangles.
+constexpr int EDGE_TUBE_SEGMENTS = 8;
+// Edge tubes are this many times as wide as the coordinate-grid scale.
+constexpr float EDGE_WIDTH_FACTOR = 10.0f;
+
+void reportLoadingProgress(int phase, int value)
+{
+    nyAppServices::instance().loadingProgress(phase, value);
+}
+
+// The ".lef" twin of a part's mesh file.
+QString edgeLineFileOf(const QString& meshFile)
+{
+    QString name = meshFile;
+    return name.replace(QLatin1String(".stl"), QLatin1String(".lef"), Qt::CaseSensitive);
+}
+
+// The ends of one edge segment; false at the end of the file or at a partial last record.
+bool readEdgeRecord(QIODevice* file, nyV3d& start, nyV3d& end)
+{
+    if (!nyBinaryIo::fits(file, 1, EDGE_RECORD_BYTES))
+        return false;
+    return nyBinaryIo::readV3d(file, start) && nyBinaryIo::readV3d(file, end);
+}
+
+} // namespace
+
+int nyNetScene::openProject(const QString& path)
+{
+    nyAppLog::appendLine(QStringLiteral("Start reading the project ") + path);
+
+    int result = readProjectFile(path);
+    if (result != 0)
+        return result;
+    result = loadPartMeshes();
+    if (result != 0)
+        return result;
+    // Part groups come first, so the group index is the part index; a missing twin is skipped.
+    for (int i = 0; i < m_groups.size(); ++i)
+        if (m_groups[i]->m_hasEdgeLines)
+            loadPartEdgeLines(i);
+    result = loadContactModel();
+    if (result != 0)
+        return result;
+
+    // Stages: the stages file, or one initial stage with the installed fixtures.
+    const QString stagesFile = m_project.operationStages;
+    if (stagesFile.isEmpty() || loadStages(stagesFile) != 0) {
+        // Stages read before a bad record are dropped, so that the fallback stage is the only
+        // one and the current index and flag agree. The holes may point into them.
+        for (nyHoleTerm* hole : qAsConst(m_holes))
+            hole->installedFixture = nullptr;
+        qDeleteAll(m_stages);
+        m_stages.clear();
+        m_currentStage = -1;
+
+        createStage(QStringLiteral("Initial stage"));
+        m_currentStage = 0;
+        // Whatever the file held before a failure stays installed.
+        loadInstalledFixtures(m_project.fixtureInstalled);
+        attachStageFixturesToHoles();
+    }
+
+    nyAppServices::instance().refreshTree(QStringLiteral("fillStageTree"));
+    nyAppServices::instance().refreshTree(QStringLiteral("fillFastenerTree"));
+    nyAppLog::appendLine(QStringLiteral("The project ") + path +
+                         QStringLiteral(" is successfully imported"));
+    return 0;
+}
+
+int nyNetScene::loadPartMeshes()
+{
+    reportLoadingProgress(PROGRESS_START, 0);
+    m_sceneBox.setEmpty();
+
+    const int n = m_project.partCount;
+    for (int j = 0; j < n; ++j) {
+        reportLoadingProgress(PROGRESS_VALUE, 255 * j / n);
+        nyGlStl* mesh = new nyGlStl;
+        m_partMeshes[j] = mesh;
+
+        // A flat texture of the part colour, so that result textures can replace it later.
+        const QRgb rgb = m_partColors[j];
+        const QColor color(qRed(rgb), qGreen(rgb), qBlue(rgb), 255);
+        std::vector<unsigned char> pixels;
+        bool loaded = false;
+        try {
+            pixels.resize(size_t(PART_TEXTURE_SIZE) * PART_TEXTURE_SIZE * 4);
+            for (size_t k = 0; k < pixels.size(); k += 4) {
+                pixels[k + 0] = static_cast<unsigned char>(qRed(rgb));
+                pixels[k + 1] = static_cast<unsigned char>(qGreen(rgb));
+                pixels[k + 2] = static_cast<unsigned char>(qBlue(rgb));
+                pixels[k + 3] = 255;
+            }
+            mesh->m_texture.m_wrapMode = 1;
+            loaded = mesh->load(m_project.partFiles[j]) &&
+                     makeFlatTexture(mesh->m_texture, pixels.data());
+        } catch (const std::bad_alloc&) {
+            loaded = false;
+        }
+        pixels.clear();
+        pixels.shrink_to_fit();
+        if (!loaded) {
+            setLastFailedFileName(m_project.partFiles[j]);
+            reportLoadingProgress(PROGRESS_STOP, 0);
+            return MESH_FAILED;
+        }
+
+        mesh->buildPickCache();
+        mesh->setColor(color);
+        mesh->setVertexColors(color);
+        mesh->setSpecular(QColor(127, 127, 127, 255));
+        mesh->m_cullMode = 1;
+        m_sceneBox.extend(nyV3d{mesh->m_box.minX, mesh->m_box.minY, mesh->m_box.minZ});
+        m_sceneBox.extend(nyV3d{mesh->m_box.maxX, mesh->m_box.maxY, mesh->m_box.maxZ});
+        m_partVisible[j] = true;
+    }
+
+    const int r = loadFasteningMap(m_project.fasteningMap, n, m_project.subAreaCount);
+    if (r == 0) {
+        reportLoadingProgress(PROGRESS_STOP, 0);
+        return 0;
+    }
+    setLastFailedFileName(m_project.fasteningMap);
+    nyDialogs::warning(nyAppServices::instance().mainWindow(),
+                       QString::fromLatin1(fileStatusName(r)),
+                       fileErrorMessage(FASTENING_MAP_FAILED), QMessageBox::Ok);
+    reportLoadingProgress(PROGRESS_STOP, 0);
+    return FASTENING_MAP_FAILED;
+}
+
+int nyNetScene::loadPartEdgeLines(int i)
+{
+    if (i < 0 || i >= m_project.partCount)
+        return 0;
+    QFile file(edgeLineFileOf(m_project.partFiles[i]));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+
+    const float width = EDGE_WIDTH_FACTOR * m_gridScale;
+    const QColor blue(0, 0, 255, 255);
+    nyV3d start;
+    nyV3d end;
+    // A partial last record has no defined values and is ignored.
+    while (readEdgeRecord(&file, start, end)) {
+        nyGlGeoLine* line = new nyGlGeoLine;
+        line->m_start = start;
+        line->m_end = end;
+        line->m_blueDefault = 1;
+        nyGlLine& tube = line->m_line;
+        tube.m_length = length(end - start);
+        tube.m_segmentCount = EDGE_TUBE_SEGMENTS;
+        tube.m_startRadius = width;
+        tube.m_endRadius = width;
+        tube.allocate(2 * EDGE_TUBE_SEGMENTS, 2 * EDGE_TUBE_SEGMENTS, 0, false);
+        tube.setSegment(start, end, width, width);
+
+        line->m_color = blue;
+        tube.setVertexColors(blue);
+        tube.setColor(blue);
+        line->applyColor(&m_gridColor);
+
+        m_partLines.append(nyPartLine{i, line});
+        m_sceneBox.extend(start);
+        m_sceneBox.extend(end);
+    }
+    return 0;
+}

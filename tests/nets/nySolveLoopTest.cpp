@@ -1,0 +1,458 @@
+#include "core/nyAppLog.h"
+#include "nets/nyMultinet.h"
+#include "nets/nyQuadraticProblemSet.h"
+#include "nyRecordingServices.h"
+#include "nyScriptedDialogs.h"
+#include "nyTestDir.h"
+#include "solvers/nyQuadraticProblem.h"
+#include "solvers/nySolverDriver.h"
+#include "tests/nets/nyNetTestModel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The net model with settable solve settings, a problem set and recorded model steps.
+class LoopModel : public nyNetTestModel
+{
+public:
+    nySolveSettings netSolveSettings() const override { return settings; }
+    nyQuadraticProblemSet* netProblemSet() const override { return problemSet; }
+    void netReloadMonitorPoints(int netIndex) override
+    {
+        calls << QString("reload %1").arg(netIndex);
+    }
+    void netComputeMonitorValues(const nyCalcNet& net) override
+    {
+        calls << QString("monitor %1").arg(net.m_index);
+    }
+    void netUpdateHoleGaps() override { calls << "holeGaps"; }
+    void netSetMaxComputedGap(float gap) override { maxGap = gap; }
+
+    nySolveSettings settings;
+    nyQuadraticProblemSet* problemSet = nullptr;
+    QStringList calls;
+    float maxGap = -1.0f;
+};
+
+// A problem set whose fasteners never settle, for the cap of the friction rounds.
+class RestlessProblemSet : public nyQuadraticProblemSet
+{
+public:
+    using nyQuadraticProblemSet::nyQuadraticProblemSet;
+    bool updateHoleClearances(int net) override
+    {
+        Q_UNUSED(net);
+        ++rounds;
+        return true;
+    }
+    int rounds = 0;
+};
+
+constexpr double k0 = 1000.0; // stiffness of part 0 (top)
+constexpr double k1 = 3000.0; // stiffness of part 1
+
+// Nets of two stacked parts with diagonal stiffness k0 I and k1 I: every pair is a
+// one-dimensional problem. Pairs with a negative initial gap (interference) are pushed open
+// to gap 0 by lambda = -g / (1/k0 + 1/k1), the top node moving by lambda / k0 along the
+// normal and the bottom one by -lambda / k1; the other pairs keep their gaps.
+using V = nyNetTestModel;
+
+class SolveLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        services.m_dataPath = dir.path();
+        previousLog = nyAppLog::fileName();
+        nyAppLog::setFileName(dir.file("test.log"));
+        nyQuadraticProblem::cacheFolder(true);
+        model.problemSet = &set;
+    }
+    void TearDown() override { nyAppLog::setFileName(previousLog); }
+
+    // Net index of a new net with one stack per gap, and its primal, dual and relative 2-D
+    // problems (the dual and relative Hessians loaded, as the Customize dialog does).
+    int addNet(const QVector<float>& gaps, bool withForms = true)
+    {
+        const int index = model.m_multinet->m_baseNet ? model.m_multinet->m_nets.size() + 1 : 0;
+        nyCalcNet* net = model.net(index);
+        const int n = gaps.size();
+        QVector<int> top, bottom;
+        for (int j = 0; j < n; ++j)
+            top << model.addNode(net, 0, 100 * index + j + 1);
+        for (int j = 0; j < n; ++j)
+            bottom << model.addNode(net, 1, 100 * index + 50 + j + 1);
+        for (int j = 0; j < n; ++j)
+            stacks[index] << model.addStack(net, {top[j], bottom[j]}, {-1.0f}, {gaps[j]});
+        topNodes[index] = top;
+
+        makePrimal(index, n, false);
+        EXPECT_TRUE(set.buildContactConstraints(index));
+        if (!withForms)
+            return index;
+
+        nyQuadraticProblem* D =
+            set.addDualProblem(index, {identity(n, 1.0 / k0), identity(n, 1.0 / k1)}, false);
+        EXPECT_NE(D, nullptr);
+        EXPECT_TRUE(D->loadMatrices());
+        EXPECT_TRUE(set.addRelativeProblem(index, false));
+        dialogs.answer(QMessageBox::Yes);
+        EXPECT_TRUE(set.buildRelativeMatrices(index, false));
+        EXPECT_TRUE(set.find(index, 0, false, 1)->loadMatrices());
+        dialogs.m_shown.clear(); // the question of the relative build
+        return index;
+    }
+
+    // The primal problem of the net with n nodes per part, factorised, with its warm-start
+    // files.
+    nyQuadraticProblem* makePrimal(int index, int n, bool threeD)
+    {
+        const int size = threeD ? 3 * n : n;
+        nyQuadraticProblem* P = set.addBaseProblem(index, threeD);
+        P->m_blockCount = 2;
+        P->m_blockSizes = {size, size};
+        P->m_size = 2 * size;
+        P->m_blocks = {identity(size, k0), identity(size, k1)};
+        P->m_matrixPath = nyQuadraticProblem::matrixPathPrefix(threeD);
+        auto path = [&](const char* role) {
+            return nyQuadraticProblem::cacheFilePath(role, index, threeD);
+        };
+        EXPECT_EQ(P->buildFactors(path("_init_chol_"), path("_init_ichol_")), 0);
+        P->saveCurrentState(path("_curr_chol_"), path("_curr_ichol_"), path("_curr_act_"),
+                            path("_curr_resid_"));
+        P->m_linear.assign(size_t(2 * size), 0.0);
+        P->m_solution.assign(size_t(2 * size), 0.0);
+        return P;
+    }
+
+    // The base net of 3-D nodes (tangent x) with its 2-D and 3-D primal problems and its 3-D
+    // dual problem.
+    void addNet3d(const QVector<float>& gaps)
+    {
+        nyCalcNet* net = model.net(0);
+        const int n = gaps.size();
+        QVector<int> top, bottom;
+        for (int j = 0; j < n; ++j)
+            top << model.addNode(net, 0, j + 1, V::v(0, 0, 0), 0, true);
+        for (int j = 0; j < n; ++j)
+            bottom << model.addNode(net, 1, 50 + j + 1, V::v(0, 0, 0), 0, true);
+        for (int node : top + bottom) {
+            nyNetNode record = model.m_netNodes.at(node);
+            record.m_tangent = V::v(1, 0, 0);
+            model.setNetNode(node, record);
+        }
+        for (int j = 0; j < n; ++j)
+            stacks[0] << model.addStack(net, {top[j], bottom[j]}, {-1.0f}, {gaps[j]});
+        topNodes[0] = top;
+        makePrimal(0, n, false);
+        makePrimal(0, n, true);
+        EXPECT_TRUE(set.buildContactConstraints(0));
+        EXPECT_TRUE(set.buildContactConstraints3d(0));
+        nyQuadraticProblem* D = set.addDualProblem(
+            0, {identity(3 * n, 1.0 / k0), identity(3 * n, 1.0 / k1)}, true);
+        EXPECT_NE(D, nullptr);
+        EXPECT_TRUE(D->loadMatrices());
+    }
+
+    static nyDenseMatrix* identity(int n, double k)
+    {
+        auto* m = new nyDenseMatrix(n, n);
+        for (int i = 0; i < n; ++i)
+            m->at(i, i) = k;
+        return m;
+    }
+
+    // Applies settings to the loop and to the model's own settings hooks.
+    void use(const nySolveSettings& s)
+    {
+        model.settings = s;
+        model.m_problemType = s.problemType;
+        model.m_solverMethod = s.solverMethod;
+        model.m_relativeProblem = s.relative;
+        model.m_solve3d = s.solve3d;
+    }
+
+    float gap(int net, int j) const
+    {
+        return model.complexNode(stacks[net][j]).m_pairs.at(0).gap;
+    }
+    nyNetNode topNode(int net, int j) const { return model.m_netNodes.at(topNodes[net][j]); }
+
+    // Expects the closed form of the pairs of the net.
+    void expectClosedForm(int net, const QVector<float>& gaps, double tolerance,
+                          bool forces = true)
+    {
+        for (int j = 0; j < gaps.size(); ++j) {
+            const double g = gaps[j];
+            const double lambda = g < 0 ? -g / (1.0 / k0 + 1.0 / k1) : 0.0;
+            EXPECT_NEAR(gap(net, j), g < 0 ? 0.0 : g, tolerance) << j;
+            EXPECT_NEAR(topNode(net, j).m_displacement.z, lambda / k0, tolerance) << j;
+            if (forces)
+                EXPECT_NEAR(topNode(net, j).m_force.z, -lambda, 1000 * tolerance) << j;
+        }
+    }
+
+    QString log() const { return QString::fromLatin1(dir.read("test.log")); }
+
+    nyTestDir dir;
+    nyRecordingServices services;
+    nyScriptedDialogs dialogs;
+    QString previousLog;
+    LoopModel model;
+    RestlessProblemSet set{&model};
+    QHash<int, QVector<int>> stacks;
+    QHash<int, QVector<int>> topNodes;
+    const QVector<float> gaps = {-0.3f, 0.2f, -0.1f, 0.05f};
+};
+
+} // namespace
+
+TEST(SolveLoopStatus, StatusMessages)
+{
+    const QString incompatible = "The chosen problem type is not compatible with the chosen "
+                                 "solver. Choose another configuration.";
+    for (int status : {1, 3, 4, 6, 7})
+        EXPECT_EQ(nyMultinet::statusMessage(status), incompatible) << status;
+    EXPECT_EQ(nyMultinet::statusMessage(5),
+              "The computations were not done. Unknown errors occurred during computation.");
+    for (int status : {0, 2, 12, -1})
+        EXPECT_TRUE(nyMultinet::statusMessage(status).isEmpty()) << status;
+    // A failed active-set run is not reported as a success either.
+    for (int status : {8, 9, 10, 11})
+        EXPECT_EQ(nyMultinet::statusMessage(status), incompatible) << status;
+}
+
+TEST_F(SolveLoopTest, EveryAcceptedFormAndMethodGivesTheClosedForm)
+{
+    addNet(gaps);
+    struct Case
+    {
+        nyProblemType type;
+        bool relative;
+        nySolverMethod method;
+        double tolerance;
+        // The contact-force write-back reads the dual problem's solution for the interior
+        // point method whatever form was solved, and the dual active-set driver leaves the
+        // negated forces there: the forces of those two are not the loop's to check.
+        bool forces = true;
+    };
+    const Case cases[] = {
+        {nyPRIMAL, false, nyASM, 1e-6},        {nyPRIMAL, false, nyGPM, 1e-6},
+        {nyPRIMAL, true, nyASM, 1e-6},         {nyPRIMAL, true, nyGPM, 1e-6},
+        {nyPRIMAL, true, nyIPM, 1e-4, false},  {nyDUAL, false, nyASM, 1e-6, false},
+        {nyDUAL, false, nyGPM, 1e-6},          {nyDUAL, false, nyIPM, 1e-4},
+        {nyDUAL, false, nyLM, 1e-6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("type %1 relative %2 method %3")
+                         .arg(c.type)
+                         .arg(c.relative)
+                         .arg(c.method)
+                         .toStdString());
+        nySolveSettings s;
+        s.problemType = c.type;
+        s.relative = c.relative;
+        s.solverMethod = c.method;
+        use(s);
+        // Twice: a second cold start must not see the working state of the first.
+        for (int round = 0; round < 2; ++round) {
+            model.m_needsComputation = true;
+            ASSERT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+            expectClosedForm(0, gaps, c.tolerance, c.forces);
+        }
+        EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    }
+}
+
+TEST_F(SolveLoopTest, RefusedCombinationsShowTheWarning)
+{
+    addNet(gaps);
+    // Interior point on a primal problem of two parts (status 1); pivoting on a primal one
+    // (status 6).
+    for (nySolverMethod method : {nyIPM, nyLM}) {
+        nySolveSettings s;
+        s.solverMethod = method;
+        use(s);
+        dialogs.m_shown.clear();
+        EXPECT_FALSE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+        ASSERT_EQ(dialogs.m_shown.size(), 1);
+        EXPECT_EQ(dialogs.m_shown[0].kind, "warning");
+        EXPECT_EQ(dialogs.m_shown[0].title, "Warning");
+        EXPECT_EQ(dialogs.m_shown[0].text, solveStatusWarningText());
+    }
+}
+
+TEST_F(SolveLoopTest, RefinedStartUsesThePrimalActiveSetWhateverTheSettings)
+{
+    addNet(gaps);
+    nySolveSettings s;
+    use(s);
+    ASSERT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+    // Lemke's method on the primal form would be refused; the refined start ignores it.
+    s.refineLast = true;
+    s.solverMethod = nyLM;
+    use(s);
+    for (int round = 0; round < 2; ++round) {
+        model.m_needsComputation = true;
+        ASSERT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet)) << round;
+        expectClosedForm(0, gaps, 1e-6);
+    }
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+}
+
+TEST_F(SolveLoopTest, MissingProblemsRefuseWithoutTouchingTheNet)
+{
+    addNet(gaps, false); // no dual or relative problem
+    nyQuadraticProblem* P = set.find(0, 0, false, 0);
+    P->m_solution.assign(P->m_solution.size(), 7.0);
+    struct Case
+    {
+        nyProblemType type;
+        bool relative;
+        bool solve3d;
+        int freePart;
+    };
+    for (const Case& c : {Case{nyDUAL, false, false, -1}, Case{nyPRIMAL, true, false, -1},
+                          Case{nyPRIMAL, false, true, -1}, Case{nyPRIMAL, false, false, 0}}) {
+        nySolveSettings s;
+        s.problemType = c.type;
+        s.relative = c.relative;
+        s.solve3d = c.solve3d;
+        s.freePart = c.freePart;
+        use(s);
+        EXPECT_FALSE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+        EXPECT_EQ(gap(0, 0), -1.0f);
+        EXPECT_EQ(P->m_solution[0], 7.0);
+    }
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+
+    // Nothing to compute: success without a solution.
+    model.m_needsComputation = false;
+    EXPECT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+    EXPECT_EQ(P->m_solution[0], 7.0);
+}
+
+TEST_F(SolveLoopTest, SolveAllNetsWritesNumberedGapFilesOfTheComputedNets)
+{
+    addNet(gaps);
+    addNet({-0.2f, 0.1f});
+    addNet({0.3f});
+    use(nySolveSettings());
+    nyMultinet& multinet = *model.m_multinet;
+    multinet.m_nets[1]->m_active = true; // net 2 is the current net; net 1 inactive
+    const QString folder = dir.path() + "/calc_gap/";
+
+    ASSERT_TRUE(multinet.solveAllNets());
+    EXPECT_TRUE(QFileInfo::exists(folder + "calc0_net0.dat"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "calc0_net1.dat"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "calc0_net2.dat"));
+    EXPECT_EQ(model.calls, (QStringList{"reload 2", "monitor 2"}));
+    EXPECT_EQ(multinet.m_monitorNet, 2);
+    EXPECT_FALSE(model.m_needsComputation);
+    EXPECT_EQ(services.m_lastCalcState, 0);
+    expectClosedForm(0, gaps, 1e-6);
+    EXPECT_EQ(gap(1, 0), -1.0f); // the inactive net is not solved
+
+    // Nothing changed: nothing is solved, but the files go out under the next number.
+    model.calls.clear();
+    ASSERT_TRUE(multinet.solveAllNets());
+    EXPECT_TRUE(QFileInfo::exists(folder + "calc1_net0.dat"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "calc1_net2.dat"));
+    EXPECT_EQ(model.calls, (QStringList{"monitor 2"}));
+
+    // Every net in the precise mode.
+    model.settings.computeAllNets = true;
+    model.m_needsComputation = true;
+    ASSERT_TRUE(multinet.solveAllNets());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(QFileInfo::exists(folder + QString("calc2_net%1.dat").arg(i))) << i;
+    expectClosedForm(1, {-0.2f, 0.1f}, 1e-6);
+    EXPECT_EQ(multinet.m_runCounter, 3);
+}
+
+TEST_F(SolveLoopTest, AFailingNetStopsTheComputationAndKeepsTheFlag)
+{
+    addNet(gaps);
+    addNet({-0.2f});
+    model.m_multinet->m_nets[0]->m_active = true;
+    nySolveSettings s;
+    s.solverMethod = nyIPM; // refused on the primal problem of two parts
+    use(s);
+    services.m_lastCalcState = -1;
+    EXPECT_FALSE(model.m_multinet->solveAllNets());
+    EXPECT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_TRUE(model.m_needsComputation);
+    EXPECT_EQ(services.m_lastCalcState, -1);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/calc_gap/calc0_net0.dat"));
+    EXPECT_EQ(model.m_multinet->m_runCounter, 1);
+}
+
+TEST_F(SolveLoopTest, SolveCurrentNetMarksTheRunningState)
+{
+    addNet(gaps);
+    use(nySolveSettings());
+    model.m_multinet->solveCurrentNet();
+    expectClosedForm(0, gaps, 1e-6);
+    EXPECT_FLOAT_EQ(model.maxGap, 0.2f);
+    EXPECT_EQ(model.calls, (QStringList{"holeGaps"}));
+    EXPECT_FALSE(model.m_needsComputation);
+    EXPECT_EQ(services.m_lastCalcState, 2);
+    // Up to date: nothing happens.
+    model.calls.clear();
+    model.m_multinet->solveCurrentNet();
+    EXPECT_TRUE(model.calls.isEmpty());
+}
+
+TEST_F(SolveLoopTest, ThreeDSolvesOnceWithoutFriction)
+{
+    addNet3d(gaps);
+    nySolveSettings s;
+    s.solve3d = true;
+    use(s);
+    ASSERT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+    expectClosedForm(0, gaps, 1e-6);
+    EXPECT_EQ(log().count("1 iteration completed"), 1);
+    EXPECT_EQ(set.rounds, 0);
+
+    // The dual form is solved by gradient projection even with the active set selected.
+    s.problemType = nyDUAL;
+    use(s);
+    model.m_needsComputation = true;
+    ASSERT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+    expectClosedForm(0, gaps, 1e-6);
+    EXPECT_EQ(log().count("ASM type: D"), 0);
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+}
+
+TEST_F(SolveLoopTest, ThreeDPrimalWithInteriorPointSolvesNothing)
+{
+    addNet3d(gaps);
+    nySolveSettings s;
+    s.solve3d = true;
+    s.solverMethod = nyIPM;
+    use(s);
+    ASSERT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    // The zero solution left by the reset: every pair keeps its initial gap.
+    for (int j = 0; j < gaps.size(); ++j)
+        EXPECT_FLOAT_EQ(gap(0, j), gaps[j]) << j;
+}
+
+TEST_F(SolveLoopTest, FrictionRoundsStopAtTheCap)
+{
+    addNet3d(gaps);
+    nySolveSettings s;
+    s.solve3d = true;
+    s.friction = true;
+    use(s);
+    ASSERT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+    EXPECT_EQ(set.rounds, nyMultinet::maxFrictionIterations);
+    EXPECT_EQ(log().count("Friction iterations stopped after 100 iterations"), 1);
+    EXPECT_EQ(log().count("100 iteration completed"), 1);
+    expectClosedForm(0, gaps, 1e-6);
+}

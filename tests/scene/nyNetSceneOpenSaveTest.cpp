@@ -1,0 +1,768 @@
+#include "core/nyAppLog.h"
+#include "core/nyErrorTexts.h"
+#include "nets/nyComplexNode.h"
+#include "nyRecordingServices.h"
+#include "nyScriptedDialogs.h"
+#include "nyTestDir.h"
+#include "nyTestProject.h"
+#include "scene/nyFixtureList.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyGlGeoLine.h"
+#include "scene/nyGlStl.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QWidget>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A binary STL of the given triangles (model coordinates, three points each).
+QByteArray binaryStl(const QVector<nyV3d>& corners)
+{
+    QByteArray bytes = QByteArray("STL part").leftJustified(80, ' ');
+    const quint32 count = quint32(corners.size() / 3);
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    for (int t = 0; t < int(count); ++t) {
+        const float normal[3] = {0.0f, 0.0f, 1.0f};
+        bytes.append(reinterpret_cast<const char*>(normal), 12);
+        for (int k = 0; k < 3; ++k) {
+            const nyV3d& p = corners[3 * t + k];
+            const float xyz[3] = {p.x, p.y, p.z};
+            bytes.append(reinterpret_cast<const char*>(xyz), 12);
+        }
+        bytes.append(2, '\0');
+    }
+    return bytes;
+}
+
+// A ".lef" file: six floats per segment, in the display frame.
+QByteArray edgeLines(const QVector<nyV3d>& ends)
+{
+    QByteArray bytes;
+    for (const nyV3d& p : ends) {
+        const float xyz[3] = {p.x, p.y, p.z};
+        bytes.append(reinterpret_cast<const char*>(xyz), 12);
+    }
+    return bytes;
+}
+
+// What a small project folder holds besides its parts.
+struct ProjectOptions
+{
+    bool edgeLineTwin = true; // Skin.lef exists
+    bool stagesKey = true;    // the project file names a stages file
+    bool linksKey = true;     // the project file names a links file
+    QByteArray stagesBytes;   // empty: two good stages
+    QByteArray fasteningMap;  // empty: two holes through both parts
+    bool writeFasteningMap = true;
+};
+
+const QByteArray kFasteningMap = "HoleScale=0.6\r\n"
+                                 "FastScale=1.8\r\n"
+                                 "   X    Y    Z    HoleSize\r\n"
+                                 "  PivotSubAreaId = 0\r\n"
+                                 "  PivotPartId = 0\r\n"
+                                 "0  10  10  0  3.2\r\n"
+                                 "1  20  10  0  4.8  Corner\r\n"
+                                 "\r\n"
+                                 "  PivotSubAreaId = 0\r\n"
+                                 "  PivotPartId = 1\r\n"
+                                 "0  10  10  0  3.2\r\n"
+                                 "1  20  10  0  4.8  Corner\r\n"
+                                 "\r\n";
+
+nyFastenerTerm* fastenerInHole(int hole, const QString& name)
+{
+    nyFastenerTerm* fastener = new nyFastenerTerm;
+    fastener->name = name;
+    fastener->holeIndex = hole;
+    fastener->partIndices = {0, 1};
+    fastener->posStart = {nyV3d{10, 10, 0}, nyV3d{10, 10, 0}};
+    fastener->posEnd = fastener->posStart;
+    return fastener;
+}
+
+// Two stages, the second current with a fastener in hole 1.
+QByteArray twoStages()
+{
+    nyTestDir dir;
+    nyNetScene scene(nullptr);
+    nyOperationStage* tacking = new nyOperationStage;
+    tacking->setName("Tacking");
+    tacking->setStageParts({0, 1});
+    nyOperationStage* riveting = new nyOperationStage;
+    riveting->setName("Riveting");
+    riveting->setCurrent(true);
+    riveting->setStageParts({0, 1});
+    riveting->addFixture(fastenerInHole(1, "F1"));
+    scene.m_stages << tacking << riveting;
+    EXPECT_TRUE(scene.saveStages(dir.file("s.bin")));
+    return dir.read("s.bin");
+}
+
+// Writes the project "wing.nyr" with parts Skin (edge lines) and Frame and one net of 3 x 3
+// nodes over x, y in [0, 20] into folder.
+QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOptions())
+{
+    // The net files of a generated project; its project file gives the net entries.
+    nyTestProjectLayout layout;
+    layout.baseName = "wing";
+    layout.gapSlope = 0.01;
+    const nyTestProject generated = writeTestProject(dir.path(), layout);
+    EXPECT_FALSE(generated.projectFile.isEmpty());
+    const QByteArray generatedText = dir.read("wing.nyr");
+    const int netsAt = generatedText.indexOf("DispCalc");
+    const QByteArray nets =
+        generatedText.mid(netsAt, generatedText.indexOf("FasteningMap") - netsAt);
+
+    QByteArray project = "NumParts = 2, 5550000\r\n"
+                         "Skin Skin.stl Skin.lef\r\n"
+                         "Frame Frame.stl\r\n"
+                         "\r\n"
+                         "AssemblyNumber = 0\r\n"
+                         "SubAreaNumber = 1\r\n"
+                         "Zone\r\n"
+                         "NumPartsInSubArea = 2\r\n"
+                         "Skin, Frame, \r\n" +
+                         nets +
+                         "FasteningMap = wing_fastmap.dat\r\n"
+                         "FixtureInstalled = wing_fixinst.dat\r\n";
+    if (o.linksKey)
+        project += "FastenerHoleLinks = wing_fasthole.dat\r\n";
+    if (o.stagesKey)
+        project += "OperationStages = wing_stages.bin\r\n";
+    project += "QuadTolerance = 10 10 1\r\n";
+    EXPECT_TRUE(dir.write("wing.nyr", project));
+
+    // Model points; the meshes hold them at (y, z, x).
+    EXPECT_TRUE(dir.write("Skin.stl", binaryStl({{0, 0, 0}, {100, 0, 0}, {0, 50, 0}})));
+    EXPECT_TRUE(dir.write("Frame.stl", binaryStl({{0, 0, -2}, {100, 0, -2}, {0, 50, -2}})));
+    if (o.edgeLineTwin)
+        EXPECT_TRUE(
+            dir.write("Skin.lef", edgeLines({{0, 0, 0}, {0, 0, 100}, {-300, 5, 7}, {50, 0, 0}})));
+    if (o.writeFasteningMap)
+        EXPECT_TRUE(dir.write("wing_fastmap.dat",
+                              o.fasteningMap.isEmpty() ? kFasteningMap : o.fasteningMap));
+    else
+        EXPECT_TRUE(QFile::remove(dir.file("wing_fastmap.dat")));
+    EXPECT_TRUE(
+        dir.write("wing_stages.bin", o.stagesBytes.isEmpty() ? twoStages() : o.stagesBytes));
+    EXPECT_TRUE(dir.write("wing_fasthole.dat", "1\r\n3.2 HL10\r\n"));
+
+    // One fastener in hole 0 for the initial stage.
+    QBuffer installed;
+    installed.open(QIODevice::WriteOnly);
+    std::unique_ptr<nyFastenerTerm> fastener(fastenerInHole(0, "Installed"));
+    writeFixtureList(&installed, {fastener.get()});
+    EXPECT_TRUE(dir.write("wing_fixinst.dat", installed.data()));
+    return dir.file("wing.nyr");
+}
+
+QString v3(const nyV3d& p)
+{
+    return QString("(%1 %2 %3)").arg(p.x).arg(p.y).arg(p.z);
+}
+
+QString box(const nyBoundingBox& b)
+{
+    return QString("[%1 %2 %3 .. %4 %5 %6]")
+        .arg(b.minX)
+        .arg(b.minY)
+        .arg(b.minZ)
+        .arg(b.maxX)
+        .arg(b.maxY)
+        .arg(b.maxZ);
+}
+
+QString fileNamesOf(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& p : paths)
+        names << QFileInfo(p).fileName();
+    return names.join(',');
+}
+
+// Everything opening fills, with paths reduced to file names, for comparing two models.
+QStringList modelSummary(const nyNetScene& s)
+{
+    const nyProjectDescription& p = s.m_project;
+    QStringList out;
+    out << QString("parts %1 subAreas %2 nets %3 absolute %4")
+               .arg(p.partCount)
+               .arg(p.subAreaCount)
+               .arg(p.netCount)
+               .arg(p.absoluteDisplacement);
+    for (int i = 0; i < p.partCount; ++i) {
+        const nyGlStl* mesh = s.m_partMeshes[i];
+        out << QString("part %1 %2 visible %3 mesh %4 %5 %6")
+                   .arg(p.partNames[i])
+                   .arg(QFileInfo(p.partFiles[i]).fileName())
+                   .arg(s.m_partVisible[i])
+                   .arg(mesh ? mesh->m_vertexCount : -1)
+                   .arg(mesh ? mesh->m_triangleCount : -1)
+                   .arg(mesh ? box(mesh->m_box) : QString());
+    }
+    for (const nySceneGroup* g : s.m_groups)
+        out << QString("group %1 kind %2 edges %3")
+                   .arg(g->m_name)
+                   .arg(g->m_kind)
+                   .arg(g->m_hasEdgeLines);
+    for (const nyPartLine& l : s.m_partLines)
+        out << QString("line %1 %2 %3 length %4")
+                   .arg(l.part)
+                   .arg(v3(l.line->m_start))
+                   .arg(v3(l.line->m_end))
+                   .arg(l.line->m_line.m_length);
+    out << "box " + box(s.m_sceneBox);
+    out << "nets " + fileNamesOf(p.calcNetStructures) + " rigidity " +
+               fileNamesOf(p.rigidityMatrices) + " monitor " + fileNamesOf(p.monitorMatrices);
+    out << QString("scales %1 %2").arg(s.m_glyphSize).arg(s.m_fastScale);
+    for (const nyHoleTerm* h : s.m_holes) {
+        QStringList parts, points;
+        for (int k = 0; k < h->partIndices.size(); ++k)
+            parts << QString::number(h->partIndices[k]);
+        for (const nyV3d& q : h->posStart)
+            points << v3(q);
+        out << QString("hole %1 size %2 code %3 subArea %4 index %5 parts [%6] at %7 holds %8")
+                   .arg(h->name)
+                   .arg(h->size)
+                   .arg(h->geometryType)
+                   .arg(h->subAreaIndex)
+                   .arg(h->index)
+                   .arg(parts.join(','))
+                   .arg(points.join(' '))
+                   .arg(h->installedFixture ? h->installedFixture->name : QString("-"));
+    }
+    out << QString("current %1").arg(s.m_currentStage);
+    for (const nyOperationStage* st : s.m_stages) {
+        QStringList fixtures;
+        for (int k = 0; k < st->fixtureCount(); ++k) {
+            const auto* f = dynamic_cast<const nyFixtureTerm*>(st->fixture(k));
+            fixtures << st->fixture(k)->typeName() + " " + st->fixture(k)->name + " in " +
+                            QString::number(f ? f->holeIndex : -1);
+        }
+        out << QString("stage %1 current %2 fixtures [%3]")
+                   .arg(st->name())
+                   .arg(st->isCurrent())
+                   .arg(fixtures.join(", "));
+    }
+    return out;
+}
+
+// A project opened from a folder written by the test, with recorded services, dialogs and log.
+class OpenSaveTest : public ::testing::Test
+{
+protected:
+    OpenSaveTest()
+    {
+        m_services.m_mainWindow = &m_window;
+        m_services.m_dataPath = m_dir.path();
+        m_services.m_projectFileName = "wing.nyr";
+        nyAppLog::setFileName(m_dir.file("app.log"));
+    }
+    ~OpenSaveTest() override { nyAppLog::setFileName(QString()); }
+
+    int open(const QString& path)
+    {
+        m_scene = std::make_unique<nyNetScene>(nullptr);
+        return m_scene->openProject(path);
+    }
+
+    QStringList boxes() const
+    {
+        QStringList shown;
+        for (const nyScriptedDialogs::Shown& s : m_dialogs.m_shown)
+            shown << s.kind + ": " + s.title + ": " + s.text;
+        return shown;
+    }
+
+    QStringList logLines() const
+    {
+        return QString::fromLatin1(m_dir.read("app.log")).split("\r\n");
+    }
+
+    nyTestDir m_dir;
+    QWidget m_window;
+    nyRecordingServices m_services;
+    nyScriptedDialogs m_dialogs;
+    std::unique_ptr<nyNetScene> m_scene;
+};
+
+} // namespace
+
+TEST_F(OpenSaveTest, OpensAProjectFolderIntoTheModel)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    const nyNetScene& s = *m_scene;
+
+    // Meshes with the part colours, flat textures and no culling.
+    for (int j = 0; j < 2; ++j) {
+        const nyGlStl* mesh = s.m_partMeshes[j];
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->m_triangleCount, 1);
+        EXPECT_TRUE(mesh->isTextured());
+        EXPECT_EQ(mesh->m_texture.m_wrapMode, 1);
+        EXPECT_EQ(mesh->m_texture.m_width, 512);
+        const QRgb c = s.m_partColors[j];
+        EXPECT_EQ(mesh->m_texture.m_pixels[4 * 1000 + 0], qRed(c));
+        EXPECT_EQ(mesh->m_texture.m_pixels[4 * 1000 + 1], qGreen(c));
+        EXPECT_EQ(mesh->m_texture.m_pixels[4 * 1000 + 2], qBlue(c));
+        EXPECT_EQ(mesh->m_texture.m_pixels[4 * 1000 + 3], 255);
+        EXPECT_FLOAT_EQ(mesh->m_ambientDiffuse[0], qRed(c) / 255.0f);
+        EXPECT_FLOAT_EQ(mesh->m_specular[0], 127 / 255.0f);
+        EXPECT_EQ(mesh->m_cullMode, 1);
+        EXPECT_TRUE(mesh->hasPickCache());
+        EXPECT_TRUE(s.m_partVisible[j]);
+    }
+
+    // Skin's two edge segments, in the grid colour, 10 grid scales wide.
+    ASSERT_EQ(s.m_partLines.size(), 2);
+    EXPECT_EQ(s.m_partLines[0].part, 0);
+    const nyGlGeoLine* line = s.m_partLines[0].line;
+    EXPECT_EQ(line->m_end, (nyV3d{0, 0, 100}));
+    EXPECT_FLOAT_EQ(line->m_line.m_length, 100.0f);
+    EXPECT_FLOAT_EQ(line->m_line.m_startRadius, 10.0f * s.m_gridScale);
+    EXPECT_EQ(line->m_line.m_vertexCount, 16);
+    EXPECT_EQ(line->m_color, s.m_gridColor);
+    EXPECT_EQ(s.m_partLines[1].line->m_start, (nyV3d{-300, 5, 7}));
+
+    // The box covers both meshes (display frame (y, z, x)) and every edge-line end.
+    EXPECT_EQ(box(s.m_sceneBox), box(nyBoundingBox{-300, -2, 0, 50, 5, 100}));
+
+    // The holes of the fastening map, the stages of the stages file.
+    ASSERT_EQ(s.m_holes.size(), 2);
+    EXPECT_EQ(s.m_holes[0]->name, "Hole00");
+    EXPECT_EQ(s.m_holes[1]->name, "Corner");
+    EXPECT_EQ(s.m_holes[1]->partIndices, (QVector<qint32>{0, 1}));
+    ASSERT_EQ(s.m_stages.size(), 2);
+    EXPECT_EQ(s.m_currentStage, 1);
+    EXPECT_EQ(s.m_holes[0]->installedFixture, nullptr);
+    EXPECT_EQ(s.m_holes[1]->installedFixture, s.m_stages[1]->fixture(0));
+
+    // The meshes report one progress value per part (the contact model reports its own after
+    // them); the trees are rebuilt last.
+    QStringList calls = m_services.m_calls;
+    calls.removeAll("calcState 1");
+    EXPECT_EQ(calls.mid(0, 4), (QStringList{"loadingProgress 0 0", "loadingProgress 2 0",
+                                            "loadingProgress 2 127", "loadingProgress 1 0"}));
+    EXPECT_EQ(calls.mid(calls.size() - 2),
+              (QStringList{"tree fillStageTree", "tree fillFastenerTree"}));
+    EXPECT_TRUE(boxes().isEmpty());
+    const QStringList log = logLines();
+    EXPECT_EQ(log.first(), "Start reading the project " + path);
+    EXPECT_TRUE(log.contains("The project " + path + " is successfully imported"));
+}
+
+TEST_F(OpenSaveTest, EdgeLinesOnlyWhereTheProjectNamesThemAndTheFileHoldsWholeRecords)
+{
+    // Without the twin the part simply has no edge lines.
+    ASSERT_EQ(open(writeProject(m_dir, ProjectOptions{false})), 0);
+    EXPECT_TRUE(m_scene->m_partLines.isEmpty());
+    EXPECT_EQ(box(m_scene->m_sceneBox), box(nyBoundingBox{0, -2, 0, 50, 0, 100}));
+
+    // A partial last record is ignored; an empty file gives no lines.
+    QByteArray bytes = edgeLines({{1, 2, 3}, {4, 5, 6}});
+    ASSERT_TRUE(m_dir.write("Skin.lef", bytes + bytes.left(20)));
+    ASSERT_EQ(open(m_dir.file("wing.nyr")), 0);
+    ASSERT_EQ(m_scene->m_partLines.size(), 1);
+    EXPECT_EQ(m_scene->m_partLines[0].line->m_end, (nyV3d{4, 5, 6}));
+    ASSERT_TRUE(m_dir.write("Skin.lef", QByteArray()));
+    ASSERT_EQ(open(m_dir.file("wing.nyr")), 0);
+    EXPECT_TRUE(m_scene->m_partLines.isEmpty());
+}
+
+TEST_F(OpenSaveTest, FailingStepsReturnTheirCodes)
+{
+    const QString path = writeProject(m_dir);
+
+    // A project file that cannot be opened.
+    EXPECT_EQ(open(m_dir.file("none.nyr")), 1);
+    EXPECT_TRUE(m_services.callsStartingWith("loadingProgress").isEmpty());
+
+    // A missing part mesh: the meshes so far stay, progress stops, nothing is shown.
+    ASSERT_TRUE(QFile::remove(m_dir.file("Frame.stl")));
+    m_services.m_calls.clear();
+    EXPECT_EQ(open(path), 1);
+    EXPECT_EQ(currentFileName, m_dir.file("Frame.stl"));
+    EXPECT_NE(m_scene->m_partMeshes[0], nullptr);
+    EXPECT_NE(m_scene->m_partMeshes[1], nullptr);
+    EXPECT_EQ(m_services.callsStartingWith("loadingProgress"),
+              (QStringList{"loadingProgress 0 0", "loadingProgress 2 0", "loadingProgress 2 127",
+                           "loadingProgress 1 0"}));
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(m_scene->m_stages.isEmpty());
+}
+
+TEST_F(OpenSaveTest, AMissingOrMalformedFasteningMapIsWarnedAndFailsWithNine)
+{
+    struct Case
+    {
+        const char* what;
+        bool write;
+        QByteArray map;
+        const char* title;
+        int holes;
+    };
+    const QByteArray malformed = "  PivotSubAreaId = 0\r\n  PivotPartId = 0\r\n"
+                                 "0  10  20  0  3.2\r\n0  10  x  0  3.2\r\n";
+    const Case cases[] = {
+        {"missing", false, QByteArray(), "Cannot open file", 0},
+        {"malformed", true, malformed, "Format error", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nyTestDir dir;
+        ProjectOptions options;
+        options.writeFasteningMap = c.write;
+        options.fasteningMap = c.map;
+        const QString path = writeProject(dir, options);
+        m_dialogs.m_shown.clear();
+        m_services.m_calls.clear();
+        EXPECT_EQ(open(path), 9);
+        const QString map = dir.file("wing_fastmap.dat");
+        EXPECT_EQ(boxes(), QStringList{QString("warning: ") + c.title +
+                                       ": Junction map file has a wrong format " + map});
+        EXPECT_EQ(m_dialogs.m_shown.value(0).buttons, QMessageBox::Ok);
+        EXPECT_EQ(currentFileName, map);
+        EXPECT_EQ(fileErrorMessage(9), "Junction map file has a wrong format " + map);
+        // Every mesh was loaded; the holes before the bad line stay; progress stopped once.
+        EXPECT_NE(m_scene->m_partMeshes[1], nullptr);
+        EXPECT_EQ(m_scene->m_holes.size(), c.holes);
+        EXPECT_EQ(m_services.callsStartingWith("loadingProgress 1"),
+                  QStringList{"loadingProgress 1 0"});
+        EXPECT_TRUE(m_services.callsStartingWith("tree").isEmpty());
+    }
+}
+
+TEST_F(OpenSaveTest, WithoutAUsableStagesFileThereIsOneInitialStage)
+{
+    // A stages file whose second record is cut short: the first (current, holding a fastener in
+    // hole 1) was read, and is dropped with it.
+    nyOperationStage first;
+    first.setName("Read before");
+    first.setCurrent(true);
+    first.addFixture(fastenerInHole(1, "Dropped"));
+    QBuffer stages;
+    stages.open(QIODevice::WriteOnly);
+    const qint32 count = 2;
+    stages.write(reinterpret_cast<const char*>(&count), 4);
+    ASSERT_TRUE(first.writeBinary(&stages));
+    stages.write("\x05\x00", 2);
+
+    struct Case
+    {
+        const char* what;
+        ProjectOptions options;
+    };
+    ProjectOptions noKey;
+    noKey.stagesKey = false;
+    ProjectOptions cutShort;
+    cutShort.stagesBytes = stages.data();
+    for (const Case& c : {Case{"no stages key", noKey}, Case{"cut short", cutShort}}) {
+        SCOPED_TRACE(c.what);
+        nyTestDir dir;
+        ASSERT_EQ(open(writeProject(dir, c.options)), 0);
+        const nyNetScene& s = *m_scene;
+        ASSERT_EQ(s.m_stages.size(), 1);
+        EXPECT_EQ(s.m_stages[0]->name(), "Initial stage");
+        EXPECT_EQ(s.m_currentStage, 0);
+        EXPECT_TRUE(s.m_stages[0]->isCurrent());
+        EXPECT_EQ(s.m_stages[0]->stageParts(), (QVector<int>{0, 1}));
+        // It holds the installed fixtures, and the holes show them.
+        ASSERT_EQ(s.m_stages[0]->fixtureCount(), 1);
+        EXPECT_EQ(s.m_stages[0]->fixture(0)->name, "Installed");
+        EXPECT_EQ(s.m_holes[0]->installedFixture, s.m_stages[0]->fixture(0));
+        EXPECT_EQ(s.m_holes[1]->installedFixture, nullptr);
+    }
+}
+
+TEST_F(OpenSaveTest, AStagesFileWithoutACurrentStageLeavesNoneCurrent)
+{
+    nyOperationStage a;
+    a.setName("A");
+    a.addFixture(fastenerInHole(0, "F0"));
+    nyOperationStage b;
+    b.setName("B");
+    QBuffer stages;
+    stages.open(QIODevice::WriteOnly);
+    const qint32 count = 2;
+    stages.write(reinterpret_cast<const char*>(&count), 4);
+    ASSERT_TRUE(a.writeBinary(&stages) && b.writeBinary(&stages));
+    ProjectOptions options;
+    options.stagesBytes = stages.data();
+    ASSERT_EQ(open(writeProject(m_dir, options)), 0);
+    EXPECT_EQ(m_scene->m_stages.size(), 2);
+    EXPECT_EQ(m_scene->m_currentStage, -1);
+    for (const nyHoleTerm* h : m_scene->m_holes)
+        EXPECT_EQ(h->installedFixture, nullptr);
+}
+
+namespace {
+
+// The bytes of every file of a folder, by name.
+QMap<QString, QByteArray> folderBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile f(info.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            files[info.fileName()] = f.readAll();
+    }
+    return files;
+}
+
+// Runs work without the rights to write into folders of others: directly when the process
+// has no such rights anyway, else in a child process that gives up its root rights. The
+// result of work, or -1 when the child failed.
+int runUnprivileged(const std::function<int()>& work)
+{
+    if (geteuid() != 0)
+        return work();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(255);
+        _exit(work() & 0xff);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST_F(OpenSaveTest, SaveAsWritesACopyThatOpensToTheSameModel)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    const QStringList original = modelSummary(*m_scene);
+    const QString copyFolder = m_dir.file("copy");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    const QString copy = copyFolder + "/plane.nyr";
+
+    EXPECT_EQ(m_scene->saveProject(copy, 1), 0);
+    // The parts now name the copies; the other paths of the description stay.
+    EXPECT_EQ(m_scene->m_project.partFiles[0], copyFolder + "/Skin.stl");
+    EXPECT_EQ(m_scene->m_project.fasteningMap, m_dir.file("wing_fastmap.dat"));
+    EXPECT_EQ(m_scene->m_project.operationStages, m_dir.file("wing_stages.bin"));
+    for (const char* name :
+         {"plane.nyr", "plane_fixinst.dat", "plane_fastmap.dat", "plane_fasthole.dat",
+          "plane_stages.bin", "fixlib.dat", "Skin.stl", "Skin.lef", "Frame.stl"})
+        EXPECT_TRUE(QFile::exists(copyFolder + "/" + name)) << name;
+    EXPECT_FALSE(QFile::exists(copyFolder + "/Frame.lef"));
+    const QByteArray project = folderBytes(copyFolder).value("plane.nyr");
+    EXPECT_TRUE(project.contains("Skin Skin.stl Skin.lef\r\n"));
+    EXPECT_TRUE(project.contains("OperationStages = plane_stages.bin\r\n"));
+
+    // Opening the copy gives the model that was saved, field by field.
+    nyNetScene reopened(nullptr);
+    ASSERT_EQ(reopened.openProject(copy), 0);
+    EXPECT_EQ(modelSummary(reopened), original);
+}
+
+TEST_F(OpenSaveTest, SaveAsKeepsATargetThatExistsAndPointsThePartAtIt)
+{
+    ASSERT_EQ(open(writeProject(m_dir)), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    const QByteArray theirs =
+        binaryStl({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    ASSERT_TRUE(m_dir.write("copy/Frame.stl", theirs));
+    EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), 0);
+    EXPECT_EQ(m_dir.read("copy/Frame.stl"), theirs);
+    EXPECT_EQ(m_scene->m_project.partFiles[1], m_dir.file("copy/Frame.stl"));
+
+    nyNetScene reopened(nullptr);
+    ASSERT_EQ(reopened.openProject(m_dir.file("copy/plane.nyr")), 0);
+    EXPECT_EQ(reopened.m_partMeshes[1]->m_triangleCount, 2);
+}
+
+TEST_F(OpenSaveTest, SaveRewritesTheOpenProjectAndNamesMissingSideFiles)
+{
+    ProjectOptions options;
+    options.linksKey = false;
+    options.stagesKey = false;
+    const QString path = writeProject(m_dir, options);
+    ASSERT_EQ(open(path), 0);
+    m_scene->m_stages[0]->setName("Renamed");
+    m_scene->m_glyphSize = 0.25f;
+
+    EXPECT_EQ(m_scene->saveProject(path, 0), 0);
+    // The links file is named after the project, the stages file after the window's project.
+    EXPECT_EQ(m_scene->m_project.fastenerHoleLinks, m_dir.file("wing_fastHole.dat"));
+    EXPECT_EQ(m_scene->m_project.operationStages, m_dir.file("wing_stages.bin"));
+    const QByteArray project = m_dir.read("wing.nyr");
+    EXPECT_TRUE(project.contains("FastenerHoleLinks = wing_fastHole.dat\r\n"));
+    EXPECT_TRUE(project.contains("OperationStages = wing_stages.bin\r\n"));
+    EXPECT_TRUE(QFile::exists(m_dir.file("fixlib.dat")));
+    EXPECT_TRUE(m_dir.read("wing_fastmap.dat").startsWith("HoleScale=0.25\r\n"));
+
+    nyNetScene reopened(nullptr);
+    ASSERT_EQ(reopened.openProject(path), 0);
+    ASSERT_EQ(reopened.m_stages.size(), 1);
+    EXPECT_EQ(reopened.m_stages[0]->name(), "Renamed");
+}
+
+TEST_F(OpenSaveTest, AfterSaveAsSaveWritesTheOpenedProjectAgain)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    ASSERT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), 0);
+    m_scene->m_stages[0]->setName("Later");
+    ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+
+    nyNetScene original(nullptr);
+    ASSERT_EQ(original.openProject(path), 0);
+    EXPECT_EQ(original.m_stages[0]->name(), "Later");
+    // The project file names its parts by file name, so they are those of its own folder.
+    EXPECT_EQ(original.m_project.partFiles[0], m_dir.file("Skin.stl"));
+    nyNetScene copy(nullptr);
+    ASSERT_EQ(copy.openProject(m_dir.file("copy/plane.nyr")), 0);
+    EXPECT_EQ(copy.m_stages[0]->name(), "Tacking");
+}
+
+TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOn)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    // Side files that cannot be replaced: folders stand where they are.
+    for (const char* name : {"wing_fixinst.dat", "wing_fastmap.dat", "fixlib.dat"}) {
+        QFile::remove(m_dir.file(name));
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(name));
+    }
+    m_scene->m_stages[0]->setName("Still saved");
+
+    EXPECT_EQ(m_scene->saveProject(path, 0), 0);
+    const QStringList log = logLines();
+    for (const char* message : {"An error occurred during writing installed fixtures",
+                                "An error occurred during writing fastener map",
+                                "An error occurred during writing fixture library"}) {
+        const int at = log.indexOf(message);
+        ASSERT_GE(at, 0) << message;
+        EXPECT_EQ(log.value(at + 1), QString()) << message;
+    }
+    nyNetScene reopened(nullptr);
+    reopened.m_project.fasteningMap.clear();
+    ASSERT_EQ(reopened.readProjectFile(path), 0);
+    ASSERT_EQ(reopened.loadStages(reopened.m_project.operationStages), 0);
+    EXPECT_EQ(reopened.m_stages[0]->name(), "Still saved");
+}
+
+TEST_F(OpenSaveTest, AFailedStagesLinksOrProjectFileIsAFailedSave)
+{
+    struct Case
+    {
+        const char* blocked;
+        // A file that a writer after the blocked one writes again.
+        const char* later;
+    };
+    for (const Case& c : {Case{"wing_stages.bin", "wing.nyr"}, Case{"wing.nyr", "wing_stages.bin"},
+                          Case{"wing_fasthole.dat", "wing.nyr"}}) {
+        SCOPED_TRACE(c.blocked);
+        nyTestDir dir;
+        nyAppLog::setFileName(dir.file("app.log"));
+        const QString path = writeProject(dir);
+        ASSERT_EQ(open(path), 0);
+        ASSERT_TRUE(QFile::remove(dir.file(c.blocked)));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(c.blocked));
+        ASSERT_TRUE(QFile::remove(dir.file(c.later)));
+
+        EXPECT_EQ(m_scene->saveProject(path, 0), 12);
+        EXPECT_EQ(currentFileName, dir.file(c.blocked));
+        // Saving went on with the next writers.
+        EXPECT_TRUE(QFileInfo(dir.file(c.later)).isFile());
+    }
+    nyAppLog::setFileName(m_dir.file("app.log"));
+}
+
+TEST_F(OpenSaveTest, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFiles)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    m_scene->m_stages[0]->setName("Not saved");
+    // The log goes elsewhere; the project folder becomes read-only for everyone.
+    nyTestDir logDir;
+    nyAppLog::setFileName(logDir.file("app.log"));
+    QMap<QString, QByteArray> before = folderBytes(m_dir.path());
+    before.remove("app.log");
+    QFile(m_dir.path())
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                        QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+
+    const int save = runUnprivileged([&] { return m_scene->saveProject(path, 0); });
+    const int saveAs =
+        runUnprivileged([&] { return m_scene->saveProject(m_dir.file("b.nyr"), 1); });
+    QFile(m_dir.path())
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(save, 12);
+    EXPECT_EQ(saveAs, 12);
+    QMap<QString, QByteArray> after = folderBytes(m_dir.path());
+    after.remove("app.log");
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFile::exists(m_dir.file("b.nyr")));
+}
+
+TEST_F(OpenSaveTest, SaveAsOfAProjectWithNetsReopensWithTheSameNetsAndGaps)
+{
+    nyTestProjectLayout layout;
+    layout.baseName = "lap";
+    layout.netCount = 2;
+    layout.gapSlope = 0.05;
+    layout.holes = {QPoint(0, 0), QPoint(2, 1)};
+    layout.fastenedHoles = {1};
+    layout.monitorPoints = true;
+    const nyTestProject project = writeTestProject(m_dir.file("lap"), layout);
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    ASSERT_EQ(open(project.projectFile), 0);
+
+    // Net data as text: every stack's initial gaps, and the net files by name.
+    const auto nets = [](const nyNetScene& s) {
+        QStringList out = modelSummary(s);
+        out << QString("netNodes %1").arg(s.m_netNodes.size());
+        for (int c = 0; c < s.m_complexNodes.size(); ++c) {
+            QStringList gaps;
+            for (const nyNodePairGap& pair : s.m_complexNodes.at(c).m_pairs)
+                gaps << QString::number(pair.initialGap);
+            out << QString("stack %1 [%2]").arg(c).arg(gaps.join(','));
+        }
+        // The initial-gap files are renamed; they are compared by their gaps.
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [](const QString& line) { return line.startsWith("nets "); }),
+                  out.end());
+        return out;
+    };
+    const QStringList original = nets(*m_scene);
+    ASSERT_EQ(m_scene->m_complexNodes.size(), project.complexNodeCount);
+    ASSERT_EQ(m_scene->m_holes.size(), 2);
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    const QString copy = m_dir.file("copy/plane.nyr");
+    EXPECT_EQ(m_scene->saveProject(copy, 1), 0);
+    for (const QString& file : project.structureFiles + project.stiffnessFiles)
+        EXPECT_TRUE(QFile::exists(m_dir.file("copy/" + QFileInfo(file).fileName())))
+            << file.toStdString();
+    EXPECT_TRUE(QFile::exists(m_dir.file("copy/plane_initgap0.dat")));
+    EXPECT_TRUE(QFile::exists(m_dir.file("copy/plane_initgap1.dat")));
+    for (const QString& monitor : m_scene->m_project.monitorMatrices)
+        EXPECT_TRUE(QFile::exists(m_dir.file("copy/" + QFileInfo(monitor).fileName())));
+
+    nyNetScene reopened(nullptr);
+    ASSERT_EQ(reopened.openProject(copy), 0);
+    EXPECT_EQ(nets(reopened), original);
+    EXPECT_EQ(fileNamesOf(reopened.m_project.initialGaps), "plane_initgap0.dat,plane_initgap1.dat");
+}
