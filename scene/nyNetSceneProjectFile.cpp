@@ -578,7 +578,12 @@ int nyNetScene::writeProjectFile(const QString& path, const QStringList& sideFil
                 edgeLines += QLatin1String(".lef");
             text += QLatin1Char(' ') + edgeLines;
         }
-        // Part modes are not written.
+        // "Free" before "Rigid", as the reader takes them; a rigid free part carries both.
+        const QString mode = group ? group->m_mode : QString();
+        if (mode == QLatin1String("Free") || m_freePart == i)
+            text += QLatin1String(" Free");
+        if (mode == QLatin1String("Rigid"))
+            text += QLatin1String(" Rigid");
         out.line(text);
     }
     out.line(QString());
@@ -618,35 +623,48 @@ int nyNetScene::writeProjectFile(const QString& path, const QStringList& sideFil
 
     const int freeBodies = freeBodyCount();
     const QString baseName = sideFiles.value(0);
-    // Monitor, gravity and flexibility files are not listed: a project written here names only
-    // the structure, rigidity and initial-gap files of its nets.
+    // Monitor files are shared out evenly over the nets; gravity files sit at the positions of
+    // the rigidity files. What is left over goes with the last net.
+    const int monitorsPerNet = netCount > 0 ? p.monitorMatrices.size() / netCount : 0;
     int first = 0;
     for (int i = 0; i < netCount; ++i) {
         const int count = m_matrixCounts.value(i, freeBodies);
+        const bool lastNet = i == netCount - 1;
         out.fileLine(QStringLiteral("CalcNetStructure"), p.calcNetStructures[i]);
         QStringList matrixLines;
         if (p.absoluteDisplacement) {
             // One pass over the 2-D files and, with 3-D data, one over the 3-D files; each
             // pass lists the net's free bodies, then the fixed parts.
+            int listed = 0;
             const auto pass = [&](const QStringList& files) {
-                for (int j = 1; j <= count && first + j - 1 < files.size(); ++j)
+                int written = 0;
+                for (int j = 1; j <= count && first + j - 1 < files.size(); ++j) {
                     matrixLines << QStringLiteral("RigidityMatrix%1 = %2")
                                        .arg(j)
                                        .arg(fileNameOf(files[first + j - 1]));
-                // The net number after the name lets the reader cut at the last "_" and
-                // still find a part whose own name holds one.
-                for (int k = 0; k < m_fixedParts.size(); ++k)
+                    ++written;
+                }
+                listed += written;
+                for (int k = 0; k < m_fixedParts.size(); ++k) {
                     matrixLines << QStringLiteral("RigidityMatrix%1 = FixedPart%2_%3")
                                        .arg(count + k + 1)
                                        .arg(partName(m_fixedParts[k]))
                                        .arg(i);
+                    ++listed;
+                }
+                return written;
             };
-            pass(p.rigidityMatrices);
+            // Flexibility files share the positions of the free-body files.
+            const int freeBodyFiles = pass(p.rigidityMatrices);
             if (!p.rigidityMatrices3D.isEmpty())
                 pass(p.rigidityMatrices3D);
+            for (int j = 1; j <= freeBodyFiles && first + j - 1 < p.netFlexMatrices.size(); ++j)
+                matrixLines << QStringLiteral("NetFlexMatrix%1 = %2")
+                                   .arg(j)
+                                   .arg(fileNameOf(p.netFlexMatrices[first + j - 1]));
             // The reader takes back one free-body file per listed line that is neither a
             // fixed part nor a 3-D file.
-            out.line(QStringLiteral("NumMatrices = %1").arg(matrixLines.size()));
+            out.line(QStringLiteral("NumMatrices = %1").arg(listed));
         } else {
             out.line(QStringLiteral("NumMatrices = %1").arg(count));
             for (int j = 1; j <= count; ++j)
@@ -660,6 +678,15 @@ int nyNetScene::writeProjectFile(const QString& path, const QStringList& sideFil
         for (const QString& matrixLine : matrixLines)
             out.line(matrixLine);
         out.line(QStringLiteral("InitialGap = %1_initgap%2.dat").arg(baseName).arg(i));
+
+        const int monitorEnd = lastNet ? p.monitorMatrices.size() : (i + 1) * monitorsPerNet;
+        for (int k = i * monitorsPerNet; k < monitorEnd; ++k)
+            out.fileLine(QStringLiteral("MonitorMatrix%1").arg(k - i * monitorsPerNet + 1),
+                         p.monitorMatrices[k]);
+        const int gravityEnd = lastNet ? p.gravityMatrices.size() : first + count;
+        for (int k = first; k < gravityEnd && k < p.gravityMatrices.size(); ++k)
+            out.fileLine(QStringLiteral("GravityMatrix%1").arg(k - first + 1),
+                         p.gravityMatrices[k]);
         first += count;
     }
 
@@ -673,7 +700,11 @@ int nyNetScene::writeProjectFile(const QString& path, const QStringList& sideFil
         out.fileLine(QStringLiteral("OperationStages"), sideFiles[4]);
     if (fileNameOf(p.coordinateGrid).size() > 1)
         out.fileLine(QStringLiteral("CoordinateGrid"), p.coordinateGrid);
-    // The fictitious-fixations file and the stiffness are not written.
+    if (!p.fictitiousFixations.isEmpty())
+        out.fileLine(QStringLiteral("FictitiousFixations"), p.fictitiousFixations);
+    // Before the tolerance, whose optional values would otherwise take the key as a number.
+    if (m_stiffness != 0.0f)
+        out.line(QStringLiteral("Stiffness = ") + real(m_stiffness));
     out.line(QStringLiteral("QuadTolerance = ") + real(m_quadTolerance[0]) + QLatin1Char(' ') +
              real(m_quadTolerance[1]) + QLatin1Char(' ') + real(m_quadTolerance[2]));
 

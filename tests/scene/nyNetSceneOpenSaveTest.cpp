@@ -21,8 +21,10 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -525,6 +527,25 @@ QMap<QString, QByteArray> folderBytes(const QString& folder)
     return files;
 }
 
+// Runs work without the rights to write into folders of others: directly when the process
+// has no such rights anyway, else in a child process that gives up its root rights. The
+// result of work, or -1 when the child failed.
+int runUnprivileged(const std::function<int()>& work)
+{
+    if (geteuid() != 0)
+        return work();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(255);
+        _exit(work() & 0xff);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
 } // namespace
 
 TEST_F(OpenSaveTest, SaveAsWritesACopyThatOpensToTheSameModel)
@@ -673,9 +694,6 @@ TEST_F(OpenSaveTest, AFailedStagesLinksOrProjectFileIsAFailedSave)
 
 TEST_F(OpenSaveTest, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFiles)
 {
-    // Root may write into any folder, so the permissions below would not hold.
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: folder permissions do not apply";
     const QString path = writeProject(m_dir);
     ASSERT_EQ(open(path), 0);
     m_scene->m_stages[0]->setName("Not saved");
@@ -688,8 +706,9 @@ TEST_F(OpenSaveTest, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFiles)
         .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
                         QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
 
-    const int save = m_scene->saveProject(path, 0);
-    const int saveAs = m_scene->saveProject(m_dir.file("b.nyr"), 1);
+    const int save = runUnprivileged([&] { return m_scene->saveProject(path, 0); });
+    const int saveAs =
+        runUnprivileged([&] { return m_scene->saveProject(m_dir.file("b.nyr"), 1); });
     QFile(m_dir.path())
         .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(save, 12);
@@ -741,15 +760,38 @@ TEST_F(OpenSaveTest, SaveAsOfAProjectWithNetsReopensWithTheSameNetsAndGaps)
             << file.toStdString();
     EXPECT_TRUE(QFile::exists(m_dir.file("copy/plane_initgap0.dat")));
     EXPECT_TRUE(QFile::exists(m_dir.file("copy/plane_initgap1.dat")));
-    // The monitor files are copied, but the new project file does not list them.
+    // The monitor files are copied and the new project file lists them, so the copy keeps its
+    // monitor points.
     ASSERT_EQ(m_scene->m_project.monitorMatrices.size(), 2);
     for (const QString& monitor : m_scene->m_project.monitorMatrices)
         EXPECT_TRUE(QFile::exists(m_dir.file("copy/" + QFileInfo(monitor).fileName())));
-    EXPECT_FALSE(m_dir.read("copy/plane.nyr").contains("MonitorMatrix"));
+    EXPECT_TRUE(m_dir.read("copy/plane.nyr").contains("MonitorMatrix"));
 
     nyNetScene reopened(nullptr);
     ASSERT_EQ(reopened.openProject(copy), 0);
     EXPECT_EQ(nets(reopened), original);
-    EXPECT_TRUE(reopened.m_project.monitorMatrices.isEmpty());
+    ASSERT_EQ(reopened.m_project.monitorMatrices.size(), 2);
+    // Every file the copy names is in the copy's folder.
+    const nyProjectDescription& q = reopened.m_project;
+    for (const QStringList* files : {&q.monitorMatrices, &q.gravityMatrices, &q.netFlexMatrices,
+                                     &q.rigidityMatrices, &q.calcNetStructures, &q.initialGaps})
+        for (const QString& file : *files)
+            if (!QFileInfo(file).fileName().startsWith("FixedPart"))
+                EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
     EXPECT_EQ(fileNamesOf(reopened.m_project.initialGaps), "plane_initgap0.dat,plane_initgap1.dat");
+}
+
+TEST_F(OpenSaveTest, SaveAsCopiesTheGravityAndFixationFilesTheCopyNames)
+{
+    // The project file lists gravity and fictitious-fixation files, so a copy without them
+    // would open without its gravity loads or fixations.
+    m_dir.write("g0.dat", "gravity");
+    m_dir.write("fix.dat", "fixations");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    nyNetScene scene(nullptr);
+    scene.m_project.gravityMatrices = QStringList{m_dir.file("g0.dat")};
+    scene.m_project.fictitiousFixations = m_dir.file("fix.dat");
+    scene.copyNetFiles(m_dir.file("copy") + "/");
+    EXPECT_EQ(m_dir.read("copy/g0.dat"), QByteArray("gravity"));
+    EXPECT_EQ(m_dir.read("copy/fix.dat"), QByteArray("fixations"));
 }

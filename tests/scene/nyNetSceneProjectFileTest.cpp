@@ -262,26 +262,11 @@ TEST_F(ProjectFileTest, ReadWriteReadKeepsTheModel)
                                       "FixtureInstalled wing_fixinst.dat "
                                       "FastenerHoleLinks wing_fasthole.dat "
                                       "OperationStages wing_stages.bin";
-    const nyNetScene fresh(nullptr);
     for (const QByteArray& text : {everyKey, relative, noGroupsNoNets}) {
         SCOPED_TRACE(text.left(60).constData());
         ASSERT_EQ(read(text), 0) << boxes().join('\n').toStdString();
-        const QByteArray written = write("wing.nyr");
-        // What the writer leaves out: part modes, flexibility, monitor and gravity files, the
-        // fictitious fixations and the stiffness. They read back as in a fresh model.
-        for (const char* key : {" Free", " Rigid", "NetFlex", "MonitorMatrix", "GravityMatrix",
-                                "FictitiousFixations", "Stiffness"})
-            EXPECT_FALSE(written.contains(key)) << key;
-        for (nySceneGroup* g : m_scene->m_groups)
-            g->m_mode.clear();
-        m_scene->m_freePart = fresh.m_freePart;
-        m_scene->m_stiffness = fresh.m_stiffness;
-        nyProjectDescription& p = m_scene->m_project;
-        p.netFlexMatrices.clear();
-        p.monitorMatrices.clear();
-        p.gravityMatrices.clear();
-        p.fictitiousFixations.clear();
         const QStringList first = modelSummary(*m_scene);
+        const QByteArray written = write("wing.nyr");
         ASSERT_EQ(read(written), 0) << written.constData();
         EXPECT_EQ(modelSummary(*m_scene), first) << written.constData();
     }
