@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -69,6 +71,8 @@ QString openAndCalculate(const QString& projectFile, nyStartServices& services)
 
     QStringList out;
     out << QStringLiteral("Project: %1").arg(info.absoluteFilePath());
+    // The window's thread-count setting, 1 by default, goes to the OpenMP run time at each open.
+    omp_set_num_threads(1);
     nyNetScene scene(nullptr);
     const int code = scene.openProject(info.absoluteFilePath());
     if (code != 0) {
