@@ -77,6 +77,13 @@ public:
     nyQuadraticProblemSet* netProblemSet() const override { return m_problemSet; }
     void netUpdateHoleGaps() override { updateHoleGaps(); }
     void netSetMaxComputedGap(float gap) override { m_maxComputedGap = gap; }
+    // What the stencil release of the solve loop reads and calls of the model.
+    QVector<nyGapStencil*> netStencils() const override { return m_stencils; }
+    nyStgInterpolationSettings netInterpolationSettings() const override
+    {
+        return interpolationSettings();
+    }
+    void netInterpolateStencilGap() override { interpolateStencilGap(); }
 
     // Model.
 
