@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 bool nyBestFitText::load(const QString& fileName)
@@ -43,6 +44,18 @@ bool nyBestFitText::takeSectionLine(QString& line)
         return true;
     ++m_cursor;
     return takeCurrent(line);
+}
+
+bool nyBestFitText::takeQuadRows(int count, int pointCount, QVector<nyBestFitQuad>& quads)
+{
+    QString line;
+    for (int i = 0; i < count; ++i) {
+        nyBestFitQuad quad;
+        if (!takeNextLine(line) || !readQuadRow(line, pointCount, quad))
+            return false;
+        quads.append(quad);
+    }
+    return true;
 }
 
 QStringList nyBestFitText::splitLines(const QString& text)
@@ -100,6 +113,37 @@ QString nyBestFitText::gText(double value)
     if (value == 0.0)
         value = 0.0;
     return QString::asprintf("%g", value);
+}
+
+bool nyBestFitText::readCountLine(const QString& line, const QString& key, int& value)
+{
+    const QStringList t = tokens(line);
+    if (!line.contains(key) || t.size() != 3)
+        return false;
+    bool ok = false;
+    value = toInt(t.at(2), ok);
+    return true;
+}
+
+bool nyBestFitText::readQuadRow(const QString& line, int pointCount, nyBestFitQuad& quad)
+{
+    const QStringList t = tokens(line);
+    if (t.size() != 4)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        bool ok = false;
+        quad.corners[k] = toInt(t.at(k), ok);
+        if (!ok || quad.corners[k] < 1 || quad.corners[k] > pointCount)
+            return false;
+    }
+    return true;
+}
+
+int nyBestFitText::truncatedCount(const QString& token)
+{
+    bool ok = false;
+    const double value = std::trunc(double(toReal(token, ok)));
+    return int(qBound(double(INT_MIN), value, double(INT_MAX)));
 }
 
 QString findStringContaining(const QStringList& list, const QString& text)

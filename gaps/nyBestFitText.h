@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gaps/nyBestFitQuad.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,9 @@ public:
     // Takes line c with white space removed at both ends; when that is empty, adds 1 to c and
     // takes line c unchanged. False beyond the last line.
     bool takeSectionLine(QString& line);
+    // Takes count quadrangle rows (readQuadRow with pointCount) and appends them to quads;
+    // false at the first line missing or malformed, with c at that line.
+    bool takeQuadRows(int count, int pointCount, QVector<nyBestFitQuad>& quads);
 
     // Splits text into lines at every CR and LF, dropping empty pieces.
     static QStringList splitLines(const QString& text);
@@ -53,6 +58,16 @@ public:
     static QString joinedName(const QStringList& tokens, int first);
     // The printf "%g" text of a value (6 significant digits), a negative zero as "0".
     static QString gText(double value);
+
+    // A count line "key = value": false unless the line contains key and has exactly 3 tokens;
+    // value is the integer of token 2 (0 when it does not convert).
+    static bool readCountLine(const QString& line, const QString& key, int& value);
+    // A quadrangle row: false unless it has exactly four valid integers, each a corner number
+    // within 1 .. pointCount.
+    static bool readQuadRow(const QString& line, int pointCount, nyBestFitQuad& quad);
+    // A real read and truncated toward zero, kept within the int range; 0 when it does not
+    // convert.
+    static int truncatedCount(const QString& token);
 
 private:
     // Takes line c; false when c is beyond the last line.

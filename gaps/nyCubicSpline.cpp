@@ -50,6 +50,18 @@ QVector<float> solveTridiagonal(QVector<float> lower, QVector<float> diag, QVect
     return x;
 }
 
+// The tridiagonal system of the interior unknowns 1 .. q-2 solved (see solveTridiagonal), with
+// the end unknowns 0 and q-1 set to zero: all q of them.
+QVector<float> solveWithZeroEnds(const QVector<float>& lower, const QVector<float>& diag,
+                                 const QVector<float>& upper, const QVector<float>& rhs)
+{
+    const QVector<float> interior = solveTridiagonal(lower, diag, upper, rhs);
+    QVector<float> x(interior.size() + 2, 0.0f);
+    for (int k = 0; k < interior.size(); ++k)
+        x[k + 1] = interior[k];
+    return x;
+}
+
 bool allFinite(const QVector<float>& v)
 {
     for (const float x : v)
@@ -64,6 +76,24 @@ void clearAll(QVector<float>& a, QVector<float>& b, QVector<float>& c, QVector<f
     b.clear();
     c.clear();
     d.clear();
+}
+
+void resizeAll(QVector<float>& a, QVector<float>& b, QVector<float>& c, QVector<float>& d, int size)
+{
+    a.resize(size);
+    b.resize(size);
+    c.resize(size);
+    d.resize(size);
+}
+
+// True when b, c and d are all finite; otherwise empties the four arrays: a spline with a
+// non-finite coefficient is no spline.
+bool keepIfFinite(QVector<float>& a, QVector<float>& b, QVector<float>& c, QVector<float>& d)
+{
+    if (allFinite(b) && allFinite(c) && allFinite(d))
+        return true;
+    clearAll(a, b, c, d);
+    return false;
 }
 
 } // namespace
@@ -89,15 +119,9 @@ bool buildNaturalCubicSpline(const QVector<nyV3d>& points, const QVector<float>&
         upper[k] = h[i];
         rhs[k] = 3.0f * (delta[i] - delta[i - 1]);
     }
-    const QVector<float> interior = solveTridiagonal(lower, diag, upper, rhs);
-    QVector<float> cc(q, 0.0f);
-    for (int k = 0; k < n; ++k)
-        cc[k + 1] = interior[k];
+    const QVector<float> cc = solveWithZeroEnds(lower, diag, upper, rhs);
 
-    a.resize(q - 1);
-    b.resize(q - 1);
-    c.resize(q - 1);
-    d.resize(q - 1);
+    resizeAll(a, b, c, d, q - 1);
     for (int i = 0; i + 1 < q; ++i) {
         a[i] = values[i];
         // b_i = delta_i - h_i (2 c_i + c_(i+1)) / 3, d_i = (c_(i+1) - c_i) / (3 h_i)
@@ -105,11 +129,7 @@ bool buildNaturalCubicSpline(const QVector<nyV3d>& points, const QVector<float>&
         c[i] = cc[i];
         d[i] = (cc[i + 1] - cc[i]) / (3.0f * h[i]);
     }
-    if (!allFinite(b) || !allFinite(c) || !allFinite(d)) {
-        clearAll(a, b, c, d);
-        return false;
-    }
-    return true;
+    return keepIfFinite(a, b, c, d);
 }
 
 bool buildCubicSpline(const QVector<nyV3d>& points, const QVector<float>& values, QVector<float>& a,
@@ -133,15 +153,9 @@ bool buildCubicSpline(const QVector<nyV3d>& points, const QVector<float>& values
         upper[k] = 1.0f / h[i];
         rhs[k] = 3.0f * (delta[i - 1] / h[i - 1] + delta[i] / h[i]);
     }
-    const QVector<float> interior = solveTridiagonal(lower, diag, upper, rhs);
-    QVector<float> s(q, 0.0f);
-    for (int k = 0; k < n; ++k)
-        s[k + 1] = interior[k];
+    const QVector<float> s = solveWithZeroEnds(lower, diag, upper, rhs);
 
-    a.resize(q - 1);
-    b.resize(q - 1);
-    c.resize(q - 1);
-    d.resize(q - 1);
+    resizeAll(a, b, c, d, q - 1);
     for (int i = 0; i + 1 < q; ++i) {
         a[i] = values[i];
         // b_i = s_i, c_i = (3 delta_i - 2 s_i - s_(i+1)) / h_i,
@@ -150,9 +164,5 @@ bool buildCubicSpline(const QVector<nyV3d>& points, const QVector<float>& values
         c[i] = (3.0f * delta[i] - 2.0f * s[i] - s[i + 1]) / h[i];
         d[i] = (s[i] + s[i + 1] - 2.0f * delta[i]) / (h[i] * h[i]);
     }
-    if (!allFinite(b) || !allFinite(c) || !allFinite(d)) {
-        clearAll(a, b, c, d);
-        return false;
-    }
-    return true;
+    return keepIfFinite(a, b, c, d);
 }

@@ -1,5 +1,7 @@
 #include "gaps/nyGapStencil.h"
 
+#include "core/nyBinaryIo.h"
+
 #include <QIODevice>
 #include <QtEndian>
 
@@ -44,13 +46,15 @@ public:
 
     qint32 int32()
     {
-        char bytes[4];
-        return take(bytes, 4) ? qFromLittleEndian<qint32>(bytes) : 0;
+        qint32 value = 0;
+        m_ok = m_ok && nyBinaryIo::readInt32(&m_device, value);
+        return m_ok ? value : 0;
     }
     float float32()
     {
-        char bytes[4];
-        return take(bytes, 4) ? qFromLittleEndian<float>(bytes) : 0.0f;
+        float value = 0.0f;
+        m_ok = m_ok && nyBinaryIo::readFloat(&m_device, value);
+        return m_ok ? value : 0.0f;
     }
     QByteArray raw(qint64 size)
     {
@@ -81,13 +85,6 @@ public:
     }
 
 private:
-    bool take(char* bytes, qint64 size)
-    {
-        if (!m_ok || remaining() < size || m_device.read(bytes, size) != size)
-            m_ok = false;
-        return m_ok;
-    }
-
     QIODevice& m_device;
     bool m_ok = true;
 };

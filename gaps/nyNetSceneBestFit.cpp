@@ -6,8 +6,6 @@
 #include "scene/nyNetScene.h"
 
 #include <QSaveFile>
-#include <climits>
-#include <cmath>
 
 namespace {
 
@@ -33,41 +31,6 @@ bool readPointRow(const QString& line, nyStgPoint& point)
     valid = valid && ok;
     point.name = nyBestFitText::joinedName(t, 6);
     return valid;
-}
-
-// A quadrangle row: exactly four valid integers, each a corner number within 1 .. pointCount.
-bool readQuadRow(const QString& line, int pointCount, nyBestFitQuad& quad)
-{
-    const QStringList t = nyBestFitText::tokens(line);
-    if (t.size() != 4)
-        return false;
-    for (int k = 0; k < 4; ++k) {
-        bool ok = false;
-        quad.corners[k] = nyBestFitText::toInt(t.at(k), ok);
-        if (!ok || quad.corners[k] < 1 || quad.corners[k] > pointCount)
-            return false;
-    }
-    return true;
-}
-
-// A count line "key = value": the line contains the key and has exactly 3 tokens; value is the
-// integer of token 2 (0 when it does not convert).
-bool readCountLine(const QString& line, const QString& key, int& value)
-{
-    const QStringList t = nyBestFitText::tokens(line);
-    if (!line.contains(key) || t.size() != 3)
-        return false;
-    bool ok = false;
-    value = nyBestFitText::toInt(t.at(2), ok);
-    return true;
-}
-
-// A real read and truncated toward zero, kept within the int range; 0 when it does not convert.
-int truncatedCount(const QString& token)
-{
-    bool ok = false;
-    const double value = std::trunc(double(nyBestFitText::toReal(token, ok)));
-    return int(qBound(double(INT_MIN), value, double(INT_MAX)));
 }
 
 // The point row of the best-fit gap file for point number i (1-based).
@@ -120,7 +83,7 @@ int nyNetScene::readBestFitGapFile(const QString& fileName)
     if (!text.takeNextSectionLine(line))
         return fail();
     if (line.contains(QLatin1String("numBestFitNodes")) &&
-        !readCountLine(line, QStringLiteral("numBestFitNodes"), m_numBestFitNodes))
+        !nyBestFitText::readCountLine(line, QStringLiteral("numBestFitNodes"), m_numBestFitNodes))
         return fail();
 
     // The part indices (optional); without them this line is examined again as the header.
@@ -156,7 +119,7 @@ int nyNetScene::readBestFitGapFile(const QString& fileName)
     if (!text.takeNextLine(line))
         return fail();
     if (line.contains(QLatin1String("numAddNodes")) &&
-        !readCountLine(line, QStringLiteral("numAddNodes"), m_numAddNodes))
+        !nyBestFitText::readCountLine(line, QStringLiteral("numAddNodes"), m_numAddNodes))
         return fail();
     if (!text.takeNextSectionLine(line))
         return fail();
@@ -177,15 +140,11 @@ int nyNetScene::readBestFitGapFile(const QString& fileName)
     // The best-fit quadrangles: at least one.
     if (line.trimmed().isEmpty() && !text.takeNextLine(line))
         return fail();
-    if (!readCountLine(line, QStringLiteral("QuadranglesBF"), m_numQuadranglesBF) ||
+    if (!nyBestFitText::readCountLine(line, QStringLiteral("QuadranglesBF"), m_numQuadranglesBF) ||
         m_numQuadranglesBF < 1)
         return fail();
-    for (int i = 0; i < m_numQuadranglesBF; ++i) {
-        nyBestFitQuad quad;
-        if (!text.takeNextLine(line) || !readQuadRow(line, m_bestFitPoints.size(), quad))
-            return fail();
-        m_bestFitQuads.append(quad);
-    }
+    if (!text.takeQuadRows(m_numQuadranglesBF, m_bestFitPoints.size(), m_bestFitQuads))
+        return fail();
 
     // The additional quadrangles; their count is read as a real.
     if (!text.takeNextSectionLine(line))
@@ -193,13 +152,9 @@ int nyNetScene::readBestFitGapFile(const QString& fileName)
     const QStringList t = nyBestFitText::tokens(line);
     if (!line.contains(QLatin1String("QuadranglesAdd")) || t.size() != 3)
         return fail();
-    m_numQuadranglesAdd = truncatedCount(t.at(2));
-    for (int i = 0; i < m_numQuadranglesAdd; ++i) {
-        nyBestFitQuad quad;
-        if (!text.takeNextLine(line) || !readQuadRow(line, m_bestFitPoints.size(), quad))
-            return fail();
-        m_bestFitQuads.append(quad);
-    }
+    m_numQuadranglesAdd = nyBestFitText::truncatedCount(t.at(2));
+    if (!text.takeQuadRows(m_numQuadranglesAdd, m_bestFitPoints.size(), m_bestFitQuads))
+        return fail();
     return nyTextReadDone;
 }
 

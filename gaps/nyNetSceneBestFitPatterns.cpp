@@ -11,8 +11,6 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-#include <climits>
-#include <cmath>
 
 namespace {
 
@@ -20,17 +18,6 @@ namespace {
 constexpr float fallbackAdditionalGap = 0.0666f;
 // Distance below which a net node coincides with a best-fit point.
 constexpr float coincidenceDistance = 1e-5f;
-
-// A count line "key = value": the line contains the key and has exactly 3 tokens.
-bool readCountLine(const QString& line, const QString& key, int& value)
-{
-    const QStringList t = nyBestFitText::tokens(line);
-    if (!line.contains(key) || t.size() != 3)
-        return false;
-    bool ok = false;
-    value = nyBestFitText::toInt(t.at(2), ok);
-    return true;
-}
 
 // The valid reals of tokens first .. first + 2; false when one does not convert.
 bool readVector(const QStringList& t, int first, nyV3d& v)
@@ -62,21 +49,6 @@ bool readPatternRow(const QString& line, int number, nyStgPoint& point)
     point.z = p.z;
     point.gap = -100.0f;
     point.name = nyBestFitText::joinedName(t, 4);
-    return true;
-}
-
-// A quadrangle row: exactly four valid integers within 1 .. pointCount.
-bool readQuadRow(const QString& line, int pointCount, nyBestFitQuad& quad)
-{
-    const QStringList t = nyBestFitText::tokens(line);
-    if (t.size() != 4)
-        return false;
-    for (int k = 0; k < 4; ++k) {
-        bool ok = false;
-        quad.corners[k] = nyBestFitText::toInt(t.at(k), ok);
-        if (!ok || quad.corners[k] < 1 || quad.corners[k] > pointCount)
-            return false;
-    }
     return true;
 }
 
@@ -121,14 +93,14 @@ int nyNetScene::readBestFitPattern(const QString& fileName)
     if (line.contains(QLatin1String("part_ID"))) {
         text.advance();
         int part = 0;
-        if (!readCountLine(line, QStringLiteral("part_ID"), part))
+        if (!nyBestFitText::readCountLine(line, QStringLiteral("part_ID"), part))
             return fail();
         m_bestFitParts.append(part);
     }
 
     // The best-fit nodes, numbered 1 .. N after their header.
     if (!text.takeSectionLine(line) ||
-        !readCountLine(line, QStringLiteral("numBestFitNodes"), m_numBestFitNodes))
+        !nyBestFitText::readCountLine(line, QStringLiteral("numBestFitNodes"), m_numBestFitNodes))
         return fail();
     text.advance();
     if (m_numBestFitNodes < 1)
@@ -142,7 +114,8 @@ int nyNetScene::readBestFitPattern(const QString& fileName)
 
     // The additional nodes, numbered on from N + 1: at least one.
     if (!text.takeNextSectionLine(line) ||
-        !readCountLine(line, QStringLiteral("numAddNodes"), m_numAddNodes) || m_numAddNodes < 1)
+        !nyBestFitText::readCountLine(line, QStringLiteral("numAddNodes"), m_numAddNodes) ||
+        m_numAddNodes < 1)
         return fail();
     text.advance();
     for (int i = 1; i <= m_numAddNodes; ++i) {
@@ -155,31 +128,20 @@ int nyNetScene::readBestFitPattern(const QString& fileName)
     // The best-fit quadrangles, then the additional ones (count read as a real); at least one
     // of each.
     if (!text.takeNextSectionLine(line) ||
-        !readCountLine(line, QStringLiteral("QuadranglesBF"), m_numQuadranglesBF) ||
+        !nyBestFitText::readCountLine(line, QStringLiteral("QuadranglesBF"), m_numQuadranglesBF) ||
         m_numQuadranglesBF < 1)
         return fail();
-    for (int i = 0; i < m_numQuadranglesBF; ++i) {
-        nyBestFitQuad quad;
-        if (!text.takeNextLine(line) || !readQuadRow(line, m_bestFitNodes.size(), quad))
-            return fail();
-        m_bestFitQuads.append(quad);
-    }
+    if (!text.takeQuadRows(m_numQuadranglesBF, m_bestFitNodes.size(), m_bestFitQuads))
+        return fail();
     if (!text.takeNextSectionLine(line))
         return fail();
     const QStringList t = nyBestFitText::tokens(line);
     if (!line.contains(QLatin1String("QuadranglesAdd")) || t.size() != 3)
         return fail();
-    bool ok = false;
-    const double count = std::trunc(double(nyBestFitText::toReal(t.at(2), ok)));
-    m_numQuadranglesAdd = int(qBound(double(INT_MIN), count, double(INT_MAX)));
-    if (m_numQuadranglesAdd < 1)
+    m_numQuadranglesAdd = nyBestFitText::truncatedCount(t.at(2));
+    if (m_numQuadranglesAdd < 1 ||
+        !text.takeQuadRows(m_numQuadranglesAdd, m_bestFitNodes.size(), m_bestFitQuads))
         return fail();
-    for (int i = 0; i < m_numQuadranglesAdd; ++i) {
-        nyBestFitQuad quad;
-        if (!text.takeNextLine(line) || !readQuadRow(line, m_bestFitNodes.size(), quad))
-            return fail();
-        m_bestFitQuads.append(quad);
-    }
     return nyTextReadDone;
 }
 
@@ -200,7 +162,7 @@ int nyNetScene::readBestFitPatternNodes(const QString& fileName)
     int part = 0;
     if (line.contains(QLatin1String("part_ID"))) {
         text.advance();
-        if (!readCountLine(line, QStringLiteral("part_ID"), part))
+        if (!nyBestFitText::readCountLine(line, QStringLiteral("part_ID"), part))
             return fail();
     }
     m_bestFitParts.append(part);
@@ -210,7 +172,8 @@ int nyNetScene::readBestFitPatternNodes(const QString& fileName)
         return fail();
     if (line.contains(QLatin1String("pivotPartNodes"))) {
         int count = 0;
-        if (!readCountLine(line, QStringLiteral("pivotPartNodes"), count) || count != n)
+        if (!nyBestFitText::readCountLine(line, QStringLiteral("pivotPartNodes"), count) ||
+            count != n)
             return fail();
         text.advance();
         if (count < 1)
@@ -236,7 +199,8 @@ int nyNetScene::readBestFitPatternNodes(const QString& fileName)
     part = 1;
     if (line.contains(QLatin1String("part_ID"))) {
         text.advance();
-        if (!readCountLine(line, QStringLiteral("part_ID"), part) || m_bestFitParts.size() != 1)
+        if (!nyBestFitText::readCountLine(line, QStringLiteral("part_ID"), part) ||
+            m_bestFitParts.size() != 1)
             return fail();
     }
     m_bestFitParts.append(part);
@@ -245,7 +209,8 @@ int nyNetScene::readBestFitPatternNodes(const QString& fileName)
     if (!text.takeSectionLine(line) || !line.contains(QLatin1String("joinedPartNodes")))
         return nyTextReadDone;
     int count = 0;
-    if (!readCountLine(line, QStringLiteral("joinedPartNodes"), count) || count != n || count < 1)
+    if (!nyBestFitText::readCountLine(line, QStringLiteral("joinedPartNodes"), count) ||
+        count != n || count < 1)
         return fail();
     text.advance();
     for (int i = 0; i < count; ++i) {

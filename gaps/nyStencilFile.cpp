@@ -1,11 +1,11 @@
 #include "gaps/nyStencilFile.h"
 
 #include "core/nyAppLog.h"
+#include "core/nyBinaryIo.h"
 #include "gaps/nyGapStencil.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QtEndian>
 #include <memory>
 #include <vector>
 
@@ -25,10 +25,8 @@ int loadInitGapStencil(const QString& fileName, const std::function<void(nyGapSt
 
     // Every record is read before any is added, so a damaged file adds nothing.
     std::vector<std::unique_ptr<nyGapStencil>> stencils;
-    char countBytes[4];
-    bool ok = file.read(countBytes, 4) == 4;
-    const qint32 count = ok ? qFromLittleEndian<qint32>(countBytes) : 0;
-    ok = ok && count >= 0 && qint64(count) * minRecordSize <= file.bytesAvailable();
+    qint32 count = 0;
+    bool ok = nyBinaryIo::readInt32(&file, count) && nyBinaryIo::fits(&file, count, minRecordSize);
     for (qint32 i = 0; ok && i < count; ++i) {
         auto stencil = std::make_unique<nyGapStencil>();
         ok = stencil->read(file);
@@ -54,9 +52,7 @@ bool saveInitGapStencil(const QString& fileName, const QVector<nyGapStencil*>& s
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    char countBytes[4];
-    qToLittleEndian<qint32>(stencils.size(), countBytes);
-    bool ok = file.write(countBytes, 4) == 4;
+    bool ok = nyBinaryIo::writeInt32(&file, stencils.size());
     for (const nyGapStencil* stencil : stencils)
         ok = ok && stencil && stencil->write(file);
     if (!ok) {

@@ -267,17 +267,14 @@ void nyCalcNet::buildSearchTree(int partCount)
     m_searchTree->build(m_nodeCopies);
 }
 
-int nyCalcNet::nearestNode(const nyV3d& p, int part) const
+template <typename Accept>
+int nyCalcNet::nearestNodeWhere(const nyV3d& p, int part, Accept accept) const
 {
-    if (m_searchTree)
-        if (const nyNetNode* n = m_searchTree->nearest(p, part))
-            return n->m_sceneIndex;
-    // No tree, or a part the tree has no slot for: search the nodes one by one.
     int result = -1;
     float best = nyHighestValue;
     for (const qint32 i : m_nodes) {
         const nyNetNode* n = netNode(i);
-        if (!n || n->m_part != part)
+        if (!n || n->m_part != part || !accept(i, *n))
             continue;
         const float d = nyKdTreeDistance(p, n->m_position);
         if (d < best) {
@@ -288,27 +285,24 @@ int nyCalcNet::nearestNode(const nyV3d& p, int part) const
     return result;
 }
 
+int nyCalcNet::nearestNode(const nyV3d& p, int part) const
+{
+    if (m_searchTree)
+        if (const nyNetNode* n = m_searchTree->nearest(p, part))
+            return n->m_sceneIndex;
+    // No tree, or a part the tree has no slot for: search the nodes one by one.
+    return nearestNodeWhere(p, part, [](qint32, const nyNetNode&) { return true; });
+}
+
 int nyCalcNet::nearestCandidateNode(const nyV3d& p, int part, const QVector<qint32>& candidates,
                                     int subArea) const
 {
     if (candidates.isEmpty())
         return -1;
     const QSet<qint32> allowed(candidates.cbegin(), candidates.cend());
-    int result = -1;
-    float best = nyHighestValue;
-    for (const qint32 i : m_nodes) {
-        const nyNetNode* n = netNode(i);
-        if (!n || n->m_part != part || !allowed.contains(i))
-            continue;
-        if (subArea != -1 && n->m_subArea != subArea)
-            continue;
-        const float d = nyKdTreeDistance(p, n->m_position);
-        if (d < best) {
-            best = d;
-            result = i;
-        }
-    }
-    return result;
+    return nearestNodeWhere(p, part, [&](qint32 i, const nyNetNode& n) {
+        return allowed.contains(i) && (subArea == -1 || n.m_subArea == subArea);
+    });
 }
 
 QVector<qint32> nyCalcNet::nearestNodesWithGap(int count, const nyV3d& p, int part,

@@ -275,6 +275,11 @@ private:
 
     // The scene record of node index i; null when there is none.
     const nyNetNode* netNode(int i) const;
+    // Sets that vector field of every node of the net in the scene's node table to zero.
+    void zeroNodeVectors(nyV3d nyNetNode::*field);
+    // The node of the net on part nearest to p (nyKdTreeDistance, the first of equals) among
+    // those accept(index, node) lets through; -1 when none.
+    template <typename Accept> int nearestNodeWhere(const nyV3d& p, int part, Accept accept) const;
     // True when the node counts as free: not on a fixed part, part 0 always in relative mode.
     bool isFree(const nyNetNode& node, const QVector<qint32>& fixedParts, bool absolute) const;
     // Brings the node lookups up to date with the node list and the scene's node records.

@@ -57,6 +57,16 @@ void cornerCell(const nyNetQuadrangle& q, int j, int& row, int& column)
     column = j == 0 || j == 3 ? 0 : lastColumn;
 }
 
+// Node index of corner j of the quadrangle (the grid node cornerCell gives); -1 for a missing
+// grid node.
+int cornerNode(const nyNetQuadrangle& q, int j)
+{
+    int row = 0;
+    int column = 0;
+    cornerCell(q, j, row, column);
+    return gridNode(q, row, column);
+}
+
 // Position in the fixture's pierced parts of part; -1 when it is not pierced.
 int piercedPosition(const nyThroughConnectionTerm* fixture, int part)
 {
@@ -67,7 +77,7 @@ int piercedPosition(const nyThroughConnectionTerm* fixture, int part)
 
 // Clearing.
 
-void nyCalcNet::clearAppliedLoads()
+void nyCalcNet::zeroNodeVectors(nyV3d nyNetNode::*field)
 {
     if (!m_scene)
         return;
@@ -75,22 +85,19 @@ void nyCalcNet::clearAppliedLoads()
         if (!netNode(i))
             continue;
         nyNetNode node = m_scene->m_netNodes.at(i);
-        node.m_appliedLoad = zeroVector;
+        node.*field = zeroVector;
         m_scene->setNetNode(i, node);
     }
 }
 
+void nyCalcNet::clearAppliedLoads()
+{
+    zeroNodeVectors(&nyNetNode::m_appliedLoad);
+}
+
 void nyCalcNet::clearContactForces()
 {
-    if (!m_scene)
-        return;
-    for (const qint32 i : m_nodes) {
-        if (!netNode(i))
-            continue;
-        nyNetNode node = m_scene->m_netNodes.at(i);
-        node.m_force = zeroVector;
-        m_scene->setNetNode(i, node);
-    }
+    zeroNodeVectors(&nyNetNode::m_force);
 }
 
 // Mapping of the current stage.
@@ -285,11 +292,8 @@ nyFixtureLoad nyCalcNet::fixtureLoads(const nyThroughConnectionTerm* fixture, in
         if (!locateInGrid(*q, v, row, column))
             continue;
         for (int j = 0; j < 4; ++j) {
-            int r0, c0, r1, c1;
-            cornerCell(*q, j, r0, c0);
-            cornerCell(*q, (j + 1) % 4, r1, c1);
-            const nyNetNode* a = netNode(gridNode(*q, r0, c0));
-            const nyNetNode* b = netNode(gridNode(*q, r1, c1));
+            const nyNetNode* a = netNode(cornerNode(*q, j));
+            const nyNetNode* b = netNode(cornerNode(*q, (j + 1) % 4));
             if (!a || !b || distanceToLine2d(p, a->m_position, b->m_position) >= onSideLine)
                 continue;
             const int rowStep = j % 2 == 0 ? 0 : 1;
@@ -318,9 +322,7 @@ nyFixtureLoad nyCalcNet::fixtureLoads(const nyThroughConnectionTerm* fixture, in
         nyV3d corner[4];
         bool complete = true;
         for (int j = 0; j < 4 && complete; ++j) {
-            int r, c;
-            cornerCell(*q, j, r, c);
-            const nyNetNode* n = netNode(gridNode(*q, r, c));
+            const nyNetNode* n = netNode(cornerNode(*q, j));
             complete = n != nullptr;
             if (n)
                 corner[j] = n->m_position;

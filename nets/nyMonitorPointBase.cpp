@@ -1,9 +1,9 @@
 #include "nets/nyMonitorPointBase.h"
 
+#include "core/nyBinaryIo.h"
 #include "core/nySharedNames.h"
 
 #include <QIODevice>
-#include <QtEndian>
 
 #include <cstring>
 
@@ -86,27 +86,6 @@ const char* const barNames[10] = {"Axial force",
                                   "Maximum of normal strain component in B",
                                   "Minimum of normal strain component in B"};
 
-template <typename T> bool writeValue(QIODevice* device, T value)
-{
-    char bytes[sizeof(T)];
-    qToLittleEndian(value, bytes);
-    return device->write(bytes, sizeof(T)) == qint64(sizeof(T));
-}
-
-template <typename T> bool readValue(QIODevice* device, T& value)
-{
-    char bytes[sizeof(T)];
-    if (device->read(bytes, sizeof(T)) != qint64(sizeof(T)))
-        return false;
-    value = qFromLittleEndian<T>(bytes);
-    return true;
-}
-
-qint64 remainingBytes(QIODevice* device)
-{
-    return device->isSequential() ? device->bytesAvailable() : device->size() - device->pos();
-}
-
 } // namespace
 
 nyMonitorPointBase::nyMonitorPointBase(int type, int valueCount)
@@ -126,38 +105,37 @@ bool nyMonitorPointBase::write(QIODevice* device) const
     const QByteArray latin = m_name.toLatin1().left(recordNameBytes - 1);
     std::memcpy(name, latin.constData(), size_t(latin.size()));
 
-    bool ok = writeValue<qint32>(device, m_type) && writeValue<qint32>(device, m_id) &&
+    using namespace nyBinaryIo;
+    bool ok = writeInt32(device, m_type) && writeInt32(device, m_id) &&
               device->write(name, recordNameBytes) == recordNameBytes &&
-              writeValue<qint32>(device, m_params.size());
+              writeInt32(device, m_params.size());
     for (int i = 0; ok && i < m_params.size(); ++i)
-        ok = writeValue<float>(device, m_params[i]);
-    ok = ok && writeValue<quint8>(device, m_highlighted ? 1 : 0) &&
-         writeValue<qint32>(device, m_part);
+        ok = writeFloat(device, m_params[i]);
+    ok = ok && writeByte(device, m_highlighted ? 1 : 0) && writeInt32(device, m_part);
     for (int i = 0; ok && i < m_valueCount; ++i)
-        ok = writeValue<float>(device, m_values[size_t(i)]);
+        ok = writeFloat(device, m_values[size_t(i)]);
     return ok;
 }
 
 bool nyMonitorPointBase::read(QIODevice* device)
 {
+    using namespace nyBinaryIo;
     qint32 type = 0, id = 0, count = 0, part = 0;
     char name[recordNameBytes + 1] = {};
-    if (!readValue(device, type) || !readValue(device, id) ||
-        device->read(name, recordNameBytes) != recordNameBytes || !readValue(device, count))
+    if (!readInt32(device, type) || !readInt32(device, id) ||
+        device->read(name, recordNameBytes) != recordNameBytes || !readInt32(device, count))
         return false;
     // The weights, the flag, the part and the values must all still be in the device.
-    if (count < 0 || qint64(count) * 4 + 1 + 4 + qint64(m_valueCount) * 4 > remainingBytes(device))
+    if (count < 0 || qint64(count) * 4 + 1 + 4 + qint64(m_valueCount) * 4 > remaining(device))
         return false;
-    QVector<float> params(count);
-    for (int i = 0; i < count; ++i)
-        if (!readValue(device, params[i]))
-            return false;
+    QVector<float> params;
     quint8 highlighted = 0;
-    if (!readValue(device, highlighted) || !readValue(device, part))
+    if (!readFloats(device, count, params) || !readByte(device, highlighted) ||
+        !readInt32(device, part))
         return false;
     std::vector<float> values(size_t(m_valueCount), 0.0f);
     for (float& v : values)
-        if (!readValue(device, v))
+        if (!readFloat(device, v))
             return false;
 
     m_type = type;

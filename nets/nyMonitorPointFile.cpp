@@ -1,5 +1,6 @@
 #include "nets/nyMonitorPointFile.h"
 
+#include "core/nyBinaryIo.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyTokenizer.h"
 #include "nets/nyCalcNet.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QtEndian>
 
 #include <cstring>
 
@@ -142,72 +142,43 @@ int readTextFile(QFile& file, nyMonitorPointList& points)
     return 0;
 }
 
-class BinaryReader
+// int32 length L, L bytes and a zero byte; the text up to the first zero byte.
+bool readName(QIODevice* device, QByteArray& bytes)
 {
-public:
-    explicit BinaryReader(QFile& file) : m_file(file) {}
-
-    bool int32(qint32& value) { return fixed(value); }
-    bool real(float& value) { return fixed(value); }
-    // int32 length L, L bytes and a zero byte; the text up to the first zero byte.
-    bool text(QByteArray& bytes)
-    {
-        qint32 length = 0;
-        if (!int32(length) || length < 0 || qint64(length) + 1 > left())
-            return false;
-        bytes = m_file.read(qint64(length) + 1);
-        if (bytes.size() != length + 1)
-            return false;
-        bytes.truncate(int(qstrnlen(bytes.constData(), uint(length))));
-        return true;
-    }
-    qint64 left() const { return m_file.size() - m_file.pos(); }
-
-private:
-    template <typename T> bool fixed(T& value)
-    {
-        char bytes[sizeof(T)];
-        if (m_file.read(bytes, sizeof(T)) != qint64(sizeof(T)))
-            return false;
-        value = qFromLittleEndian<T>(bytes);
-        return true;
-    }
-    QFile& m_file;
-};
+    if (!nyBinaryIo::readText(device, bytes))
+        return false;
+    bytes.truncate(int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    return true;
+}
 
 int readBinaryFile(QFile& file, nyMonitorPointList& points)
 {
-    BinaryReader in(file);
+    using namespace nyBinaryIo;
     qint32 nodeCount = 0, dofCount = 0;
-    if (!in.int32(nodeCount) || !in.int32(dofCount) || nodeCount < 0)
+    if (!readInt32(&file, nodeCount) || !readInt32(&file, dofCount) || nodeCount < 0)
         return fileFormatError;
     for (int type = 0; type < monitorPointTypeCount; ++type) {
         QByteArray kind;
         qint32 count = 0;
-        if (!in.text(kind) || kind != monitorPointTypeName(type).toLatin1() || !in.int32(count) ||
-            count < 0)
+        if (!readName(&file, kind) || kind != monitorPointTypeName(type).toLatin1() ||
+            !readInt32(&file, count) || count < 0)
             return fileFormatError;
         if (count == 0)
             continue;
         qint32 perNode = 0;
-        if (!in.int32(perNode) || perNode < 0)
+        if (!readInt32(&file, perNode) || perNode < 0)
             return fileFormatError;
         const qint64 weightCount = qint64(perNode) * nodeCount;
         // Every record takes at least its length, zero byte, position, part and weights.
-        if (qint64(count) * (4 + 1 + 12 + 4 + 4 * weightCount) > in.left())
+        if (qint64(count) * (4 + 1 + 12 + 4 + 4 * weightCount) > remaining(&file))
             return fileFormatError;
         for (int r = 0; r < count; ++r) {
             PointRecord record;
             QByteArray name;
-            if (!in.text(name) || !in.real(record.position.x) || !in.real(record.position.y) ||
-                !in.real(record.position.z) || !in.int32(record.part) ||
-                weightCount * 4 > in.left())
+            if (!readName(&file, name) || !readV3d(&file, record.position) ||
+                !readInt32(&file, record.part) || !readFloats(&file, weightCount, record.weights))
                 return fileFormatError;
             record.name = QString::fromLatin1(name);
-            record.weights.resize(int(weightCount));
-            for (float& w : record.weights)
-                if (!in.real(w))
-                    return fileFormatError;
             applyRecord(points, type, nodeCount, record);
         }
     }
@@ -296,7 +267,8 @@ QByteArray monitorReportLine(const nyMonitorPointBase& point,
             continue;
         char value[64];
         std::snprintf(value, sizeof value, "%e", double(point.m_values[size_t(k)]));
-        line += "  " + monitorPointComponentName(point.m_type, k).toLatin1() + " = " + value;
+        line += "  " + monitorPointComponentName(point.m_type, k).toLatin1() + " = " +
+                QByteArray(value);
     }
     line += "\r\n";
     return line;

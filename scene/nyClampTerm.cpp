@@ -116,14 +116,5 @@ QString nyClampTerm::typeName() const
 
 quint32 nyClampTerm::displayColor(int state) const
 {
-    switch (state) {
-    case 0:
-        return nyArgb(0, 100, 0);
-    case 1:
-        return nyArgb(0, 180, 0);
-    case 2:
-        return nyArgb(100, 255, 100);
-    default:
-        return nyArgb(255, 0, 0);
-    }
+    return nyStateColor(state, nyArgb(0, 100, 0), nyArgb(0, 180, 0), nyArgb(100, 255, 100));
 }

@@ -19,19 +19,13 @@ nyDrillTerm& nyDrillTerm::operator=(const nyDrillTerm& other)
 
 bool nyDrillTerm::readText(const char* cursor, const char*& next)
 {
-    using namespace nyTermTextRecord;
     if (!readBaseText(cursor))
         return false;
     // One force line per pierced part; the vector and forceN end as those of the last part.
     partForces.clear();
     for (int i = 0; i < partIndices.size(); ++i) {
-        nyV3d force;
-        if (!readKeyV3d(cursor, "force", force))
+        if (!readForceText(cursor))
             return false;
-        forceX = force.x;
-        forceY = force.y;
-        forceZ = force.z;
-        updateNormalForce();
         partForces.append(forceN);
     }
     if (!readTailText(cursor))
@@ -80,9 +74,7 @@ bool nyDrillTerm::writeBinary(QIODevice* device) const
         if (!writeFloat(device, partForces.value(i, 0.0f)))
             return false;
     }
-    return writeFloat(device, pressure) && writeFloat(device, length) &&
-           writeFloat(device, thickness) && writeFloat(device, diameter) &&
-           writeInt32(device, holeIndex);
+    return writeTailBinary(device);
 }
 
 bool nyDrillTerm::readBinary(QIODevice* file)
@@ -91,24 +83,14 @@ bool nyDrillTerm::readBinary(QIODevice* file)
     BinaryBase base;
     qint32 count = 0;
     QVector<float> forces;
-    float readPressure = 0.0f;
-    float readLength = 0.0f;
-    float readThickness = 0.0f;
-    float readDiameter = 0.0f;
-    qint32 readHoleIndex = 0;
+    BinaryTail tail;
     if (!readBaseBinary(file, base) || !readInt32(file, count) ||
-        !readFloats(file, count, forces) || !readFloat(file, readPressure) ||
-        !readFloat(file, readLength) || !readFloat(file, readThickness) ||
-        !readFloat(file, readDiameter) || !readInt32(file, readHoleIndex))
+        !readFloats(file, count, forces) || !readTailBinary(file, tail))
         return false;
     // The drill keeps no force vector in its record: forceN and the vector stay as they were.
     applyBaseBinary(base);
     partForces += forces;
-    pressure = readPressure;
-    length = readLength;
-    thickness = readThickness;
-    diameter = readDiameter;
-    holeIndex = readHoleIndex;
+    applyTailBinary(tail);
     return true;
 }
 
@@ -119,14 +101,5 @@ QString nyDrillTerm::typeName() const
 
 quint32 nyDrillTerm::displayColor(int state) const
 {
-    switch (state) {
-    case 0:
-        return nyArgb(100, 100, 100);
-    case 1:
-        return nyArgb(180, 180, 180);
-    case 2:
-        return nyArgb(255, 255, 255);
-    default:
-        return nyArgb(255, 0, 0);
-    }
+    return nyStateColor(state, nyArgb(100, 100, 100), nyArgb(180, 180, 180), nyArgb(255, 255, 255));
 }

@@ -60,14 +60,7 @@ bool nyFixtureTerm::readText(const char* cursor, const char*& next)
     using namespace nyTermTextRecord;
     if (!readBaseText(cursor))
         return false;
-    nyV3d force;
-    if (!readKeyV3d(cursor, "force", force))
-        return false;
-    forceX = force.x;
-    forceY = force.y;
-    forceZ = force.z;
-    updateNormalForce();
-    if (!readTailText(cursor))
+    if (!readForceText(cursor) || !readTailText(cursor))
         return false;
     // The colour line is optional: without it the next record's "type" stays unread.
     if (peekToken(cursor) == "color") {
@@ -113,6 +106,43 @@ void nyFixtureTerm::writeTailText(QIODevice* device) const
     writeLine(device, "holeIndex", QByteArray::number(holeIndex));
 }
 
+bool nyFixtureTerm::readForceText(const char*& cursor)
+{
+    nyV3d force;
+    if (!nyTermTextRecord::readKeyV3d(cursor, "force", force))
+        return false;
+    forceX = force.x;
+    forceY = force.y;
+    forceZ = force.z;
+    updateNormalForce();
+    return true;
+}
+
+bool nyFixtureTerm::readTailBinary(QIODevice* file, BinaryTail& tail)
+{
+    using namespace nyBinaryIo;
+    return readFloat(file, tail.pressure) && readFloat(file, tail.length) &&
+           readFloat(file, tail.thickness) && readFloat(file, tail.diameter) &&
+           readInt32(file, tail.holeIndex);
+}
+
+void nyFixtureTerm::applyTailBinary(const BinaryTail& tail)
+{
+    pressure = tail.pressure;
+    length = tail.length;
+    thickness = tail.thickness;
+    diameter = tail.diameter;
+    holeIndex = tail.holeIndex;
+}
+
+bool nyFixtureTerm::writeTailBinary(QIODevice* device) const
+{
+    using namespace nyBinaryIo;
+    return writeFloat(device, pressure) && writeFloat(device, length) &&
+           writeFloat(device, thickness) && writeFloat(device, diameter) &&
+           writeInt32(device, holeIndex);
+}
+
 void nyFixtureTerm::copyFrom(const nyThroughConnectionTerm* other)
 {
     if (!other || other == this || other->type == FIXTURE_BLACKFIX)
@@ -141,10 +171,7 @@ bool nyFixtureTerm::writeBinary(QIODevice* device) const
 {
     using namespace nyBinaryIo;
     return writeBaseBinary(device) && writeFloat(device, forceX) && writeFloat(device, forceY) &&
-           writeFloat(device, forceZ) && writeFloat(device, pressure) &&
-           writeFloat(device, length) && writeFloat(device, thickness) &&
-           writeFloat(device, diameter) && writeInt32(device, holeIndex) &&
-           writeUInt32(device, color);
+           writeFloat(device, forceZ) && writeTailBinary(device) && writeUInt32(device, color);
 }
 
 bool nyFixtureTerm::readBinary(QIODevice* file)
@@ -152,17 +179,10 @@ bool nyFixtureTerm::readBinary(QIODevice* file)
     using namespace nyBinaryIo;
     BinaryBase base;
     float force[3];
-    float readPressure = 0.0f;
-    float readLength = 0.0f;
-    float readThickness = 0.0f;
-    float readDiameter = 0.0f;
-    qint32 readHoleIndex = 0;
+    BinaryTail tail;
     quint32 readColor = 0;
     if (!readBaseBinary(file, base) || !readFloat(file, force[0]) || !readFloat(file, force[1]) ||
-        !readFloat(file, force[2]) || !readFloat(file, readPressure) ||
-        !readFloat(file, readLength) || !readFloat(file, readThickness) ||
-        !readFloat(file, readDiameter) || !readInt32(file, readHoleIndex) ||
-        !readUInt32(file, readColor))
+        !readFloat(file, force[2]) || !readTailBinary(file, tail) || !readUInt32(file, readColor))
         return false;
     applyBaseBinary(base);
     forceX = force[0];
@@ -170,27 +190,14 @@ bool nyFixtureTerm::readBinary(QIODevice* file)
     forceZ = force[2];
     // forceN is not stored: it follows from the force vector and the normal just read.
     updateNormalForce();
-    pressure = readPressure;
-    length = readLength;
-    thickness = readThickness;
-    diameter = readDiameter;
-    holeIndex = readHoleIndex;
+    applyTailBinary(tail);
     color = readColor;
     return true;
 }
 
 quint32 nyFixtureTerm::displayColor(int state) const
 {
-    switch (state) {
-    case 0:
-        return color;
-    case 1:
-        return lightenedColor(color);
-    case 2:
-        return selectedColor(color);
-    default:
-        return nyArgb(255, 0, 0);
-    }
+    return nyStateColor(state, color, lightenedColor(color), selectedColor(color));
 }
 
 void nyFixtureTerm::updateNormalForce()
@@ -240,16 +247,7 @@ QString nyRivetTerm::typeName() const
 
 quint32 nyRivetTerm::displayColor(int state) const
 {
-    switch (state) {
-    case 0:
-        return nyArgb(0, 0, 80);
-    case 1:
-        return nyArgb(0, 0, 200);
-    case 2:
-        return nyArgb(120, 120, 255);
-    default:
-        return nyArgb(255, 0, 0);
-    }
+    return nyStateColor(state, nyArgb(0, 0, 80), nyArgb(0, 0, 200), nyArgb(120, 120, 255));
 }
 
 nyFastenerTerm::nyFastenerTerm()

@@ -50,6 +50,22 @@ protected:
     // The record lines from "pressure" to "holeIndex", shared with the drill.
     bool readTailText(const char*& cursor);
     void writeTailText(QIODevice* device) const;
+    // Reads a "force" line into the force vector and updates forceN from it.
+    bool readForceText(const char*& cursor);
+
+    // The binary record fields from pressure to holeIndex, shared with the drill; read apart
+    // and applied only once the whole record has been read.
+    struct BinaryTail
+    {
+        float pressure = 0.0f;
+        float length = 0.0f;
+        float thickness = 0.0f;
+        float diameter = 0.0f;
+        qint32 holeIndex = 0;
+    };
+    static bool readTailBinary(QIODevice* file, BinaryTail& tail);
+    void applyTailBinary(const BinaryTail& tail);
+    bool writeTailBinary(QIODevice* device) const;
 };
 
 class nyRivetTerm : public nyFixtureTerm

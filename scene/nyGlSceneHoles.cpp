@@ -84,6 +84,26 @@ bool countsForRanges(int type)
     return type == FIXTURE_RIVET || type == FIXTURE_FASTENER || type == FIXTURE_BLACKFIX;
 }
 
+// The least and greatest value(i, fixture) over the fixtures of the stage that count for the
+// ranges (i their position in the stage); (3.4e38, -3.4e38) when none does.
+template <typename Value>
+void stageFixtureRange(const nyOperationStage* stage, float& min, float& max, Value value)
+{
+    min = emptyRangeMin;
+    max = emptyRangeMax;
+    if (!stage)
+        return;
+    for (int i = 0; i < stage->fixtureCount(); ++i) {
+        const nyThroughConnectionTerm* term = stage->fixture(i);
+        const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term);
+        if (!fixture || !countsForRanges(term->type))
+            continue;
+        const float v = value(i, *fixture);
+        min = std::min(min, v);
+        max = std::max(max, v);
+    }
+}
+
 } // namespace
 
 nyHoleTerm* nyGlScene::hole(int i) const
@@ -438,36 +458,14 @@ void nyGlScene::attachStageFixturesToHoles()
 
 void nyGlScene::fixtureDiameterRange(float& min, float& max) const
 {
-    min = emptyRangeMin;
-    max = emptyRangeMax;
-    const nyOperationStage* stage = currentStageOf(m_stages, m_currentStage);
-    if (!stage)
-        return;
-    for (int i = 0; i < stage->fixtureCount(); ++i) {
-        const nyThroughConnectionTerm* term = stage->fixture(i);
-        const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term);
-        if (!fixture || !countsForRanges(term->type))
-            continue;
-        min = std::min(min, fixture->diameter);
-        max = std::max(max, fixture->diameter);
-    }
+    stageFixtureRange(currentStageOf(m_stages, m_currentStage), min, max,
+                      [](int, const nyFixtureTerm& fixture) { return fixture.diameter; });
 }
 
 void nyGlScene::fixtureForceRange(float& min, float& max) const
 {
-    min = emptyRangeMin;
-    max = emptyRangeMax;
-    const nyOperationStage* stage = currentStageOf(m_stages, m_currentStage);
-    if (!stage)
-        return;
-    for (int i = 0; i < stage->fixtureCount(); ++i) {
-        const nyThroughConnectionTerm* term = stage->fixture(i);
-        if (!dynamic_cast<const nyFixtureTerm*>(term) || !countsForRanges(term->type))
-            continue;
-        const float force = fixtureRangeForce(i);
-        min = std::min(min, force);
-        max = std::max(max, force);
-    }
+    stageFixtureRange(currentStageOf(m_stages, m_currentStage), min, max,
+                      [this](int i, const nyFixtureTerm&) { return fixtureRangeForce(i); });
 }
 
 nyV3d nyGlScene::holeDistance(int i, int j) const

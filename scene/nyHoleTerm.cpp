@@ -46,16 +46,7 @@ QString nyHoleTerm::typeName() const
 
 quint32 nyHoleTerm::displayColor(int state) const
 {
-    switch (state) {
-    case 0:
-        return nyArgb(120, 120, 120);
-    case 1:
-        return nyArgb(180, 180, 180);
-    case 2:
-        return nyArgb(240, 240, 240);
-    default:
-        return nyArgb(255, 0, 0);
-    }
+    return nyStateColor(state, nyArgb(120, 120, 120), nyArgb(180, 180, 180), nyArgb(240, 240, 240));
 }
 
 void nyHoleTerm::rescaleGlyphs(float factor)

@@ -28,14 +28,5 @@ QString nyProbeTerm::typeName() const
 
 quint32 nyProbeTerm::displayColor(int state) const
 {
-    switch (state) {
-    case 0:
-        return nyArgb(140, 0, 0);
-    case 1:
-        return nyArgb(200, 0, 0);
-    case 2:
-        return nyArgb(255, 100, 100);
-    default:
-        return nyArgb(255, 0, 0);
-    }
+    return nyStateColor(state, nyArgb(140, 0, 0), nyArgb(200, 0, 0), nyArgb(255, 100, 100));
 }

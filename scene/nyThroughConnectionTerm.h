@@ -115,6 +115,15 @@ constexpr quint32 nyArgb(int r, int g, int b, int a = 255)
     return (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
 }
 
+// The colour of a display state: plain (0), highlighted (1), selected (2); red for any other.
+constexpr quint32 nyStateColor(int state, quint32 plain, quint32 highlighted, quint32 selected)
+{
+    return state == 0   ? plain
+           : state == 1 ? highlighted
+           : state == 2 ? selected
+                        : nyArgb(255, 0, 0);
+}
+
 // Creates a default term of the kind with that code; null for an unknown code. The caller owns
 // the result.
 nyThroughConnectionTerm* createTerm(int type);

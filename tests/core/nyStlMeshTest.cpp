@@ -1,11 +1,13 @@
 #include "core/nyStlMesh.h"
+#include "nyTestBytes.h"
 #include "nyTestDir.h"
 
 #include <QtEndian>
-#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
+
+using nyTestBytes::putFloat;
 
 struct Triangle
 {
@@ -13,15 +15,6 @@ struct Triangle
     float vertices[3][3];
     quint16 attribute;
 };
-
-void appendFloat(QByteArray& out, float value)
-{
-    quint32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    char bytes[4];
-    qToLittleEndian(bits, bytes);
-    out.append(bytes, 4);
-}
 
 // A binary STL file: header beginning with magic, the count as stored, the given records.
 QByteArray binaryStl(const QByteArray& magic, qint32 count, const QVector<Triangle>& triangles)
@@ -33,10 +26,10 @@ QByteArray binaryStl(const QByteArray& magic, qint32 count, const QVector<Triang
     out.append(bytes, 4);
     for (const Triangle& t : triangles) {
         for (float v : t.normal)
-            appendFloat(out, v);
+            putFloat(out, v);
         for (const auto& vertex : t.vertices)
             for (float v : vertex)
-                appendFloat(out, v);
+                putFloat(out, v);
         char word[2];
         qToLittleEndian(t.attribute, word);
         out.append(word, 2);

@@ -1,4 +1,5 @@
 #include "gaps/nyCubicSpline.h"
+#include "nyBilinearReference.h"
 #include "tests/gaps/nyStencilTestSupport.h"
 
 #include <cmath>
@@ -38,22 +39,16 @@ protected:
     nyGapStencil s;
 };
 
-// (1 - u)(1 - v) g0 + u (1 - v) g1 + u v g2 + (1 - u) v g3
-float bilinear(float u, float v, float g0, float g1, float g2, float g3)
-{
-    return (1 - u) * (1 - v) * g0 + u * (1 - v) * g1 + u * v * g2 + (1 - u) * v * g3;
-}
-
 } // namespace
 
 TEST_F(TwoCellStencil, BilinearValueInsideACell)
 {
-    EXPECT_NEAR(at(v(5, 4, 0)), bilinear(0.5f, 0.4f, 1, 2, 4, 3), 1e-4);
-    EXPECT_NEAR(at(v(17.5f, 2.5f, 0)), bilinear(0.75f, 0.25f, 2, 5, 6, 4), 1e-4);
+    EXPECT_NEAR(at(v(5, 4, 0)), nyBilinearReference(0.5f, 0.4f, 1, 2, 4, 3), 1e-4);
+    EXPECT_NEAR(at(v(17.5f, 2.5f, 0)), nyBilinearReference(0.75f, 0.25f, 2, 5, 6, 4), 1e-4);
     // A shared corner gives its own gap.
     EXPECT_NEAR(at(v(10, 10, 0)), 4.0f, 1e-5);
     // Within the box tolerance off the plane: still the quadrangle's value.
-    EXPECT_NEAR(at(v(5, 4, 0.5f)), bilinear(0.5f, 0.4f, 1, 2, 4, 3), 1e-3);
+    EXPECT_NEAR(at(v(5, 4, 0.5f)), nyBilinearReference(0.5f, 0.4f, 1, 2, 4, 3), 1e-3);
 }
 
 TEST_F(TwoCellStencil, PointOnTheSharedEdgeLineTakesTheQuadrangleThatHoldsIt)
@@ -92,13 +87,13 @@ TEST_F(TwoCellStencil, FirstQuadrangleInListOrderWins)
     EXPECT_NEAR(t.interpolate(v(5, 4, 0), 0, defaultTolerance, overHorizontalQuad), 10.0f, 1e-5);
     t.m_quadrangles.swapItemsAt(0, 1);
     EXPECT_NEAR(t.interpolate(v(5, 4, 0), 0, defaultTolerance, overHorizontalQuad),
-                bilinear(0.5f, 0.4f, 1, 2, 4, 3), 1e-4);
+                nyBilinearReference(0.5f, 0.4f, 1, 2, 4, 3), 1e-4);
 }
 
 TEST_F(TwoCellStencil, FallbackProjectsFromTheNormalSideOnly)
 {
     // Above the second cell, beyond the z tolerance: projected onto the cell.
-    EXPECT_NEAR(at(v(17.5f, 2.5f, 50)), bilinear(0.75f, 0.25f, 2, 5, 6, 4), 1e-3);
+    EXPECT_NEAR(at(v(17.5f, 2.5f, 50)), nyBilinearReference(0.75f, 0.25f, 2, 5, 6, 4), 1e-3);
     // Below the plane the projections have a negative distance and do not count.
     EXPECT_EQ(at(v(17.5f, 2.5f, -50)), nyNoStencilGap);
     // A test that finds the position over no quadrangle leaves no value.
@@ -139,7 +134,7 @@ TEST_F(TwoCellStencil, QuadranglesNamingNoPointArePassedOver)
     broken.corners[2] = 7;
     broken.corners[3] = 4;
     s.m_quadrangles.prepend(broken);
-    EXPECT_NEAR(at(v(5, 4, 0)), bilinear(0.5f, 0.4f, 1, 2, 4, 3), 1e-4);
+    EXPECT_NEAR(at(v(5, 4, 0)), nyBilinearReference(0.5f, 0.4f, 1, 2, 4, 3), 1e-4);
     EXPECT_EQ(s.findDegenerateQuadrangle(), -1);
     s.recoverSlaveValues();
 }
@@ -298,7 +293,7 @@ TEST(nyStencilTrig, FittedSidesAreBlendedAcrossTheQuadrangle)
     EXPECT_NEAR(s.interpolate(v(5, 5, 0), 1, defaultTolerance, overHorizontalQuad),
                 0.5 * a5 + 0.5 * 6, 1e-4);
     EXPECT_NEAR(s.interpolate(v(5, 5, 0), 0, defaultTolerance, overHorizontalQuad),
-                bilinear(0.5f, 0.5f, 1, 3, 6, 6), 1e-4);
+                nyBilinearReference(0.5f, 0.5f, 1, 3, 6, 6), 1e-4);
 }
 
 TEST(nyStencilTrig, TooFewSidePointsFallBackToLinear)
@@ -311,7 +306,7 @@ TEST(nyStencilTrig, TooFewSidePointsFallBackToLinear)
     s.prepareInterpolation(&settings);
     EXPECT_FALSE(s.m_trigSideA || s.m_trigSideB);
     EXPECT_NEAR(s.interpolate(v(5, 5, 0), 1, defaultTolerance, overHorizontalQuad),
-                bilinear(0.5f, 0.5f, 1, 3, 6, 6), 1e-4);
+                nyBilinearReference(0.5f, 0.5f, 1, 3, 6, 6), 1e-4);
 
     // Side A fits, side B does not: neither polynomial is kept.
     nyStgPoint b3 = s.point(5);
@@ -525,7 +520,7 @@ TEST(nyStencilSpline, PreparationFailsWhenASideIsMissingOrCannotBeBuilt)
     EXPECT_FALSE(s.prepareSplineInterpolation(settings));
     EXPECT_FALSE(s.m_sideCurves);
     EXPECT_NEAR(s.interpolate(v(5, 2.5f, 0), 2, defaultTolerance, overHorizontalQuad),
-                bilinear(0.5f, 0.25f, 0, 0, 10, 10), 1e-4);
+                nyBilinearReference(0.5f, 0.25f, 0, 0, 10, 10), 1e-4);
 
     // A side of one point gives no curves.
     s.m_masterPoints = {1, 2, 3};

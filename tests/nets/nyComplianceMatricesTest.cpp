@@ -5,44 +5,33 @@
 #include "nets/nyQuadraticProblemSet.h"
 #include "nyNetTestModel.h"
 #include "nyRecordingServices.h"
+#include "nyTestBytes.h"
 #include "nyTestDir.h"
 #include "solvers/nyDenseMatrix.h"
 #include "solvers/nyQuadraticProblem.h"
 
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void putInt(QByteArray& b, qint32 v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-
-void putDouble(QByteArray& b, double v)
-{
-    char c[8];
-    qToLittleEndian(v, c);
-    b.append(c, 8);
-}
+using nyTestBytes::putDouble;
+using nyTestBytes::putInt32;
 
 // A binary stiffness file: header N, D, an n x n matrix with diagonal base + i, zero elsewhere,
 // and an optional part marker.
 QByteArray binaryStiffness(int nodes, int dofs, int n, double base, int marker = -1)
 {
     QByteArray b;
-    putInt(b, nodes);
-    putInt(b, dofs);
+    putInt32(b, nodes);
+    putInt32(b, dofs);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             putDouble(b, i == j ? base + i : 0.0);
     if (marker >= 0)
-        putInt(b, marker);
+        putInt32(b, marker);
     return b;
 }
 
@@ -133,8 +122,8 @@ TEST_F(ComplianceMatricesFileTest, BinaryFilesInTwoAndThreeDimensions)
     // Refused before allocation: a block larger than the net, a header promising more values
     // than the file holds, a missing file.
     QByteArray lying;
-    putInt(lying, 60000);
-    putInt(lying, 1);
+    putInt32(lying, 60000);
+    putInt32(lying, 1);
     m_dir.write("lying.bnr", lying + doubles({1, 2, 3}));
     EXPECT_EQ(readStiffnessFile(m_dir.file("K_3D.bnr"), true, 5, m, mark), stiffnessCannotRead);
     EXPECT_EQ(readStiffnessFile(m_dir.file("lying.bnr"), false, 1 << 30, m, mark),

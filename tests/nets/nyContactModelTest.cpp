@@ -7,6 +7,7 @@
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
+#include "nyTestGroups.h"
 #include "nyTestProject.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlStl.h"
@@ -21,19 +22,10 @@
 
 namespace {
 
-nySceneGroup* makeGroup(const QString& name, nySceneGroupKind kind, int indexInKind,
-                        const QVector<qint32>& members = {})
-{
-    nySceneGroup* g = new nySceneGroup(name);
-    g->m_kind = kind;
-    g->m_indexInKind = indexInKind;
-    g->m_members = members;
-    return g;
-}
-
 // Reads the generated project file, the part meshes and the fastening map into the model,
 // as opening the project does before it loads the contact model.
-void configureScene(nyNetScene& scene, const nyTestProject& project, const nyTestProjectLayout& layout)
+void configureScene(nyNetScene& scene, const nyTestProject& project,
+                    const nyTestProjectLayout& layout)
 {
     ASSERT_EQ(scene.readProjectFile(project.projectFile), 0);
     const nyProjectDescription& d = scene.m_project;
@@ -131,10 +123,10 @@ TEST(ContactModelStacks, SortsFullStacksIntoPartOrder)
 {
     nyNetScene scene(nullptr);
     // Sub-area 3 of three parts, sub-area 5 of two.
-    scene.m_groups << makeGroup("A", GROUP_PART, 0) << makeGroup("B", GROUP_PART, 1)
-                   << makeGroup("C", GROUP_PART, 2)
-                   << makeGroup("Three", GROUP_SUBAREA, 3, {0, 1, 2})
-                   << makeGroup("Two", GROUP_SUBAREA, 5, {0, 1});
+    scene.m_groups << nyMakeTestGroup("A", GROUP_PART, 0) << nyMakeTestGroup("B", GROUP_PART, 1)
+                   << nyMakeTestGroup("C", GROUP_PART, 2)
+                   << nyMakeTestGroup("Three", GROUP_SUBAREA, 3, {0, 1, 2})
+                   << nyMakeTestGroup("Two", GROUP_SUBAREA, 5, {0, 1});
     // Node i is part i % 3 with id 10 + i.
     for (int i = 0; i < 6; ++i) {
         nyNetNode n;

@@ -3,17 +3,17 @@
 #include "nets/nyQuadraticProblemSet.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
+#include "nyTestBytes.h"
 #include "nyTestDir.h"
 #include "solvers/nyQuadraticProblem.h"
 #include "tests/nets/nyNetTestModel.h"
 
-#include <QtEndian>
-
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
+
+using nyTestBytes::putFloat;
+using nyTestBytes::putInt32;
 
 using V = nyNetTestModel;
 
@@ -23,22 +23,6 @@ struct Block
     qint32 nodeNumber;
     QVector<float> values;
 };
-
-void putInt32(QByteArray& out, qint32 v)
-{
-    char bytes[4];
-    qToLittleEndian<qint32>(v, bytes);
-    out.append(bytes, 4);
-}
-
-void putFloat(QByteArray& out, float v)
-{
-    quint32 bits;
-    std::memcpy(&bits, &v, 4);
-    char bytes[4];
-    qToLittleEndian<quint32>(bits, bytes);
-    out.append(bytes, 4);
-}
 
 // A gravity matrix file: the name, the block count (the number of blocks unless given), two
 // unused words and the blocks.

@@ -2,14 +2,18 @@
 #include "nets/nyMonitorPointBase.h"
 #include "nets/nyMonitorPointFile.h"
 #include "nyNetTestModel.h"
+#include "nyTestBytes.h"
 #include "nyTestDir.h"
 
 #include <QBuffer>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using nyTestBytes::putFloat;
+using nyTestBytes::putInt32;
+using nyTestBytes::putText;
 
 // Owns a list of points for a test.
 struct PointList
@@ -64,44 +68,23 @@ QByteArray textFile(int nodeCount, const QVector<FileBlock>& blocks)
     return t;
 }
 
-void putInt(QByteArray& b, qint32 v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-
-void putFloat(QByteArray& b, float v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-
-void putText(QByteArray& b, const QByteArray& text)
-{
-    putInt(b, text.size());
-    b += text;
-    b += '\0';
-}
-
 QByteArray binaryFile(int nodeCount, const QVector<FileBlock>& blocks)
 {
     QByteArray b;
-    putInt(b, nodeCount);
-    putInt(b, 6);
+    putInt32(b, nodeCount);
+    putInt32(b, 6);
     for (const FileBlock& k : blocks) {
         putText(b, k.kind);
-        putInt(b, k.points.size());
+        putInt32(b, k.points.size());
         if (k.points.isEmpty())
             continue;
-        putInt(b, k.perNode);
+        putInt32(b, k.perNode);
         for (const FilePoint& p : k.points) {
             putText(b, p.name);
             putFloat(b, p.x);
             putFloat(b, p.y);
             putFloat(b, p.z);
-            putInt(b, p.part);
+            putInt32(b, p.part);
             for (float w : p.weights)
                 putFloat(b, w);
         }
@@ -260,11 +243,11 @@ TEST(MonitorPointTest, BadFilesFailWithThree)
     wrongKind.replace("MP_2D", "MP_2X");
     const QByteArray whole = binaryFile(2, sampleBlocks());
     QByteArray huge;
-    putInt(huge, 2000000);
-    putInt(huge, 6);
+    putInt32(huge, 2000000);
+    putInt32(huge, 6);
     putText(huge, "MP_NODE");
-    putInt(huge, 1000000);
-    putInt(huge, 1000);
+    putInt32(huge, 1000000);
+    putInt32(huge, 1000);
     const QVector<Case> binaryCases = {
         {"binary kind name", wrongKind, 1},
         // The cut falls in the last (empty) block, after every point was applied.

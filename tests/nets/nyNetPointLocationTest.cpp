@@ -1,5 +1,7 @@
 #include "nets/nyNetPointLocation.h"
+#include "nyBilinearReference.h"
 #include "nyNetSceneNetBuilder.h"
+#include "nyTestGroups.h"
 #include "scene/nyGlGeo.h"
 #include "scene/nySceneGroup.h"
 
@@ -11,21 +13,6 @@ namespace {
 nyV3d v(float x, float y, float z)
 {
     return nyV3d{x, y, z};
-}
-
-// (1 - u)(1 - v) g0 + u (1 - v) g1 + u v g2 + (1 - u) v g3
-float bilinear(float u, float v, float g0, float g1, float g2, float g3)
-{
-    return (1 - u) * (1 - v) * g0 + u * (1 - v) * g1 + u * v * g2 + (1 - u) * v * g3;
-}
-
-nySceneGroup* subArea(int number, const QVector<qint32>& members)
-{
-    nySceneGroup* g = new nySceneGroup(QString("S%1").arg(number));
-    g->m_kind = GROUP_SUBAREA;
-    g->m_indexInKind = number;
-    g->m_members = members;
-    return g;
 }
 
 // Base net with two unit quadrangles of part 0 side by side (ids 10 and 11, x from 0 to 2,
@@ -46,7 +33,7 @@ protected:
         q20->m_links[4] = 30;
         q30->m_links[5] = 20;
         q20->m_links[5] = 10;
-        scene.m_groups << subArea(0, {0, 1, 2}) << subArea(1, {0, 1});
+        scene.m_groups << nyMakeTestSubArea(0, {0, 1, 2}) << nyMakeTestSubArea(1, {0, 1});
     }
 
     int atPoint(int part, const QVector<qint32>& others, const nyV3d& p,
@@ -419,17 +406,17 @@ TEST_F(ValueAtPoint, InterpolatesOverTheCellOfTheLastActiveNet)
 {
     float value = 0;
     ASSERT_TRUE(at(v(5, 4, 0), value));
-    EXPECT_NEAR(value, bilinear(0.5f, 0.4f, 10, 20, 40, 30), 1e-4f);
+    EXPECT_NEAR(value, nyBilinearReference(0.5f, 0.4f, 10, 20, 40, 30), 1e-4f);
     ASSERT_TRUE(at(v(0, 10, 0), value));
     EXPECT_NEAR(value, 30.0f, 1e-5f);
 
     // Net 2 active: it comes first; both inactive: the base net.
     b.net(2)->m_active = true;
     ASSERT_TRUE(at(v(2.5f, 7.5f, 0), value));
-    EXPECT_NEAR(value, bilinear(0.25f, 0.75f, 100, 200, 400, 300), 1e-3f);
+    EXPECT_NEAR(value, nyBilinearReference(0.25f, 0.75f, 100, 200, 400, 300), 1e-3f);
     b.net(1)->m_active = b.net(2)->m_active = false;
     ASSERT_TRUE(at(v(2.5f, 7.5f, 0), value));
-    EXPECT_NEAR(value, bilinear(0.25f, 0.75f, 1, 2, 4, 3), 1e-5f);
+    EXPECT_NEAR(value, nyBilinearReference(0.25f, 0.75f, 1, 2, 4, 3), 1e-5f);
     // The base net counts even when inactive.
     b.net(0)->m_active = false;
     EXPECT_TRUE(at(v(2.5f, 7.5f, 0), value));
@@ -470,7 +457,7 @@ TEST_F(ValueAtPoint, CornerWithoutAValueCountsAsZero)
     b.net(1)->m_active = false;
     float value = 0;
     ASSERT_TRUE(at(v(5, 0, 0), value));
-    EXPECT_NEAR(value, bilinear(0.5f, 0, 1, 0, 4, 3), 1e-5f);
+    EXPECT_NEAR(value, nyBilinearReference(0.5f, 0, 1, 0, 4, 3), 1e-5f);
 }
 
 TEST_F(ValueAtPoint, MeshCornersUseThePartMeshMap)
@@ -480,16 +467,16 @@ TEST_F(ValueAtPoint, MeshCornersUseThePartMeshMap)
     net1->m_partMeshMaps = {{0, -1}};
     float value = 0;
     ASSERT_TRUE(at(v(5, 4, 0), value, {1}, 0));
-    EXPECT_NEAR(value, bilinear(0.5f, 0.4f, 10, 20, 40, 30), 1e-4f);
+    EXPECT_NEAR(value, nyBilinearReference(0.5f, 0.4f, 10, 20, 40, 30), 1e-4f);
     ASSERT_TRUE(at(v(5, 4, 0), value, {1}, 1)); // falls back to the near-node search
-    EXPECT_NEAR(value, bilinear(0.5f, 0.4f, 10, 20, 40, 30), 1e-4f);
+    EXPECT_NEAR(value, nyBilinearReference(0.5f, 0.4f, 10, 20, 40, 30), 1e-4f);
     ASSERT_TRUE(at(v(5, 4, 0), value, {1}, 7)); // beyond the map: the same
-    EXPECT_NEAR(value, bilinear(0.5f, 0.4f, 10, 20, 40, 30), 1e-4f);
+    EXPECT_NEAR(value, nyBilinearReference(0.5f, 0.4f, 10, 20, 40, 30), 1e-4f);
 
     // A mapped quadrangle whose stack does not reach the partners skips the net.
     net1->quadrangleById(1)->m_links[4] = -1;
     ASSERT_TRUE(at(v(5, 4, 0), value, {1}, 0));
-    EXPECT_NEAR(value, bilinear(0.5f, 0.4f, 1, 2, 4, 3), 1e-5f);
+    EXPECT_NEAR(value, nyBilinearReference(0.5f, 0.4f, 1, 2, 4, 3), 1e-5f);
 }
 
 TEST(PartMeshMap, EveryTriangleCornerGetsItsQuadrangle)

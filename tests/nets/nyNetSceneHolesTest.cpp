@@ -1,8 +1,11 @@
 #include "core/nyAppLog.h"
+#include "nyBilinearReference.h"
+#include "nyLogCapture.h"
 #include "nyNetSceneNetBuilder.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
+#include "nyTestGroups.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyOperationStage.h"
@@ -17,42 +20,6 @@ nyV3d v(float x, float y, float z)
 {
     return nyV3d{x, y, z};
 }
-
-// (1 - u)(1 - v) g0 + u (1 - v) g1 + u v g2 + (1 - u) v g3
-float bilinear(float u, float v, float g0, float g1, float g2, float g3)
-{
-    return (1 - u) * (1 - v) * g0 + u * (1 - v) * g1 + u * v * g2 + (1 - u) * v * g3;
-}
-
-nySceneGroup* subArea(int number, const QVector<qint32>& members)
-{
-    nySceneGroup* g = new nySceneGroup(QString("S%1").arg(number));
-    g->m_kind = GROUP_SUBAREA;
-    g->m_indexInKind = number;
-    g->m_members = members;
-    return g;
-}
-
-// Points the application log at a temporary file while it lives.
-class LogCapture
-{
-public:
-    LogCapture() : m_previous(nyAppLog::fileName()) { nyAppLog::setFileName(m_dir.file("log")); }
-    ~LogCapture() { nyAppLog::setFileName(m_previous); }
-
-    // The lines written so far, without their CR LF.
-    QStringList lines() const
-    {
-        QString text = QString::fromLatin1(m_dir.read("log"));
-        if (text.endsWith("\r\n"))
-            text.chop(2);
-        return text.isEmpty() ? QStringList() : text.split("\r\n");
-    }
-
-private:
-    nyTestDir m_dir;
-    QString m_previous;
-};
 
 // Part 0 under part 1 in sub-area 0 of the base net: quadrangle 10 (x 0..10) and 11 (x 10..20)
 // of part 0, each 10 x 10 of one cell in the plane z = 0, with quadrangles 20 and 21 of part 1
@@ -77,7 +44,7 @@ protected:
             b.stack(base, {lower10[k], upper20[k]}, {gaps10[k]});
             b.stack(base, {lower11[k], upper21[k]}, {5});
         }
-        scene.m_groups << subArea(0, {0, 1});
+        scene.m_groups << nyMakeTestSubArea(0, {0, 1});
     }
 
     QVector<qint32> grid(nyCalcNet* net, int part, int id, float x0, float z)
@@ -135,7 +102,7 @@ TEST_F(HolesOnNets, AttachedHolesRecordTheirQuadrangleAndLocalCoordinates)
     nyHoleTerm* single = addHole("H2", v(15, 5, 0.3f), {0});
     // No sub-area: the full scan's quadrangle is not accepted, the near-node search places it.
     nyHoleTerm* free = addHole("H3", v(16, 8, 0), {0, 1}, -1);
-    LogCapture log;
+    nyLogCapture log;
 
     EXPECT_EQ(scene.attachHolesToBaseNet(), 0);
     EXPECT_TRUE(log.lines().isEmpty());
@@ -165,7 +132,7 @@ TEST_F(HolesOnNets, HolesOnNoQuadrangleAreLoggedAndDeleted)
     addHole("Far", v(100, 100, 0), {0, 1});
     addHole("Off", v(-12.5f, 2.25f, 0.125f), {0});
     addHole("H4", v(15, 5, 0), {0, 1});
-    LogCapture log;
+    nyLogCapture log;
     scene.m_needsComputation = false;
 
     EXPECT_EQ(scene.attachHolesToBaseNet(), 2);
@@ -189,7 +156,7 @@ TEST_F(HolesOnNets, ListedHoleWithAFixtureOfTheCurrentStageIsCountedButKept)
     scene.m_currentStage = 0;
     std::unique_ptr<nyThroughConnectionTerm> fastener(createTerm(FIXTURE_FASTENER));
     ASSERT_TRUE(scene.installFixture(fastener.get(), 1));
-    LogCapture log;
+    nyLogCapture log;
 
     EXPECT_EQ(scene.attachHolesToBaseNet(), 1);
     EXPECT_EQ(log.lines().size(), 2);
@@ -235,7 +202,7 @@ TEST_F(HolesOnNets, StackCompletionIsNeededWhenTheFirstHoleOfASubAreaIsShort)
     first->partIndices = {0, 1};
     EXPECT_FALSE(scene.holesNeedStackCompletion());
     // A second sub-area whose first hole is complete, and one without holes.
-    scene.m_groups << subArea(1, {0}) << subArea(2, {0, 1, 2});
+    scene.m_groups << nyMakeTestSubArea(1, {0}) << nyMakeTestSubArea(2, {0, 1, 2});
     addHole("H4", v(5, 5, 0), {0}, 1);
     EXPECT_FALSE(scene.holesNeedStackCompletion());
     // No sub-area at all.
@@ -318,7 +285,7 @@ TEST_F(HolesOnNets, HoleGapsSumTheCurrentGapsBetweenConsecutiveParts)
     EXPECT_EQ(through->gap, -1.0f);
 
     scene.updateHoleGaps();
-    EXPECT_NEAR(through->gap, bilinear(0.5f, 0.4f, 1, 2, 4, 3), 1e-5f);
+    EXPECT_NEAR(through->gap, nyBilinearReference(0.5f, 0.4f, 1, 2, 4, 3), 1e-5f);
     EXPECT_EQ(single->gap, 0.0f);
     EXPECT_EQ(outside->gap, 0.0f);
 

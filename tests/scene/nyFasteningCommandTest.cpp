@@ -86,7 +86,7 @@ namespace {
 // Parts "Skin" (0) and "Frame" (1); holes A1, A2, A2 through both parts and A3 through the
 // frame only, all of diameter 2, and B1 of diameter 1.5 through both; a current stage; the
 // library fasteners HL10 (diameter 2) and HL12 (2.5) and the rivet R8 (1).
-class FasteningCommand : public ::testing::Test
+class FasteningCommand : public nyStageSceneTest
 {
 protected:
     void SetUp() override
@@ -100,10 +100,8 @@ protected:
         addEntry(FIXTURE_FASTENER, "HL10", 2.0f);
         addEntry(FIXTURE_FASTENER, "HL12", 2.5f);
         addEntry(FIXTURE_RIVET, "R8", 1.0f);
-        m_stage = addCurrentStage(m_scene);
-        nyAppLog::setFileName(m_dir.file("app.log"));
+        nyStageSceneTest::SetUp();
     }
-    void TearDown() override { nyAppLog::setFileName(QString()); }
 
     void addEntry(int type, const QString& name, float diameter)
     {
@@ -120,13 +118,7 @@ protected:
         const nyFixtureTerm* f = m_scene.m_holes[hole]->installedFixture;
         return f ? f->name : QString();
     }
-    QStringList log() const { return logLines(m_dir.file("app.log")); }
 
-    nyTestDir m_dir;
-    nyRecordingServices m_services;
-    nyScriptedDialogs m_dialogs;
-    nyNetScene m_scene{nullptr};
-    nyOperationStage* m_stage = nullptr;
     bool m_warnings = true;
 };
 

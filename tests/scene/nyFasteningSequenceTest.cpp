@@ -31,7 +31,7 @@ namespace {
 
 // Holes H0 .. H5 of diameter 2, all in one link whose default fastener is HL10 (a library
 // fastener), a rivet R8 in the library, a current stage.
-class FasteningSequenceLoad : public ::testing::Test
+class FasteningSequenceLoad : public nyStageSceneTest
 {
 protected:
     void SetUp() override
@@ -51,10 +51,8 @@ protected:
         nyFixtureTerm* fastener = m_scene.m_fixtureLibrary.addEntry(FIXTURE_FASTENER);
         fastener->name = "HL10";
         fastener->forceN = 7.0f;
-        m_stage = addCurrentStage(m_scene);
-        nyAppLog::setFileName(m_dir.file("app.log"));
+        nyStageSceneTest::SetUp();
     }
-    void TearDown() override { nyAppLog::setFileName(QString()); }
 
     bool load(const QByteArray& text)
     {
@@ -68,13 +66,6 @@ protected:
             holes.append(static_cast<const nyFixtureTerm*>(t)->holeIndex);
         return holes;
     }
-    QStringList log() const { return logLines(m_dir.file("app.log")); }
-
-    nyTestDir m_dir;
-    nyRecordingServices m_services;
-    nyScriptedDialogs m_dialogs;
-    nyNetScene m_scene{nullptr};
-    nyOperationStage* m_stage = nullptr;
 };
 
 } // namespace

@@ -1,13 +1,15 @@
 #include "scene/nyGlStl.h"
+#include "nyTestBytes.h"
 #include "nyTestDir.h"
 
 #include <QByteArray>
 #include <QtEndian>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
+
+using nyTestBytes::putFloat;
 
 struct Facet
 {
@@ -15,15 +17,6 @@ struct Facet
     nyV3d a, b, c;
     quint16 attribute;
 };
-
-void appendFloat(QByteArray& bytes, float value)
-{
-    quint32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    char le[4];
-    qToLittleEndian(bits, le);
-    bytes.append(le, 4);
-}
 
 QByteArray binaryStl(const std::vector<Facet>& facets)
 {
@@ -34,9 +27,9 @@ QByteArray binaryStl(const std::vector<Facet>& facets)
     bytes.append(count, 4);
     for (const Facet& f : facets) {
         for (const nyV3d& v : {f.normal, f.a, f.b, f.c}) {
-            appendFloat(bytes, v.x);
-            appendFloat(bytes, v.y);
-            appendFloat(bytes, v.z);
+            putFloat(bytes, v.x);
+            putFloat(bytes, v.y);
+            putFloat(bytes, v.z);
         }
         char word[2];
         qToLittleEndian(f.attribute, word);

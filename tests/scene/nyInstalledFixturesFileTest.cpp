@@ -30,30 +30,21 @@ QByteArray listText(const QList<nyThroughConnectionTerm*>& terms)
 
 // Three holes H0 .. H2 in sub-areas 10 .. 12, an empty current stage, the log in the test
 // folder.
-class InstalledFixtures : public ::testing::Test
+class InstalledFixtures : public nyStageSceneTest
 {
 protected:
     void SetUp() override
     {
         for (int i = 0; i < 3; ++i)
             m_scene.m_holes.append(makeHole(QString("H%1").arg(i), {0, 1}, 2.0f, 10 + i));
-        m_stage = addCurrentStage(m_scene);
-        nyAppLog::setFileName(m_dir.file("app.log"));
+        nyStageSceneTest::SetUp();
     }
-    void TearDown() override { nyAppLog::setFileName(QString()); }
 
     bool load(const QByteArray& text)
     {
         m_dir.write("fix.dat", text);
         return m_scene.loadInstalledFixtures(m_dir.file("fix.dat"));
     }
-    QStringList log() const { return logLines(m_dir.file("app.log")); }
-
-    nyTestDir m_dir;
-    nyRecordingServices m_services;
-    nyScriptedDialogs m_dialogs;
-    nyNetScene m_scene{nullptr};
-    nyOperationStage* m_stage = nullptr;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/nyBinaryIo.h"
 #include "nyRecordingServices.h"
 #include "nyTestDir.h"
+#include "nyTestGroups.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
@@ -12,16 +13,6 @@
 #include <memory>
 
 namespace {
-
-nySceneGroup* makeGroup(const QString& name, nySceneGroupKind kind, int indexInKind,
-                        const QVector<qint32>& members = {})
-{
-    nySceneGroup* g = new nySceneGroup(name);
-    g->m_kind = kind;
-    g->m_indexInKind = indexInKind;
-    g->m_members = members;
-    return g;
-}
 
 nyHoleTerm* makeHole(const QString& name, const QVector<int>& parts, float size, int code)
 {
@@ -42,9 +33,9 @@ void addGroups(nyNetScene& scene)
 {
     scene.m_project.partCount = 4;
     for (int i = 0; i < 4; ++i)
-        scene.m_groups << makeGroup(QString("P%1").arg(i), GROUP_PART, i);
-    scene.m_groups << makeGroup("Upper", GROUP_SUBAREA, 0, {1, 0})
-                   << makeGroup("Lower", GROUP_SUBAREA, 1, {2, 3});
+        scene.m_groups << nyMakeTestGroup(QString("P%1").arg(i), GROUP_PART, i);
+    scene.m_groups << nyMakeTestGroup("Upper", GROUP_SUBAREA, 0, {1, 0})
+                   << nyMakeTestGroup("Lower", GROUP_SUBAREA, 1, {2, 3});
 }
 
 class FasteningMapTest : public ::testing::Test

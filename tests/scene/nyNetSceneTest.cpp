@@ -4,6 +4,7 @@
 #include "nets/nyMonitorPointBase.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "nyRecordingServices.h"
+#include "nyTestGroups.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlGeoLine.h"
 #include "scene/nyHoleTerm.h"
@@ -16,18 +17,6 @@
 
 namespace {
 
-nySceneGroup* makeGroup(const QString& name, nySceneGroupKind kind, int indexInKind,
-                        const QVector<qint32>& members = {},
-                        const QVector<qint32>& subAreaGroups = {})
-{
-    nySceneGroup* g = new nySceneGroup(name);
-    g->m_kind = kind;
-    g->m_indexInKind = indexInKind;
-    g->m_members = members;
-    g->m_subAreaGroups = subAreaGroups;
-    return g;
-}
-
 // Five parts A .. E (groups 0 .. 4, E in no sub-area), the assembly "Asm" of B, C and D
 // (group 5), the sub-area "S0" of B, C, A in that order (group 6, number 0) and the sub-area
 // "D" of C, D, E (group 7, number 1), which shares its name with part D. Part A is fixed, C is
@@ -38,12 +27,14 @@ protected:
     void SetUp() override
     {
         QList<nySceneGroup*>& g = m_scene.m_groups;
-        g << makeGroup("A", GROUP_PART, 0, {}, {6}) << makeGroup("B", GROUP_PART, 1, {5}, {6})
-          << makeGroup("C", GROUP_PART, 2, {5}, {6, 7}) << makeGroup("D", GROUP_PART, 3, {5}, {7})
-          << makeGroup("E", GROUP_PART, 4, {}, {7});
-        g << makeGroup("Asm", GROUP_ASSEMBLY, 0, {1, 2, 3});
-        g << makeGroup("S0", GROUP_SUBAREA, 0, {1, 2, 0})
-          << makeGroup("D", GROUP_SUBAREA, 1, {2, 3, 4});
+        g << nyMakeTestGroup("A", GROUP_PART, 0, {}, {6})
+          << nyMakeTestGroup("B", GROUP_PART, 1, {5}, {6})
+          << nyMakeTestGroup("C", GROUP_PART, 2, {5}, {6, 7})
+          << nyMakeTestGroup("D", GROUP_PART, 3, {5}, {7})
+          << nyMakeTestGroup("E", GROUP_PART, 4, {}, {7});
+        g << nyMakeTestGroup("Asm", GROUP_ASSEMBLY, 0, {1, 2, 3});
+        g << nyMakeTestGroup("S0", GROUP_SUBAREA, 0, {1, 2, 0})
+          << nyMakeTestGroup("D", GROUP_SUBAREA, 1, {2, 3, 4});
         g[2]->m_mode = "Free";
         g[3]->m_mode = "Rigid";
         m_scene.m_fixedParts = {0};

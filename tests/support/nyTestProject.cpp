@@ -1,11 +1,14 @@
 #include "nyTestProject.h"
+#include "nyTestBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QtEndian>
 
 namespace {
+
+using nyTestBytes::putDouble;
+using nyTestBytes::putInt32;
 
 // A number as C's %g writes it (6 significant digits, C locale); never "-0".
 QByteArray num(double v)
@@ -21,20 +24,6 @@ QByteArray integer(int v)
 QByteArray vec(double x, double y, double z)
 {
     return num(x) + ", " + num(y) + ", " + num(z);
-}
-
-void putInt(QByteArray& b, qint32 v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-
-void putDouble(QByteArray& b, double v)
-{
-    char c[8];
-    qToLittleEndian(v, c);
-    b.append(c, 8);
 }
 
 // Writes bytes to folder/name through a temporary file; false when that fails.
@@ -179,13 +168,13 @@ QByteArray ProjectWriter::stiffnessFile(int net, int p, bool threeD) const
     QByteArray out;
     if (m_spec.binaryStiffness) {
         out.reserve(8 + 8 * n * n + 4);
-        putInt(out, nodes);
-        putInt(out, dofs);
+        putInt32(out, nodes);
+        putInt32(out, dofs);
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c)
                 putDouble(out, value(r, c));
         if (marker(p) != 0)
-            putInt(out, marker(p));
+            putInt32(out, marker(p));
         return out;
     }
     out = "NumNodes = " + integer(nodes) + "\r\nnumDOF = " + integer(dofs) + "\r\n";

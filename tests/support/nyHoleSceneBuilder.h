@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/nyAppLog.h"
+#include "nyRecordingServices.h"
+#include "nyScriptedDialogs.h"
+#include "nyTestDir.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
@@ -8,6 +11,8 @@
 
 #include <QFile>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 // Builders of small project models for the tests of installed fixtures: holes through a stack
 // of parts, one current stage, fixtures placed like the readers place them.
@@ -72,3 +77,26 @@ inline QStringList logLines(const QString& path)
 }
 
 } // namespace nyHoleSceneBuilder
+
+// A project model with an empty current stage, the services and dialogs doubles in place and
+// the application log written to "app.log" in the test folder. A test that adds holes or
+// library entries first calls this SetUp after them.
+class nyStageSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_stage = nyHoleSceneBuilder::addCurrentStage(m_scene);
+        nyAppLog::setFileName(m_dir.file("app.log"));
+    }
+    void TearDown() override { nyAppLog::setFileName(QString()); }
+
+    // The lines of the application log so far.
+    QStringList log() const { return nyHoleSceneBuilder::logLines(m_dir.file("app.log")); }
+
+    nyTestDir m_dir;
+    nyRecordingServices m_services;
+    nyScriptedDialogs m_dialogs;
+    nyNetScene m_scene{nullptr};
+    nyOperationStage* m_stage = nullptr;
+};
