@@ -123,6 +123,19 @@ public:
     // Keeps the largest computed gap of the last current-net solution.
     virtual void netSetMaxComputedGap(float gap) { Q_UNUSED(gap); }
 
+    // Solver test: the project file and the fixture sets it loads into the current stage.
+
+    // Full path of the open project file; empty when none.
+    virtual QString netProjectPath() const { return QString(); }
+    // Replaces the current stage's fixtures by those of a fixture list file and puts them
+    // into their holes. False when the file cannot be read (the fixtures read before the
+    // failure stay installed) or there is no current stage.
+    virtual bool netReplaceStageFixtures(const QString& path)
+    {
+        Q_UNUSED(path);
+        return false;
+    }
+
     // Point location on the net quadrangles.
 
     // Per-axis tolerance box for placing points in net quadrangles and cells ("QuadTolerance").

@@ -77,6 +77,9 @@ public:
     nyQuadraticProblemSet* netProblemSet() const override { return m_problemSet; }
     void netUpdateHoleGaps() override { updateHoleGaps(); }
     void netSetMaxComputedGap(float gap) override { m_maxComputedGap = gap; }
+    // What the solver test reads and changes of the project.
+    QString netProjectPath() const override { return projectPath(); }
+    bool netReplaceStageFixtures(const QString& path) override;
 
     // Model.
 
