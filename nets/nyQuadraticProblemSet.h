@@ -238,8 +238,8 @@ private:
     // counted ones); the problem solved, whose multipliers follow pairs, or null when the
     // problem the settings need is missing.
     nyQuadraticProblem* solveWithExtraConstraints(int net, const std::vector<nyNodePair>& pairs,
-                                                  const std::vector<double>& values,
-                                                  int extraCount, bool threeDTag);
+                                                  const std::vector<double>& values, int extraCount,
+                                                  bool threeDTag);
     // Multipliers of the last node-force computation of each problem solved for it.
     QHash<const nyQuadraticProblem*, std::vector<double>> m_nodeForceMultipliers;
 

@@ -128,6 +128,51 @@ TEST_F(ContactForcesTest, FastenersOfOneDiameterReportTheLargestForce)
     }
 }
 
+TEST_F(ContactForcesTest, EveryFormulationGivesTheSameForces)
+{
+    nyTestProjectLayout l = layout(false, true);
+    l.flexibilityFiles = true;
+    open(l, false);
+    // The dual and relative problems with their matrices, as the Customize page leaves them.
+    nyQuadraticProblemSet& s = set();
+    if (!s.find(0, 0, false, 1)) {
+        ASSERT_TRUE(s.addRelativeProblem(0, false));
+    }
+    m_dialogs.answer(QMessageBox::Yes);
+    ASSERT_TRUE(s.buildRelativeMatrices(0, false));
+    ASSERT_TRUE(s.find(0, 1, false, 0)->loadMatrices());
+    ASSERT_TRUE(s.find(0, 0, false, 1)->loadMatrices());
+    m_dialogs.m_shown.clear();
+
+    struct Case
+    {
+        const char* what;
+        nyProblemType type;
+        bool relative;
+        nySolverMethod method;
+    };
+    for (const Case& c : {Case{"primal, active set", nyPRIMAL, false, nyASM},
+                          Case{"primal, gradient projection", nyPRIMAL, false, nyGPM},
+                          Case{"relative, active set", nyPRIMAL, true, nyASM},
+                          Case{"relative, gradient projection", nyPRIMAL, true, nyGPM},
+                          Case{"dual (always gradient projection)", nyDUAL, false, nyLM}}) {
+        SCOPED_TRACE(c.what);
+        m_scene->m_problemType = c.type;
+        m_scene->m_relative = c.relative;
+        m_scene->m_solverMethod = c.method;
+        const QVector<QPair<float, float>> forces = s.computeFastenerForces(0, 0.0f);
+        ASSERT_EQ(forces.size(), 1);
+        EXPECT_EQ(forces[0].second, 32.0f);
+        EXPECT_EQ(baseNet()->m_holeForces, (QVector<float>{12.0f, 32.0f}));
+        const QVector<qint32> list = baseNet()->computedNodeIndices(false);
+        const QVector<QPair<float, float>> nodeForces = s.computeNodeForces(0, 0.0f);
+        ASSERT_EQ(nodeForces.size(), list.size());
+        for (int k = 0; k < list.size(); ++k)
+            EXPECT_NEAR(nodeForces[k].second, expectedLambda(list[k], 0.0f), 1e-2) << k;
+    }
+    EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
+}
+
 TEST_F(ContactForcesTest, TargetGapLowersTheForce)
 {
     // lambda = 500 (0.632 - 0.1) = 266 and 500 (0.248 - 0.1) = 74.
