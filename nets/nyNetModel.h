@@ -138,6 +138,19 @@ public:
     // Gives every contact pair whose parts have a stencil its interpolated initial gap.
     virtual void netInterpolateStencilGap() {}
 
+    // Solver test: the project file and the fixture sets it loads into the current stage.
+
+    // Full path of the open project file; empty when none.
+    virtual QString netProjectPath() const { return QString(); }
+    // Replaces the current stage's fixtures by those of a fixture list file and puts them
+    // into their holes. False when the file cannot be read (the fixtures read before the
+    // failure stay installed) or there is no current stage.
+    virtual bool netReplaceStageFixtures(const QString& path)
+    {
+        Q_UNUSED(path);
+        return false;
+    }
+
     // Point location on the net quadrangles.
 
     // Per-axis tolerance box for placing points in net quadrangles and cells ("QuadTolerance").

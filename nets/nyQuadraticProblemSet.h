@@ -4,6 +4,8 @@
 #include "solvers/nyDenseMatrix.h"
 #include "solvers/nyNodePair.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -178,6 +180,50 @@ public:
     // rigid-motion records.
     void captureButtstrapParts(int net);
 
+    // Contact forces and pressure, rigid-motion removal and the solver test.
+
+    // Force of every installed fastener needed to close its gaps down to targetGap, solved
+    // with zero loads: one pair {diameter, largest force} per diameter group, in group order.
+    // Forces are the multipliers / 10 rounded half away from zero. Also fills the net's
+    // m_holeForces and adds to its mean, maximum and count lists. Empty, with the hole lists
+    // untouched, when the net has no fastener constraint or no primal problem.
+    QVector<QPair<float, float>> computeFastenerForces(int net, float targetGap);
+    // A fastener force from its constraint multiplier: multiplier / 10, rounded to a whole
+    // number with halves away from zero.
+    static float fastenerForceFromMultiplier(double multiplier);
+    // Contact force at every computed node of the net (no degrees of freedom) needed to close
+    // every contact pair down to targetGap, solved with zero loads: {part index, force} in
+    // computed-node order, negative forces as 0. targetGap -1 solves nothing and gives the
+    // forces of the previous node-force computation of the same problem (zeros before any).
+    QVector<QPair<float, float>> computeNodeForces(int net, float targetGap);
+    // Node forces at target gap 0 divided by each node's area weight in the net, into the
+    // nodes' m_pressure. A node without area weight gets pressure 0 (logged).
+    void computePressure(int net);
+
+    // Removes the rigid motion (shift and/or rotation, as the settings say) of the part's
+    // 3-D hole nodes on the net from their displacements, corrects the contact forces of the
+    // part's nodes and appends the rotation estimates to "rotAxis.txt" and "finRotAxis.txt"
+    // in the current folder. Nothing happens when no hole node of the part is selected; the
+    // rotation is skipped when its centre or its estimate is undefined.
+    void removeRigidMotion(int part, int net);
+    // Puts back the displacements and contact forces of the part's nodes on the net as the
+    // last 3-D computation saved them; nodes without a saved value keep theirs.
+    void restoreRigidMotion(int part, int net);
+    // Position in m_rigidMotionParts of the first record of that part name; -1 when none.
+    int findRigidMotionPart(const QString& name) const;
+    // Among the net-node indices, the node with the smallest (search from 1000) and the
+    // largest (search from 0) tangential displacement length, the first on ties; -1 when
+    // none beats the start value.
+    int leastSlidingNode(const QVector<qint32>& nodes) const;
+    int mostSlidingNode(const QVector<qint32>& nodes) const;
+
+    // Solves the net's contact problem for each fixture set of the project's "fixinst/"
+    // folder (or the fixtures installed now) with each test configuration, and writes size,
+    // time, accuracy, problem type, method and active-constraint count per solution to
+    // "TestSolvers.csv" next to the project file. gapMode false solves for the fastener
+    // forces instead of the gaps. The net's results are not written back.
+    void runSolverTests(int net, bool gapMode);
+
     // The problems in creation order; owned.
     QVector<nyQuadraticProblem*> m_problems;
     // The owning model; cleared by the destructor.
@@ -195,6 +241,16 @@ public:
     qint32 m_rigidMotionPart = 0;
 
 private:
+    // Contact forces: solves the net's problem chosen by the settings with the loads set to
+    // zero and the constraints pairs / values (P's own ones first, extraCount more after P's
+    // counted ones); the problem solved, whose multipliers follow pairs, or null when the
+    // problem the settings need is missing.
+    nyQuadraticProblem* solveWithExtraConstraints(int net, const std::vector<nyNodePair>& pairs,
+                                                  const std::vector<double>& values, int extraCount,
+                                                  bool threeDTag);
+    // Multipliers of the last node-force computation of each problem solved for it.
+    QHash<const nyQuadraticProblem*, std::vector<double>> m_nodeForceMultipliers;
+
     // The node pairs of the net's contact constraints.
     struct ContactPairs
     {

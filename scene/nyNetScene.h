@@ -84,6 +84,9 @@ public:
         return interpolationSettings();
     }
     void netInterpolateStencilGap() override { interpolateStencilGap(); }
+    // What the solver test reads and changes of the project.
+    QString netProjectPath() const override { return projectPath(); }
+    bool netReplaceStageFixtures(const QString& path) override;
 
     // Model.
 
