@@ -504,6 +504,35 @@ public:
     // The reset points of the last stencil text file read, in line order.
     QVector<nyGapResetPoint> m_gapResetPoints;
 
+    // Measured gaps for stg points.
+
+    // Loads many measured gaps of the stencils' master points from a data file: per gap (one,
+    // two or four lines by mode, nyStgLoadingMode; mode 4 asks for a second file with the C/D
+    // lines) the values go into the master points, the stencils are prepared again, the initial
+    // gap is interpolated and written as "initGap<c>.bin" and "txt_initGap<c>_initgap_net<n>.dat"
+    // into measuredGapOutputFolder. At the end, and after a refused gap, the master gaps get
+    // their former values back (and the initial gap is interpolated from them when it changed).
+    // progress (may be empty) gets (2, 255 g / G) before gap g of G. 1 when the data file, or in
+    // mode 4 the second file, cannot be had; 5 without stencils (the folder is made already);
+    // else 0 (also after a refused gap or a negative mode).
+    int readStgData(const QString& fileName, const std::function<void(int, int)>& progress,
+                    int mode, int abStencil);
+    // Mode 0: the values in order to the master entries of all stencils in list order, then
+    // every stencil prepared again. False, after the wrong-amount message naming line
+    // lineIndex + 1, when the count differs from the number of master entries.
+    bool setStgValuesStandard(const QVector<float>& values, int lineIndex);
+    // The A/B half: the values to the master entries of stencil abStencil; four fewer values
+    // than entries (at least 2) are padded by repeating the end values of each half. False,
+    // after the wrong-amount message for lines lineIndex + 1 and + 2, when the count differs
+    // (or there is no such stencil).
+    bool setStgValuesAB(const QVector<float>& values, int abStencil, int lineIndex);
+    // The C/D half for every stencil but abStencil, numbered p = 0, 1, ... in list order: the
+    // first line holds three values per stencil, the second line the rest of each stencil in
+    // turn. False, after the wrong-amount message, when the count differs from their master
+    // entries or the stencils' master counts do not fit that layout (different counts, or a
+    // position outside the values).
+    bool setStgValuesCD(const QVector<float>& values, int abStencil, int lineIndex);
+
     // The 57 default gap levels, built by single-precision accumulation.
     static QVector<float> defaultGapLevels();
 
