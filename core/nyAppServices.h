@@ -31,6 +31,9 @@ public:
     virtual QString projectFileName() const { return QString(); }
     // The main window, parent of every message box; null without one.
     virtual QWidget* mainWindow() const { return nullptr; }
+    // Makes the view's GL context current, so that textures made while a project loads belong
+    // to it; false when there is no view (the textures are then uploaded when first drawn).
+    virtual bool makeViewContextCurrent() { return false; }
     // Ends the process with the code; settings are synced before.
     virtual void exitProcess(int code);
 

@@ -2,6 +2,7 @@
 
 #include "core/nyV3d.h"
 #include "gaps/nyGapField.h"
+#include "gaps/nyStgInterpolationSettings.h"
 #include "nets/nyComplexNode.h"
 #include "nets/nyNetTables.h"
 #include "nets/nySolveSettings.h"
@@ -14,6 +15,7 @@
 #include <functional>
 
 class nyCalcNet;
+class nyGapStencil;
 class nyHoleTerm;
 class nyMultinet;
 class nyOperationStage;
@@ -122,6 +124,19 @@ public:
     virtual void netUpdateHoleGaps() {}
     // Keeps the largest computed gap of the last current-net solution.
     virtual void netSetMaxComputedGap(float gap) { Q_UNUSED(gap); }
+
+    // Stencil release before the second pass of the solve loop; the defaults describe a model
+    // without stencils.
+
+    // The initial-gap stencils in the order added; not owned.
+    virtual QVector<nyGapStencil*> netStencils() const { return QVector<nyGapStencil*>(); }
+    // The stencil interpolation settings of the project.
+    virtual nyStgInterpolationSettings netInterpolationSettings() const
+    {
+        return nyStgInterpolationSettings();
+    }
+    // Gives every contact pair whose parts have a stencil its interpolated initial gap.
+    virtual void netInterpolateStencilGap() {}
 
     // Point location on the net quadrangles.
 

@@ -105,14 +105,22 @@ public:
     // tangential limits of the installed fixtures, and writes "holeShifts.txt" in the current
     // folder when a hole holds a fixture. n is twice the 3-D problem's extra constraint count.
     void applyHoleShifts(int net, int n, std::vector<double>& gaps, float tangentialGap);
-    // After a 3-D solution: records the relative tangential displacement at the hole of the
-    // last installed fastener.
-    virtual void recordHoleDisplacement(int net);
-    // After a 3-D solution with friction: updates the fasteners' clearances in their holes;
-    // true when a fastener's free state changed, so that the solution must be repeated.
+    // After a 3-D solution: stores into the current stage's last hole-displacement record the
+    // tangential displacement of the first stacked part relative to the last one at that
+    // record's hole (along the tangent, then along normal x tangent of the first node). True
+    // when stored; false without a 3-D primal problem, a record or two 3-D nodes at the hole
+    // (a missing node without fixed parts also shows the "Calculate forces error" box).
+    virtual bool recordHoleDisplacement(int net);
+    // After a 3-D solution with friction: for each installed fastener with a clearance record
+    // at the current stage, keeps it free (taking the tangential slip at its hole as its
+    // shift) while it neither reaches the hole wall nor is held by friction, else locks it
+    // (clearance 0, the shift clamped to the hole clearance at the wall). True when a
+    // fastener's free state changed, so that the solution must be repeated.
     virtual bool updateHoleClearances(int net);
-    // Before the second pass of a positive project stiffness: releases the stencil fasteners
-    // and rebuilds the base net's gap vector.
+    // Before the second pass of a positive project stiffness: releases the fasteners standing
+    // at master stg points still to be found of the stencil between parts 1 and 2 (their
+    // force goes to 0, the point's gap follows from the computed gap, the force and the
+    // stiffness), re-interpolates the stencil gaps and rebuilds the base net's gap vector.
     virtual void releaseStencilFasteners();
 
     // Constraints.

@@ -272,6 +272,8 @@ void nyGlGeo::draw()
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, m_ambientDiffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m_specular);
 
+    // A texture made while no context was current is uploaded now, into the drawing context.
+    m_texture.uploadIfPending();
     // Texturing needs texture coordinates for every vertex.
     const bool textured =
         isTextured() && m_texCoords.size() >= 2 * size_t(m_vertexCount) && m_texture.m_name != -1;

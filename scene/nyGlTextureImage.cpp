@@ -1,6 +1,7 @@
 #include "scene/nyGlTextureImage.h"
 
 #include <GL/gl.h>
+#include <QOpenGLContext>
 #include <cstring>
 #include <new>
 
@@ -105,6 +106,22 @@ void nyGlTextureImage::upload()
     glGetError();
 }
 
+bool nyGlTextureImage::uploadIfContext()
+{
+    // GL calls without a current context are undefined: a model loaded without a view keeps the
+    // pixels until it is drawn.
+    if (!QOpenGLContext::currentContext())
+        return false;
+    upload();
+    return true;
+}
+
+void nyGlTextureImage::uploadIfPending()
+{
+    if (m_name == -1 && !m_pixels.empty())
+        upload();
+}
+
 bool nyGlTextureImage::fromImage(const QImage& image)
 {
     if (!loadPixels(image))
@@ -139,6 +156,6 @@ bool makeFlatTexture(nyGlTextureImage& texture, const unsigned char* pixels)
     texture.m_width = FLAT_TEXTURE_SIZE;
     texture.m_height = FLAT_TEXTURE_SIZE;
     texture.m_format = GL_RGBA;
-    texture.upload();
+    texture.uploadIfContext();
     return true;
 }

@@ -22,6 +22,11 @@ public:
     // Creates the GL texture name and uploads the held pixels with nearest filtering and the wrap
     // mode; replaces an earlier name. Needs a current GL context.
     void upload();
+    // Uploads when a GL context is current; otherwise the pixels wait for uploadIfPending.
+    // True when the texture has a GL name afterwards.
+    bool uploadIfContext();
+    // Uploads held pixels that have no GL name yet (drawing calls it with its context current).
+    void uploadIfPending();
     // Frees the pixel bytes and the GL texture; the wrap mode stays.
     void release();
 
@@ -40,5 +45,6 @@ public:
 };
 
 // Makes a 512 x 512 GL_RGBA texture from a caller's buffer of 512 * 512 * 4 bytes, copied as they
-// are, and uploads it; false when the pixel memory cannot be obtained or pixels is null.
+// are, and uploads it when a GL context is current (else at its first draw); false when the pixel
+// memory cannot be obtained or pixels is null.
 bool makeFlatTexture(nyGlTextureImage& texture, const unsigned char* pixels);

@@ -77,6 +77,13 @@ public:
     nyQuadraticProblemSet* netProblemSet() const override { return m_problemSet; }
     void netUpdateHoleGaps() override { updateHoleGaps(); }
     void netSetMaxComputedGap(float gap) override { m_maxComputedGap = gap; }
+    // What the stencil release of the solve loop reads and calls of the model.
+    QVector<nyGapStencil*> netStencils() const override { return m_stencils; }
+    nyStgInterpolationSettings netInterpolationSettings() const override
+    {
+        return interpolationSettings();
+    }
+    void netInterpolateStencilGap() override { interpolateStencilGap(); }
 
     // Model.
 
@@ -292,8 +299,8 @@ public:
     // could not be written (currentFileName names the file).
     int saveProject(const QString& path, int mode);
     // Copies the coordinate grid, net structures, initial gaps, rigidity, relative-mode,
-    // flexibility and monitor files into folder (ending in "/"); a copy that fails (missing
-    // source, existing target) is skipped.
+    // flexibility, monitor, gravity and fictitious-fixation files into folder (ending in "/");
+    // a copy that fails (missing source, existing target) is skipped.
     void copyNetFiles(const QString& folder) const;
     // Copies each part's mesh file (and its ".lef" twin when the part has edge lines) into
     // folder and points the part at the copy; an existing target is kept.

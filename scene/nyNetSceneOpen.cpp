@@ -107,6 +107,8 @@ int nyNetScene::loadPartMeshes()
 {
     reportLoadingProgress(PROGRESS_START, 0);
     m_sceneBox.setEmpty();
+    // The part textures belong to the view's context; without a view they wait for a draw.
+    nyAppServices::instance().makeViewContextCurrent();
 
     const int n = m_project.partCount;
     for (int j = 0; j < n; ++j) {

@@ -127,6 +127,12 @@ void nyNetScene::copyNetFiles(const QString& folder) const
         copyInto(file, folder);
     for (const QString& file : p.monitorMatrices)
         copyInto(file, folder);
+    // The copy's project file names these too; without them the copy would open without its
+    // gravity loads or fixations.
+    for (const QString& file : p.gravityMatrices)
+        copyInto(file, folder);
+    if (!p.fictitiousFixations.isEmpty())
+        copyInto(p.fictitiousFixations, folder);
 }
 
 void nyNetScene::copyPartFiles(const QString& folder)

@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 bash tools/packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DNYRO_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)"
+# The build generates the sample lap-joint project into examples/lapjoint.
+if [ $# -eq 0 ]; then set -- examples/lapjoint/lapjoint.nyr; fi
 exec ./build/nyro_simulator "$@"

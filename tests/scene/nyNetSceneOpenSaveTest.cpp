@@ -317,6 +317,8 @@ TEST_F(OpenSaveTest, OpensAProjectFolderIntoTheModel)
         EXPECT_TRUE(mesh->isTextured());
         EXPECT_EQ(mesh->m_texture.m_wrapMode, 1);
         EXPECT_EQ(mesh->m_texture.m_width, 512);
+        // No GL context without a view: the pixels wait for the first draw.
+        EXPECT_EQ(mesh->m_texture.m_name, -1);
         const QRgb c = s.m_partColors[j];
         EXPECT_EQ(mesh->m_texture.m_pixels[4 * 1000 + 0], qRed(c));
         EXPECT_EQ(mesh->m_texture.m_pixels[4 * 1000 + 1], qGreen(c));
@@ -758,11 +760,38 @@ TEST_F(OpenSaveTest, SaveAsOfAProjectWithNetsReopensWithTheSameNetsAndGaps)
             << file.toStdString();
     EXPECT_TRUE(QFile::exists(m_dir.file("copy/plane_initgap0.dat")));
     EXPECT_TRUE(QFile::exists(m_dir.file("copy/plane_initgap1.dat")));
+    // The monitor files are copied and the new project file lists them, so the copy keeps its
+    // monitor points.
+    ASSERT_EQ(m_scene->m_project.monitorMatrices.size(), 2);
     for (const QString& monitor : m_scene->m_project.monitorMatrices)
         EXPECT_TRUE(QFile::exists(m_dir.file("copy/" + QFileInfo(monitor).fileName())));
+    EXPECT_TRUE(m_dir.read("copy/plane.nyr").contains("MonitorMatrix"));
 
     nyNetScene reopened(nullptr);
     ASSERT_EQ(reopened.openProject(copy), 0);
     EXPECT_EQ(nets(reopened), original);
+    ASSERT_EQ(reopened.m_project.monitorMatrices.size(), 2);
+    // Every file the copy names is in the copy's folder.
+    const nyProjectDescription& q = reopened.m_project;
+    for (const QStringList* files : {&q.monitorMatrices, &q.gravityMatrices, &q.netFlexMatrices,
+                                     &q.rigidityMatrices, &q.calcNetStructures, &q.initialGaps})
+        for (const QString& file : *files)
+            if (!QFileInfo(file).fileName().startsWith("FixedPart"))
+                EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
     EXPECT_EQ(fileNamesOf(reopened.m_project.initialGaps), "plane_initgap0.dat,plane_initgap1.dat");
+}
+
+TEST_F(OpenSaveTest, SaveAsCopiesTheGravityAndFixationFilesTheCopyNames)
+{
+    // The project file lists gravity and fictitious-fixation files, so a copy without them
+    // would open without its gravity loads or fixations.
+    m_dir.write("g0.dat", "gravity");
+    m_dir.write("fix.dat", "fixations");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    nyNetScene scene(nullptr);
+    scene.m_project.gravityMatrices = QStringList{m_dir.file("g0.dat")};
+    scene.m_project.fictitiousFixations = m_dir.file("fix.dat");
+    scene.copyNetFiles(m_dir.file("copy") + "/");
+    EXPECT_EQ(m_dir.read("copy/g0.dat"), QByteArray("gravity"));
+    EXPECT_EQ(m_dir.read("copy/fix.dat"), QByteArray("fixations"));
 }
