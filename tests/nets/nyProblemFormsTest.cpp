@@ -192,6 +192,13 @@ TEST_F(ProblemFormsTest, EveryAcceptedCombinationIn2dMatchesThePrimalForm)
         nyTestProjectLayout l = layout(false, v.parts, v.nets);
         l.flexibilityFiles = v.flexibilityFiles;
         open(l, QString("p%1n%2f%3").arg(v.parts).arg(v.nets).arg(v.flexibilityFiles));
+        // A further net's copies of the base net's stacks have no unknowns there: only the
+        // net's own stacks are constrained.
+        for (int net = 0; net < v.nets; ++net) {
+            const nyQuadraticProblem* primal = m_scene->m_problemSet->find(net, 0, false, 0);
+            ASSERT_TRUE(primal);
+            EXPECT_EQ(primal->m_constraintCount, l.columns * l.rows * (v.parts - 1)) << net;
+        }
         expectAllAgree({
             // A refined start solves the primal form by the active set whatever the form
             // selected, from the state the primal active-set reference left.
