@@ -53,6 +53,22 @@ bool neededProblemsExist(const nySolveSettings& s, nyQuadraticProblem* P, nyQuad
     return true;
 }
 
+// The dual and relative problems keep their Hessians in the cache files until their form is
+// used. Makes sure the form the settings solve has them in memory: the dual one is loaded from
+// the files written at project load; the relative one is built first when its files are
+// missing, which asks the user. False when they cannot be had (or the user declined).
+bool formMatricesLoaded(const nySolveSettings& s, nyQuadraticProblemSet& set, int g,
+                        nyQuadraticProblem* D, nyQuadraticProblem* R)
+{
+    if (s.freePart != -1 || (!s.solve3d && s.refineLast))
+        return true;
+    if (s.problemType != nyPRIMAL)
+        return !D->m_blocks.empty() || D->loadMatrices();
+    if (!s.relative || !R->m_blocks.empty() || R->loadMatrices())
+        return true;
+    return set.buildRelativeMatrices(g, s.solve3d) && R->loadMatrices();
+}
+
 } // namespace
 
 bool nyMultinet::solveNet(nyCalcNet* net)
@@ -74,7 +90,8 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     nyQuadraticProblem* R = set->find(g, 0, s.solve3d, 1);
 
     // 3. A missing problem is refused like an empty one, before anything is changed.
-    if (!P || P->m_linear.empty() || P->m_rhs.empty() || !neededProblemsExist(s, P, D, R))
+    if (!P || P->m_linear.empty() || P->m_rhs.empty() || !neededProblemsExist(s, P, D, R) ||
+        !formMatricesLoaded(s, *set, g, D, R))
         return false;
 
     // 4.

@@ -164,6 +164,15 @@ nyQuadraticProblemSet::ContactPairs nyQuadraticProblemSet::collectContactPairs(i
         return pairs;
     const QVector<qint32> fixedParts = m_scene->netFixedParts();
     const nyComplexNodeTable& table = m_scene->m_complexNodes;
+    // A further net also holds copies of the base net's stacks, whose nodes are not its own:
+    // a pair with no unknown on either side constrains nothing of this net (and would make its
+    // problem infeasible under interference and its dual singular).
+    const QSet<qint32> ownNodes(calcNet->nodes().begin(), calcNet->nodes().end());
+    const nyNetNodeTable& nodes = m_scene->m_netNodes;
+    auto hasUnknown = [&](int node) {
+        return node >= 0 && node < nodes.size() && ownNodes.contains(node) &&
+               !fixedParts.contains(nodes.at(node).m_part);
+    };
     QSet<qint32> firstNodes;
     for (int i = 0; i < calcNet->complexNodeCount(); ++i) {
         const int c = calcNet->complexNodeIndex(i);
@@ -178,6 +187,8 @@ nyQuadraticProblemSet::ContactPairs nyQuadraticProblemSet::collectContactPairs(i
                 continue;
             if (fixedParts.contains(stack.m_parts.value(k, -1)) &&
                 fixedParts.contains(stack.m_parts.value(k + 1, -1)))
+                continue;
+            if (!hasUnknown(pair.nodeA) && !hasUnknown(pair.nodeB))
                 continue;
             if (pair.nodeA >= 0)
                 firstNodes.insert(pair.nodeA);

@@ -168,12 +168,14 @@ public:
     bool setInitialGaps(int net);
     // 2-D write-back from the net's primal solution: the current gap of every pair of the
     // net's complex nodes (below 1e-5 in size stored as 0), the displacement of every stacked
-    // node along its normal, and the contact forces from the multipliers (dual form or
-    // interior point: from the dual problem's solution).
+    // node along its normal, and the contact forces from the multipliers of the form that was
+    // solved (the primal one for a refined start; the dual one for the dual form; with the
+    // interior point every constraint's, otherwise the active set's).
     void storeResults(int net);
     // 3-D write-back: as storeResults with three unknowns per 3-D node, and the tangential
     // constraints' forces along the tangent or normal x tangent, signed by the relative
-    // displacement of the two nodes along that direction.
+    // displacement of the two nodes along that direction. The interior point and pivoting
+    // methods solve no 3-D primal or relative problem: they leave no contact forces.
     void storeResults3d(int net);
     // For every part whose name contains "buttstrap", the displacements of its 3-D nodes and
     // the contact forces of all its nodes among the net's computed nodes, kept in its
@@ -250,6 +252,18 @@ private:
                                                   bool threeDTag);
     // Multipliers of the last node-force computation of each problem solved for it.
     QHash<const nyQuadraticProblem*, std::vector<double>> m_nodeForceMultipliers;
+    // Where the write-back reads the contact forces of the net's last solution: the
+    // multipliers of the problem the solve loop solved, either of every constraint below
+    // count (values below 1e-5 in size passed over) or of its active set.
+    struct ForceSource
+    {
+        const nyQuadraticProblem* problem = nullptr;
+        bool allConstraints = false;
+        int count = 0;
+    };
+    ForceSource forceSource(int net, bool threeD) const;
+    // The write-back of storeResults (2-D) and storeResults3d.
+    void storeNetResults(int net, bool threeD);
 
     // The node pairs of the net's contact constraints.
     struct ContactPairs

@@ -13,6 +13,7 @@
 #include "solvers/nyQuadraticProblem.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -116,25 +117,72 @@ bool nyQuadraticProblemSet::setInitialGaps(int net)
 
 void nyQuadraticProblemSet::storeResults(int net)
 {
+    storeNetResults(net, false);
+}
+
+void nyQuadraticProblemSet::storeResults3d(int net)
+{
+    storeNetResults(net, true);
+}
+
+nyQuadraticProblemSet::ForceSource nyQuadraticProblemSet::forceSource(int net, bool threeD) const
+{
+    ForceSource source;
+    const nyQuadraticProblem* primal = find(net, 0, threeD, 0);
+    if (!primal)
+        return source;
+    // A refined 2-D start solves the primal form by the active set whatever the settings.
+    if (!threeD && m_scene->netSolveSettings().refineLast) {
+        source.problem = primal;
+        return source;
+    }
+    // Every driver leaves the contact forces in the multipliers of the form it solved (the
+    // dual active set leaves their negatives in its solution).
+    if (m_scene->netProblemType() == nyDUAL) {
+        source.problem = find(net, 1, threeD, 0);
+        source.allConstraints = true;
+        if (source.problem)
+            source.count = threeD ? primal->m_extraCount + source.problem->m_constraintCount
+                                  : source.problem->m_size;
+        return source;
+    }
+    const nyQuadraticProblem* solved = m_scene->netRelativeProblem() ? find(net, 0, threeD, 1)
+                                                                     : primal;
+    const nySolverMethod method = m_scene->netSolverMethod();
+    if (threeD && method != nyASM && method != nyGPM)
+        return source; // the 3-D driver solves nothing with these: no forces
+    source.problem = solved;
+    if (solved && method == nyIPM) {
+        source.allConstraints = true;
+        source.count = solved->m_constraintCount;
+    }
+    return source;
+}
+
+void nyQuadraticProblemSet::storeNetResults(int net, bool threeD)
+{
     if (!m_scene || !m_scene->m_multinet)
         return;
     nyCalcNet* calcNet = m_scene->m_multinet->net(net);
-    const nyQuadraticProblem* p = find(net, 0, false, 0);
+    const nyQuadraticProblem* p = find(net, 0, threeD, 0);
     if (!calcNet || !p)
         return;
 
-    // 1. Unknowns without degrees of freedom; contact forces start from zero.
-    const QVector<qint32> list = calcNet->computedNodeIndices(false);
+    // 1. The unknowns (three per 3-D node in 3-D); contact forces start from zero.
+    const QVector<qint32> list = calcNet->computedNodeIndices(threeD);
     const QVector<qint32> fixedParts = m_scene->netFixedParts();
-    const bool absolute = m_scene->netAbsoluteDisplacement();
+    const bool absolute = threeD || m_scene->netAbsoluteDisplacement();
     calcNet->clearContactForces();
     nyNetNodeTable& nodes = m_scene->m_netNodes;
     auto validNode = [&](int n) { return n >= 0 && n < nodes.size(); };
 
-    // The unknown position of a stacked node, looked up by its id, part and sub-area.
+    // The unknown position of a stacked node: in 2-D looked up by its id, part and sub-area,
+    // in 3-D its first position.
     auto position = [&](int n) {
         if (!validNode(n))
             return -1;
+        if (threeD)
+            return int(list.indexOf(n));
         const nyNetNode& node = nodes.at(n);
         return calcNet->findNodeInList(list, node.m_id, node.m_part, node.m_subArea);
     };
@@ -144,11 +192,22 @@ void nyQuadraticProblemSet::storeResults(int net)
             return 0.0;
         return unknownValue(p, a);
     };
-    auto setDisplacement = [&](int n, double x) {
+    // x[a] n + x[a+1] t + x[a+2] (n x t) for a free 3-D node that owns the three unknowns
+    // from a (in the relative form a node may own one only), else xa n.
+    auto setDisplacement = [&](int n, int a, double xa) {
         if (!validNode(n))
             return;
         nyNetNode node = nodes.at(n);
-        node.m_displacement = node.m_normal * float(x);
+        if (threeD && a >= 0 && node.m_is3D && nodeAtPosition(list, a + 1) == n &&
+            nodeAtPosition(list, a + 2) == n && !fixedParts.contains(node.m_part)) {
+            const nyV3d& nn = node.m_normal;
+            const nyV3d& t = node.m_tangent;
+            node.m_displacement = nn * float(unknownValue(p, a)) +
+                                  t * float(unknownValue(p, a + 1)) +
+                                  cross(nn, t) * float(unknownValue(p, a + 2));
+        } else {
+            node.m_displacement = node.m_normal * float(xa);
+        }
         m_scene->setNetNode(n, node);
     };
 
@@ -164,142 +223,53 @@ void nyQuadraticProblemSet::storeResults(int net)
             const int b = position(nodeB);
             const double xa = value(nodeA, a);
             const double xb = value(nodeB, b);
-            const bool hasPair = i < stack.m_pairs.size();
-            const double initial = hasPair ? double(stack.m_pairs.at(i).initialGap) : 0.0;
-            double gap = initial;
-            if (absolute)
-                gap = initial + xa - xb;
-            else if (a >= 0 && a < p->m_size)
-                gap = initial - entry(p->m_solution, a);
-            else if (b >= 0 && b < p->m_size)
-                gap = initial - entry(p->m_solution, b);
-            if (hasPair)
+            if (i < stack.m_pairs.size()) {
+                const double initial = double(stack.m_pairs.at(i).initialGap);
+                // Relative displacements: the unknown is the pair's relative displacement.
+                double gap = initial;
+                if (absolute)
+                    gap = initial + xa - xb;
+                else if (a >= 0 && a < p->m_size)
+                    gap = initial - entry(p->m_solution, a);
+                else if (b >= 0 && b < p->m_size)
+                    gap = initial - entry(p->m_solution, b);
                 stack.m_pairs[i].gap = snappedGap(gap);
-            setDisplacement(nodeA, xa);
-            setDisplacement(nodeB, xb);
-        }
-        m_scene->setComplexNode(c, stack);
-    }
-
-    // 3. Contact forces: -lambda nA on the first node of each constraint, +lambda nB on the
-    // second; each side only when it has a node.
-    auto applyForce = [&](int constraint, double lambda) {
-        if (constraint < 0 || size_t(constraint) >= p->m_pairs.size())
-            return;
-        const nyNodePair& pair = p->m_pairs[size_t(constraint)];
-        const int nodeA = nodeAtPosition(list, pair.first);
-        const int nodeB = nodeAtPosition(list, pair.second);
-        if (validNode(nodeA)) {
-            nyNetNode node = nodes.at(nodeA);
-            node.m_force -= node.m_normal * float(lambda);
-            m_scene->setNetNode(nodeA, node);
-        }
-        if (validNode(nodeB)) {
-            nyNetNode node = nodes.at(nodeB);
-            node.m_force += node.m_normal * float(lambda);
-            m_scene->setNetNode(nodeB, node);
-        }
-    };
-    if (m_scene->netProblemType() == nyDUAL || m_scene->netSolverMethod() == nyIPM) {
-        // The dual unknowns are the contact forces.
-        const nyQuadraticProblem* d = find(net, 1, false, 0);
-        if (!d)
-            return;
-        for (int c = 0; c < d->m_size; ++c) {
-            const double lambda = entry(d->m_solution, c);
-            if (std::fabs(lambda) >= forceThreshold)
-                applyForce(c, lambda);
-        }
-    } else {
-        const nyQuadraticProblem* t = m_scene->netRelativeProblem() ? find(net, 0, false, 1) : p;
-        if (!t)
-            return;
-        for (const int c : t->m_activeIndices)
-            applyForce(c, entry(t->m_multipliers, c));
-    }
-}
-
-void nyQuadraticProblemSet::storeResults3d(int net)
-{
-    if (!m_scene || !m_scene->m_multinet)
-        return;
-    nyCalcNet* calcNet = m_scene->m_multinet->net(net);
-    const nyQuadraticProblem* p3 = find(net, 0, true, 0);
-    if (!calcNet || !p3)
-        return;
-
-    // 1. Unknowns with degrees of freedom; contact forces start from zero.
-    const QVector<qint32> list = calcNet->computedNodeIndices(true);
-    const QVector<qint32> fixedParts = m_scene->netFixedParts();
-    calcNet->clearContactForces();
-    nyNetNodeTable& nodes = m_scene->m_netNodes;
-    auto validNode = [&](int n) { return n >= 0 && n < nodes.size(); };
-    auto value = [&](int n, int a) {
-        if (!validNode(n) || a < 0 || fixedParts.contains(nodes.at(n).m_part))
-            return 0.0;
-        return unknownValue(p3, a);
-    };
-    // x[a] n + x[a+1] t + x[a+2] (n x t) for a free 3-D node that owns the three unknowns
-    // from a (in the relative form a node may own one only), else xa n.
-    auto setDisplacement = [&](int n, int a, double xa) {
-        if (!validNode(n))
-            return;
-        nyNetNode node = nodes.at(n);
-        if (a >= 0 && node.m_is3D && nodeAtPosition(list, a + 1) == n &&
-            nodeAtPosition(list, a + 2) == n && !fixedParts.contains(node.m_part)) {
-            const nyV3d& nn = node.m_normal;
-            const nyV3d& t = node.m_tangent;
-            node.m_displacement = nn * float(unknownValue(p3, a)) +
-                                  t * float(unknownValue(p3, a + 1)) +
-                                  cross(nn, t) * float(unknownValue(p3, a + 2));
-        } else {
-            node.m_displacement = node.m_normal * float(xa);
-        }
-        m_scene->setNetNode(n, node);
-    };
-
-    // 2. Gaps and displacements, stack by stack.
-    for (const qint32 c : calcNet->complexNodes()) {
-        if (c < 0 || c >= m_scene->m_complexNodes.size())
-            continue;
-        nyComplexNode stack = m_scene->complexNode(c);
-        for (int i = 0; i + 1 < stack.m_nodes.size(); ++i) {
-            const int nodeA = stack.m_nodes.at(i);
-            const int nodeB = stack.m_nodes.at(i + 1);
-            const int a = validNode(nodeA) ? list.indexOf(nodeA) : -1;
-            const int b = validNode(nodeB) ? list.indexOf(nodeB) : -1;
-            const double xa = value(nodeA, a);
-            const double xb = value(nodeB, b);
-            if (i < stack.m_pairs.size())
-                stack.m_pairs[i].gap = snappedGap(double(stack.m_pairs.at(i).initialGap) + xa - xb);
+            }
             setDisplacement(nodeA, a, xa);
             setDisplacement(nodeB, b, xb);
         }
         m_scene->setComplexNode(c, stack);
     }
 
-    // 3. Contact forces. The first K constraints are the non-penetration ones; the tangential
-    // ones after them alternate between the tangent and normal x tangent.
-    const int count = p3->m_constraintCount;
-    const int k = count - p3->m_extraCount;
+    // 3. Contact forces: -lambda nA on the first node of each contact constraint, +lambda nB
+    // on the second (in 2-D each side only when it has a node, in 3-D only when both have).
+    // In 3-D the first K constraints are the contact ones; the tangential ones after them
+    // alternate between the tangent and normal x tangent.
+    const int count = p->m_constraintCount;
+    const int k = threeD ? count - p->m_extraCount : std::numeric_limits<int>::max();
     auto applyForce = [&](int c, double lambda) {
-        if (c < 0 || size_t(c) >= p3->m_pairs.size())
+        if (c < 0 || size_t(c) >= p->m_pairs.size())
             return;
-        const nyNodePair& pair = p3->m_pairs[size_t(c)];
+        const nyNodePair& pair = p->m_pairs[size_t(c)];
         const int nodeA = nodeAtPosition(list, pair.first);
         const int nodeB = nodeAtPosition(list, pair.second);
-        if (!validNode(nodeA) || !validNode(nodeB))
+        if (threeD && (!validNode(nodeA) || !validNode(nodeB)))
             return;
-        nyNetNode na = nodes.at(nodeA);
         const float l = float(lambda);
         if (c < k) {
-            na.m_force -= na.m_normal * l;
-            m_scene->setNetNode(nodeA, na);
-            nyNetNode nb = nodes.at(nodeB);
-            nb.m_force += nb.m_normal * l;
-            m_scene->setNetNode(nodeB, nb);
+            if (validNode(nodeA)) {
+                nyNetNode na = nodes.at(nodeA);
+                na.m_force -= na.m_normal * l;
+                m_scene->setNetNode(nodeA, na);
+            }
+            if (validNode(nodeB)) {
+                nyNetNode nb = nodes.at(nodeB);
+                nb.m_force += nb.m_normal * l;
+                m_scene->setNetNode(nodeB, nb);
+            }
             return;
         }
+        nyNetNode na = nodes.at(nodeA);
         const nyNetNode before = nodes.at(nodeB);
         const int e = c < count ? c - k : c - count;
         const nyV3d dA = e % 2 == 0 ? na.m_tangent : cross(na.m_normal, na.m_tangent);
@@ -313,22 +283,19 @@ void nyQuadraticProblemSet::storeResults3d(int net)
         nb.m_force -= dB * (sign * l);
         m_scene->setNetNode(nodeB, nb);
     };
-    if (m_scene->netProblemType() == nyDUAL || m_scene->netSolverMethod() == nyIPM) {
-        const nyQuadraticProblem* d3 = find(net, 1, true, 0);
-        if (!d3)
-            return;
-        const int total = p3->m_extraCount + d3->m_constraintCount;
-        for (int c = 0; c < total; ++c) {
-            const double lambda = entry(d3->m_multipliers, c);
+    const ForceSource source = forceSource(net, threeD);
+    if (!source.problem)
+        return;
+    const std::vector<double>& multipliers = source.problem->m_multipliers;
+    if (source.allConstraints) {
+        for (int c = 0; c < source.count; ++c) {
+            const double lambda = entry(multipliers, c);
             if (std::fabs(lambda) >= forceThreshold)
                 applyForce(c, lambda);
         }
     } else {
-        const nyQuadraticProblem* t = m_scene->netRelativeProblem() ? find(net, 0, true, 1) : p3;
-        if (!t)
-            return;
-        for (const int c : t->m_activeIndices)
-            applyForce(c, entry(t->m_multipliers, c));
+        for (const int c : source.problem->m_activeIndices)
+            applyForce(c, entry(multipliers, c));
     }
 }
 

@@ -18,6 +18,14 @@ void expectVector(const nyV3d& actual, const nyV3d& expected, const char* what)
     EXPECT_NEAR(actual.z, expected.z, 1e-6) << what;
 }
 
+// The net model with settable solve settings.
+class SolveSettingsModel : public nyNetTestModel
+{
+public:
+    nySolveSettings netSolveSettings() const override { return settings; }
+    nySolveSettings settings;
+};
+
 // A base net of two stacked plates, part 0 on top of part 1, with two contact points; each
 // pair is one contact constraint of the 2-D primal problem. Tests set the solution by hand.
 class ProblemSetResultsTest : public ::testing::Test
@@ -274,19 +282,34 @@ TEST_F(ProblemSetResultsTest, ContactForcesFromActiveSetMultipliers)
     expectVector(node(top[1]).m_force, V::v(0, 0, 0), "inactive top1");
 }
 
-TEST_F(ProblemSetResultsTest, ContactForcesFromTheDualSolutionForInteriorPointOrDualForm)
+TEST_F(ProblemSetResultsTest, ContactForcesComeFromTheFormThatWasSolved)
 {
+    // Each form holds a different force on one of the two constraints; only the solved one's
+    // must reach the nodes. The dual active-set driver leaves the negated forces in its
+    // solution and the forces in its multipliers; an interior-point solution leaves every
+    // constraint's multiplier, the active-set and gradient-projection ones their active set.
     struct Case
     {
         const char* name;
         nyProblemType type;
+        bool relative;
         nySolverMethod method;
-    } cases[] = {{"interior point, primal", nyPRIMAL, nyIPM},
-                 {"dual form, active set", nyDUAL, nyASM}};
+        bool refineLast;
+        float top0, top1; // expected force along z on the top nodes
+    } cases[] = {
+        {"primal, interior point", nyPRIMAL, false, nyIPM, false, -3.0f, 0.0f},
+        {"relative, interior point", nyPRIMAL, true, nyIPM, false, 0.0f, -4.0f},
+        {"relative, active set", nyPRIMAL, true, nyASM, false, -6.0f, 0.0f},
+        {"dual, active set", nyDUAL, false, nyASM, false, 0.0f, -2.0f},
+        {"dual, interior point", nyDUAL, false, nyIPM, false, 0.0f, -2.0f},
+        {"refined start, dual selected", nyDUAL, false, nyLM, true, 0.0f, -8.0f},
+    };
     for (const Case& c : cases) {
-        nyNetTestModel local;
+        SolveSettingsModel local;
         local.m_problemType = c.type;
+        local.m_relativeProblem = c.relative;
         local.m_solverMethod = c.method;
+        local.settings.refineLast = c.refineLast;
         nyCalcNet* n = local.net(0);
         const int t0 = local.addNode(n, 0, 1);
         const int b0 = local.addNode(n, 1, 2);
@@ -299,24 +322,35 @@ TEST_F(ProblemSetResultsTest, ContactForcesFromTheDualSolutionForInteriorPointOr
         set.buildContactConstraints(0);
         p->m_size = 4;
         p->m_solution.assign(4, 0.0);
-        // Multipliers of the primal problem that must not be used.
-        p->m_multipliers = {5, 5};
-        p->m_activeIndices = {0, 1};
-        auto* d = new nyQuadraticProblem;
-        d->m_netIndex = 0;
-        d->m_dual = 1;
-        d->m_size = 2;
-        // The second force is below the threshold and is passed over.
-        d->m_solution = {3.0, 5e-6};
-        set.m_problems.append(d);
+        // Every constraint's multipliers; the second is below the threshold of a full read.
+        p->m_multipliers = {3.0, 5e-6};
+        p->m_activeIndices = {1};
+        p->m_multipliers[1] = c.refineLast ? 8.0 : 5e-6;
+        auto add = [&](int dual, int relative) {
+            auto* q = new nyQuadraticProblem;
+            q->m_netIndex = 0;
+            q->m_dual = dual;
+            q->m_relative = relative;
+            q->m_size = q->m_constraintCount = 2;
+            set.m_problems.append(q);
+            return q;
+        };
+        nyQuadraticProblem* d = add(1, 0);
+        d->m_solution = {0.0, -2.0};
+        d->m_multipliers = {0.0, 2.0};
+        nyQuadraticProblem* r = add(0, 1);
+        r->m_multipliers = {6.0, 4.0};
+        r->m_activeIndices = {0};
+        if (c.method == nyIPM)
+            r->m_multipliers = {0.0, 4.0};
 
         set.storeResults(0);
 
         const nyNetNodeTable& nodes = local.m_netNodes;
-        expectVector(nodes.at(t0).m_force, V::v(0, 0, -3), c.name);
-        expectVector(nodes.at(b0).m_force, V::v(0, 0, 3), c.name);
-        expectVector(nodes.at(t1).m_force, V::v(0, 0, 0), c.name);
-        expectVector(nodes.at(b1).m_force, V::v(0, 0, 0), c.name);
+        expectVector(nodes.at(t0).m_force, V::v(0, 0, c.top0), c.name);
+        expectVector(nodes.at(b0).m_force, V::v(0, 0, -c.top0), c.name);
+        expectVector(nodes.at(t1).m_force, V::v(0, 0, c.top1), c.name);
+        expectVector(nodes.at(b1).m_force, V::v(0, 0, -c.top1), c.name);
     }
 }
 
@@ -400,9 +434,9 @@ TEST_F(ProblemSet3dTest, TangentialForcesFollowTheRelativeSliding)
     expectVector(node(bottom[0]).m_force, V::v(-2.5f, 3.0f, 1.0f), "bottom0");
 }
 
-TEST_F(ProblemSet3dTest, DualMultipliersGiveTheForcesForInteriorPoint)
+TEST_F(ProblemSet3dTest, DualFormGivesTheDualMultipliers)
 {
-    model.m_solverMethod = nyIPM;
+    model.m_problemType = nyDUAL;
     nyQuadraticProblem* p3 = primal3d(std::vector<double>(12, 0.0));
     p3->m_activeIndices = {0};
     p3->m_multipliers = {9, 9, 9, 9, 9, 9};
@@ -416,6 +450,26 @@ TEST_F(ProblemSet3dTest, DualMultipliersGiveTheForcesForInteriorPoint)
     expectVector(node(top[1]).m_force, V::v(0, 0, -1.5f), "top1");
     expectVector(node(bottom[1]).m_force, V::v(0, 0, 1.5f), "bottom1");
     expectVector(node(top[0]).m_force, V::v(0, 0, 0), "top0");
+}
+
+TEST_F(ProblemSet3dTest, MethodsThatSolveNothingIn3dLeaveNoForces)
+{
+    // Multipliers left over from an earlier solution must not reappear.
+    nyQuadraticProblem* p3 = primal3d(std::vector<double>(12, 0.0));
+    p3->m_activeIndices = {0};
+    p3->m_multipliers = {9, 9, 9, 9, 9, 9};
+    nyQuadraticProblem* d3 = addProblem(1, true, 0);
+    d3->m_constraintCount = 4;
+    d3->m_multipliers = {0, 1.5, 0, 0, 0, 0};
+    for (nySolverMethod method : {nyIPM, nyLM}) {
+        model.m_solverMethod = method;
+        problems.storeResults3d(0);
+        for (int i = 0; i < 2; ++i) {
+            expectVector(node(top[i]).m_force, V::v(0, 0, 0), "top");
+            expectVector(node(bottom[i]).m_force, V::v(0, 0, 0), "bottom");
+        }
+        EXPECT_FLOAT_EQ(gap(stacks[0]), 0.3f);
+    }
 }
 
 // Buttstrap parts.

@@ -54,16 +54,20 @@ struct Method
     const char* name;
     nyProblemType type;
     nySolverMethod method;
+    bool relative = false;
 };
 
-// Each method once. The dual form with the active-set and gradient-projection methods, and
-// the relative form, need their matrices loaded after the project load, which Calculate does
-// not do yet; they are left out here.
+// Every form with every method it accepts, straight after the project load.
 const Method methods[] = {
     {"primal active set", nyPRIMAL, nyASM},
     {"primal gradient projection", nyPRIMAL, nyGPM},
+    {"dual active set", nyDUAL, nyASM},
     {"dual interior point", nyDUAL, nyIPM},
+    {"dual gradient projection", nyDUAL, nyGPM},
     {"dual pivoting", nyDUAL, nyLM},
+    {"relative active set", nyPRIMAL, nyASM, true},
+    {"relative interior point", nyPRIMAL, nyIPM, true},
+    {"relative gradient projection", nyPRIMAL, nyGPM, true},
 };
 
 class SampleCalculateTest : public ::testing::Test
@@ -92,7 +96,7 @@ protected:
     bool calculate(const Method& m, Result& r)
     {
         m_scene->m_problemType = m.type;
-        m_scene->m_relative = false;
+        m_scene->m_relative = m.relative;
         m_scene->m_solverMethod = m.method;
         m_scene->m_needsComputation = true;
         if (!m_scene->m_multinet->solveAllNets())
@@ -202,11 +206,15 @@ TEST_F(SampleCalculateTest, EveryMethodGivesAPhysicalSolutionAndTheyAgree)
         SCOPED_TRACE(m.name);
         Result r;
         m_dialogs.m_shown.clear();
+        m_dialogs.m_answers.clear();
+        if (m.relative)
+            m_dialogs.answer(QMessageBox::Yes); // the relative rigidity is built once
         if (!calculate(m, r)) {
             ADD_FAILURE() << shownBoxes().toStdString();
             continue;
         }
-        EXPECT_TRUE(m_dialogs.m_shown.isEmpty()) << shownBoxes().toStdString();
+        for (const nyScriptedDialogs::Shown& b : m_dialogs.m_shown)
+            EXPECT_EQ(b.kind, "question") << shownBoxes().toStdString();
         const double tol = m.method == nyIPM ? 1e-3 : 1e-5;
 
         // Gaps: never negative, closed at every installed fastener, open somewhere.
@@ -261,7 +269,7 @@ TEST_F(SampleCalculateTest, EveryMethodGivesAPhysicalSolutionAndTheyAgree)
             EXPECT_LT(worst, 1e-3 * scale + forceTol) << "part " << p;
         }
 
-        // Every method finds the same gaps and displacements.
+        // Every method finds the same gaps, displacements and contact forces.
         if (!haveReference) {
             reference = r;
             haveReference = true;
@@ -272,6 +280,8 @@ TEST_F(SampleCalculateTest, EveryMethodGivesAPhysicalSolutionAndTheyAgree)
             EXPECT_NEAR(r.gap[k], reference.gap[k], 2 * tol + 1e-4) << j;
             EXPECT_NEAR(r.displacement[0][k], reference.displacement[0][k], 2 * tol + 1e-4) << j;
             EXPECT_NEAR(r.displacement[1][k], reference.displacement[1][k], 2 * tol + 1e-4) << j;
+            EXPECT_NEAR(r.contact[0][k], reference.contact[0][k], forceTol) << j;
+            EXPECT_NEAR(r.contact[1][k], reference.contact[1][k], forceTol) << j;
         }
     }
 }

@@ -184,16 +184,14 @@ protected:
     nyNetNode topNode(int net, int j) const { return model.m_netNodes.at(topNodes[net][j]); }
 
     // Expects the closed form of the pairs of the net.
-    void expectClosedForm(int net, const QVector<float>& gaps, double tolerance,
-                          bool forces = true)
+    void expectClosedForm(int net, const QVector<float>& gaps, double tolerance)
     {
         for (int j = 0; j < gaps.size(); ++j) {
             const double g = gaps[j];
             const double lambda = g < 0 ? -g / (1.0 / k0 + 1.0 / k1) : 0.0;
             EXPECT_NEAR(gap(net, j), g < 0 ? 0.0 : g, tolerance) << j;
             EXPECT_NEAR(topNode(net, j).m_displacement.z, lambda / k0, tolerance) << j;
-            if (forces)
-                EXPECT_NEAR(topNode(net, j).m_force.z, -lambda, 1000 * tolerance) << j;
+            EXPECT_NEAR(topNode(net, j).m_force.z, -lambda, 1000 * tolerance) << j;
         }
     }
 
@@ -236,16 +234,12 @@ TEST_F(SolveLoopTest, EveryAcceptedFormAndMethodGivesTheClosedForm)
         bool relative;
         nySolverMethod method;
         double tolerance;
-        // The contact-force write-back reads the dual problem's solution for the interior
-        // point method whatever form was solved, and the dual active-set driver leaves the
-        // negated forces there: the forces of those two are not the loop's to check.
-        bool forces = true;
     };
     const Case cases[] = {
-        {nyPRIMAL, false, nyASM, 1e-6},        {nyPRIMAL, false, nyGPM, 1e-6},
-        {nyPRIMAL, true, nyASM, 1e-6},         {nyPRIMAL, true, nyGPM, 1e-6},
-        {nyPRIMAL, true, nyIPM, 1e-4, false},  {nyDUAL, false, nyASM, 1e-6, false},
-        {nyDUAL, false, nyGPM, 1e-6},          {nyDUAL, false, nyIPM, 1e-4},
+        {nyPRIMAL, false, nyASM, 1e-6}, {nyPRIMAL, false, nyGPM, 1e-6},
+        {nyPRIMAL, true, nyASM, 1e-6},  {nyPRIMAL, true, nyGPM, 1e-6},
+        {nyPRIMAL, true, nyIPM, 1e-4},  {nyDUAL, false, nyASM, 1e-6},
+        {nyDUAL, false, nyGPM, 1e-6},   {nyDUAL, false, nyIPM, 1e-4},
         {nyDUAL, false, nyLM, 1e-6},
     };
     for (const Case& c : cases) {
@@ -263,7 +257,7 @@ TEST_F(SolveLoopTest, EveryAcceptedFormAndMethodGivesTheClosedForm)
         for (int round = 0; round < 2; ++round) {
             model.m_needsComputation = true;
             ASSERT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
-            expectClosedForm(0, gaps, c.tolerance, c.forces);
+            expectClosedForm(0, gaps, c.tolerance);
         }
         EXPECT_TRUE(dialogs.m_shown.isEmpty());
     }
