@@ -35,14 +35,17 @@ public:
     QString m_name;
 };
 
-// Answers every message box at once, so that nothing blocks; counts the boxes.
+// Answers every message box at once, so that nothing blocks: questions (building the relative
+// problem) with Yes, the others with Ok; counts the boxes that are not questions.
 class QuietDialogs : public nyDialogProvider
 {
 public:
     QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&,
-                                        const QString& text, QMessageBox::StandardButtons,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton) override
     {
+        if (buttons & QMessageBox::Yes)
+            return QMessageBox::Yes;
         ++m_shown;
         m_last = text;
         return QMessageBox::Ok;

@@ -150,9 +150,10 @@ QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOpti
     // Model points; the meshes hold them at (y, z, x).
     EXPECT_TRUE(dir.write("Skin.stl", binaryStl({{0, 0, 0}, {100, 0, 0}, {0, 50, 0}})));
     EXPECT_TRUE(dir.write("Frame.stl", binaryStl({{0, 0, -2}, {100, 0, -2}, {0, 50, -2}})));
-    if (o.edgeLineTwin)
+    if (o.edgeLineTwin) {
         EXPECT_TRUE(
             dir.write("Skin.lef", edgeLines({{0, 0, 0}, {0, 0, 100}, {-300, 5, 7}, {50, 0, 0}})));
+    }
     if (o.writeFasteningMap)
         EXPECT_TRUE(dir.write("wing_fastmap.dat",
                               o.fasteningMap.isEmpty() ? kFasteningMap : o.fasteningMap));
@@ -775,9 +776,11 @@ TEST_F(OpenSaveTest, SaveAsOfAProjectWithNetsReopensWithTheSameNetsAndGaps)
     const nyProjectDescription& q = reopened.m_project;
     for (const QStringList* files : {&q.monitorMatrices, &q.gravityMatrices, &q.netFlexMatrices,
                                      &q.rigidityMatrices, &q.calcNetStructures, &q.initialGaps})
-        for (const QString& file : *files)
-            if (!QFileInfo(file).fileName().startsWith("FixedPart"))
+        for (const QString& file : *files) {
+            if (!QFileInfo(file).fileName().startsWith("FixedPart")) {
                 EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+            }
+        }
     EXPECT_EQ(fileNamesOf(reopened.m_project.initialGaps), "plane_initgap0.dat,plane_initgap1.dat");
 }
 
