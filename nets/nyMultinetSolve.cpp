@@ -240,8 +240,10 @@ nyQuadraticProblem* nyMultinet::solve2d(const nySolveSettings& s, nyQuadraticPro
         break;
     }
 
-    // 4.
-    if (s.problemType == nyPRIMAL)
+    // 4. Only the active-set method leaves a factor that belongs to its active set; saving the
+    // state of another method would pair its active set with a stale factor, and a refined
+    // start from that pair ends on a wrong solution.
+    if (s.problemType == nyPRIMAL && s.solverMethod == nyASM)
         m_factorCache.saveCurrentState(*T);
     return T;
 }

@@ -205,6 +205,8 @@ TEST_F(ProblemFormsTest, EveryAcceptedCombinationIn2dMatchesThePrimalForm)
             {nyDUAL, false, nyLM, true},
             {nyPRIMAL, true, nyIPM, true},
             {nyPRIMAL, false, nyGPM, false},
+            // ... and after a gradient-projection solution, which leaves no factor of its own.
+            {nyPRIMAL, false, nyASM, true},
             {nyPRIMAL, true, nyASM, false},
             {nyPRIMAL, true, nyIPM, false},
             {nyPRIMAL, true, nyGPM, false},
