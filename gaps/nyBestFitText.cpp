@@ -100,6 +100,18 @@ float nyBestFitText::toReal(const QString& token, bool& ok)
     return ok ? float(value) : 0.0f;
 }
 
+bool nyBestFitText::readPointColumns(const QStringList& tokens, nyStgPoint& point)
+{
+    bool ok = true;
+    bool valid = true;
+    float* const columns[4] = {&point.x, &point.y, &point.z, &point.gap};
+    for (int k = 0; k < 4; ++k) {
+        *columns[k] = toReal(tokens.at(2 + k), ok);
+        valid = valid && ok;
+    }
+    return valid;
+}
+
 QString nyBestFitText::joinedName(const QStringList& tokens, int first)
 {
     QString name;

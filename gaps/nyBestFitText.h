@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gaps/nyBestFitQuad.h"
+#include "gaps/nyStgPoint.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,6 +66,9 @@ public:
     // A quadrangle row: false unless it has exactly four valid integers, each a corner number
     // within 1 .. pointCount.
     static bool readQuadRow(const QString& line, int pointCount, nyBestFitQuad& quad);
+    // The x, y, z and gap columns (tokens 2 to 5, which must exist) of a point row into point;
+    // false when one of them is not a valid real.
+    static bool readPointColumns(const QStringList& tokens, nyStgPoint& point);
     // A real read and truncated toward zero, kept within the int range; 0 when it does not
     // convert.
     static int truncatedCount(const QString& token);

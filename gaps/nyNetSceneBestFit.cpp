@@ -19,16 +19,8 @@ bool readPointRow(const QString& line, nyStgPoint& point)
     if (t.size() < 6)
         return false;
     bool ok = true;
-    bool valid = true;
     point.node = nyBestFitText::toInt(t.at(1), ok);
-    point.x = nyBestFitText::toReal(t.at(2), ok);
-    valid = valid && ok;
-    point.y = nyBestFitText::toReal(t.at(3), ok);
-    valid = valid && ok;
-    point.z = nyBestFitText::toReal(t.at(4), ok);
-    valid = valid && ok;
-    point.gap = nyBestFitText::toReal(t.at(5), ok);
-    valid = valid && ok;
+    const bool valid = nyBestFitText::readPointColumns(t, point);
     point.name = nyBestFitText::joinedName(t, 6);
     return valid;
 }

@@ -224,18 +224,10 @@ int nyNetScene::readGapStencil(const QString& fileName)
                 const QStringList t = nyBestFitText::tokens(in.current());
                 if (t.size() < 6)
                     return fail();
-                bool valid = true;
                 const int number = nyBestFitText::toInt(t.at(0), ok);
                 const int nodeId = nyBestFitText::toInt(t.at(1), ok);
                 nyStgPoint p;
-                p.x = nyBestFitText::toReal(t.at(2), ok);
-                valid = valid && ok;
-                p.y = nyBestFitText::toReal(t.at(3), ok);
-                valid = valid && ok;
-                p.z = nyBestFitText::toReal(t.at(4), ok);
-                valid = valid && ok;
-                p.gap = nyBestFitText::toReal(t.at(5), ok);
-                valid = valid && ok;
+                const bool valid = nyBestFitText::readPointColumns(t, p);
                 if (!valid || !stencil->isPointNumber(number))
                     return fail();
                 p.node = nearestNetNodeOfPart(p.position(), stencil->m_part1);
