@@ -1,5 +1,7 @@
 #include "gaps/nyGapStencil.h"
+#include "nets/nyCalcNet.h"
 #include "nets/nyMonitorPointBase.h"
+#include "nets/nyMultinet.h"
 #include "nyRecordingServices.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlCone.h"
@@ -202,4 +204,30 @@ TEST_F(GlSceneDraw, StageFixtureRangeFollowsTheColouring)
     scene->m_colorByTension = true; // tension wins
     EXPECT_EQ(scene->drawStageFixtures(stage->terms()), (std::pair<float, float>(100.0f, 200.0f)));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GlSceneDraw, ShownNetNodesAreDrawnAtTheirDisplayPositions)
+{
+    // One node of part 0 at model (0, -4, 3): display (-4, 3, 0), window pixel (60, 70).
+    nyNetNode node;
+    node.m_part = 0;
+    node.m_position = {0.0f, -4.0f, 3.0f};
+    scene->m_project.absoluteDisplacement = true;
+    auto* net = new nyCalcNet;
+    net->m_scene = scene;
+    net->appendNode(scene->m_netNodes.append(node));
+    scene->m_multinet = new nyMultinet(scene);
+    scene->m_multinet->m_baseNet = net;
+    // Scene box diagonal 100, node scale 1: marker radius 1.
+    scene->m_sceneBox.extend(nyV3d{0, 0, 0});
+    scene->m_sceneBox.extend(nyV3d{0, 0, 100});
+    scene->m_netNodeScale = 1.0f;
+
+    EXPECT_TRUE(isBackground(60, 70)); // no net shown
+    scene->m_shownNet = 0;
+    const QColor marker = pixel(60, 70);
+    EXPECT_GT(marker.red(), marker.blue()); // red, blended over the background
+    EXPECT_NE(marker, BACKGROUND);
+    EXPECT_FLOAT_EQ(scene->m_ballMarker->m_radius, 1.0f); // left at the net-node radius
+    EXPECT_TRUE(isBackground(100, 100));
 }
