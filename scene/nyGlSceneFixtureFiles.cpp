@@ -2,6 +2,7 @@
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
+#include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyTokenizer.h"
@@ -12,7 +13,6 @@
 #include "scene/nyTermTextRecord.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -35,7 +35,7 @@ bool nyGlScene::saveInstalledFixtures(const QString& path)
     const nyOperationStage* stage = currentStageOf(*this);
     if (!stage)
         return false;
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setLastFailedFileName(path);
         return false;
