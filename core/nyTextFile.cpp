@@ -39,7 +39,7 @@ QString histogramText(const QVector<int>& counts, const QString& label, const QS
         total += c;
 
     QString text = " " + label.leftJustified(16);
-    text += " N = " + QString::number(total).leftJustified(12);
+    text += (" N = " + QString::number(total)).leftJustified(12);
     if (gMaxText.length() > 3)
         text += " \t gMax=" + gMaxText;
     text += "\r\n" + QString(10, ' ');
