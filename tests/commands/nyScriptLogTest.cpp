@@ -10,7 +10,8 @@
 
 namespace {
 
-const QRegularExpression kHeader("^// Log was created at \\d{4}_\\d{2}_\\d{2} \\d{2}_\\d{2}_\\d{2}\r\n$");
+const QRegularExpression
+    kHeader("^// Log was created at \\d{4}_\\d{2}_\\d{2} \\d{2}_\\d{2}_\\d{2}\r\n$");
 
 QByteArray readAll(const QString& path)
 {
@@ -20,15 +21,15 @@ QByteArray readAll(const QString& path)
 
 TEST(nyScriptLog, FileNamesFromProjectPaths)
 {
-    const struct {
+    const struct
+    {
         const char* path;
         const char* name;
     } cases[] = {
-        {"C:/data/a.b.nyr", "a.b.js"},
-        {"D:/proj/wing.nyr", "wing.js"},
-        {"wing.nyr", "wing.js"},       // no "/": the whole path
-        {"/data/wing", "wing.js"},     // no ".": the whole name
-        {"/da.ta/wing", "wing.js"},    // a "." in the folder does not count
+        {"C:/data/a.b.nyr", "a.b.js"}, {"D:/proj/wing.nyr", "wing.js"},
+        {"wing.nyr", "wing.js"},    // no "/": the whole path
+        {"/data/wing", "wing.js"},  // no ".": the whole name
+        {"/da.ta/wing", "wing.js"}, // a "." in the folder does not count
         {"plain", "plain.js"},
     };
     for (const auto& c : cases)

@@ -1,6 +1,6 @@
+#include "commands/nyScriptManager.h"
 #include "commands/nyScriptCommands.h"
 #include "commands/nyScriptLiteral.h"
-#include "commands/nyScriptManager.h"
 #include "scene/nyGlScene.h"
 
 #include <QScriptEngine>
@@ -78,13 +78,15 @@ TEST(nyScriptManager, DefinitionsStayForLaterEvaluations)
 
 TEST(nyScriptManager, RegistersTheCommandsInOrderAndNothingElse)
 {
-    const char* names[] = {"OpenNyr", "AddClampProbe", "DeleteClampProbe", "SelectSet",
-                           "DeselectSet", "AddFFE", "DeleteFFE", "AddFFEToSelected",
-                           "DeleteFFEFromSelected", "AddFFEToSet", "DeleteFFEFromSet",
-                           "DeleteFixture", "AddFixture", "DeleteFixtureSet", "AddFixtureSet",
-                           "DeleteHolesSet", "AddHolesSet", "ClearHolesSet", "FillHolesSet",
-                           "DeleteAllFixtures", "RestoreAllFixtures", "ModifyFixtureSet",
-                           "RollbackFixtureSet", "ModifyFixture", "RollbackFixture"};
+    const char* names[] = {"OpenNyr",          "AddClampProbe",      "DeleteClampProbe",
+                           "SelectSet",        "DeselectSet",        "AddFFE",
+                           "DeleteFFE",        "AddFFEToSelected",   "DeleteFFEFromSelected",
+                           "AddFFEToSet",      "DeleteFFEFromSet",   "DeleteFixture",
+                           "AddFixture",       "DeleteFixtureSet",   "AddFixtureSet",
+                           "DeleteHolesSet",   "AddHolesSet",        "ClearHolesSet",
+                           "FillHolesSet",     "DeleteAllFixtures",  "RestoreAllFixtures",
+                           "ModifyFixtureSet", "RollbackFixtureSet", "ModifyFixture",
+                           "RollbackFixture"};
     ASSERT_EQ(scriptCommands().size(), 25);
     for (int i = 0; i < 25; ++i)
         EXPECT_STREQ(scriptCommands().at(i).name, names[i]);

@@ -14,13 +14,15 @@ std::string s(const QString& text)
 
 TEST(nyScriptText, RealsInGeneralNotation)
 {
-    const struct {
+    const struct
+    {
         float value;
         const char* text;
     } cases[] = {
-        {0.5f, "0.5"},       {1.0f, "1"},           {-2.0f, "-2"},        {0.00001f, "1e-05"},
-        {3.4e38f, "3.4e+38"}, {-0.0f, "0"},          {0.0001f, "0.0001"},  {123456.7f, "123457"},
-        {1234567.0f, "1.23457e+06"}, {100000.0f, "100000"}, {1.5e-7f, "1.5e-07"},
+        {0.5f, "0.5"},         {1.0f, "1"},           {-2.0f, "-2"},
+        {0.00001f, "1e-05"},   {3.4e38f, "3.4e+38"},  {-0.0f, "0"},
+        {0.0001f, "0.0001"},   {123456.7f, "123457"}, {1234567.0f, "1.23457e+06"},
+        {100000.0f, "100000"}, {1.5e-7f, "1.5e-07"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(s(scriptRealText(c.value)), c.text) << c.value;
@@ -28,7 +30,8 @@ TEST(nyScriptText, RealsInGeneralNotation)
 
 TEST(nyScriptText, NumbersRead)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         float value;
     } reals[] = {
@@ -39,7 +42,8 @@ TEST(nyScriptText, NumbersRead)
     for (const auto& c : reals)
         EXPECT_EQ(scriptRealFromText(c.text), c.value) << c.text;
 
-    const struct {
+    const struct
+    {
         const char* text;
         int value;
     } ints[] = {
@@ -97,13 +101,13 @@ TEST(nyScriptText, PointWrittenAndReadBack)
 TEST(nyScriptText, FlatReadersRefuseMalformedTexts)
 {
     const char* refused[] = {
-        "Normal(1, 2)",           // two coordinates
-        "Normal(1, 2, 3, 4)",     // four
-        "Normal (1, 2, 3)",       // a blank before "("
+        "Normal(1, 2)",            // two coordinates
+        "Normal(1, 2, 3, 4)",      // four
+        "Normal (1, 2, 3)",        // a blank before "("
         "Normal(1, Normal(2, 3))", // nested
-        "Normal(1, 2, 3))",       // a second ")"
-        "Normal(1,2, 3)",         // a comma without a blank joins two items
-        "Point(1, 2, 3)",         // another name
+        "Normal(1, 2, 3))",        // a second ")"
+        "Normal(1,2, 3)",          // a comma without a blank joins two items
+        "Point(1, 2, 3)",          // another name
     };
     for (const char* text : refused) {
         nyV3d p = {7, 8, 9};
