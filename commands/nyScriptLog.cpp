@@ -15,8 +15,10 @@ QString nyScriptLog::fileNameFor(const QString& projectPath)
     return base + ".js";
 }
 
-int nyScriptLog::start(const QString& projectPath, const QString& folder)
+int nyScriptLog::start(const QString& projectPath, const QString& tempFolder)
 {
+    // Without a temp folder the log goes to the current folder, never to the root.
+    const QString folder = tempFolder.isEmpty() ? QDir::currentPath() : tempFolder;
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = now.toString("yyyy_MM_dd") + " " + now.toString("hh_mm_ss");
 

@@ -12,8 +12,9 @@ public:
 
     // Begins a new log for the project in the temp folder: creates the folder
     // "Simulator_scripts" when missing, replaces the project's log file by one holding only the
-    // header line "// Log was created at yyyy_MM_dd hh_mm_ss". 0 on success, 1 otherwise.
-    int start(const QString& projectPath, const QString& folder);
+    // header line "// Log was created at yyyy_MM_dd hh_mm_ss". 0 on success, 1 otherwise. An
+    // empty temp folder stands for the current folder.
+    int start(const QString& projectPath, const QString& tempFolder);
     // Appends one line (given without its line end) and CR LF, in 8-bit text. 0 when written,
     // 2 when no log has been started, 3 when the file cannot be opened or written.
     int append(const QString& line);

@@ -101,12 +101,14 @@ void nyDialogScript::onButtonOpen()
     if (m_fileName.isEmpty())
         return;
     QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // A NUL byte makes it no text file: treated like one that does not open.
+    if (!file.isOpen() || bytes.contains('\0')) {
         m_fileName.clear();
         return;
     }
     // The script log is 8-bit text; lines may end in CR, LF or CR LF.
-    const QString text = QString::fromLatin1(file.readAll());
+    const QString text = QString::fromLatin1(bytes);
     m_lines = text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
     for (int i = 0; i < m_lines.size(); ++i) {
         auto* item = new QListWidgetItem(m_lines.at(i), m_listScript);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,16 @@ TEST(nyScriptLog, AnotherProjectLeavesTheFirstLog)
     ASSERT_EQ(log.append("DeleteFFE(2);"), 0);
     EXPECT_EQ(readAll(dir.path() + "/Simulator_scripts/one.js"), first);
     EXPECT_TRUE(readAll(dir.path() + "/Simulator_scripts/two.js").endsWith("DeleteFFE(2);\r\n"));
+}
+
+TEST(nyScriptLog, WithoutTempFolderTheLogStaysInTheCurrentFolder)
+{
+    nyTestDir dir;
+    nyScriptLog log;
+    ASSERT_EQ(log.start("/p/wing.nyr", QString()), 0);
+    EXPECT_EQ(QFileInfo(log.path()).canonicalFilePath(),
+              QFileInfo(dir.file("Simulator_scripts/wing.js")).canonicalFilePath());
+    EXPECT_FALSE(log.path().startsWith("/Simulator_scripts"));
 }
 
 TEST(nyScriptLog, LogFileThatCannotBeWritten)

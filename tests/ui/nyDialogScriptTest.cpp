@@ -209,6 +209,11 @@ TEST_F(nyDialogScriptTest, CancelledOrUnreadableOpenEmptiesTheRunner)
     EXPECT_EQ(buttons().toStdString(), "-----");
     press(m_dialog.m_buttonRun); // disabled: nothing runs
     EXPECT_EQ(variable("n"), 0.0);
+
+    // A NUL byte makes it no text file.
+    open(QByteArray("var z = 1;\n\0\ninc();\n", 20));
+    EXPECT_EQ(m_dialog.m_listScript->count(), 0);
+    EXPECT_EQ(buttons().toStdString(), "-----");
 }
 
 TEST_F(nyDialogScriptTest, FileWithoutRowsIsFinishedAtOnce)
