@@ -18,6 +18,7 @@
 #include "view/nySceneDrawRules.h"
 
 #include <GL/gl.h>
+#include <QLabel>
 
 namespace {
 
@@ -175,10 +176,15 @@ void nyGlScene::draw()
         if (marker)
             marker->draw();
 
-    // 10 - 15. The window-pixel overlay: vectors, legends and labels join it with the result
-    // colouring and the value labels.
+    // 10 - 15. The window-pixel overlay. The result legend follows its setting; the fixture and
+    // hole legend is hidden while nothing is coloured by them. Vectors, legend painting and
+    // the value labels join the overlay with the result colouring and the labels.
     if (m_view) {
         m_view->beginOverlay2d();
+        if (m_legendTextLabel)
+            m_legendTextLabel->setVisible(m_showGapLegend);
+        if (m_legendImageLabel && !m_colorByDiameter && !m_colorByTension && m_holeColorMode == 3)
+            m_legendImageLabel->hide();
         m_view->endOverlay2d();
     }
 }

@@ -13,6 +13,7 @@
 #include "view/nyGlWidget.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -230,4 +231,17 @@ TEST_F(GlSceneDraw, ShownNetNodesAreDrawnAtTheirDisplayPositions)
     EXPECT_NE(marker, BACKGROUND);
     EXPECT_FLOAT_EQ(scene->m_ballMarker->m_radius, 1.0f); // left at the net-node radius
     EXPECT_TRUE(isBackground(100, 100));
+}
+
+TEST_F(GlSceneDraw, ResultLegendFollowsItsSetting)
+{
+    scene->m_legendImageLabel->show();
+    scene->m_showGapLegend = true;
+    view->grabFrame();
+    EXPECT_FALSE(scene->m_legendTextLabel->isHidden());
+    // Nothing coloured by fixtures or holes: their legend is hidden.
+    EXPECT_TRUE(scene->m_legendImageLabel->isHidden());
+    scene->m_showGapLegend = false;
+    view->grabFrame();
+    EXPECT_TRUE(scene->m_legendTextLabel->isHidden());
 }
