@@ -165,3 +165,64 @@ int compareBdfElementsById(const nyBdfElementAbstract* const* a,
     const int32_t idB = (*b)->intField(0);
     return idA < idB ? -1 : (idA > idB ? 1 : 0);
 }
+
+namespace {
+
+// A real's text shortened to fit width characters: no leading zero, the exponent without its
+// letter and without the zeros after its sign. A text still too long loses mantissa digits, not
+// its exponent.
+QString shortenedRealText(QString text, int width)
+{
+    const int signLength = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() > signLength + 1 && text[signLength] == QLatin1Char('0'))
+        text.remove(signLength, 1);
+    const int e = text.indexOf(QLatin1Char('e'));
+    QString exponent;
+    if (e >= 0) {
+        QString digits = text.mid(e + 2);
+        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+            digits.remove(0, 1);
+        exponent = text.mid(e + 1, 1) + digits;
+        text.truncate(e);
+    }
+    if (text.size() + exponent.size() > width)
+        text.truncate(qMax(0, width - exponent.size()));
+    return text + exponent;
+}
+
+bool holdsReal(const nyBdfField& field)
+{
+    return field.kind() == BDF_FIELD_REAL
+           || (field.kind() == BDF_FIELD_UNION
+               && static_cast<const nyBdfFieldUnion&>(field).valueKind() == BDF_UNION_REAL);
+}
+
+} // namespace
+
+QString nyBdfElementAbstract::toText() const
+{
+    const int width = m_fieldWidth == 16 ? 16 : 8;
+    const int perLine = 64 / width;
+    QString out = m_cardName;
+    if (width == 16)
+        out += QLatin1Char('*');
+    out = out.leftJustified(8);
+    int last = 0;
+    for (int i = fieldCount() - 1; i > 0; --i) {
+        if (!m_fields[size_t(i)]->text().isEmpty()) {
+            last = i;
+            break;
+        }
+    }
+    for (int i = 0; i <= last && i < fieldCount(); ++i) {
+        if (i != 0 && i % perLine == 0)
+            out += width == 16 ? QStringLiteral("\r\n*       ") : QStringLiteral("\r\n        ");
+        const nyBdfField& field = *m_fields[size_t(i)];
+        QString text = field.text();
+        if (text.size() > width && holdsReal(field))
+            text = shortenedRealText(text, width);
+        text.truncate(width);
+        out += text.leftJustified(width);
+    }
+    return out.trimmed();
+}

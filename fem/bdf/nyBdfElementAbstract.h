@@ -52,6 +52,11 @@ public:
     int fieldWidth() const { return m_fieldWidth; }
     void setFieldWidth(int width) { m_fieldWidth = width; }
 
+    // The record in fixed columns of its field width: the card name (with "*" for large fields)
+    // and every field up to the last non-empty one, 8 or 4 to a line; a real too long for its
+    // field is shortened (0.5 to .5, 1.5e-05 to 1.5-5).
+    QString toText() const;
+
     const std::vector<nyBdfField*>& fields() const { return m_fields; }
     int fieldCount() const { return int(m_fields.size()); }
     // The field of data position index + 1, or null beyond the list.
