@@ -1,11 +1,11 @@
 #include "fem/bdf/nyBdfCards.h"
 
-nyBdfElementGrid::nyBdfElementGrid() : nyBdfElementAbstract(QStringLiteral("GRID"))
+nyBdfElementGrid::nyBdfElementGrid() : nyBdfElementAbstract(QStringLiteral("GRID"), 8)
 {
     appendFields({&m_id, &m_cp, &m_x[0], &m_x[1], &m_x[2], &m_cd, &m_ps, &m_seid});
 }
 
-nyBdfElementPSolid::nyBdfElementPSolid() : nyBdfElementAbstract(QStringLiteral("PSOLID"))
+nyBdfElementPSolid::nyBdfElementPSolid() : nyBdfElementAbstract(QStringLiteral("PSOLID"), 6)
 {
     appendFields({&m_pid, &m_mid, &m_cordm, &m_in, &m_stress, &m_isop});
 }
@@ -14,7 +14,7 @@ nyBdfElementTetra::nyBdfElementTetra() : nyBdfElementSolid<10>(QStringLiteral("C
 nyBdfElementPenta::nyBdfElementPenta() : nyBdfElementSolid<15>(QStringLiteral("CPENTA")) {}
 nyBdfElementHexa::nyBdfElementHexa() : nyBdfElementSolid<20>(QStringLiteral("CHEXA")) {}
 
-nyBdfElementPShell::nyBdfElementPShell() : nyBdfElementAbstract(QStringLiteral("PSHELL"))
+nyBdfElementPShell::nyBdfElementPShell() : nyBdfElementAbstract(QStringLiteral("PSHELL"), 11)
 {
     appendFields({&m_pid, &m_mid1, &m_t, &m_mid2, &m_bendingRatio, &m_mid3, &m_shearRatio, &m_nsm,
                   &m_z1, &m_z2, &m_mid4});
@@ -26,7 +26,7 @@ void nyBdfElementPShell::renumberPropertyId(const nyBdfIdPair* map, int count)
         renumberField(mid, map, count);
 }
 
-nyBdfElementTria3::nyBdfElementTria3() : nyBdfElementAbstract(QStringLiteral("CTRIA3"))
+nyBdfElementTria3::nyBdfElementTria3() : nyBdfElementAbstract(QStringLiteral("CTRIA3"), 13)
 {
     appendFields({&m_eid, &m_pid});
     appendFields(m_g);
@@ -39,7 +39,7 @@ void nyBdfElementTria3::renumberNodes(const nyBdfIdPair* map, int count)
     renumberNodeRange(map, count, 3);
 }
 
-nyBdfElementQuad4::nyBdfElementQuad4() : nyBdfElementAbstract(QStringLiteral("CQUAD4"))
+nyBdfElementQuad4::nyBdfElementQuad4() : nyBdfElementAbstract(QStringLiteral("CQUAD4"), 14)
 {
     appendFields({&m_eid, &m_pid});
     appendFields(m_g);
@@ -52,7 +52,7 @@ void nyBdfElementQuad4::renumberNodes(const nyBdfIdPair* map, int count)
     renumberNodeRange(map, count, 4);
 }
 
-nyBdfElementTria6::nyBdfElementTria6() : nyBdfElementAbstract(QStringLiteral("CTRIA6"))
+nyBdfElementTria6::nyBdfElementTria6() : nyBdfElementAbstract(QStringLiteral("CTRIA6"), 14)
 {
     appendFields({&m_eid, &m_pid});
     appendFields(m_g);
@@ -66,7 +66,7 @@ void nyBdfElementTria6::renumberNodes(const nyBdfIdPair* map, int count)
     renumberNodeRange(map, count, 6);
 }
 
-nyBdfElementQuad8::nyBdfElementQuad8() : nyBdfElementAbstract(QStringLiteral("CQUAD8"))
+nyBdfElementQuad8::nyBdfElementQuad8() : nyBdfElementAbstract(QStringLiteral("CQUAD8"), 17)
 {
     appendFields({&m_eid, &m_pid});
     appendFields(m_g);
@@ -79,12 +79,12 @@ void nyBdfElementQuad8::renumberNodes(const nyBdfIdPair* map, int count)
     renumberNodeRange(map, count, 8);
 }
 
-nyBdfElementPRod::nyBdfElementPRod() : nyBdfElementAbstract(QStringLiteral("PROD"))
+nyBdfElementPRod::nyBdfElementPRod() : nyBdfElementAbstract(QStringLiteral("PROD"), 6)
 {
     appendFields({&m_pid, &m_mid, &m_a, &m_j, &m_c, &m_nsm});
 }
 
-nyBdfElementRod::nyBdfElementRod() : nyBdfElementAbstract(QStringLiteral("CROD"))
+nyBdfElementRod::nyBdfElementRod() : nyBdfElementAbstract(QStringLiteral("CROD"), 4)
 {
     appendFields({&m_eid, &m_pid, &m_g1, &m_g2});
 }
@@ -94,7 +94,7 @@ void nyBdfElementRod::renumberNodes(const nyBdfIdPair* map, int count)
     renumberNodeRange(map, count, 2);
 }
 
-nyBdfElementPBar::nyBdfElementPBar() : nyBdfElementAbstract(QStringLiteral("PBAR"))
+nyBdfElementPBar::nyBdfElementPBar() : nyBdfElementAbstract(QStringLiteral("PBAR"), 19)
 {
     appendFields({&m_pid, &m_mid, &m_a, &m_i1, &m_i2, &m_j, &m_nsm, &m_blank});
     appendFields(m_stressPoints);
@@ -116,7 +116,7 @@ void renumberOrientationGrid(nyBdfFieldUnion& orientation, const nyBdfIdPair* ma
 
 } // namespace
 
-nyBdfElementBar::nyBdfElementBar() : nyBdfElementAbstract(QStringLiteral("CBAR"))
+nyBdfElementBar::nyBdfElementBar() : nyBdfElementAbstract(QStringLiteral("CBAR"), 16)
 {
     appendFields({&m_eid, &m_pid, &m_ga, &m_gb, &m_x1, &m_x2, &m_x3, &m_offt, &m_pa, &m_pb});
     appendFields(m_w);
@@ -129,7 +129,7 @@ void nyBdfElementBar::renumberNodes(const nyBdfIdPair* map, int count)
 }
 
 nyBdfElementPBush::nyBdfElementPBush()
-    : nyBdfElementAbstract(QStringLiteral("PBUSH")),
+    : nyBdfElementAbstract(QStringLiteral("PBUSH"), 14),
       m_stiffnessKeyword(QStringLiteral("K")),
       m_stressKeyword(QStringLiteral("RCV"))
 {
@@ -138,7 +138,7 @@ nyBdfElementPBush::nyBdfElementPBush()
     appendFields({&m_blank, &m_stressKeyword, &m_sa, &m_st, &m_ea, &m_et});
 }
 
-nyBdfElementBush::nyBdfElementBush() : nyBdfElementAbstract(QStringLiteral("CBUSH"))
+nyBdfElementBush::nyBdfElementBush() : nyBdfElementAbstract(QStringLiteral("CBUSH"), 13)
 {
     appendFields({&m_eid, &m_pid, &m_ga, &m_gb, &m_go, &m_x2, &m_x3, &m_cid, &m_s, &m_ocid, &m_s1,
                   &m_s2, &m_s3});
@@ -150,7 +150,7 @@ void nyBdfElementBush::renumberNodes(const nyBdfIdPair* map, int count)
     renumberOrientationGrid(m_go, map, count);
 }
 
-nyBdfElementPbeam::nyBdfElementPbeam() : nyBdfElementAbstract(QStringLiteral("PBEAM"))
+nyBdfElementPbeam::nyBdfElementPbeam() : nyBdfElementAbstract(QStringLiteral("PBEAM"), 48)
 {
     appendFields({&m_pid, &m_mid});
     appendFields(m_endA);
@@ -159,7 +159,7 @@ nyBdfElementPbeam::nyBdfElementPbeam() : nyBdfElementAbstract(QStringLiteral("PB
     appendFields(m_tail);
 }
 
-nyBdfElementBeam::nyBdfElementBeam() : nyBdfElementAbstract(QStringLiteral("CBEAM"))
+nyBdfElementBeam::nyBdfElementBeam() : nyBdfElementAbstract(QStringLiteral("CBEAM"), 18)
 {
     appendFields({&m_eid, &m_pid, &m_ga, &m_gb, &m_x1, &m_x2, &m_x3, &m_offt, &m_pa, &m_pb});
     appendFields(m_w);
@@ -174,20 +174,20 @@ void nyBdfElementBeam::renumberNodes(const nyBdfIdPair* map, int count)
     renumberField(&m_sb, map, count);
 }
 
-nyBdfElementSpoint::nyBdfElementSpoint() : nyBdfElementAbstract(QStringLiteral("SPOINT"))
+nyBdfElementSpoint::nyBdfElementSpoint() : nyBdfElementAbstract(QStringLiteral("SPOINT"), 8)
 {
     appendFields({&m_id1, &m_id2});
     appendFields(m_ids);
 }
 
-nyBdfElementPFast::nyBdfElementPFast() : nyBdfElementAbstract(QStringLiteral("PFAST"))
+nyBdfElementPFast::nyBdfElementPFast() : nyBdfElementAbstract(QStringLiteral("PFAST"), 12)
 {
     appendFields({&m_pid, &m_d, &m_mcid, &m_mflag});
     appendFields(m_k);
     appendFields({&m_mass, &m_ge});
 }
 
-nyBdfElementFast::nyBdfElementFast() : nyBdfElementAbstract(QStringLiteral("CFAST"))
+nyBdfElementFast::nyBdfElementFast() : nyBdfElementAbstract(QStringLiteral("CFAST"), 11)
 {
     appendFields({&m_eid, &m_pid, &m_type, &m_ida, &m_idb, &m_gs, &m_ga, &m_gb, &m_xs, &m_ys,
                   &m_zs});
@@ -210,7 +210,7 @@ nyBdfElementMat2::nyBdfElementMat2() : nyBdfElementMaterial<15, true>(QStringLit
 nyBdfElementMat8::nyBdfElementMat8() : nyBdfElementMaterial<18, false>(QStringLiteral("MAT8")) {}
 nyBdfElementMat9::nyBdfElementMat9() : nyBdfElementMaterial<30, false>(QStringLiteral("MAT9")) {}
 
-nyBdfElementSpc::nyBdfElementSpc() : nyBdfElementAbstract(QStringLiteral("SPC"))
+nyBdfElementSpc::nyBdfElementSpc() : nyBdfElementAbstract(QStringLiteral("SPC"), 7)
 {
     appendFields({&m_sid, &m_g1, &m_c1, &m_d1, &m_g2, &m_c2, &m_d2});
 }
@@ -228,7 +228,7 @@ void nyBdfElementSpc::renumberConstraintGrids(const nyBdfIdPair* gridMap, int gr
         renumberField(&m_g2, gridMap, gridCount);
 }
 
-nyBdfElementCord1::nyBdfElementCord1(const QString& name) : nyBdfElementAbstract(name)
+nyBdfElementCord1::nyBdfElementCord1(const QString& name) : nyBdfElementAbstract(name, 8)
 {
     appendFields(m_ids);
 }
@@ -237,7 +237,7 @@ nyBdfElementCord1C::nyBdfElementCord1C() : nyBdfElementCord1(QStringLiteral("COR
 nyBdfElementCord1R::nyBdfElementCord1R() : nyBdfElementCord1(QStringLiteral("CORD1R")) {}
 nyBdfElementCord1S::nyBdfElementCord1S() : nyBdfElementCord1(QStringLiteral("CORD1S")) {}
 
-nyBdfElementCord2::nyBdfElementCord2(const QString& name) : nyBdfElementAbstract(name)
+nyBdfElementCord2::nyBdfElementCord2(const QString& name) : nyBdfElementAbstract(name, 11)
 {
     appendFields({&m_cid, &m_rid});
     appendFields(m_points);

@@ -37,7 +37,7 @@ public:
     nyBdfFieldInt m_g[N];
 
 protected:
-    explicit nyBdfElementSolid(const QString& name) : nyBdfElementAbstract(name)
+    explicit nyBdfElementSolid(const QString& name) : nyBdfElementAbstract(name, 2 + N)
     {
         appendFields({&m_eid, &m_pid});
         appendFields(m_g);
@@ -265,7 +265,8 @@ public:
     nyBdfFieldInt m_mcsid;
 
 protected:
-    explicit nyBdfElementMaterial(const QString& name) : nyBdfElementAbstract(name)
+    explicit nyBdfElementMaterial(const QString& name)
+        : nyBdfElementAbstract(name, 1 + N + (WithMcsid ? 1 : 0))
     {
         appendField(&m_mid);
         appendFields(m_values);

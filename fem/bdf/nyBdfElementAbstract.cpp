@@ -23,7 +23,11 @@ int32_t bdfIdMapLookup(int32_t id, const nyBdfIdPair* map, int count)
     return 0;
 }
 
-nyBdfElementAbstract::nyBdfElementAbstract(const QString& cardName) : m_cardName(cardName) {}
+nyBdfElementAbstract::nyBdfElementAbstract(const QString& cardName, int fieldCount)
+    : m_cardName(cardName)
+{
+    m_fields.reserve(size_t(fieldCount));
+}
 
 nyBdfElementAbstract::~nyBdfElementAbstract() = default;
 

@@ -74,7 +74,8 @@ public:
     QString textField(int index) const;
 
 protected:
-    explicit nyBdfElementAbstract(const QString& cardName);
+    // fieldCount: the number of fields the constructor appends (room is made for them at once).
+    explicit nyBdfElementAbstract(const QString& cardName, int fieldCount = 0);
     void appendFields(std::initializer_list<nyBdfField*> fields);
     template <typename Field, size_t N> void appendFields(Field (&fields)[N])
     {

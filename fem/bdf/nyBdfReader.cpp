@@ -300,8 +300,8 @@ namespace {
 void appendPadded(QByteArray& record, nyBdfText text, size_t width)
 {
     record.append(text.data(), int(text.size()));
-    for (size_t i = text.size(); i < width; ++i)
-        record.append(' ');
+    if (text.size() < width)
+        record.append(int(width - text.size()), ' ');
 }
 
 } // namespace
@@ -648,14 +648,23 @@ bool nyBdfReader::distributeRecords()
         m_recordCards.push_back(uint8_t(CARD_SPOINT));
     }
 
-    auto byId = [](const nyBdfElementAbstract* a, const nyBdfElementAbstract* b) {
-        return compareBdfElementsById(&a, &b) < 0;
+    // Sorted by id through a contiguous list of (id, record), so the sort does not chase
+    // pointers; stable, so equal ids keep reading order.
+    auto sortById = [](std::vector<nyBdfElementAbstract*>& records) {
+        std::vector<std::pair<int32_t, nyBdfElementAbstract*>> keyed;
+        keyed.reserve(records.size());
+        for (nyBdfElementAbstract* record : records)
+            keyed.emplace_back(record->intField(0), record);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            records[i] = keyed[i].second;
     };
     for (int k = 0; k <= nySPEC_MATERIALS; ++k) {
         std::vector<nyBdfElementAbstract*>& records = gathered[k];
         if (records.empty())
             continue;
-        std::stable_sort(records.begin(), records.end(), byId);
+        sortById(records);
         nyBdfIdMap& map = m_maps[k];
         std::vector<nyBdfElementAbstract*>& bucket = m_buckets[k];
         map.reserve(records.size());
@@ -680,7 +689,7 @@ bool nyBdfReader::distributeRecords()
     }
 
     if (!shells.empty()) {
-        std::stable_sort(shells.begin(), shells.end(), byId);
+        sortById(shells);
         nyBdfIdMap& map = m_maps[10];
         map.reserve(shells.size());
         for (size_t k = 0; k < shells.size(); ++k)
