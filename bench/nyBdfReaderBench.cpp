@@ -48,8 +48,8 @@ QByteArray makeDeck(int n, long& lines)
         ++lines;
     };
     line("$ generated shell mesh");
-    line(field8("MAT1") + field8("1") + field8("7.0+4") + field8("") + field8("0.33")
-         + field8("2.7-9"));
+    line(field8("MAT1") + field8("1") + field8("7.0+4") + field8("") + field8("0.33") +
+         field8("2.7-9"));
     line(field8("PSHELL") + field8("1") + field8("1") + field8("1.5") + field8("1"));
     const double step = 10.0;
     for (int j = 0; j < n; ++j) {
@@ -57,13 +57,13 @@ QByteArray makeDeck(int n, long& lines)
             const int id = j * n + i + 1;
             const QByteArray x = real(i * step), y = real(j * step), z = real(0.01 * (i % 7));
             if (id % 4 == 0) {
-                line(QByteArray("GRID*").leftJustified(8, ' ')
-                     + QByteArray::number(id).leftJustified(16, ' ') + QByteArray(16, ' ')
-                     + x.leftJustified(16, ' ') + y.leftJustified(16, ' '));
+                line(QByteArray("GRID*").leftJustified(8, ' ') +
+                     QByteArray::number(id).leftJustified(16, ' ') + QByteArray(16, ' ') +
+                     x.leftJustified(16, ' ') + y.leftJustified(16, ' '));
                 line(QByteArray("*").leftJustified(8, ' ') + z.leftJustified(16, ' '));
             } else {
-                line(field8("GRID") + field8(QByteArray::number(id)) + field8("") + field8(x)
-                     + field8(y) + field8(z));
+                line(field8("GRID") + field8(QByteArray::number(id)) + field8("") + field8(x) +
+                     field8(y) + field8(z));
             }
         }
     }
@@ -71,16 +71,16 @@ QByteArray makeDeck(int n, long& lines)
     for (int j = 0; j + 1 < n; ++j) {
         for (int i = 0; i + 1 < n; ++i) {
             const int g1 = j * n + i + 1;
-            line(field8("CQUAD4") + field8(QByteArray::number(element++)) + field8("1")
-                 + field8(QByteArray::number(g1)) + field8(QByteArray::number(g1 + 1))
-                 + field8(QByteArray::number(g1 + n + 1)) + field8(QByteArray::number(g1 + n))
-                 + field8("0.0") + field8(""));
-            line(field8("") + field8("") + field8("") + field8("1.5") + field8("1.5")
-                 + field8("1.5") + field8("1.5"));
+            line(field8("CQUAD4") + field8(QByteArray::number(element++)) + field8("1") +
+                 field8(QByteArray::number(g1)) + field8(QByteArray::number(g1 + 1)) +
+                 field8(QByteArray::number(g1 + n + 1)) + field8(QByteArray::number(g1 + n)) +
+                 field8("0.0") + field8(""));
+            line(field8("") + field8("") + field8("") + field8("1.5") + field8("1.5") +
+                 field8("1.5") + field8("1.5"));
         }
     }
-    line(field8("SPC1") + field8("1") + field8("123456") + field8("1") + field8("THRU")
-         + field8(QByteArray::number(n)));
+    line(field8("SPC1") + field8("1") + field8("123456") + field8("1") + field8("THRU") +
+         field8(QByteArray::number(n)));
     line("ENDDATA");
     return deck;
 }

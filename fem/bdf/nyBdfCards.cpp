@@ -129,8 +129,7 @@ void nyBdfElementBar::renumberNodes(const nyBdfIdPair* map, int count)
 }
 
 nyBdfElementPBush::nyBdfElementPBush()
-    : nyBdfElementAbstract(QStringLiteral("PBUSH"), 14),
-      m_stiffnessKeyword(QStringLiteral("K")),
+    : nyBdfElementAbstract(QStringLiteral("PBUSH"), 14), m_stiffnessKeyword(QStringLiteral("K")),
       m_stressKeyword(QStringLiteral("RCV"))
 {
     appendFields({&m_pid, &m_stiffnessKeyword});
@@ -189,8 +188,8 @@ nyBdfElementPFast::nyBdfElementPFast() : nyBdfElementAbstract(QStringLiteral("PF
 
 nyBdfElementFast::nyBdfElementFast() : nyBdfElementAbstract(QStringLiteral("CFAST"), 11)
 {
-    appendFields({&m_eid, &m_pid, &m_type, &m_ida, &m_idb, &m_gs, &m_ga, &m_gb, &m_xs, &m_ys,
-                  &m_zs});
+    appendFields(
+        {&m_eid, &m_pid, &m_type, &m_ida, &m_idb, &m_gs, &m_ga, &m_gb, &m_xs, &m_ys, &m_zs});
 }
 
 void nyBdfElementFast::renumberNodes(const nyBdfIdPair* map, int count)

@@ -500,7 +500,8 @@ void nyBdfElementMpc::renumberConstraintGrids(const nyBdfIdPair* gridMap, int gr
                                               const nyBdfIdPair* pointMap, int pointCount)
 {
     for (size_t i = 0; i < m_grids.size(); ++i) {
-        const bool scalar = i >= m_components.size() || bdfIsScalarComponent(m_components[i].value());
+        const bool scalar =
+            i >= m_components.size() || bdfIsScalarComponent(m_components[i].value());
         nyBdfFieldInt& grid = m_grids[i];
         if (grid.isBlank())
             continue;

@@ -98,8 +98,7 @@ void nyBdfElementAbstract::renumberPropertyId(const nyBdfIdPair* map, int count)
 
 void nyBdfElementAbstract::renumberNodes(const nyBdfIdPair*, int) {}
 
-void nyBdfElementAbstract::renumberConstraintGrids(const nyBdfIdPair*, int, const nyBdfIdPair*,
-                                                   int)
+void nyBdfElementAbstract::renumberConstraintGrids(const nyBdfIdPair*, int, const nyBdfIdPair*, int)
 {
 }
 
@@ -196,9 +195,9 @@ QString shortenedRealText(QString text, int width)
 
 bool holdsReal(const nyBdfField& field)
 {
-    return field.kind() == BDF_FIELD_REAL
-           || (field.kind() == BDF_FIELD_UNION
-               && static_cast<const nyBdfFieldUnion&>(field).valueKind() == BDF_UNION_REAL);
+    return field.kind() == BDF_FIELD_REAL ||
+           (field.kind() == BDF_FIELD_UNION &&
+            static_cast<const nyBdfFieldUnion&>(field).valueKind() == BDF_UNION_REAL);
 }
 
 } // namespace

@@ -175,14 +175,14 @@ bool nyBdfField::equals(const nyBdfField& other) const
         return false;
     switch (m_kind) {
     case BDF_FIELD_INT:
-        return static_cast<const nyBdfFieldInt&>(*this).value()
-               == static_cast<const nyBdfFieldInt&>(other).value();
+        return static_cast<const nyBdfFieldInt&>(*this).value() ==
+               static_cast<const nyBdfFieldInt&>(other).value();
     case BDF_FIELD_REAL:
         return realsEqual(static_cast<const nyBdfFieldFloat&>(*this).value(),
                           static_cast<const nyBdfFieldFloat&>(other).value());
     case BDF_FIELD_STRING:
-        return static_cast<const nyBdfFieldString&>(*this).value()
-               == static_cast<const nyBdfFieldString&>(other).value();
+        return static_cast<const nyBdfFieldString&>(*this).value() ==
+               static_cast<const nyBdfFieldString&>(other).value();
     case BDF_FIELD_UNION: {
         const auto& a = static_cast<const nyBdfFieldUnion&>(*this);
         const auto& b = static_cast<const nyBdfFieldUnion&>(other);

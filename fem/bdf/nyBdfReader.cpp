@@ -84,44 +84,82 @@ int cardIndex(nyBdfText name)
 nyBdfElementAbstract* createRecord(int card)
 {
     switch (card) {
-    case 0: return new nyBdfElementPSolid;
-    case 1: return new nyBdfElementPShell;
-    case 2: return new nyBdfElementPRod;
-    case 3: return new nyBdfElementPBar;
-    case 4: return new nyBdfElementPbeam;
-    case 5: return new nyBdfElementPFast;
-    case 6: return new nyBdfElementPBush;
-    case 7: return new nyBdfElementGrid;
-    case 8: return new nyBdfElementSpoint;
-    case 9: return new nyBdfElementMat1;
-    case 10: return new nyBdfElementMat2;
-    case 11: return new nyBdfElementMat8;
-    case 12: return new nyBdfElementMat9;
-    case 13: return new nyBdfElementTria3;
-    case 14: return new nyBdfElementTria6;
-    case 15: return new nyBdfElementQuad4;
-    case 16: return new nyBdfElementQuad8;
-    case 17: return new nyBdfElementRod;
-    case 18: return new nyBdfElementBar;
-    case 19: return new nyBdfElementBeam;
-    case 20: return new nyBdfElementFast;
-    case 21: return new nyBdfElementBush;
-    case 22: return new nyBdfElementTetra;
-    case 23: return new nyBdfElementHexa;
-    case 24: return new nyBdfElementPenta;
-    case 25: return new nyBdfElementCord1C;
-    case 26: return new nyBdfElementCord1R;
-    case 27: return new nyBdfElementCord1S;
-    case 28: return new nyBdfElementCord2C;
-    case 29: return new nyBdfElementCord2R;
-    case 30: return new nyBdfElementCord2S;
-    case 31: return new nyBdfElementRBE1;
-    case 32: return new nyBdfElementRBE2;
-    case 33: return new nyBdfElementRBE3;
-    case 34: return new nyBdfElementSpc1;
-    case 35: return new nyBdfElementSpc;
-    case 36: return new nyBdfElementMpc;
-    default: return nullptr;
+    case 0:
+        return new nyBdfElementPSolid;
+    case 1:
+        return new nyBdfElementPShell;
+    case 2:
+        return new nyBdfElementPRod;
+    case 3:
+        return new nyBdfElementPBar;
+    case 4:
+        return new nyBdfElementPbeam;
+    case 5:
+        return new nyBdfElementPFast;
+    case 6:
+        return new nyBdfElementPBush;
+    case 7:
+        return new nyBdfElementGrid;
+    case 8:
+        return new nyBdfElementSpoint;
+    case 9:
+        return new nyBdfElementMat1;
+    case 10:
+        return new nyBdfElementMat2;
+    case 11:
+        return new nyBdfElementMat8;
+    case 12:
+        return new nyBdfElementMat9;
+    case 13:
+        return new nyBdfElementTria3;
+    case 14:
+        return new nyBdfElementTria6;
+    case 15:
+        return new nyBdfElementQuad4;
+    case 16:
+        return new nyBdfElementQuad8;
+    case 17:
+        return new nyBdfElementRod;
+    case 18:
+        return new nyBdfElementBar;
+    case 19:
+        return new nyBdfElementBeam;
+    case 20:
+        return new nyBdfElementFast;
+    case 21:
+        return new nyBdfElementBush;
+    case 22:
+        return new nyBdfElementTetra;
+    case 23:
+        return new nyBdfElementHexa;
+    case 24:
+        return new nyBdfElementPenta;
+    case 25:
+        return new nyBdfElementCord1C;
+    case 26:
+        return new nyBdfElementCord1R;
+    case 27:
+        return new nyBdfElementCord1S;
+    case 28:
+        return new nyBdfElementCord2C;
+    case 29:
+        return new nyBdfElementCord2R;
+    case 30:
+        return new nyBdfElementCord2S;
+    case 31:
+        return new nyBdfElementRBE1;
+    case 32:
+        return new nyBdfElementRBE2;
+    case 33:
+        return new nyBdfElementRBE3;
+    case 34:
+        return new nyBdfElementSpc1;
+    case 35:
+        return new nyBdfElementSpc;
+    case 36:
+        return new nyBdfElementMpc;
+    default:
+        return nullptr;
     }
 }
 
@@ -131,13 +169,20 @@ int propertyBucketOfElement(int card)
     switch (card) {
     case CARD_CTETRA:
     case CARD_CPENTA:
-    case CARD_CHEXA: return nySPEC_PSOLID;
-    case CARD_CROD: return nySPEC_PROD;
-    case CARD_CBAR: return nySPEC_PBAR;
-    case CARD_CBEAM: return nySPEC_PBEAM;
-    case CARD_CBUSH: return nySPEC_PBUSH;
-    case CARD_CFAST: return nySPEC_PFAST;
-    default: return -1;
+    case CARD_CHEXA:
+        return nySPEC_PSOLID;
+    case CARD_CROD:
+        return nySPEC_PROD;
+    case CARD_CBAR:
+        return nySPEC_PBAR;
+    case CARD_CBEAM:
+        return nySPEC_PBEAM;
+    case CARD_CBUSH:
+        return nySPEC_PBUSH;
+    case CARD_CFAST:
+        return nySPEC_PFAST;
+    default:
+        return -1;
     }
 }
 
@@ -524,7 +569,10 @@ bool nyBdfReader::readFile(const QByteArray& text)
     bool hasPending = false;
     while (hasPending || !lines.atEnd()) {
         if (m_sink) {
-            const int percent = int(float(100.0 * double(lines.position()) / size));
+            // The bytes handled so far: up to the pending line, or all that was read.
+            const size_t handled =
+                hasPending ? size_t(pending.data() - text.constData()) : lines.position();
+            const int percent = int(float(100.0 * double(handled) / size));
             if (percent != lastPercent) {
                 m_sink->loadingSet(percent);
                 lastPercent = percent;
@@ -629,8 +677,8 @@ bool nyBdfReader::distributeRecords()
                         break;
                     addPoint(id.value());
                 }
-            } else if (second.valueKind() == BDF_UNION_KEYWORD
-                       && second.intValue() == BDF_KEYWORD_THRU && !spoint->m_ids[0].isBlank()) {
+            } else if (second.valueKind() == BDF_UNION_KEYWORD &&
+                       second.intValue() == BDF_KEYWORD_THRU && !spoint->m_ids[0].isBlank()) {
                 for (int64_t id = int64_t(first) + 1; id <= spoint->m_ids[0].value(); ++id)
                     addPoint(int32_t(id));
             }
@@ -840,7 +888,8 @@ int nyBdfReader::transformGridsToBasic()
         for (const nyBdfElementAbstract* system : m_buckets[nySPEC_COORDS]) {
             const QString& name = system->cardName();
             const QChar type = name.at(name.size() - 1);
-            const int systemKind = type == QLatin1Char('R') ? 0 : (type == QLatin1Char('C') ? 1 : 2);
+            const int systemKind =
+                type == QLatin1Char('R') ? 0 : (type == QLatin1Char('C') ? 1 : 2);
             if (name.startsWith(QLatin1String("CORD2"))) {
                 if (system->intField(0) != cp)
                     continue;
@@ -916,8 +965,8 @@ bool nyBdfReader::createPartGroups()
     const int files = int(m_fileCounts.size());
     if (files < 2)
         return false;
-    report(QStringLiteral("\r\nCreate part groups:   nParts =") + QString::number(files)
-               + QStringLiteral("\r\n"),
+    report(QStringLiteral("\r\nCreate part groups:   nParts =") + QString::number(files) +
+               QStringLiteral("\r\n"),
            2);
     std::array<int, BDF_PROPERTY_CARDS> before{};
     for (const auto& counts : m_fileCounts) {

@@ -57,8 +57,8 @@ bool nyCoordSystem::readBinary(QIODevice* in)
     qint32 gridCount = 0, id = 0, secondId = 0;
     if (!nyBinaryIo::readLatin1(in, name) || name.isEmpty())
         return false;
-    if (!nyBinaryIo::readInt32(in, gridCount) || !nyBinaryIo::readInt32(in, id)
-        || !nyBinaryIo::readInt32(in, secondId))
+    if (!nyBinaryIo::readInt32(in, gridCount) || !nyBinaryIo::readInt32(in, id) ||
+        !nyBinaryIo::readInt32(in, secondId))
         return false;
     m_name = name;
     m_gridCount = gridCount;

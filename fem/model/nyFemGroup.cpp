@@ -227,18 +227,34 @@ void nyFemGroupShell::writeCard(QByteArray& out) const
     out.append(latin1(QString::asprintf("%-8s%-8i%-8i", "PSHELL", m_id, mid1)));
     for (int k = 1; k <= w; ++k) {
         switch (k) {
-        case 1: bdfAppendRealOrBlank(out, t); break;
-        case 2: bdfAppendIntOrBlank(out, mid2); break;
-        case 3: bdfAppendRealOrBlank(out, bending); break;
-        case 4: bdfAppendIntOrBlank(out, mid3); break;
-        case 5: bdfAppendRealOrBlank(out, shear); break;
-        case 6: bdfAppendRealOrBlank(out, nsm); break;
+        case 1:
+            bdfAppendRealOrBlank(out, t);
+            break;
+        case 2:
+            bdfAppendIntOrBlank(out, mid2);
+            break;
+        case 3:
+            bdfAppendRealOrBlank(out, bending);
+            break;
+        case 4:
+            bdfAppendIntOrBlank(out, mid3);
+            break;
+        case 5:
+            bdfAppendRealOrBlank(out, shear);
+            break;
+        case 6:
+            bdfAppendRealOrBlank(out, nsm);
+            break;
         case 7:
             out.append(latin1(QString::asprintf("\r\n%-8s", " ")));
             bdfAppendRealOrBlank(out, z1);
             break;
-        case 8: bdfAppendRealOrBlank(out, z2); break;
-        case 9: bdfAppendIntOrBlank(out, mid4 > 0 && mid4Differs ? mid4 : 0); break;
+        case 8:
+            bdfAppendRealOrBlank(out, z2);
+            break;
+        case 9:
+            bdfAppendIntOrBlank(out, mid4 > 0 && mid4Differs ? mid4 : 0);
+            break;
         }
     }
     out.append("\r\n");

@@ -132,8 +132,8 @@ nyFemMaterial2::nyFemMaterial2() : nyFemMaterial(2, 7) {}
 const QStringList& nyFemMaterial2::labels() const
 {
     static const QStringList table = {
-        QStringLiteral("S11 (Pa)"), QStringLiteral("S12 (Pa)"), QStringLiteral("S13 (Pa)"),
-        QStringLiteral("S22 (Pa)"), QStringLiteral("S23 (Pa)"), QStringLiteral("S33 (Pa)"),
+        QStringLiteral("S11 (Pa)"),         QStringLiteral("S12 (Pa)"), QStringLiteral("S13 (Pa)"),
+        QStringLiteral("S22 (Pa)"),         QStringLiteral("S23 (Pa)"), QStringLiteral("S33 (Pa)"),
         QStringLiteral("Mass Density (Pa)")};
     return table;
 }
@@ -149,9 +149,12 @@ nyFemMaterial8::nyFemMaterial8() : nyFemMaterial(8, 7) {}
 
 const QStringList& nyFemMaterial8::labels() const
 {
-    static const QStringList table = {QStringLiteral("E1  (Pa)"), QStringLiteral("E2  (Pa)"),
-                                      QStringLiteral("Nu12    "), QStringLiteral("G12 (Pa)"),
-                                      QStringLiteral("G1Z (Pa)"), QStringLiteral("G2Z (Pa)"),
+    static const QStringList table = {QStringLiteral("E1  (Pa)"),
+                                      QStringLiteral("E2  (Pa)"),
+                                      QStringLiteral("Nu12    "),
+                                      QStringLiteral("G12 (Pa)"),
+                                      QStringLiteral("G1Z (Pa)"),
+                                      QStringLiteral("G2Z (Pa)"),
                                       QString()};
     return table;
 }

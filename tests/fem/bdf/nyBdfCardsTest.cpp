@@ -54,8 +54,9 @@ TEST(BdfGenericParse, FailedFieldLeavesLaterFieldsBlank)
     EXPECT_EQ(grid.m_ps.value(), QString());
     EXPECT_EQ(grid.m_seid.value(), BDF_BLANK_INT);
     // The record text echoes the card as given.
-    EXPECT_EQ(grid.recordText(),
-              QStringLiteral("GRID     3        0        1,5      2.0      3.0               123      "));
+    EXPECT_EQ(
+        grid.recordText(),
+        QStringLiteral("GRID     3        0        1,5      2.0      3.0               123      "));
 }
 
 TEST(BdfGenericParse, AllFieldsAndMoreThanFields)
@@ -132,18 +133,18 @@ TEST(BdfCardRecords, FieldCountsFollowTheCardLayouts)
         int fields;
     };
     const Case cases[] = {
-        {new nyBdfElementGrid, 8},     {new nyBdfElementPSolid, 6},   {new nyBdfElementTetra, 12},
-        {new nyBdfElementPenta, 17},   {new nyBdfElementHexa, 22},    {new nyBdfElementPShell, 11},
-        {new nyBdfElementTria3, 13},   {new nyBdfElementQuad4, 14},   {new nyBdfElementTria6, 14},
-        {new nyBdfElementQuad8, 17},   {new nyBdfElementPRod, 6},     {new nyBdfElementRod, 4},
-        {new nyBdfElementPBar, 19},    {new nyBdfElementBar, 16},     {new nyBdfElementPBush, 14},
-        {new nyBdfElementBush, 13},    {new nyBdfElementPbeam, 48},   {new nyBdfElementBeam, 18},
-        {new nyBdfElementSpoint, 8},   {new nyBdfElementPFast, 12},   {new nyBdfElementFast, 11},
-        {new nyBdfElementRBE1, 1},     {new nyBdfElementRBE2, 3},     {new nyBdfElementRBE3, 4},
-        {new nyBdfElementMat1, 12},    {new nyBdfElementMat2, 17},    {new nyBdfElementMat8, 19},
-        {new nyBdfElementMat9, 31},    {new nyBdfElementSpc1, 2},     {new nyBdfElementSpc, 7},
-        {new nyBdfElementMpc, 1},      {new nyBdfElementCord1C, 8},   {new nyBdfElementCord1R, 8},
-        {new nyBdfElementCord1S, 8},   {new nyBdfElementCord2C, 11},  {new nyBdfElementCord2R, 11},
+        {new nyBdfElementGrid, 8},    {new nyBdfElementPSolid, 6},  {new nyBdfElementTetra, 12},
+        {new nyBdfElementPenta, 17},  {new nyBdfElementHexa, 22},   {new nyBdfElementPShell, 11},
+        {new nyBdfElementTria3, 13},  {new nyBdfElementQuad4, 14},  {new nyBdfElementTria6, 14},
+        {new nyBdfElementQuad8, 17},  {new nyBdfElementPRod, 6},    {new nyBdfElementRod, 4},
+        {new nyBdfElementPBar, 19},   {new nyBdfElementBar, 16},    {new nyBdfElementPBush, 14},
+        {new nyBdfElementBush, 13},   {new nyBdfElementPbeam, 48},  {new nyBdfElementBeam, 18},
+        {new nyBdfElementSpoint, 8},  {new nyBdfElementPFast, 12},  {new nyBdfElementFast, 11},
+        {new nyBdfElementRBE1, 1},    {new nyBdfElementRBE2, 3},    {new nyBdfElementRBE3, 4},
+        {new nyBdfElementMat1, 12},   {new nyBdfElementMat2, 17},   {new nyBdfElementMat8, 19},
+        {new nyBdfElementMat9, 31},   {new nyBdfElementSpc1, 2},    {new nyBdfElementSpc, 7},
+        {new nyBdfElementMpc, 1},     {new nyBdfElementCord1C, 8},  {new nyBdfElementCord1R, 8},
+        {new nyBdfElementCord1S, 8},  {new nyBdfElementCord2C, 11}, {new nyBdfElementCord2R, 11},
         {new nyBdfElementCord2S, 11},
     };
     for (const Case& c : cases) {
@@ -156,8 +157,8 @@ TEST(BdfCardRecords, PbeamKeepsItsPositions)
 {
     nyBdfFieldTexts list = texts({"PBEAM", "1", "2"});
     // Positions 3 to 16, then SO at 17 and X/XB at 18.
-    const char* values[] = {"3.", "4.", "5.", "6.", "7.", "8.", "9.", "10.", "11.", "12.", "13.",
-                            "14.", "15.", "16.", "YES", "1.0"};
+    const char* values[] = {"3.",  "4.",  "5.",  "6.",  "7.",  "8.",  "9.",  "10.",
+                            "11.", "12.", "13.", "14.", "15.", "16.", "YES", "1.0"};
     for (const char* v : values)
         list.emplace_back(v);
     nyBdfElementPbeam beam;
@@ -202,14 +203,14 @@ TEST(BdfCardRecords, IdComparisonAndEqualityIgnoringId)
 TEST(BdfRbe1, PairsUmAndAlphaOverFourLines)
 {
     nyBdfElementRBE1 rbe;
-    ASSERT_TRUE(rbe.parse(texts({"RBE1", "1", "11", "1", "12", "2", "13", "3", "",          // line 1
-                                 "", "14", "4", "15", "5", "16", "6", "",                    // line 2
-                                 "UM", "21", "123", "22", "123", "23", "123", "",            // line 3
-                                 "", "24", "456", "0.5"})));                                 // line 4
+    ASSERT_TRUE(rbe.parse(texts({"RBE1", "1",  "11",  "1",  "12",  "2",  "13",  "3", "", // line 1
+                                 "",     "14", "4",   "15", "5",   "16", "6",   "",      // line 2
+                                 "UM",   "21", "123", "22", "123", "23", "123", "",      // line 3
+                                 "",     "24", "456", "0.5"})));                         // line 4
     EXPECT_EQ(rbe.fieldCount(), 28);
-    const QStringList expected = {"1",   "11", "1",  "12", "2",   "13", "3",   "",  "",   "14",
-                                  "4",   "15", "5",  "16", "6",   "",   "UM",  "21", "123", "22",
-                                  "123", "23", "123", "",  "",    "24", "456", "0.5"};
+    const QStringList expected = {"1",   "11", "1",   "12", "2", "13", "3",   "",   "",    "14",
+                                  "4",   "15", "5",   "16", "6", "",   "UM",  "21", "123", "22",
+                                  "123", "23", "123", "",   "",  "24", "456", "0.5"};
     EXPECT_EQ(fieldTexts(rbe), expected);
     EXPECT_EQ(rbe.m_dependentGrids.size(), 4u);
     EXPECT_FLOAT_EQ(rbe.m_alpha.value(), 0.5f);
@@ -270,8 +271,8 @@ TEST(BdfRbe2, DependentGridsAndAlpha)
 TEST(BdfRbe3, WeightGroups)
 {
     nyBdfElementRBE3 rbe;
-    ASSERT_TRUE(rbe.parse(texts({"RBE3", "100", "", "1", "123456", "1.0", "123", "2", "3", "0.5",
-                                 "123", "4", "5"})));
+    ASSERT_TRUE(rbe.parse(
+        texts({"RBE3", "100", "", "1", "123456", "1.0", "123", "2", "3", "0.5", "123", "4", "5"})));
     ASSERT_EQ(rbe.m_weightGroups.size(), 2u);
     EXPECT_FLOAT_EQ(rbe.m_weightGroups[0].weight.value(), 1.0f);
     EXPECT_EQ(rbe.m_weightGroups[0].component.value(), QStringLiteral("123"));
@@ -279,19 +280,19 @@ TEST(BdfRbe3, WeightGroups)
     EXPECT_EQ(rbe.m_weightGroups[0].grids[1].value(), 3);
     EXPECT_FLOAT_EQ(rbe.m_weightGroups[1].weight.value(), 0.5f);
     EXPECT_EQ(rbe.m_weightGroups[1].grids[0].value(), 4);
-    EXPECT_EQ(fieldTexts(rbe), QStringList({"100", "", "1", "123456", "1.", "123", "2", "3",
-                                            "0.5", "123", "4", "5"}));
+    EXPECT_EQ(fieldTexts(rbe), QStringList({"100", "", "1", "123456", "1.", "123", "2", "3", "0.5",
+                                            "123", "4", "5"}));
 
     nyBdfElementRBE3 blankGrid;
-    ASSERT_TRUE(blankGrid.parse(texts({"RBE3", "100", "", "1", "123456", "1.0", "123", "2", "",
-                                       "3", "0.5"})));
+    ASSERT_TRUE(blankGrid.parse(
+        texts({"RBE3", "100", "", "1", "123456", "1.0", "123", "2", "", "3", "0.5"})));
     ASSERT_EQ(blankGrid.m_weightGroups.size(), 1u); // the trailing weight is dropped
     ASSERT_EQ(blankGrid.m_weightGroups[0].grids.size(), 3u);
     EXPECT_TRUE(blankGrid.m_weightGroups[0].grids[1].isBlank());
 
     nyBdfElementRBE3 noGrids;
-    EXPECT_FALSE(noGrids.parse(texts({"RBE3", "100", "", "1", "123456", "1.0", "123", "2", "0.5",
-                                      "123"})));
+    EXPECT_FALSE(
+        noGrids.parse(texts({"RBE3", "100", "", "1", "123456", "1.0", "123", "2", "0.5", "123"})));
 }
 
 TEST(BdfRbe3, UmAndAlphaSections)
@@ -300,21 +301,21 @@ TEST(BdfRbe3, UmAndAlphaSections)
     // line 2: UM and three pairs, field 9 blank; line 3: blank, two pairs, three blanks;
     // line 4: ALPHA and its value.
     nyBdfElementRBE3 rbe;
-    ASSERT_TRUE(rbe.parse(texts({"RBE3", "7", "", "1", "123", "1.0", "123", "2", "3",  //
-                                 "UM", "4", "1", "5", "2", "6", "3", "",               //
-                                 "", "8", "4", "9", "5", "", "", "",                   //
+    ASSERT_TRUE(rbe.parse(texts({"RBE3",  "7",    "",  "1", "123", "1.0", "123", "2", "3", //
+                                 "UM",    "4",    "1", "5", "2",   "6",   "3",   "",       //
+                                 "",      "8",    "4", "9", "5",   "",    "",    "",       //
                                  "ALPHA", "1.0-5"})));
     EXPECT_EQ(rbe.m_dependentGrids.size(), 5u);
-    const QStringList expected = {"7", "", "1", "123", "1.", "123", "2", "3",  //
-                                  "UM", "4", "1", "5", "2", "6", "3", "", "", "8", "4", "9", "5",
-                                  "", "", "", "ALPHA", "1e-05"};
+    const QStringList expected = {"7",  "",  "1", "123", "1.", "123", "2", "3", //
+                                  "UM", "4", "1", "5",   "2",  "6",   "3", "",      "",
+                                  "8",  "4", "9", "5",   "",   "",    "",  "ALPHA", "1e-05"};
     EXPECT_EQ(fieldTexts(rbe), expected);
     EXPECT_FLOAT_EQ(rbe.m_alpha.value(), 1e-5f);
 
     // ALPHA directly after the weight groups stands where UM is expected.
     nyBdfElementRBE3 early;
-    EXPECT_FALSE(early.parse(texts({"RBE3", "7", "", "1", "123", "1.0", "123", "2", "ALPHA",
-                                    "1.0-5"})));
+    EXPECT_FALSE(
+        early.parse(texts({"RBE3", "7", "", "1", "123", "1.0", "123", "2", "ALPHA", "1.0-5"})));
 }
 
 TEST(BdfSpc1, ThruAndListForms)
@@ -342,10 +343,10 @@ TEST(BdfSpc1, ThruAndListForms)
 TEST(BdfMpc, TermsOverContinuationLines)
 {
     nyBdfElementMpc mpc;
-    ASSERT_TRUE(mpc.parse(texts({"MPC", "3", "1", "1", "1.0", "2", "1", "-1.0", "",  //
+    ASSERT_TRUE(mpc.parse(texts({"MPC", "3", "1", "1", "1.0", "2", "1", "-1.0", "", //
                                  "", "3", "2", "0.5", "4", "3", "0.5"})));
-    EXPECT_EQ(fieldTexts(mpc), QStringList({"3", "1", "1", "1.", "2", "1", "-1.", "3", "2",
-                                            "0.5", "4", "3", "0.5"}));
+    EXPECT_EQ(fieldTexts(mpc), QStringList({"3", "1", "1", "1.", "2", "1", "-1.", "3", "2", "0.5",
+                                            "4", "3", "0.5"}));
 
     nyBdfElementMpc blankCoefficient;
     ASSERT_TRUE(blankCoefficient.parse(texts({"MPC", "3", "1", "1", "", "2", "1", "1.0"})));

@@ -54,11 +54,18 @@ TEST(BdfIntegerField, AcceptsSignAndSurroundingBlanksOnly)
         int value;
     };
     const Case cases[] = {
-        {"12", true, 12},         {"+12", true, 12},           {" 12 ", true, 12},
-        {"-7", true, -7},         {"2147483647", true, 2147483647},
-        {"-2147483648", true, int(-2147483648LL)},           {"2147483648", false, 0},
-        {"12.0", false, 0},       {"1E3", false, 0},           {"1 2", false, 0},
-        {"+", false, 0},          {"--1", false, 0},
+        {"12", true, 12},
+        {"+12", true, 12},
+        {" 12 ", true, 12},
+        {"-7", true, -7},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, int(-2147483648LL)},
+        {"2147483648", false, 0},
+        {"12.0", false, 0},
+        {"1E3", false, 0},
+        {"1 2", false, 0},
+        {"+", false, 0},
+        {"--1", false, 0},
     };
     for (const Case& c : cases) {
         nyBdfFieldInt field;
@@ -81,10 +88,14 @@ TEST(BdfUnionField, SubKindFollowsTheText)
         float realValue; // sub-kind 2
     };
     const Case cases[] = {
-        {"12", BDF_UNION_INT, 12, 0},        {"1.5", BDF_UNION_REAL, 0, 1.5f},
-        {"1.5-3", BDF_UNION_REAL, 0, 0.0015f}, {"YES", BDF_UNION_KEYWORD, BDF_KEYWORD_YES, 0},
-        {"THRU", BDF_UNION_KEYWORD, BDF_KEYWORD_THRU, 0}, {"NO", BDF_UNION_KEYWORD, 1, 0},
-        {"YESA", BDF_UNION_KEYWORD, 3, 0},   {"", BDF_UNION_KEYWORD, BDF_KEYWORD_EMPTY, 0},
+        {"12", BDF_UNION_INT, 12, 0},
+        {"1.5", BDF_UNION_REAL, 0, 1.5f},
+        {"1.5-3", BDF_UNION_REAL, 0, 0.0015f},
+        {"YES", BDF_UNION_KEYWORD, BDF_KEYWORD_YES, 0},
+        {"THRU", BDF_UNION_KEYWORD, BDF_KEYWORD_THRU, 0},
+        {"NO", BDF_UNION_KEYWORD, 1, 0},
+        {"YESA", BDF_UNION_KEYWORD, 3, 0},
+        {"", BDF_UNION_KEYWORD, BDF_KEYWORD_EMPTY, 0},
         {"E", BDF_UNION_REAL, 0, 0.0f},
     };
     for (const Case& c : cases) {
@@ -111,9 +122,11 @@ TEST(BdfFieldText, RealsIntegersAndUnions)
         const char* text;
     };
     const Case cases[] = {
-        {123456.0f, "123456."}, {1234567.0f, "1.23457e+06"}, {0.0001f, "0.0001"},
-        {0.00001f, "1e-05"},    {5.0f, "5."},                {0.5f, "0.5"},
-        {1000000.0f, "1e+06"},  {-2.5f, "-2.5"},             {0.0f, "0."},
+        {123456.0f, "123456."}, {1234567.0f, "1.23457e+06"},
+        {0.0001f, "0.0001"},    {0.00001f, "1e-05"},
+        {5.0f, "5."},           {0.5f, "0.5"},
+        {1000000.0f, "1e+06"},  {-2.5f, "-2.5"},
+        {0.0f, "0."},
     };
     for (const Case& c : cases) {
         nyBdfFieldFloat field;

@@ -1,6 +1,6 @@
+#include "fem/bdf/nyBdfReader.h"
 #include "fem/bdf/nyBdfCards.h"
 #include "fem/bdf/nyBdfConnectorCards.h"
-#include "fem/bdf/nyBdfReader.h"
 #include "fem/nyFemReportSink.h"
 
 #include "nyLogCapture.h"
@@ -34,7 +34,10 @@ QByteArray deck(std::initializer_list<QByteArray> lines)
 
 struct RecordingSink : nyFemReportSink
 {
-    void addLogString(const QString& text, int kind) override { logs << QString::number(kind) + ":" + text; }
+    void addLogString(const QString& text, int kind) override
+    {
+        logs << QString::number(kind) + ":" + text;
+    }
     void loadingStart() override { ++starts; }
     void loadingSet(int percent) override { lastPercent = percent; }
     void loadingStop() override { ++stops; }
@@ -121,12 +124,10 @@ TEST(BdfReader, ContinuationKinds)
         {deck({line8({"CQUAD4", "1", "2", "3", "4", "5", "6", "0.", "0."}),
                line8({"", "", "1", "1.", "1.", "1.", "1."})}),
          1, 15, "blank name after a line without continuation field"},
-        {deck({"GRID*   7                               1.0             2.0",
-               "*       3.0"}),
-         1, 6, "star continuation of a large card"},
-        {deck({"GRID*   7                               1.0             2.0",
-               "+       3.0"}),
-         1, 5, "plus after a large card ends it and is read as a card"},
+        {deck({"GRID*   7                               1.0             2.0", "*       3.0"}), 1, 6,
+         "star continuation of a large card"},
+        {deck({"GRID*   7                               1.0             2.0", "+       3.0"}), 1, 5,
+         "plus after a large card ends it and is read as a card"},
         {deck({line8({"CQUAD4", "1", "2", "3", "4", "5", "6"}).leftJustified(72, ' ') + "+X",
                line8({"+Y", "", "1"})}),
          1, 7, "other continuation name ends the record"},
@@ -174,25 +175,24 @@ TEST(BdfReader, LongRecordAfterACardFails)
     EXPECT_FALSE(reader.readFile(deck({line8({"GRID", "1", "", "1.0"}), "$*************"})));
     EXPECT_EQ(reader.errorText(), QStringLiteral("GRID    1               1.0"));
     ASSERT_EQ(log.lines().size(), 3);
-    EXPECT_EQ(log.lines()[1], QStringLiteral("Long record: $******* ******")
-                                  + QString(58, QLatin1Char(' ')));
+    EXPECT_EQ(log.lines()[1],
+              QStringLiteral("Long record: $******* ******") + QString(58, QLatin1Char(' ')));
 }
 
 TEST(BdfReader, IncludeNamesAndPartComments)
 {
     nyBdfReader reader;
     reader.appendFileName(QStringLiteral("/data/model/main.bdf"));
-    ASSERT_TRUE(reader.readFile(deck({"INCLUDE 'mesh.bdf'", "INCLUDE '/abs/other.bdf'",
-                                      "INCLUDE 'split", "  _name.bdf'", "INCLUDE 'C:\\dir\\w.bdf'",
-                                      "$PART 3 PSHELL 10 11", "$PART 3 PSHELL", "$PART x PSOLID 4",
-                                      "$PART 4 PCOMP 4"})));
+    ASSERT_TRUE(
+        reader.readFile(deck({"INCLUDE 'mesh.bdf'", "INCLUDE '/abs/other.bdf'", "INCLUDE 'split",
+                              "  _name.bdf'", "INCLUDE 'C:\\dir\\w.bdf'", "$PART 3 PSHELL 10 11",
+                              "$PART 3 PSHELL", "$PART x PSOLID 4", "$PART 4 PCOMP 4"})));
     EXPECT_EQ(reader.fileList(),
               QStringList({"/data/model/main.bdf", "/data/model/mesh.bdf", "/abs/other.bdf",
                            "/data/model/split_name.bdf", "/data/model/C:\\dir\\w.bdf"}));
     ASSERT_EQ(reader.partRecords().size(), 2u);
     EXPECT_EQ(reader.partRecords()[0].partId, 3u);
-    EXPECT_EQ(reader.partRecords()[0].propertyIds[nySPEC_PSHELL],
-              std::vector<uint32_t>({10, 11}));
+    EXPECT_EQ(reader.partRecords()[0].propertyIds[nySPEC_PSHELL], std::vector<uint32_t>({10, 11}));
     EXPECT_EQ(reader.partRecords()[1].partId, 0u);
     EXPECT_EQ(reader.partRecords()[1].propertyIds[nySPEC_PSOLID], std::vector<uint32_t>({4}));
     EXPECT_EQ(reader.nextFileName(), QStringLiteral("/data/model/mesh.bdf"));
@@ -210,8 +210,8 @@ TEST(BdfReader, IncludeCycleEnds)
 {
     nyTestDir dir;
     ASSERT_TRUE(dir.write("a.bdf", deck({"INCLUDE 'b.bdf'", line8({"GRID", "1"})})));
-    ASSERT_TRUE(dir.write("b.bdf", deck({"INCLUDE 'a.bdf'", "INCLUDE './b.bdf'",
-                                         line8({"GRID", "2"})})));
+    ASSERT_TRUE(
+        dir.write("b.bdf", deck({"INCLUDE 'a.bdf'", "INCLUDE './b.bdf'", line8({"GRID", "2"})})));
     nyBdfReader reader;
     reader.appendFileName(dir.file("a.bdf"));
     int files = 0;
@@ -243,10 +243,17 @@ TEST(BdfReader, EmptyCommentsUnknownAndFailedCards)
 
     nyBdfReader unknown;
     ASSERT_TRUE(unknown.readFile(deck({"SOL 101", "BEGIN BULK", line8({"FORCE", "1", "2"}),
-                                       line8({"GRID", "1"}), "ENDDATA"})));
+                                       line8({"GRID", "1"}), "GRID,2,,0.,0.,0.", "ENDDATA"})));
     EXPECT_EQ(unknown.allRecords().size(), 1u);
+    // Free-field (comma) input is not recognised: the comma line is an unknown card.
     EXPECT_EQ(unknown.unrecognizedText(),
-              QStringLiteral("SOL 101\r\nBEGIN BULK\r\nFORCE   1       2\r\nENDDATA\r\n"));
+              QStringLiteral("SOL 101\r\nBEGIN BULK\r\nFORCE   1       2\r\n"
+                             "GRID,2,,0.,0.,0.\r\nENDDATA\r\n"));
+
+    nyLogCapture log;
+    nyBdfReader nul;
+    EXPECT_FALSE(nul.readFile(QByteArray("GRID    1\r\nGRID\0   2\r\n", 22)));
+    EXPECT_EQ(nul.errorText().size(), 9);
 
     nyBdfReader failed;
     EXPECT_FALSE(failed.readFile(deck({line8({"GRID", "1", "", "1,5"}), line8({"GRID", "2"})})));
@@ -258,10 +265,15 @@ TEST(BdfReader, SpointExpansionAndSortedBuckets)
 {
     nyBdfReader reader;
     ASSERT_TRUE(reader.readFile(deck({
-        line8({"SPOINT", "5", "THRU", "8"}), line8({"SPOINT", "1", "3", "20"}),
-        line8({"SPOINT", "40"}), line8({"SPOINT", "50", "THRU"}),
-        line8({"GRID", "30"}), line8({"GRID", "10"}), line8({"GRID", "20"}),
-        line8({"MAT1", "7", "7.e4", "", "0.3"}), line8({"MAT1", "3", "7.e4", "", "0.3"}),
+        line8({"SPOINT", "5", "THRU", "8"}),
+        line8({"SPOINT", "1", "3", "20"}),
+        line8({"SPOINT", "40"}),
+        line8({"SPOINT", "50", "THRU"}),
+        line8({"GRID", "30"}),
+        line8({"GRID", "10"}),
+        line8({"GRID", "20"}),
+        line8({"MAT1", "7", "7.e4", "", "0.3"}),
+        line8({"MAT1", "3", "7.e4", "", "0.3"}),
         line8({"MAT1", "4", "2.e5", "", "0.3"}),
         line8({"CTETRA", "5", "1", "10", "20", "30", "10"}),
         line8({"CQUAD4", "9", "1", "10", "20", "30", "10"}),
@@ -306,9 +318,12 @@ TEST(BdfReader, SpointExpansionAndSortedBuckets)
 TEST(BdfReader, PropertiesNumberedAcrossCardsAndMergedWithinParts)
 {
     const QByteArray properties = deck({
-        line8({"PSOLID", "8", "1", "0"}), line8({"PSOLID", "2", "1"}),
-        line8({"PSHELL", "30", "1", "1.0"}), line8({"PSHELL", "10", "1", "1.0"}),
-        line8({"PSHELL", "20", "2", "2.0"}), line8({"MAT1", "1", "7.e4", "", "0.3"}),
+        line8({"PSOLID", "8", "1", "0"}),
+        line8({"PSOLID", "2", "1"}),
+        line8({"PSHELL", "30", "1", "1.0"}),
+        line8({"PSHELL", "10", "1", "1.0"}),
+        line8({"PSHELL", "20", "2", "2.0"}),
+        line8({"MAT1", "1", "7.e4", "", "0.3"}),
         line8({"MAT1", "2", "7.e4", "", "0.3"}),
         line8({"CTETRA", "1", "8", "1", "2", "3", "4"}),
         line8({"CQUAD4", "2", "10", "1", "2", "3", "4"}),
@@ -336,7 +351,8 @@ TEST(BdfReader, PropertiesNumberedAcrossCardsAndMergedWithinParts)
     // Two files: one part group each, with the property numbers and ids as read.
     nyBdfReader twoFiles;
     ASSERT_TRUE(twoFiles.readFile(deck({line8({"PSHELL", "10", "1", "1.0"})})));
-    ASSERT_TRUE(twoFiles.readFile(deck({line8({"PSOLID", "4", "1"}), line8({"PSHELL", "7", "1"})})));
+    ASSERT_TRUE(
+        twoFiles.readFile(deck({line8({"PSOLID", "4", "1"}), line8({"PSHELL", "7", "1"})})));
     twoFiles.renumber();
     ASSERT_TRUE(twoFiles.createPartGroups());
     ASSERT_EQ(twoFiles.partGroups().size(), 2u);
@@ -379,8 +395,9 @@ TEST(BdfReader, GridsMovedToTheBasicSystem)
     EXPECT_EQ(reader.transformGridsToBasic(), 0); // nothing left to move
 
     nyBdfReader notBasic;
-    ASSERT_TRUE(notBasic.readFile(deck({line8({"CORD2R", "7", "4", "0.", "0.", "0.", "0.", "0.", "1."}),
-                                        line8({"GRID", "1", "7", "1.", "90.", "0."})})));
+    ASSERT_TRUE(
+        notBasic.readFile(deck({line8({"CORD2R", "7", "4", "0.", "0.", "0.", "0.", "0.", "1."}),
+                                line8({"GRID", "1", "7", "1.", "90.", "0."})})));
     notBasic.renumber();
     EXPECT_EQ(notBasic.transformGridsToBasic(), -3);
     EXPECT_EQ(notBasic.bucket(nySPEC_GRID)[0]->intField(1), 7);
@@ -419,10 +436,12 @@ TEST(BdfRecordText, FixedColumnsAndShortenedReals)
     nyBdfElementGrid grid;
     const nyBdfFieldTexts texts = {"GRID", "7", "", "0.5", "-0.25", "1.5e-5", "", "123"};
     ASSERT_TRUE(grid.parse(texts));
-    EXPECT_EQ(grid.toText().toStdString(), "GRID    7               0.5     -0.25   1.5e-05         123");
+    EXPECT_EQ(grid.toText().toStdString(),
+              "GRID    7               0.5     -0.25   1.5e-05         123");
     grid.field(2)->setReal(1234567.0f);
     grid.field(3)->setReal(-0.123456f);
-    EXPECT_EQ(grid.toText().toStdString(), "GRID    7               1.2345+6-.1234561.5e-05         123");
+    EXPECT_EQ(grid.toText().toStdString(),
+              "GRID    7               1.2345+6-.1234561.5e-05         123");
     grid.setFieldWidth(16);
     EXPECT_EQ(grid.toText().toStdString(),
               "GRID*   7                               1.23457e+06     -0.123456       \r\n"

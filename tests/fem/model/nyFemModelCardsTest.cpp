@@ -70,8 +70,8 @@ TEST(FemNode, GridCoordinatesAndPermanentConstraints)
 TEST(CoordSystem, Cord1Checks)
 {
     nyCoordSystem1 both(COORD_CORD1R);
-    ASSERT_TRUE(both.build(*card<nyBdfElementCord1R>(
-        {"CORD1R", "12", "1", "2", "3", "13", "4", "5", "6"})));
+    ASSERT_TRUE(both.build(
+        *card<nyBdfElementCord1R>({"CORD1R", "12", "1", "2", "3", "13", "4", "5", "6"})));
     EXPECT_EQ(both.name(), QStringLiteral("CORD1R12"));
     EXPECT_EQ(both.id(), 12);
     EXPECT_EQ(both.secondId(), 13);
@@ -86,12 +86,12 @@ TEST(CoordSystem, Cord1Checks)
     EXPECT_EQ(one.gridIds()[3], -1);
 
     const std::initializer_list<const char*> failing[] = {
-        {"CORD1R", "12", "1", "1", "3"},                        // G1A = G2A
-        {"CORD1R", "12", "1", "2", "3", "", "4", "5", "6"},     // CIDB blank, G1B given
-        {"CORD1R", "12", "1", "2", "3", "13", "4", "4", "6"},   // second triple repeats a grid
-        {"CORD1R", "12", "1", "2", "3", "-1", "4", "5", "6"},   // CIDB not positive
-        {"CORD1R", "0", "1", "2", "3"},                         // CID not positive
-        {"CORD1R", "12", "1", "2"},                             // G3A missing
+        {"CORD1R", "12", "1", "1", "3"},                      // G1A = G2A
+        {"CORD1R", "12", "1", "2", "3", "", "4", "5", "6"},   // CIDB blank, G1B given
+        {"CORD1R", "12", "1", "2", "3", "13", "4", "4", "6"}, // second triple repeats a grid
+        {"CORD1R", "12", "1", "2", "3", "-1", "4", "5", "6"}, // CIDB not positive
+        {"CORD1R", "0", "1", "2", "3"},                       // CID not positive
+        {"CORD1R", "12", "1", "2"},                           // G3A missing
     };
     for (const auto& texts : failing) {
         nyCoordSystem1 system(COORD_CORD1R);
@@ -171,7 +171,7 @@ TEST(FemMaterial, Mat1CompletionForEachPair)
         {"2600.", "", "0.3", true, 2600.0f, 2600.0f / ((0.3f + 1.0f) * 2.0f), 0.3f},
         {"", "1000.", "0.3", true, 2.0f * 1000.0f * 1.3f, 1000.0f, 0.3f},
         {"2600.", "1000.", "", true, 2600.0f, 1000.0f, 2600.0f / 1000.0f * 0.5f - 1.0f},
-        {"2600.", "1000.", "0.", true, 2600.0f, 1000.0f, 0.3f}, // NU = 0 counts as missing
+        {"2600.", "1000.", "0.", true, 2600.0f, 1000.0f, 0.3f},  // NU = 0 counts as missing
         {"2600.", "1000.", "0.4", true, 2600.0f, 1000.0f, 0.4f}, // all given: kept
         {"2600.", "", "", false, 2600.0f, 0.0f, 0.0f},
         {"", "", "0.3", false, 0.0f, 0.0f, 0.3f},
@@ -253,15 +253,16 @@ TEST(FemGroup, BuildChecks)
         const char* what;
     };
     Case cases[] = {
-        {std::make_unique<nyFemGroupShell>(), card<nyBdfElementPShell>({"PSHELL", "5", "3", "-0.1"}),
-         false, "negative thickness"},
-        {std::make_unique<nyFemGroupShell>(), card<nyBdfElementPShell>({"PSHELL", "5", "3", "1.", "0"}),
-         false, "MID2 0"},
+        {std::make_unique<nyFemGroupShell>(),
+         card<nyBdfElementPShell>({"PSHELL", "5", "3", "-0.1"}), false, "negative thickness"},
+        {std::make_unique<nyFemGroupShell>(),
+         card<nyBdfElementPShell>({"PSHELL", "5", "3", "1.", "0"}), false, "MID2 0"},
         {std::make_unique<nyFemGroupShell>(),
          card<nyBdfElementPShell>({"PSHELL", "5", "3", "1.", "", "", "", "", "", "-0.5"}), true,
          "negative offset"},
         {std::make_unique<nyFemGroupRod>(),
-         card<nyBdfElementPRod>({"PROD", "1", "2", "1.0", "", "", "-1.0"}), false, "negative rod mass"},
+         card<nyBdfElementPRod>({"PROD", "1", "2", "1.0", "", "", "-1.0"}), false,
+         "negative rod mass"},
         {std::make_unique<nyFemGroupRod>(),
          card<nyBdfElementPRod>({"PROD", "1", "2", "1.0", "", "", "2.0"}), true, "rod mass"},
         {std::make_unique<nyFemGroupSolid>(), card<nyBdfElementPSolid>({"PSOLID", "1", "0"}), false,
@@ -274,8 +275,8 @@ TEST(FemGroup, BuildChecks)
         {std::make_unique<nyFemGroupBeam>(),
          card<nyBdfElementPbeam>({"PBEAM", "1", "2", "1.", "2.", "3.", "2."}), true, "beam"},
         {std::make_unique<nyFemGroupBeam>(),
-         card<nyBdfElementPbeam>({"PBEAM", "1", "2", "1.", "2.", "3.", "2.", "", "", "", "", "",
-                                  "", "", "", "", "", "", "", "1.0"}),
+         card<nyBdfElementPbeam>({"PBEAM", "1", "2", "1.", "2.", "3.", "2.", "", "", "",
+                                  "",      "",  "",  "",   "",   "",   "",   "", "", "1.0"}),
          false, "end B without SO"},
         {std::make_unique<nyFemGroupBush>(),
          card<nyBdfElementPBush>({"PBUSH", "3", "K", "1.", "2.", "3.", "", "5.", "6.", "", "RCV",
@@ -290,10 +291,10 @@ TEST(FemGroup, BuildChecks)
          "fastener diameter 0"},
         {std::make_unique<nyFemGroupFast>(), card<nyBdfElementPFast>({"PFAST", "4", "5.", "-2"}),
          false, "MCID below -1"},
-        {std::make_unique<nyFemGroupFast>(),
-         card<nyBdfElementPFast>({"PFAST", "4", "5.", "", "2"}), false, "MFLAG 2"},
-        {std::make_unique<nyFemGroupBar>(),
-         card<nyBdfElementPBar>({"PBAR", "4", "2", "1.", "-1."}), false, "negative I1"},
+        {std::make_unique<nyFemGroupFast>(), card<nyBdfElementPFast>({"PFAST", "4", "5.", "", "2"}),
+         false, "MFLAG 2"},
+        {std::make_unique<nyFemGroupBar>(), card<nyBdfElementPBar>({"PBAR", "4", "2", "1.", "-1."}),
+         false, "negative I1"},
     };
     for (Case& c : cases)
         EXPECT_EQ(c.group->build(*c.record), c.builds) << c.what;
@@ -311,20 +312,21 @@ TEST(FemGroup, ParametersNamesAndWarningsFile)
     EXPECT_EQ(shell.reals()[0], 1.0f);
 
     nyFemGroupRod rod;
-    ASSERT_TRUE(rod.build(*card<nyBdfElementPRod>({"PROD", "1234", "2", "1.5", "0.5", "0.25", "9."})));
+    ASSERT_TRUE(
+        rod.build(*card<nyBdfElementPRod>({"PROD", "1234", "2", "1.5", "0.5", "0.25", "9."})));
     EXPECT_EQ(rod.name(), QStringLiteral("Group1234"));
     EXPECT_EQ(rod.reals(), QVector<float>({1.5f, 0.5f, 0.25f}));
 
     nyFemGroupBar bar;
-    ASSERT_TRUE(bar.build(*card<nyBdfElementPBar>(
-        {"PBAR", "7", "2", "1.", "2.", "3.", "4.", "", "", "0.5", "0.5"})));
+    ASSERT_TRUE(bar.build(
+        *card<nyBdfElementPBar>({"PBAR", "7", "2", "1.", "2.", "3.", "4.", "", "", "0.5", "0.5"})));
     EXPECT_EQ(bar.valueCount(), 6);
     EXPECT_EQ(bar.name(), QStringLiteral("Group07"));
 
     nyFemGroupBeam beam;
-    ASSERT_TRUE(beam.build(*card<nyBdfElementPbeam>({"PBEAM", "1", "2", "1.", "2.", "3.", "0.5",
-                                                     "", "", "", "", "", "", "", "", "", "",
-                                                     "YES", "1.", "1.", "2.", "3."})));
+    ASSERT_TRUE(beam.build(*card<nyBdfElementPbeam>(
+        {"PBEAM", "1", "2", "1.", "2.", "3.", "0.5", "",   "",   "",   "",
+         "",      "",  "",  "",   "",   "",   "YES", "1.", "1.", "2.", "3."})));
     EXPECT_EQ(beam.so(), BDF_KEYWORD_YES);
     EXPECT_EQ(beam.valueCount(), 18);
     EXPECT_EQ(beam.reals()[17], 3.0f);
@@ -342,16 +344,16 @@ TEST(FemGroup, CardBytes)
     nyTestDir dir;
     // MID1 = MID2 = MID3 = MID4 and only T: four values after MID1, 12I/T**3 left empty.
     nyFemGroupShell shell;
-    ASSERT_TRUE(shell.build(*card<nyBdfElementPShell>(
-        {"PSHELL", "5", "3", "1.0", "3", "", "3", "", "", "", "", "3"})));
+    ASSERT_TRUE(shell.build(
+        *card<nyBdfElementPShell>({"PSHELL", "5", "3", "1.0", "3", "", "3", "", "", "", "", "3"})));
     QByteArray out;
     shell.writeCard(out);
     EXPECT_EQ(out, QByteArray("PSHELL  5       3       1.0000  3               3       \r\n"));
 
     // An offset needs the continuation line.
     nyFemGroupShell offset;
-    ASSERT_TRUE(offset.build(*card<nyBdfElementPShell>(
-        {"PSHELL", "12", "2", "0.5", "", "", "", "", "", "-0.25"})));
+    ASSERT_TRUE(offset.build(
+        *card<nyBdfElementPShell>({"PSHELL", "12", "2", "0.5", "", "", "", "", "", "-0.25"})));
     out.clear();
     offset.writeCard(out);
     EXPECT_EQ(out, QByteArray("PSHELL  12      2       0.5000                                  "
@@ -370,8 +372,9 @@ TEST(FemGroup, CardBytes)
     EXPECT_EQ(out, QByteArray("PROD           3       92.5000          0.1250  \r\n"));
 
     nyFemGroupBush bush;
-    ASSERT_TRUE(bush.build(*card<nyBdfElementPBush>({"PBUSH", "8", "K", "1.", "2.", "3.", "4.",
-                                                     "5.", "6.", "", "RCV", "1.", "1.", "1.", "1."})));
+    ASSERT_TRUE(
+        bush.build(*card<nyBdfElementPBush>({"PBUSH", "8", "K", "1.", "2.", "3.", "4.", "5.", "6.",
+                                             "", "RCV", "1.", "1.", "1.", "1."})));
     out.clear();
     bush.writeCard(out);
     EXPECT_EQ(out, QByteArray("PBUSH   8       K       1.0000  2.0000  3.0000  4.0000  5.0000  "
@@ -379,8 +382,8 @@ TEST(FemGroup, CardBytes)
                               "1.0000  \r\n"));
 
     nyFemGroupBar bar;
-    ASSERT_TRUE(bar.build(*card<nyBdfElementPBar>({"PBAR", "4", "2", "1.", "2.", "3.", "4.", "",
-                                                   "", "0.5", "", "", "", "", "", "", "", "7."})));
+    ASSERT_TRUE(bar.build(*card<nyBdfElementPBar>({"PBAR", "4", "2", "1.", "2.", "3.", "4.", "", "",
+                                                   "0.5", "", "", "", "", "", "", "", "7."})));
     out.clear();
     bar.writeCard(out);
     EXPECT_EQ(out, QByteArray("PBAR           4       21.0000  2.0000  3.0000  4.0000  \r\n"
