@@ -402,6 +402,17 @@ TEST(BdfReader, GridsMovedToTheBasicSystem)
     EXPECT_EQ(notBasic.transformGridsToBasic(), -3);
     EXPECT_EQ(notBasic.bucket(nySPEC_GRID)[0]->intField(1), 7);
 
+    // Blank point components count as 0, not as the blank value.
+    nyBdfReader blankOrigin;
+    ASSERT_TRUE(blankOrigin.readFile(
+        deck({line8({"CORD2R", "9", "", "", "", "", "0.", "0.", "1."}) + "+",
+              line8({"+", "1.", "0.", "0."}), line8({"GRID", "1", "9", "1.", "2.", "3."})})));
+    blankOrigin.renumber();
+    const nyBdfElementAbstract* moved = blankOrigin.bucket(nySPEC_GRID)[0];
+    EXPECT_NEAR(moved->realField(2), 1.0f, 1e-6f);
+    EXPECT_NEAR(moved->realField(3), 2.0f, 1e-6f);
+    EXPECT_NEAR(moved->realField(4), 3.0f, 1e-6f);
+
     nyBdfReader undefined;
     ASSERT_TRUE(undefined.readFile(deck({line8({"GRID", "1", "9", "1."})})));
     undefined.renumber();
