@@ -1,3 +1,4 @@
+#include "fem/nyFemViewReportSink.h"
 #include "nyRecordingServices.h"
 #include "nyTestDir.h"
 #include "scene/nyGlCone.h"
@@ -394,4 +395,24 @@ TEST_F(GlWidget, ADeletedSceneIsForgotten)
     QObject::connect(view.get(), &nyGlWidget::clickGeo, [&](nyV3d&, nyV3d&) { ++rays; });
     press(Qt::LeftButton, QPoint(50, 50));
     EXPECT_EQ(rays, 0);
+}
+
+TEST_F(GlWidget, FiniteElementLoaderMessagesReachTheViewSignals)
+{
+    QList<std::pair<QString, int>> lines;
+    QObject::connect(view.get(), &nyGlWidget::sigAddLogString, [&](QString text, nyLogType kind) {
+        lines.append({text, int(kind)});
+    });
+    QSignalSpy percents(view.get(), &nyGlWidget::sigLoadingSet);
+    QSignalSpy starts(view.get(), &nyGlWidget::sigLoadingStart);
+    nyFemViewReportSink sink(view.get());
+    sink.loadingStart();
+    sink.loadingSet(40);
+    sink.addLogString("Error in the data file format:\n", LOG_TYPE_FILE_ERROR);
+    EXPECT_EQ(starts.count(), 1);
+    ASSERT_EQ(percents.count(), 1);
+    EXPECT_EQ(percents.at(0).at(0).toInt(), 40);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].first, QString("Error in the data file format:\n"));
+    EXPECT_EQ(lines[0].second, 128);
 }
