@@ -180,7 +180,7 @@ void nyGapStencil::recoverSlaveValues()
                                "quadrangle") +
                 QString::number(q.tag + 1) +
                 QStringLiteral(". There should be at least one master stg point in each "
-                               "quadrangle."));
+                               "quadrangle.\r\n"));
             continue;
         }
         nyStgPoint known[3];

@@ -127,6 +127,9 @@ int nyNetScene::readBestFitGapFile(const QString& fileName)
         }
         if (!text.takeNextSectionLine(line))
             return fail();
+    } else if (line.contains(QLatin1String("nodeID")) && !text.takeNextSectionLine(line)) {
+        // The header of an empty additional-node list, as the writer always writes it.
+        return fail();
     }
 
     // The best-fit quadrangles: at least one.
@@ -205,10 +208,7 @@ bool nyNetScene::writeBestFitGapFile(const QString& fileName) const
     for (int i = 0; i < n; ++i)
         text += pointRow(i + 1, m_bestFitPoints.at(i));
     text += QStringLiteral(" numAddNodes = %1\r\n").arg(m_numAddNodes);
-    // Without additional nodes the reader expects the quadrangle count next, so the header is
-    // left out.
-    if (m > 0)
-        text += headerLine + QStringLiteral("\r\n");
+    text += headerLine + QStringLiteral("\r\n");
     for (int j = 0; j < m; ++j)
         text += pointRow(n + j + 1, m_bestFitPoints.at(n + j));
     text += QStringLiteral(" QuadranglesBF = %1\r\n").arg(m_numQuadranglesBF);

@@ -98,8 +98,6 @@ int nyNetScene::readGapStencil(const QString& fileName)
     nyAppLog::appendLine(QStringLiteral("Reading gap stencil from ") + fileName +
                          QStringLiteral("\r\n"));
     m_gapResetPoints.clear();
-    if (text.lineCount() == 0)
-        return nyTextReadNoData;
 
     nyStgCursor in(text.lines());
     const auto fail = [&in] { return textReadFailureAt(in.c); };
