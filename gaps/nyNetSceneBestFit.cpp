@@ -64,7 +64,7 @@ int nyNetScene::readBestFitGapFile(const QString& fileName)
 {
     nyBestFitText text;
     if (!text.load(fileName))
-        return nyTextReadNotOpened;
+        return text.loadFailure();
     clearBestFitData();
     if (text.lineCount() == 0)
         return nyTextReadNoData;
@@ -159,7 +159,7 @@ int nyNetScene::readBestFitGapValues(const QString& fileName)
         return nyTextReadNoData;
     nyBestFitText text;
     if (!text.load(fileName))
-        return nyTextReadNotOpened;
+        return text.loadFailure();
 
     // Point rows are matched to the loaded points by their order alone.
     int k = 0;

@@ -94,7 +94,7 @@ int nyNetScene::readGapStencil(const QString& fileName)
 {
     nyBestFitText text;
     if (!text.load(fileName))
-        return nyTextReadNotOpened;
+        return text.loadFailure();
     nyAppLog::appendLine(QStringLiteral("Reading gap stencil from ") + fileName +
                          QStringLiteral("\r\n"));
     m_gapResetPoints.clear();

@@ -138,6 +138,21 @@ TEST_F(BestFitGapFile, WithoutAdditionalNodesTheWrittenFileReadsBack)
     EXPECT_EQ(s.m_bestFitQuads.at(0), Q::quad(1, 2, 3, 4));
 }
 
+TEST_F(BestFitGapFile, AZeroByteStopsTheReadingAtItsLineBeforeAnythingIsCleared)
+{
+    nyNetScene& s = scene.m_scene;
+    fill(s);
+    QByteArray bytes = text(fileLines());
+    bytes.insert(bytes.indexOf("  2  12"), '\0');
+    dir.write("in.bfg", bytes);
+    EXPECT_EQ(s.readBestFitGapFile(dir.file("in.bfg")), 4);
+    EXPECT_EQ(s.m_bestFitPoints.size(), 6);
+    EXPECT_EQ(s.m_numBestFitNodes, 4);
+    // On the first line it is the first-line failure.
+    dir.write("in.bfg", QByteArray(1, '\0') + text(fileLines()));
+    EXPECT_EQ(s.readBestFitGapFile(dir.file("in.bfg")), nyTextReadFirstLineFailed);
+}
+
 TEST_F(BestFitGapFile, ReaderEdgeCases)
 {
     struct Case
