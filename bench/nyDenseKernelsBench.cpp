@@ -233,6 +233,13 @@ bool factorsAgree(int n)
 
 const std::vector<int64_t> sizes = {512, 1024, 2048};
 
+// Three repetitions and their minimum beside the mean and median: on a machine shared with
+// other work the fastest run is the one least disturbed.
+double minimum(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
 void threadArgs(benchmark::internal::Benchmark* b)
 {
     for (int64_t n : sizes) {
@@ -240,6 +247,7 @@ void threadArgs(benchmark::internal::Benchmark* b)
             b->Args({n, threads});
     }
     b->ArgNames({"n", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Repetitions(3)->ComputeStatistics("min", minimum)->ReportAggregatesOnly(true);
 }
 
 } // namespace

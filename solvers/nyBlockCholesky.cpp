@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <omp.h>
 
 using namespace nyKernels;
@@ -25,6 +26,25 @@ inline double* packedRow(double* packed, int r)
 {
     return packed + nyDenseMatrix::packedIndex(r, 0);
 }
+
+// Scratch space of one thread, grown on demand and not zero-filled: every entry the kernels read
+// is written first.
+class Scratch
+{
+public:
+    double* get(size_t count)
+    {
+        if (count > m_size) {
+            m_data.reset(new double[count]);
+            m_size = count;
+        }
+        return m_data.get();
+    }
+
+private:
+    std::unique_ptr<double[]> m_data;
+    size_t m_size = 0;
+};
 
 // Plain sequential dot product (the order of the formulas).
 inline double sequentialDot(const double* a, const double* b, int n)
@@ -249,22 +269,22 @@ bool blocksInParallel(const std::vector<int>& sizes)
 
 // Factorises one block of size d at offset c into the packed factor with dpotrf on a copy of
 // its lower triangle. On failure the rows before the failing one are written. work is resized.
-bool factorBlockLapack(const nyDenseMatrix& A, int d, int c, double* L, std::vector<double>& work)
+bool factorBlockLapack(const nyDenseMatrix& A, int d, int c, double* L, Scratch& scratch)
 {
     if (d <= 0)
         return true;
-    work.resize(size_t(d) * size_t(d));
+    double* work = scratch.get(size_t(d) * size_t(d));
     const size_t lda = size_t(A.cols);
     for (int i = 0; i < d; ++i)
         std::copy(A.data.data() + size_t(i) * lda, A.data.data() + size_t(i) * lda + i + 1,
-                  work.data() + size_t(i) * size_t(d));
+                  work + size_t(i) * size_t(d));
     int info = 0;
-    dpotrf_("U", &d, work.data(), &d, &info, 1);
-    int good = factorRowsAccepted(work.data(), d, size_t(d));
+    dpotrf_("U", &d, work, &d, &info, 1);
+    int good = factorRowsAccepted(work, d, size_t(d));
     if (info > 0)
         good = std::min(good, info - 1);
     for (int i = 0; i < good; ++i)
-        std::copy(work.data() + size_t(i) * size_t(d), work.data() + size_t(i) * size_t(d) + i + 1,
+        std::copy(work + size_t(i) * size_t(d), work + size_t(i) * size_t(d) + i + 1,
                   packedRow(L, c + i) + c);
     return info == 0 && good == d;
 }
@@ -286,13 +306,11 @@ void invertBlockLapack(const double* L, int c, int d, double* M, int ld)
 
 // One block of size d at offset c into the packed factor: our kernel below libraryOrder, the
 // library from there on. work is the caller's scratch (resized). Clears ok on failure.
-bool factorOneBlock(const nyDenseMatrix& A, int d, int c, double* L, std::vector<double>& work,
+bool factorOneBlock(const nyDenseMatrix& A, int d, int c, double* L, Scratch& work,
                     std::atomic<bool>& ok)
 {
-    if (d < libraryOrder) {
-        work.resize(size_t(d) * size_t(d));
-        return factorBlock(A, d, c, 0, L, work.data(), ok);
-    }
+    if (d < libraryOrder)
+        return factorBlock(A, d, c, 0, L, work.get(size_t(d) * size_t(d)), ok);
     if (factorBlockLapack(A, d, c, L, work))
         return true;
     ok.store(false, std::memory_order_relaxed);
@@ -355,7 +373,7 @@ int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatri
     double* L = packed.data.data();
 #pragma omp parallel if (blocksInParallel(sizes))
     {
-        std::vector<double> work;
+        Scratch work;
 #pragma omp for schedule(dynamic, 1)
         for (int b = 0; b < blockCount; ++b) {
             if (!ok.load(std::memory_order_relaxed))
@@ -408,7 +426,7 @@ int choleskyBlocksOverlap(const std::vector<int>& sizes, const std::vector<nyDen
     for (int i = s; i < sizes[size_t(c)]; ++i)
         std::copy(B.data.data() + size_t(i) * size_t(B.cols),
                   B.data.data() + size_t(i) * size_t(B.cols) + i + 1, M.row(shift + i) + shift);
-    std::vector<double> work;
+    Scratch work;
     std::atomic<bool> ok(true);
     for (int b = 0; b < blockCount; ++b) {
         if (b == c)
