@@ -27,25 +27,6 @@ inline double* packedRow(double* packed, int r)
     return packed + nyDenseMatrix::packedIndex(r, 0);
 }
 
-// Scratch space of one thread, grown on demand and not zero-filled: every entry the kernels read
-// is written first.
-class Scratch
-{
-public:
-    double* get(size_t count)
-    {
-        if (count > m_size) {
-            m_data.reset(new double[count]);
-            m_size = count;
-        }
-        return m_data.get();
-    }
-
-private:
-    std::unique_ptr<double[]> m_data;
-    size_t m_size = 0;
-};
-
 // Plain sequential dot product (the order of the formulas).
 inline double sequentialDot(const double* a, const double* b, int n)
 {
@@ -269,11 +250,11 @@ bool blocksInParallel(const std::vector<int>& sizes)
 
 // Factorises one block of size d at offset c into the packed factor with dpotrf on a copy of
 // its lower triangle. On failure the rows before the failing one are written. work is resized.
-bool factorBlockLapack(const nyDenseMatrix& A, int d, int c, double* L, Scratch& scratch)
+bool factorBlockLapack(const nyDenseMatrix& A, int d, int c, double* L)
 {
     if (d <= 0)
         return true;
-    double* work = scratch.get(size_t(d) * size_t(d));
+    double* work = nyBlas::threadScratch(size_t(d) * size_t(d));
     const size_t lda = size_t(A.cols);
     for (int i = 0; i < d; ++i)
         std::copy(A.data.data() + size_t(i) * lda, A.data.data() + size_t(i) * lda + i + 1,
@@ -306,12 +287,11 @@ void invertBlockLapack(const double* L, int c, int d, double* M, int ld)
 
 // One block of size d at offset c into the packed factor: our kernel below libraryOrder, the
 // library from there on. work is the caller's scratch (resized). Clears ok on failure.
-bool factorOneBlock(const nyDenseMatrix& A, int d, int c, double* L, Scratch& work,
-                    std::atomic<bool>& ok)
+bool factorOneBlock(const nyDenseMatrix& A, int d, int c, double* L, std::atomic<bool>& ok)
 {
     if (d < libraryOrder)
-        return factorBlock(A, d, c, 0, L, work.get(size_t(d) * size_t(d)), ok);
-    if (factorBlockLapack(A, d, c, L, work))
+        return factorBlock(A, d, c, 0, L, nyBlas::threadScratch(size_t(d) * size_t(d)), ok);
+    if (factorBlockLapack(A, d, c, L))
         return true;
     ok.store(false, std::memory_order_relaxed);
     return false;
@@ -360,6 +340,23 @@ int totalSize(const std::vector<int>& sizes)
 
 } // namespace
 
+double* nyBlas::threadScratch(size_t count, int slot)
+{
+    struct Buffer
+    {
+        std::unique_ptr<double[]> data;
+        size_t size = 0;
+    };
+    thread_local Buffer buffers[2];
+    Buffer& b = buffers[slot == 0 ? 0 : 1];
+    if (count > b.size) {
+        b.data.reset();
+        b.data.reset(new double[std::max<size_t>(count, 1)]);
+        b.size = count;
+    }
+    return b.data.get();
+}
+
 int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
                    nyDenseMatrix& packed)
 {
@@ -371,15 +368,18 @@ int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatri
 
     std::atomic<bool> ok(true);
     double* L = packed.data.data();
-#pragma omp parallel if (blocksInParallel(sizes))
-    {
-        Scratch work;
-#pragma omp for schedule(dynamic, 1)
+    // The library must not be called inside a parallel region of ours, not even an inactive
+    // one: its own threads would then be a nested team, started afresh at every call.
+    if (blocksInParallel(sizes)) {
+#pragma omp parallel for schedule(dynamic, 1)
         for (int b = 0; b < blockCount; ++b) {
             if (!ok.load(std::memory_order_relaxed))
                 continue;
-            factorOneBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)], L, work, ok);
+            factorOneBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)], L, ok);
         }
+    } else {
+        for (int b = 0; b < blockCount && ok.load(); ++b)
+            factorOneBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)], L, ok);
     }
     return ok.load() ? 0 : nyErrorNotPositiveDefinite;
 }
@@ -393,10 +393,16 @@ void invertPackedFactor(const std::vector<int>& sizes, const nyDenseMatrix& pack
         return;
     const std::vector<int> offsets = blockOffsets(sizes, 0, -1);
     const int blockCount = int(sizes.size());
-#pragma omp parallel for schedule(dynamic, 1) if (blocksInParallel(sizes))
-    for (int b = 0; b < blockCount; ++b)
-        invertOneBlock(packed.data.data(), offsets[size_t(b)], sizes[size_t(b)],
-                       inverse.data.data(), inverse.cols);
+    if (blocksInParallel(sizes)) {
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int b = 0; b < blockCount; ++b)
+            invertOneBlock(packed.data.data(), offsets[size_t(b)], sizes[size_t(b)],
+                           inverse.data.data(), inverse.cols);
+    } else {
+        for (int b = 0; b < blockCount; ++b)
+            invertOneBlock(packed.data.data(), offsets[size_t(b)], sizes[size_t(b)],
+                           inverse.data.data(), inverse.cols);
+    }
 }
 
 int choleskyBlocksOverlap(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
@@ -426,15 +432,14 @@ int choleskyBlocksOverlap(const std::vector<int>& sizes, const std::vector<nyDen
     for (int i = s; i < sizes[size_t(c)]; ++i)
         std::copy(B.data.data() + size_t(i) * size_t(B.cols),
                   B.data.data() + size_t(i) * size_t(B.cols) + i + 1, M.row(shift + i) + shift);
-    Scratch work;
     std::atomic<bool> ok(true);
     for (int b = 0; b < blockCount; ++b) {
         if (b == c)
             continue;
         const bool done =
-            b == c - 1 ? factorOneBlock(M, merged, offsets[size_t(b)], packed.data.data(), work, ok)
+            b == c - 1 ? factorOneBlock(M, merged, offsets[size_t(b)], packed.data.data(), ok)
                        : factorOneBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)],
-                                        packed.data.data(), work, ok);
+                                        packed.data.data(), ok);
         if (!done)
             return nyErrorNotPositiveDefinite;
     }
@@ -520,24 +525,30 @@ int invertSpdMatrix(int n, const nyDenseMatrix& A, nyDenseMatrix& out)
     }
     // Factor, inverse of the factor and its product in one work matrix (dpotrf + dpotri), so
     // that out stays unchanged when A is not positive definite.
-    std::vector<double> W(size_t(n) * size_t(n), 0.0);
+    double* W = nyBlas::threadScratch(size_t(n) * size_t(n));
     const size_t lda = size_t(A.cols);
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < n; ++i)
         std::copy(A.data.data() + size_t(i) * lda, A.data.data() + size_t(i) * lda + i + 1,
-                  W.data() + size_t(i) * size_t(n));
+                  W + size_t(i) * size_t(n));
     int info = 0;
-    dpotrf_("U", &n, W.data(), &n, &info, 1);
-    if (info != 0 || factorRowsAccepted(W.data(), n, n) < n)
+    dpotrf_("U", &n, W, &n, &info, 1);
+    if (info != 0 || factorRowsAccepted(W, n, n) < n)
         return nyErrorNotPositiveDefinite;
-    dpotri_("U", &n, W.data(), &n, &info, 1);
+    dpotri_("U", &n, W, &n, &info, 1);
     if (info != 0)
         return nyErrorNotPositiveDefinite;
-    mirrorLowerToUpper(W.data(), n);
     if (out.rows != n || out.cols != n || out.data.size() != size_t(n) * size_t(n)) {
         out.rows = n;
         out.cols = n;
+        out.data.assign(size_t(n) * size_t(n), 0.0);
     }
-    out.data.swap(W);
+    // The lower triangle into out, then mirrored.
+    double* X = out.data.data();
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < n; ++i)
+        std::copy(W + size_t(i) * size_t(n), W + size_t(i) * size_t(n) + i + 1,
+                  X + size_t(i) * size_t(n));
+    mirrorLowerToUpper(X, n);
     return 0;
 }

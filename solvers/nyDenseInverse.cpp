@@ -315,22 +315,24 @@ int invertDenseLu(int n, const nyDenseMatrix& A, nyDenseMatrix& out)
     // The row-major A is the column-major A^T, whose inverse is A^-1 row-major: decompose A^T
     // without pivoting (its leading minors, hence its pivots, are those of A) and let dgetri
     // invert it with the identity permutation.
-    std::vector<double> work(A.data);
-    if (!luPanel(work.data(), n, n, n))
+    double* work = nyBlas::threadScratch(size_t(n) * size_t(n), 0);
+    std::copy(A.data.begin(), A.data.end(), work);
+    if (!luPanel(work, n, n, n))
         return nyErrorLuPivot;
-    std::vector<int> identity(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        identity[size_t(i)] = i + 1;
     int info = 0;
     int lwork = -1;
     double size = 0.0;
-    dgetri_(&n, work.data(), &n, identity.data(), &size, &lwork, &info);
+    dgetri_(&n, work, &n, nullptr, &size, &lwork, &info);
     lwork = std::max(n, int(size));
-    std::vector<double> scratch(static_cast<size_t>(lwork));
-    dgetri_(&n, work.data(), &n, identity.data(), scratch.data(), &lwork, &info);
+    double* scratch = nyBlas::threadScratch(size_t(lwork), 1);
+    // The identity permutation (1-based).
+    std::vector<int> identity(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        identity[size_t(i)] = i + 1;
+    dgetri_(&n, work, &n, identity.data(), scratch, &lwork, &info);
     if (info != 0)
         return nyErrorLuPivot;
     ensureSquare(out, n);
-    out.data.swap(work);
+    std::copy(work, work + size_t(n) * size_t(n), out.data.begin());
     return 0;
 }

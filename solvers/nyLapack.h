@@ -39,6 +39,12 @@ char* openblas_get_config(void);
 
 namespace nyBlas {
 
+// Work space of the calling thread for the library calls, `slot` 0 or 1, at least `count`
+// doubles, not zero-filled. It is kept for the thread's next call: allocating and first
+// touching a fresh buffer of tens of megabytes at every call costs more than the
+// factorisation itself on some machines. Grows to the largest request and stays.
+double* threadScratch(size_t count, int slot = 0);
+
 // y = alpha A x + beta y for the row-major rows x cols matrix A (leading dimension ld).
 inline void rowMajorGemv(int rows, int cols, double alpha, const double* A, int ld,
                          const double* x, double beta, double* y)
