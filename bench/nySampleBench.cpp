@@ -17,12 +17,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <omp.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +106,27 @@ double primalFactorSeconds(nyNetScene& scene, int& order)
         best = std::min(best, timer.nsecsElapsed() * 1e-9);
     }
     return best;
+}
+
+// The solver's own time of the last solve, from the time field of the last summary line the
+// drivers appended to the log ("... time: 0.123 s ..."); negative when there is none.
+double lastSolverSeconds(const QString& logPath)
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1.0;
+    const QByteArray text = file.readAll();
+    const int at = text.lastIndexOf("time:");
+    if (at < 0)
+        return -1.0;
+    const QByteArray rest = text.mid(at + 5, 40).trimmed();
+    int end = 0;
+    while (end < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[end])) ||
+                                 rest[end] == '.'))
+        ++end;
+    bool ok = false;
+    const double seconds = rest.left(end).toDouble(&ok);
+    return ok ? seconds : -1.0;
 }
 
 } // namespace
@@ -199,6 +222,11 @@ int main(int argc, char** argv)
         if (factorSeconds > 0.0)
             text += (text.isEmpty() ? "" : "; ") +
                     QByteArray::number(seconds / factorSeconds, 'f', 1) + " factorisations";
+        const double solver = lastSolverSeconds(data.filePath("bench.log"));
+        if (solver >= 0.0)
+            text += "; solver " + QByteArray::number(solver, 'f', 3) + " s (" +
+                    QByteArray::number(solver / std::max(factorSeconds, 1e-9), 'f', 1) +
+                    " factorisations)";
         row(m.name, seconds, text.constData());
     }
     scene.reset();
