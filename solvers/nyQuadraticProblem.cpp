@@ -2,6 +2,7 @@
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
+#include "core/nyAtomicFile.h"
 #include "solvers/nyBlockCholesky.h"
 #include "solvers/nySolverDriver.h"
 
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTime>
 
 #include <omp.h>
@@ -88,7 +88,7 @@ double getLeDouble(const char* p)
 // Writes the whole file through a temporary file renamed into place.
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size())
