@@ -88,8 +88,11 @@ public:
         if (nyToolBar* bar = m_window->getHorToolBar())
             bar->setCalcIcon(iconPath);
     }
-    // The workspace trees are filled by the workspace once it has them.
-    void refreshTree(const QString&) override {}
+    void refreshTree(const QString& treeName) override
+    {
+        if (nyWinWork* work = m_window->workspace())
+            work->fillByName(treeName);
+    }
     QString dataPath() const override { return m_window->dataPath(); }
     QString projectFileName() const override { return m_window->projectFileName(); }
     QWidget* mainWindow() const override { return m_window; }
@@ -561,4 +564,11 @@ void nyWinMain::closeEvent(QCloseEvent* event)
     event->accept();
     // Ends the process; returns only where a test replaced the hook.
     nyAppServices::instance().exitProcess(0);
+}
+
+QString chooseInitialGapFolder()
+{
+    nyWinMain* window = nyWinMain::instance();
+    return nyDialogs::getExistingDirectory(window, "Choose Directory with initial gaps",
+                                           window ? window->dataPath() : QString());
 }

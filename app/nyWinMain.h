@@ -62,9 +62,11 @@ public:
     static nyWinMain* instance();
 
     QString dataPath() const { return m_dataPath; }
+    void setDataPath(const QString& path) { m_dataPath = path; }
     QString tempPath() const { return m_tempPath; }
     void setTempPath(const QString& path) { m_tempPath = path; }
     QString projectFileName() const { return m_projectFileName; }
+    void setProjectFileName(const QString& name) { m_projectFileName = name; }
     nyGlWidget* view() const { return m_view; }
     QUndoStack* undoStack() const { return m_undoStack; }
     nyWinWork* workspace() const { return m_work; }
@@ -250,3 +252,7 @@ private:
     std::unique_ptr<nyAppServices> m_services;
     std::unique_ptr<nyDialogProvider> m_dialogs;
 };
+
+// Directory dialog "Choose Directory with initial gaps" starting in the data folder; the chosen
+// folder, empty when the user cancels.
+QString chooseInitialGapFolder();
