@@ -258,7 +258,6 @@ TEST_F(WindowTest, MenusAndTheMainToolBarMatchTheirTables)
     QStringList lines;
     for (QAction* top : w.menuBar()->actions())
         lines << menuLines(top->menu(), top->text());
-    // The view tool bar's entries join the "&View" menu with that bar.
     const QStringList golden = {
         "&File | Open project",
         "&File | Close project (off)",
@@ -280,11 +279,22 @@ TEST_F(WindowTest, MenusAndTheMainToolBarMatchTheirTables)
         "&View | Status bar",
         "&View | Range",
         "&View | View point >",
+        "&View > View point | Camera isometric (off)",
+        "&View > View point | Camera front (off)",
+        "&View > View point | Camera back (off)",
+        "&View > View point | Camera top (off)",
+        "&View > View point | Camera bottom (off)",
+        "&View > View point | Camera left (off)",
+        "&View > View point | Camera right (off)",
         "&View | Control type >",
+        "&View > Control type | Camera rotate (off)",
+        "&View > Control type | Camera pan (off)",
         "&View | -",
         "&View | Solid/wire",
         "&View | Light on/off",
         "&View | -",
+        "&View | Camera save (off)",
+        "&View | Camera load (off)",
         "&Gap | Load Init gap from bin file (off)",
         "&Gap | Load Init gap from txt file (off)",
         "&Gap | -",
@@ -633,6 +643,8 @@ TEST_F(WindowTest, OpensTheStartProjectAfterTheIntroWithThePlatesInView)
     nyToolBar* bar = w.getHorToolBar();
     EXPECT_EQ(lines(enabledActions()), lines(allActionsBut(bar->actionList(), {"Undo", "Redo"})));
     EXPECT_TRUE(bar->resultTypeCombo()->isEnabled());
+    EXPECT_TRUE(w.getVertToolBar()->action("Camera Zoom to fit model")->isEnabled());
+    EXPECT_TRUE(w.getVertToolBar()->action("User scale range")->isChecked());
 
     // Both plates are drawn over a good part of the view, not all of it.
     QTest::qWait(50);
