@@ -1,6 +1,7 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "commands/nyScriptManager.h"
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyAppSettings.h"
@@ -96,6 +97,9 @@ public:
     QString dataPath() const override { return m_window->dataPath(); }
     QString projectFileName() const override { return m_window->projectFileName(); }
     QWidget* mainWindow() const override { return m_window; }
+    QString tempPath() const override { return m_window->tempPath(); }
+    bool scriptLogRecording() const override { return m_window->m_startScriptLogOnOpen; }
+    void setScriptLogRecording(bool on) override { m_window->m_startScriptLogOnOpen = on; }
     bool makeViewContextCurrent() override
     {
         nyGlWidget* view = m_window->view();
@@ -125,6 +129,7 @@ nyWinMain::~nyWinMain()
 {
     // The script manager goes first, then the view with its scene, the undo stack, the tool
     // bars, the menus and the progress bar; the dock and the other children go with the window.
+    m_scriptManager.reset();
     delete m_view;
     m_view = nullptr;
     delete m_undoStack;
@@ -251,7 +256,8 @@ void nyWinMain::init()
 
 void nyWinMain::createScriptManager()
 {
-    // The script engine and nyKLDScriptManager (with its 25 commands) are created here.
+    // The manager makes its engine and registers the script commands; it has no scene yet.
+    m_scriptManager = std::make_unique<nyKLDScriptManager>();
 }
 
 void nyWinMain::buildMenus()
@@ -503,6 +509,7 @@ void nyWinMain::openStartProject()
         return;
     }
     m_view->setScene(scene);
+    m_scriptManager->m_scene = scene;
     m_view->zoomFit();
     if (!scene->loadFixtureLibrary(path)) {
         m_view->setScene(nullptr);

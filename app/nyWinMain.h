@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/nyScriptLog.h"
 #include "core/nyV3d.h"
 
 #include <QCursor>
@@ -18,6 +19,7 @@ class QUndoStack;
 class nyAppServices;
 class nyDialogProvider;
 class nyGlWidget;
+class nyKLDScriptManager;
 class nyLeftToolBar;
 class nyToolBar;
 class nyWinWork;
@@ -54,8 +56,7 @@ public:
     // timer, status bar, dock, connections, cursors, wheel settings). The window stays hidden
     // until the intro timer fires.
     void init();
-    // The script engine and script manager (set-up step 4); done apart so that it can be wired
-    // when the script manager exists. Called by init() right after the view is created.
+    // The script engine and the script manager with its commands (set-up step 4).
     void createScriptManager();
 
     // The single window; null before it exists and after it is gone.
@@ -70,6 +71,9 @@ public:
     nyGlWidget* view() const { return m_view; }
     QUndoStack* undoStack() const { return m_undoStack; }
     nyWinWork* workspace() const { return m_work; }
+    nyKLDScriptManager* scriptManager() const { return m_scriptManager.get(); }
+    // The script log of the open project.
+    nyScriptLog& scriptLog() { return m_scriptLog; }
     QProgressBar* progressBar() const { return m_progressBar; }
     QLineEdit* minEdit() const { return m_editMin; }
     QLineEdit* maxEdit() const { return m_editMax; }
@@ -249,6 +253,8 @@ private:
     QProgressBar* m_progressBar = nullptr;
     bool m_introDone = false;
     QString m_startProject;
+    std::unique_ptr<nyKLDScriptManager> m_scriptManager;
+    nyScriptLog m_scriptLog;
     std::unique_ptr<nyAppServices> m_services;
     std::unique_ptr<nyDialogProvider> m_dialogs;
 };

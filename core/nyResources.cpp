@@ -11,5 +11,6 @@ void nyInitResources()
     Q_INIT_RESOURCE(fixlib);
     Q_INIT_RESOURCE(glyphs);
     Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(script);
     done = true;
 }

@@ -110,6 +110,9 @@ ICONS = [
     ("tb_gap_arrows", "VE", RESULT),
 ]
 
+# Table entries whose images come with the script runner's own (resources/script).
+PROVIDED_ELSEWHERE = {"ico_current", "ico_empty"}
+
 # Cursors: (name, mark). The hot spot is the top left corner, where the arrow points.
 CURSORS = [("cur_fastener", "F"), ("cur_rivet", "R"), ("cur_drill", "D"), ("cur_clamp", "C"),
            ("cur_probe", "P"), ("cur_zoom", "Z"), ("cur_plus", "+"), ("cur_minus", "=")]
@@ -218,6 +221,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     images = {}
     for name, mark, colour in ICONS:
+        if name in PROVIDED_ELSEWHERE:
+            continue
         if name == "rainbow_g":
             images[name] = scale_strip(False)
         elif name == "rainbow_p":

@@ -1,6 +1,7 @@
 #include "ui/nyWinWork.h"
 
 #include "app/nyWinMain.h"
+#include "ui/nyDialogScript.h"
 #include "ui/nyIconTable.h"
 #include "ui/nyWinTree.h"
 #include "view/nyGlWidget.h"
@@ -53,6 +54,7 @@ nyWinWork::~nyWinWork()
     delete m_treeMonitor;
     delete m_treeOperation;
     delete m_treeBestFit;
+    delete m_script;
 }
 
 nyNetScene* nyWinWork::scene()
@@ -90,8 +92,7 @@ void nyWinWork::setupTabs()
     m_treeMonitor = new nyWinTreeMonitor;
     m_treeOperation = new nyWinTreeOperation;
     m_treeBestFit = new nyWinTreeBestFit;
-    // The script runner (nyDialogScript, with the dock as parent) becomes the stacked widget's
-    // only page once it exists.
+    m_script = new nyDialogScript(this);
 
     m_scriptPage = new QWidget;
     auto* grid = new QGridLayout(m_scriptPage);
@@ -109,6 +110,8 @@ void nyWinWork::setupTabs()
     connect(m_iconList, &QListWidget::currentRowChanged, this, &nyWinWork::onPressedScript);
     // Its only page is the script runner.
     auto* stack = new QStackedWidget;
+    stack->addWidget(m_script);
+    stack->setCurrentIndex(0);
     grid->addWidget(m_iconList, 0, 0);
     grid->addWidget(stack, 1, 0);
 

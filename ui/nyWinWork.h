@@ -74,6 +74,7 @@ public:
     nyWinTreeBestFit* bestFitTree() const { return m_treeBestFit; }
     QListWidget* iconList() const { return m_iconList; }
     QWidget* scriptPage() const { return m_scriptPage; }
+    nyDialogScript* scriptRunner() const { return m_script; }
 
     QTabWidget* m_tabs = nullptr;
     bool m_filling = false;

@@ -4,6 +4,7 @@
 
 #include "app/nyWinMain.h"
 #include "app/nyWinProgress.h"
+#include "commands/nyScriptManager.h"
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyAppSettings.h"
@@ -183,6 +184,11 @@ TEST_F(WindowTest, FirstStartTakesTheDefaultsAndShowsTheWindowAfterTheIntro)
     EXPECT_EQ(w.toolBarArea(w.getHorToolBar()), Qt::TopToolBarArea);
     EXPECT_EQ(w.toolBarArea(w.getVertToolBar()), Qt::LeftToolBarArea);
     EXPECT_EQ(nyAppServices::instance().mainWindow(), &w);
+    EXPECT_EQ(nyAppServices::instance().tempPath(), temp);
+    EXPECT_TRUE(nyAppServices::instance().scriptLogRecording());
+    ASSERT_NE(w.scriptManager(), nullptr);
+    EXPECT_EQ(nyKLDScriptManager::instance(), w.scriptManager());
+    EXPECT_NE(w.workspace()->scriptRunner(), nullptr);
 
     // The intro timer shows it, not earlier.
     EXPECT_FALSE(w.isVisible());
@@ -639,6 +645,7 @@ TEST_F(WindowTest, OpensTheStartProjectAfterTheIntroWithThePlatesInView)
     EXPECT_EQ(w.dataPath(), m_dir.file("sample"));
     EXPECT_EQ(w.projectFileName(), "lapjoint.nyr");
     EXPECT_EQ(w.view()->scene()->projectPath(), project);
+    EXPECT_EQ(w.scriptManager()->m_scene.data(), w.view()->scene());
     // Every action but Undo and Redo.
     nyToolBar* bar = w.getHorToolBar();
     EXPECT_EQ(lines(enabledActions()), lines(allActionsBut(bar->actionList(), {"Undo", "Redo"})));

@@ -6,6 +6,7 @@
 #include "gaps/nyGapStencil.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "ui/nyDialogScript.h"
 #include "ui/nyWinTree.h"
 
 #include <QApplication>
@@ -61,7 +62,10 @@ TEST(WorkspaceDock, ShowsTheTabsAtTheBottomInOrderWithTheScriptPageLast)
     auto* grid = qobject_cast<QGridLayout*>(dock.scriptPage()->layout());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->itemAtPosition(0, 0)->widget(), dock.iconList());
-    EXPECT_NE(qobject_cast<QStackedWidget*>(grid->itemAtPosition(1, 0)->widget()), nullptr);
+    auto* stack = qobject_cast<QStackedWidget*>(grid->itemAtPosition(1, 0)->widget());
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->widget(0), dock.scriptRunner());
     // Two columns on every tree.
     EXPECT_EQ(dock.ffeTree()->headerItem()->text(0), "Name");
     EXPECT_EQ(dock.ffeTree()->headerItem()->text(1), "Value");
