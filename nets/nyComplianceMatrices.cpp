@@ -2,6 +2,7 @@
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
+#include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
 #include "nets/nyCalcNet.h"
 #include "solvers/nyBlockCholesky.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <memory>
@@ -256,7 +256,7 @@ bool readCachedFlexibility(const QString& path, nyDenseMatrix& m)
 
 bool writeCachedFlexibility(const QString& path, const nyDenseMatrix& m)
 {
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const qint64 nn = qint64(m.rows) * m.rows;
