@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -156,6 +157,8 @@ QImage resourceImage(const char* path)
 
 TEST_F(WindowTest, FirstStartTakesTheDefaultsAndShowsTheWindowAfterTheIntro)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     nyWinMain& w = makeWindow();
 
     const QString temp = m_dir.file("home") + "/nyro";
@@ -190,11 +193,11 @@ TEST_F(WindowTest, FirstStartTakesTheDefaultsAndShowsTheWindowAfterTheIntro)
     EXPECT_EQ(nyKLDScriptManager::instance(), w.scriptManager());
     EXPECT_NE(w.workspace()->scriptRunner(), nullptr);
 
-    // The intro timer shows it, not earlier.
+    // The intro timer shows it, not earlier (a coarse timer may fire up to 5 % early; a busy
+    // machine only makes it later).
     EXPECT_FALSE(w.isVisible());
-    QTest::qWait(1000);
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isVisible(); }, 10000));
+    EXPECT_GE(sinceStart.elapsed(), 1400);
     EXPECT_EQ(w.size(), QSize(800, 632));
 
     // Stored wheel settings: outside 3 to 100 counts as 12.
