@@ -370,6 +370,9 @@ public:
     bool m_showBestFit = false;
     bool m_showFasteningInfo = false;
     bool m_showMonitorPoints = false;
+    // The file the initial-gap stencils were last written to by an interpolation; empty until
+    // then.
+    QString m_stencilFileName;
     // Index of the computation net drawn; -1 none.
     int m_shownNet = -1;
     bool m_showGrid = false;

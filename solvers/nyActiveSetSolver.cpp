@@ -33,8 +33,7 @@ public:
         m_xs.resize(size_t(n));
         m_r.resize(size_t(std::max(n, 1)));
         m_rotations.resize(size_t(2 * std::max(n, 1)));
-        if (overlapped)
-            m_work.resize(size_t(n));
+        m_work.resize(size_t(std::max(n, 1)));
     }
 
     // Runs the method from q active constraints (cold: none). Returns the result and leaves
@@ -82,7 +81,7 @@ private:
         if (m_overlapped)
             rangeSpaceCorrectionOverlap(m_F, m_K, m_q, m_x, m_z.data(), m_work.data());
         else
-            rangeSpaceCorrection(m_F, m_K, m_q, m_x, m_z.data());
+            rangeSpaceCorrection(m_F, m_K, m_q, m_x, m_z.data(), m_work.data());
     }
     // x += factor * (J column q)
     void primalStep(double factor)
@@ -236,7 +235,7 @@ void nyActiveSetRun::recompute()
                 negative = k;
         if (negative < 0)
             return;
-        removeActiveRow(m_F, negative, m_q + 1, m_q, m_A, m_w.data(), m_u);
+        removeActiveRow(m_F, negative, m_q + 1, m_q, m_A, m_w.data(), m_u, m_rotations.data());
         --m_q;
         m_restart = false;
     }
@@ -377,7 +376,8 @@ bool nyActiveSetRun::addConstraint(int p, double t)
             }
             if (blocking < 0)
                 break;
-            removeActiveRow(m_F, blocking, m_q + 1, m_q, m_A, m_w.data(), m_u);
+            removeActiveRow(m_F, blocking, m_q + 1, m_q, m_A, m_w.data(), m_u,
+                            m_rotations.data());
             --m_q;
             // The pending row moves up one row; beyond entry q + 1 it is zero.
             double* from = m_F.row(m_q + 1);

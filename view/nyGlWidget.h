@@ -85,6 +85,19 @@ public:
     // The frame as the view shows it, without alpha.
     QImage grabFrame();
 
+    // Accessors of the display state for the main window and the tool bars.
+
+    int clickMode() const { return m_clickMode; }
+    void setClickMode(int mode) { m_clickMode = static_cast<nyGlMouseClickMode>(mode); }
+    int navigationMode() const { return m_navigationMode; }
+    void setNavigationMode(int mode) { m_navigationMode = mode; }
+    bool reverseWheel() const { return m_reverseWheel; }
+    void setReverseWheel(bool reverse) { m_reverseWheel = reverse; }
+    double wheelFactor() const { return m_wheelFactor; }
+    bool isSolid() const { return m_solid; }
+    bool isLighting() const { return m_lighting; }
+    bool separateJunction() const { return m_separateJunction; }
+
     // Display state read and written by the main window, the tool bars and the scene drawing.
 
     // Triad parts drawn; mouse events go to the triad first. Set together.
