@@ -85,14 +85,26 @@ bool nyGlScene::loadInstalledFixtures(const QString& path)
         }
         cursor = next;
         term->index = i;
+        // The file numbers the holes as the fastening map lists them; holes deleted at load
+        // moved the later ones down.
+        nyFixtureTerm* fixture =
+            term->isFastenerKind() ? static_cast<nyFixtureTerm*>(term) : nullptr;
+        const int fileHole = fixture ? fixture->holeIndex : -1;
+        if (fixture)
+            fixture->holeIndex = holeIndexAfterLoad(fileHole);
         stage->addFixture(term);
-        if (!term->isFastenerKind())
+        if (!fixture)
             continue;
 
-        nyFixtureTerm* fixture = static_cast<nyFixtureTerm*>(term);
         nyHoleTerm* target = hole(fixture->holeIndex);
         if (!target) {
-            // A fixture for a hole this project does not have is dropped silently.
+            // A fixture for a hole this project does not have (or no longer has) is dropped.
+            nyAppLog::appendLine(
+                QStringLiteral("%1 %2 is removed: the model has no hole #%3%4")
+                    .arg(fixtureDisplayName(fixture->type), fixture->name)
+                    .arg(fileHole)
+                    .arg(fixture->holeIndex < 0 ? QStringLiteral(" (deleted at load)")
+                                                : QString()));
             const int position = stage->fixtureCount() - 1;
             fixtureLeavingStage(position);
             stage->removeFixture(position);
