@@ -83,8 +83,8 @@ void addDualAndRelative(nyQuadraticProblemSet& set, int netIndex, int first,
 
 // The stamp of the files the caches of a net's problem of one 3-D flag are built from: its
 // stiffness files and its listed flexibility files.
-QByteArray netSourceStamp(const QStringList& stiffness, const QStringList& flexibility,
-                          int first, int count)
+QByteArray netSourceStamp(const QStringList& stiffness, const QStringList& flexibility, int first,
+                          int count)
 {
     QStringList files = stiffness.mid(first, count);
     if (!flexibility.isEmpty())
@@ -94,9 +94,9 @@ QByteArray netSourceStamp(const QStringList& stiffness, const QStringList& flexi
 
 // Reads the net's stiffness list of one 3-D flag into the problem, after removing caches that
 // were built from other versions of its files; stamps the caches once they fit the files.
-int readRigidityWithCaches(nyQuadraticProblem* problem, const nyCalcNet& net, int first,
-                           int count, const QStringList& files, const QStringList& flexFiles,
-                           bool threeD, const nyFreePartModel* freePartModel)
+int readRigidityWithCaches(nyQuadraticProblem* problem, const nyCalcNet& net, int first, int count,
+                           const QStringList& files, const QStringList& flexFiles, bool threeD,
+                           const nyFreePartModel* freePartModel)
 {
     const QByteArray stamp = netSourceStamp(files, flexFiles, first, count);
     discardStaleCaches(net.m_index, threeD, count, stamp);
@@ -110,10 +110,9 @@ int readRigidityWithCaches(nyQuadraticProblem* problem, const nyCalcNet& net, in
 // and gives the load's failure code.
 int netProblemFailed(int netIndex, int code)
 {
-    nyAppLog::appendLine(QString("The contact problem of net %1 is not built (error %2). ")
-                             .arg(netIndex)
-                             .arg(code) +
-                         fileErrorMessage(netProblemsFailed) + "\r\n");
+    nyAppLog::appendLine(
+        QString("The contact problem of net %1 is not built (error %2). ").arg(netIndex).arg(code) +
+        fileErrorMessage(netProblemsFailed) + "\r\n");
     return netProblemsFailed;
 }
 

@@ -136,9 +136,9 @@ public:
     // only its contact constraints).
     bool buildContactConstraints3d(int net);
     // Fills the n = 4m tangential pair entries (n / 2 pairs) at out, m being the number of
-    // part pairs over the holes on the net (holePartPairCount(net)). False when the net has no 3-D primal problem, when a hole's
-    // stack lacks a node (without fixed parts, after an information box) or a stacked node
-    // is not a 3-D node.
+    // part pairs over the holes on the net (holePartPairCount(net)). False when the net has no 3-D
+    // primal problem, when a hole's stack lacks a node (without fixed parts, after an information
+    // box) or a stacked node is not a 3-D node.
     bool buildTangentialConstraints(int net, int n, nyNodePair* out);
     // Number of part pairs over all holes: for each hole its pierced parts less one. With a
     // net, over the holes that do not lie off it (holeOffNet).

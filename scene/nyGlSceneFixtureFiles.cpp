@@ -98,13 +98,13 @@ bool nyGlScene::loadInstalledFixtures(const QString& path)
 
         nyHoleTerm* target = hole(fixture->holeIndex);
         if (!target) {
-            // A fixture for a hole this project does not have (or no longer has) is dropped.
-            nyAppLog::appendLine(
-                QStringLiteral("%1 %2 is removed: the model has no hole #%3%4")
-                    .arg(fixtureDisplayName(fixture->type), fixture->name)
-                    .arg(fileHole)
-                    .arg(fixture->holeIndex < 0 ? QStringLiteral(" (deleted at load)")
-                                                : QString()));
+            // A fixture for a hole this project does not have is dropped silently; one whose
+            // hole was deleted at load is dropped with a line that says so.
+            if (fileHole >= 0 && fixture->holeIndex < 0)
+                nyAppLog::appendLine(QStringLiteral("%1 %2 is removed: its hole #%3 was deleted "
+                                                    "from the model")
+                                         .arg(fixtureDisplayName(fixture->type), fixture->name)
+                                         .arg(fileHole));
             const int position = stage->fixtureCount() - 1;
             fixtureLeavingStage(position);
             stage->removeFixture(position);

@@ -460,11 +460,11 @@ void nyGlScene::rebindLoadedStageFixtures(nyOperationStage* stage) const
         const nyFixtureTerm* fixture = holeKindFixture(stage->fixture(i));
         if (!fixture || holeIndexAfterLoad(fixture->holeIndex) >= 0)
             continue;
-        nyAppLog::appendLine(QStringLiteral("%1 %2 of stage %3 is removed: its hole #%4 was "
-                                            "deleted from the model")
-                                 .arg(fixtureDisplayName(fixture->type), fixture->name,
-                                      stage->name())
-                                 .arg(fixture->holeIndex));
+        nyAppLog::appendLine(
+            QStringLiteral("%1 %2 of stage %3 is removed: its hole #%4 was "
+                           "deleted from the model")
+                .arg(fixtureDisplayName(fixture->type), fixture->name, stage->name())
+                .arg(fixture->holeIndex));
         stage->removeFixture(i);
     }
     // Then the fixtures and the per-hole records follow their holes to the present numbering.

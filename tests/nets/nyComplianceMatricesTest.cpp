@@ -87,9 +87,9 @@ TEST(ComplianceMatricesTest, BlockSizeRules)
         qint64 size;
     };
     // 3 N of a header claiming 1.4 billion nodes is exact, not the 2 an int would wrap to.
-    for (const Case& c : {Case{100, 3, true, 300}, Case{100, 250, true, 250},
-                          Case{100, 3, false, 100}, Case{100, 6, false, 100},
-                          Case{1431655766, 3, true, Q_INT64_C(4294967298)}}) {
+    for (const Case& c :
+         {Case{100, 3, true, 300}, Case{100, 250, true, 250}, Case{100, 3, false, 100},
+          Case{100, 6, false, 100}, Case{1431655766, 3, true, Q_INT64_C(4294967298)}}) {
         EXPECT_EQ(stiffnessBlockSize(c.nodes, c.dofs, c.threeD), c.size)
             << c.nodes << " " << c.dofs << " " << c.threeD;
     }
@@ -169,8 +169,8 @@ TEST_F(ComplianceMatricesFileTest, TextHeaders)
         {"inf", "NumNodes = 2\nMatrix\n1\n0\n0\n-inf\n", stiffnessBadHeader, 0, 0, 0},
         {"a count that is no number", "NumNodes = two\nMatrix\n1\n", stiffnessBadHeader, 0, 0, 0},
         {"a negative count", "NumNodes = -2\nMatrix\n1\n", stiffnessBadHeader, 0, 0, 0},
-        {"a DOF count that is no number", "NumNodes = 1\nnumDOF = x\n1\n", stiffnessBadHeader,
-         0, 0, 0},
+        {"a DOF count that is no number", "NumNodes = 1\nnumDOF = x\n1\n", stiffnessBadHeader, 0, 0,
+         0},
         {"more values than the file holds", "NumNodes = 3\nMatrix\n1\n2\n3\n4\n",
          stiffnessBadHeader, 0, 0, 0},
     };
@@ -201,18 +201,18 @@ TEST_F(ComplianceMatricesFileTest, DamagedFilesAreRefusedBeforeAnythingIsAllocat
     ASSERT_EQ(QFileInfo(data + "header_only.txt").size(), 18);
     nyDenseMatrix* m = nullptr;
     int mark = -1;
-    EXPECT_EQ(readStiffnessFile(data + "overflow_3D.bnr", true, std::numeric_limits<int>::max(), m,
-                                mark),
-              stiffnessCannotRead);
+    EXPECT_EQ(
+        readStiffnessFile(data + "overflow_3D.bnr", true, std::numeric_limits<int>::max(), m, mark),
+        stiffnessCannotRead);
     EXPECT_EQ(m, nullptr);
-    EXPECT_EQ(readStiffnessFile(data + "header_only.txt", false, std::numeric_limits<int>::max(),
-                                m, mark),
+    EXPECT_EQ(readStiffnessFile(data + "header_only.txt", false, std::numeric_limits<int>::max(), m,
+                                mark),
               stiffnessBadHeader);
     EXPECT_EQ(m, nullptr);
 
     // A binary block holding a NaN or an infinity.
-    for (const double bad : {std::numeric_limits<double>::quiet_NaN(),
-                             -std::numeric_limits<double>::infinity()}) {
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
         QByteArray b = binaryStiffness(2, 1, 2, 4.0);
         b.replace(8 + 3 * 8, 8, doubles({bad}));
         m_dir.write("K_bad.bnr", b);

@@ -239,7 +239,8 @@ TEST_F(NetCalculateGuardsTest, DamagedStiffnessIsReportedAndNothingIsCalculated)
         // uploaded.
         ASSERT_EQ(open(project), 0);
         EXPECT_EQ(currentFileName, damaged);
-        EXPECT_TRUE(log().contains("The contact problem of net 0 is not built")) << log().toStdString();
+        EXPECT_TRUE(log().contains("The contact problem of net 0 is not built"))
+            << log().toStdString();
         EXPECT_TRUE(log().contains(damaged));
         EXPECT_TRUE(log().contains("Rigidity matrices are not uploaded"));
         EXPECT_FALSE(log().contains("Rigidity matrices are uploaded"));
@@ -275,8 +276,8 @@ TEST_F(NetCalculateGuardsTest, ThreeDimensionalFormsTheDriverCannotSolveAreRefus
         bool relative;
         nySolverMethod method;
     };
-    for (const Case& c : {Case{false, nyIPM}, Case{false, nyLM}, Case{true, nyIPM},
-                          Case{true, nyLM}}) {
+    for (const Case& c :
+         {Case{false, nyIPM}, Case{false, nyLM}, Case{true, nyIPM}, Case{true, nyLM}}) {
         SCOPED_TRACE(QString("relative %1 method %2").arg(c.relative).arg(c.method).toStdString());
         m_dialogs.m_shown.clear();
         m_scene->m_problemType = nyPRIMAL;
