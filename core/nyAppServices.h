@@ -34,6 +34,13 @@ public:
     // Makes the view's GL context current, so that textures made while a project loads belong
     // to it; false when there is no view (the textures are then uploaded when first drawn).
     virtual bool makeViewContextCurrent() { return false; }
+    // The main window's temp folder (no trailing "/"), home of the script logs; empty without a
+    // window.
+    virtual QString tempPath() const { return QString(); }
+    // Whether opening a project starts a new script log; the script command that opens a
+    // project clears it for the duration of its call. Without a window: always false.
+    virtual bool scriptLogRecording() const { return false; }
+    virtual void setScriptLogRecording(bool on) {}
     // Ends the process with the code; settings are synced before.
     virtual void exitProcess(int code);
 

@@ -10,5 +10,6 @@ void nyInitResources()
         return;
     Q_INIT_RESOURCE(fixlib);
     Q_INIT_RESOURCE(glyphs);
+    Q_INIT_RESOURCE(script);
     done = true;
 }

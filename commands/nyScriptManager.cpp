@@ -1,0 +1,85 @@
+#include "commands/nyScriptManager.h"
+
+#include "commands/nyScriptCommands.h"
+#include "scene/nyGlScene.h"
+
+#include <QScriptEngine>
+#include <QScriptValue>
+
+const QStringList scriptResultTexts = {
+    "OK",
+    "Command arguments count is invalid",
+    "First argument has invalid type",
+    "Second argument has invalid type",
+    "Third argument has invalid type",
+    "Fourth argument has invalid type",
+    "Fifth argument has invalid type",
+    "Destination scene for term is invalid(nullptr)",
+    "Fixture description is invalid",
+    "Hole description is invalid",
+    "Clamp description is invalid",
+    "Probe description is invalid",
+    "Point description is invalid",
+    "Set description is invalid",
+    "Unable to open project file",
+    "Unexpected term type",
+    "Fixture index is invalid",
+};
+
+nyScriptManagerBase::nyScriptManagerBase() : m_engine(new QScriptEngine) {}
+
+nyScriptManagerBase::~nyScriptManagerBase()
+{
+    delete m_engine;
+    m_engine = nullptr;
+    m_scene = nullptr;
+}
+
+QString nyScriptManagerBase::evaluate(const QString& text, const QString& fileName)
+{
+    const QScriptValue result = m_engine->evaluate(text, fileName, 1);
+    // Any uncaught exception fails the text, also one whose thrown value is no error object:
+    // "throw 0" must not read as success, nor "throw 5" as a result code.
+    if (m_engine->hasUncaughtException()) {
+        // One pass over both arguments, so a "%1" inside the file name stays as it is.
+        return QString("Syntax error: file = %1, line number = %2")
+            .arg(fileName, QString::number(m_engine->uncaughtExceptionLineNumber()));
+    }
+    if (result.isError())
+        return "Script execute error";
+    if (result.isNumber()) {
+        const qint32 code = result.toInt32(); // truncates towards zero, as the language does
+        return code == 0 ? QString() : errorText(code);
+    }
+    if (result.isString())
+        return result.toString();
+    return QString();
+}
+
+nyKLDScriptManager* nyKLDScriptManager::s_instance = nullptr;
+
+nyKLDScriptManager::nyKLDScriptManager()
+{
+    s_instance = this; // before the commands are registered: they reach the manager through it
+    registerCommands();
+}
+
+nyKLDScriptManager::~nyKLDScriptManager()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+QString nyKLDScriptManager::errorText(int code) const
+{
+    if (code < 0 || code >= scriptResultTexts.size())
+        return "Undefined error";
+    return scriptResultTexts.at(code);
+}
+
+void nyKLDScriptManager::registerCommands()
+{
+    QScriptValue global = m_engine->globalObject();
+    for (const nyScriptCommand& command : scriptCommands())
+        global.setProperty(command.name, m_engine->newFunction(command.function, 0));
+}

@@ -1,0 +1,237 @@
+#include "commands/nyScriptManager.h"
+#include "commands/nyScriptCommands.h"
+#include "commands/nyScriptLiteral.h"
+#include "scene/nyGlScene.h"
+
+#include <QScriptEngine>
+#include <QScriptValueIterator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EvalCase
+{
+    const char* text;
+    const char* expected;
+};
+
+TEST(nyScriptManager, EvaluationTable)
+{
+    nyKLDScriptManager manager;
+    const EvalCase cases[] = {
+        {"0", ""},
+        {"0.5", ""}, // truncates to 0: success
+        {"3.9", "Second argument has invalid type"},
+        {"-3.9", "Undefined error"},
+        {"16", "Fixture index is invalid"},
+        {"17", "Undefined error"},
+        {"-1", "Undefined error"},
+        {"4294967298", "First argument has invalid type"}, // wraps to 2 as ToInt32 does
+        {"'a message'", "a message"},
+        {"''", ""},
+        {"true", ""},
+        {"null", ""},
+        {"undefined", ""},
+        {"({a: 1})", ""},
+        {"// Log was created at 2014_03_07 09_05_02", ""},
+        {"new Error('made, not thrown')", "Script execute error"},
+        {"Unknown(1)", "Syntax error: file = run.js, line number = 1"},
+        {"\n\nUnknown(1)", "Syntax error: file = run.js, line number = 3"},
+        {"OpenNyr(", "Syntax error: file = run.js, line number = 1"},
+        {"throw 5", "Syntax error: file = run.js, line number = 1"},
+        {"throw 0", "Syntax error: file = run.js, line number = 1"},
+        {"\nthrow ''", "Syntax error: file = run.js, line number = 2"},
+        {"OpenNyr()", "Command arguments count is invalid"},
+        {"OpenNyr(1)", "First argument has invalid type"},
+        {"OpenNyr(\"a.nyr\")", "Destination scene for term is invalid(nullptr)"},
+    };
+    for (const EvalCase& c : cases)
+        EXPECT_EQ(manager.evaluate(c.text, "run.js").toStdString(), c.expected) << c.text;
+}
+
+TEST(nyScriptManager, ResultTextsAndUndefinedCodes)
+{
+    nyKLDScriptManager manager;
+    ASSERT_EQ(scriptResultTexts.size(), 17);
+    EXPECT_EQ(manager.errorText(SCRIPT_OK), "OK");
+    EXPECT_EQ(manager.errorText(SCRIPT_NO_SCENE), "Destination scene for term is invalid(nullptr)");
+    EXPECT_EQ(manager.errorText(SCRIPT_PROJECT_NOT_OPENED), "Unable to open project file");
+    EXPECT_EQ(manager.errorText(17), "Undefined error");
+    EXPECT_EQ(manager.errorText(-1), "Undefined error");
+    // Every non-zero code evaluates to its own text.
+    for (int code = 1; code <= 16; ++code)
+        EXPECT_EQ(manager.evaluate(QString::number(code), "f.js"), scriptResultTexts.at(code));
+}
+
+TEST(nyScriptManager, DefinitionsStayForLaterEvaluations)
+{
+    nyKLDScriptManager manager;
+    EXPECT_EQ(manager.evaluate("var remembered = 5;", "a.js"), "");
+    EXPECT_EQ(manager.evaluate("function twice(x) { return 2 * x; }", "a.js"), "");
+    EXPECT_EQ(manager.evaluate("remembered", "a.js"), "Fourth argument has invalid type");
+    EXPECT_EQ(manager.evaluate("twice(remembered) - 10", "a.js"), "");
+    // A failure leaves the engine usable for the next row.
+    EXPECT_NE(manager.evaluate("missing()", "a.js"), "");
+    EXPECT_EQ(manager.evaluate("remembered - 5", "a.js"), "");
+}
+
+TEST(nyScriptManager, RegistersTheCommandsInOrderAndNothingElse)
+{
+    const char* names[] = {"OpenNyr",          "AddClampProbe",      "DeleteClampProbe",
+                           "SelectSet",        "DeselectSet",        "AddFFE",
+                           "DeleteFFE",        "AddFFEToSelected",   "DeleteFFEFromSelected",
+                           "AddFFEToSet",      "DeleteFFEFromSet",   "DeleteFixture",
+                           "AddFixture",       "DeleteFixtureSet",   "AddFixtureSet",
+                           "DeleteHolesSet",   "AddHolesSet",        "ClearHolesSet",
+                           "FillHolesSet",     "DeleteAllFixtures",  "RestoreAllFixtures",
+                           "ModifyFixtureSet", "RollbackFixtureSet", "ModifyFixture",
+                           "RollbackFixture"};
+    ASSERT_EQ(scriptCommands().size(), 25);
+    for (int i = 0; i < 25; ++i)
+        EXPECT_STREQ(scriptCommands().at(i).name, names[i]);
+
+    nyKLDScriptManager manager;
+    EXPECT_EQ(nyKLDScriptManager::instance(), &manager);
+    const QScriptValue global = manager.engine()->globalObject();
+    for (const char* name : names)
+        EXPECT_TRUE(global.property(name).isFunction()) << name;
+    // Names are case-sensitive.
+    EXPECT_FALSE(global.property("opennyr").isValid() && global.property("opennyr").isFunction());
+
+    // No file, process, extension or debugger access reaches the script.
+    for (const char* name : {"importExtension", "require", "load", "readFile", "File", "Process",
+                             "QFile", "QProcess", "qsTr", "engine"})
+        EXPECT_EQ(manager.evaluate(QString("typeof %1").arg(name), "g.js"), "undefined") << name;
+    EXPECT_EQ(manager.evaluate("typeof __qt_extension_check", "g.js"), "undefined");
+}
+
+TEST(nyScriptManager, InstanceFollowsTheManagerLife)
+{
+    {
+        nyKLDScriptManager manager;
+        EXPECT_EQ(nyKLDScriptManager::instance(), &manager);
+    }
+    EXPECT_EQ(nyKLDScriptManager::instance(), nullptr);
+}
+
+TEST(nyScriptManager, DeletedSceneReadsAsNone)
+{
+    nyKLDScriptManager manager;
+    EXPECT_EQ(manager.m_scene, nullptr);
+    auto* scene = new nyGlScene(nullptr);
+    manager.m_scene = scene;
+    EXPECT_EQ(manager.m_scene, scene);
+    delete scene; // closing the project deletes the scene
+    EXPECT_EQ(manager.m_scene, nullptr);
+}
+
+struct CommandCase
+{
+    const char* call;
+    int code;
+};
+
+// Argument count and kinds, checked first by every command; valid arguments without a project
+// end at the scene check.
+TEST(nyScriptManager, CommandArgumentChecks)
+{
+    nyKLDScriptManager manager;
+    const CommandCase cases[] = {
+        {"OpenNyr('p.nyr', 1)", 1},
+        {"AddClampProbe('a', 1, 'n', 'p')", 1},
+        {"AddClampProbe(1, 1, 'n', 'p', 'i')", 2},
+        {"AddClampProbe('a', 'x', 'n', 'p', 'i')", 3},
+        {"AddClampProbe('a', 1, 2, 'p', 'i')", 4},
+        {"AddClampProbe('a', 1, 'n', 2, 'i')", 5},
+        {"AddClampProbe('a', 1, 'n', 'p', undefined)", 6},
+        {"AddClampProbe('a', 1, 'n', 'p', 'i', 'more', 7)", 7},
+        {"DeleteClampProbe()", 1},
+        {"DeleteClampProbe('1')", 2},
+        {"DeleteClampProbe(3)", 7},
+        {"SelectSet('m', 'Select', 'i')", 1},
+        {"SelectSet('m', 'Select', 'i', {})", 5},
+        {"SelectSet('m', 'Select', 'i', 'o', 9)", 7},
+        {"DeselectSet('m', null, 'i', 'o')", 3},
+        {"DeselectSet('m', 'a', 'i', 'o')", 7},
+        {"AddFFE('f', 0, 1)", 1},
+        {"AddFFE('f', 0, 1, '2')", 5},
+        {"AddFFE('f', 0, 1, 2)", 7},
+        {"DeleteFFE(1, 2)", 1},
+        {"DeleteFFE(-1)", 7},
+        {"AddFFEToSelected('f', 'x')", 1},
+        {"AddFFEToSelected('f', 'x', 1)", 4},
+        {"AddFFEToSelected('f', 'x', 'h')", 7},
+        {"DeleteFFEFromSelected('f', 1)", 3},
+        {"DeleteFFEFromSelected('f', 'h')", 7},
+        {"AddFFEToSet(1)", 2},
+        {"AddFFEToSet('h')", 7},
+        {"DeleteFFEFromSet('h', 'h')", 1},
+        {"DeleteFFEFromSet('h')", 7},
+        {"DeleteFixture('t', 1)", 3},
+        {"DeleteFixture('t', 'f')", 7},
+        {"AddFixture('t', 'x', 'f')", 3},
+        {"AddFixture('t', 1, 'f')", 7},
+        {"DeleteFixtureSet('t', 'i')", 1},
+        {"AddFixtureSet('t', 'i', 3)", 4},
+        {"DeleteHolesSet(1, 'i', 'h')", 2},
+        {"AddHolesSet('t', 1, 'h')", 3},
+        {"ClearHolesSet('t', 'i', 'f')", 7},
+        {"FillHolesSet('t', 'i', 'f')", 7},
+        {"DeleteAllFixtures(1)", 1},
+        {"DeleteAllFixtures()", 7},
+        {"RestoreAllFixtures('t')", 1},
+        {"RestoreAllFixtures('t', 'f')", 7},
+        {"ModifyFixtureSet('t', 'm', 'd', 'i')", 3},
+        {"ModifyFixtureSet('t', 2, 'd', 5)", 5},
+        {"ModifyFixtureSet('t', 2, 'd', 'i')", 7},
+        {"RollbackFixtureSet('t', 'f', 'i', 'x')", 1},
+        {"RollbackFixtureSet('t', 'f', 'i')", 7},
+        {"ModifyFixture('0', 't', 'd')", 2},
+        {"ModifyFixture(0, 't', 'd')", 7},
+        {"RollbackFixture(0, 't')", 1},
+        {"RollbackFixture(0, 't', 'd')", 7},
+    };
+    for (const CommandCase& c : cases) {
+        const QScriptValue value = manager.engine()->evaluate(c.call);
+        ASSERT_TRUE(value.isNumber()) << c.call;
+        EXPECT_EQ(value.toInt32(), c.code) << c.call;
+    }
+}
+
+// A name holding every character that could end or break a literal comes back unchanged, and
+// cannot smuggle a second statement into a replayed line.
+TEST(nyScriptLiteral, SurvivesTheEngineUnchanged)
+{
+    const QString names[] = {
+        "Fastener01",
+        "",
+        "a\"b\\c",
+        "end\"); DeleteAllFixtures(); (\"",
+        "back\\",
+        "line\r\nbreak",
+        QString("sep") + QChar(0x2028) + QChar(0x2029) + "x",
+        QString::fromUtf8("D:/proj/wing \xc3\xa9.nyr"),
+    };
+    QScriptEngine engine;
+    for (const QString& name : names) {
+        const QString literal = scriptStringLiteral(name);
+        const QScriptValue value = engine.evaluate(literal);
+        ASSERT_FALSE(engine.hasUncaughtException()) << literal.toStdString();
+        ASSERT_TRUE(value.isString());
+        EXPECT_EQ(value.toString(), name);
+        EXPECT_EQ(literal.count('\n') + literal.count('\r'), 0);
+    }
+    // Ordinary names are only enclosed in quotes.
+    EXPECT_EQ(scriptStringLiteral("Normal(2.5, 1e-05, -2)"), "\"Normal(2.5, 1e-05, -2)\"");
+    EXPECT_EQ(scriptStringLiteral("C:/data/a.b.nyr"), "\"C:/data/a.b.nyr\"");
+
+    // The injected call is not run: the argument arrives as one string.
+    nyKLDScriptManager manager;
+    const QString line = "OpenNyr(" + scriptStringLiteral(names[3]) + ");";
+    EXPECT_EQ(manager.evaluate(line, "log.js"), manager.errorText(SCRIPT_NO_SCENE));
+    EXPECT_EQ(manager.evaluate("OpenNyr(" + scriptStringLiteral(names[5]) + ")", "log.js"),
+              manager.errorText(SCRIPT_NO_SCENE));
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+#include "ui/nyDialogScript.h"
+
+#include "commands/nyScriptManager.h"
+#include "core/nyDialogs.h"
+#include "core/nyResources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QRegularExpression>
+
+namespace {
+
+const char* const kCurrentIcon = ":ico_current.png";
+const char* const kEmptyIcon = ":ico_empty.png";
+
+// A 16 x 16 icon from a resource.
+QIcon icon16(const char* path)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.load(path);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+nyDialogScript::nyDialogScript(QWidget* parent) : QDialog(parent)
+{
+    nyInitResources();
+    setupUi(this);
+    setRunButtons(false, false, false, false, false);
+    m_failed = false;
+    m_active = false;
+    m_lineStatus->setText("Press Open button");
+
+    // pressed(), not clicked(): the buttons act as soon as they go down.
+    connect(m_buttonOpen, &QPushButton::pressed, this, &nyDialogScript::onButtonOpen);
+    connect(m_buttonRestart, &QPushButton::pressed, this, &nyDialogScript::onButtonRestart);
+    connect(m_buttonGo, &QPushButton::pressed, this, &nyDialogScript::onButtonGo);
+    connect(m_buttonStep, &QPushButton::pressed, this, &nyDialogScript::onButtonStep);
+    connect(m_buttonContinue, &QPushButton::pressed, this, &nyDialogScript::onButtonContinue);
+    connect(m_buttonRun, &QPushButton::pressed, this, &nyDialogScript::onButtonRun);
+    connect(m_listScript, &QListWidget::currentRowChanged, this, &nyDialogScript::onListRow);
+}
+
+void nyDialogScript::setRunButtons(bool restart, bool go, bool step, bool cont, bool run)
+{
+    m_buttonRestart->setEnabled(restart);
+    m_buttonGo->setEnabled(go);
+    m_buttonStep->setEnabled(step);
+    m_buttonContinue->setEnabled(cont);
+    m_buttonRun->setEnabled(run);
+}
+
+void nyDialogScript::resetToEmpty()
+{
+    m_lines.clear();
+    m_currentRow = -1;
+    m_selectedRow = -1;
+    m_failed = false;
+    m_active = false;
+    m_lineFileName->clear();
+    setRunButtons(false, false, false, false, false);
+    m_lineStatus->setText("Press Open button");
+}
+
+void nyDialogScript::setRowMarked(int row, bool marked)
+{
+    QListWidgetItem* item = m_listScript->item(row);
+    if (!item)
+        return;
+    item->setIcon(icon16(marked ? kCurrentIcon : kEmptyIcon));
+    item->setData(kMarkedRole, marked);
+}
+
+void nyDialogScript::markCurrentRow()
+{
+    for (int i = 0; i < m_listScript->count(); ++i)
+        setRowMarked(i, i == m_currentRow);
+}
+
+QString nyDialogScript::evaluateRow(int row) const
+{
+    nyKLDScriptManager* manager = nyKLDScriptManager::instance();
+    if (!manager)
+        return "Script execute error";
+    return manager->evaluate(m_lines.at(row), m_fileName);
+}
+
+void nyDialogScript::onButtonOpen()
+{
+    // The rows and the list go together: a cancelled or unreadable file leaves no script behind
+    // that the run buttons could act on.
+    m_listScript->clear();
+    resetToEmpty();
+
+    const QString startFolder = QDir("data/log/").exists() ? QString("data/log/") : QString();
+    m_fileName = nyDialogs::getOpenFileName(this, tr("Open Script File"), startFolder,
+                                            tr("Qt JavaScript Files (*.js);;IAll Files (*.*)"));
+    if (m_fileName.isEmpty())
+        return;
+    QFile file(m_fileName);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // A NUL byte makes it no text file: treated like one that does not open.
+    if (!file.isOpen() || bytes.contains('\0')) {
+        m_fileName.clear();
+        return;
+    }
+    // The script log is 8-bit text; lines may end in CR, LF or CR LF.
+    const QString text = QString::fromLatin1(bytes);
+    m_lines = text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        auto* item = new QListWidgetItem(m_lines.at(i), m_listScript);
+        item->setIcon(icon16(i == 0 ? kCurrentIcon : kEmptyIcon));
+        item->setData(kMarkedRole, i == 0);
+    }
+
+    m_lineFileName->setText(m_fileName);
+    m_failed = false;
+    m_selectedRow = -1;
+    m_listScript->setCurrentRow(-1);
+    if (m_lines.isEmpty()) {
+        // Nothing to run: finished at once, with nothing that Step could run past.
+        m_currentRow = -1;
+        m_active = false;
+        setRunButtons(false, false, false, false, false);
+        m_lineStatus->setText("Script executed successfully");
+        return;
+    }
+    setRunButtons(false, false, true, true, true);
+    m_active = true;
+    m_lineStatus->setText("Now you can Run or Debug (step by step) script");
+    m_currentRow = 0;
+}
+
+void nyDialogScript::runLines(int first, int last)
+{
+    m_failed = false;
+    QString message;
+    int r = first;
+    for (int i = first; i < last; ++i) {
+        r = i;
+        message = evaluateRow(i);
+        if (!message.isEmpty())
+            break;
+        r = last;
+    }
+
+    if (message.isEmpty()) {
+        m_failed = false;
+        m_lineStatus->setText("Script executed successfully");
+        m_selectedRow = -1;
+        m_listScript->setCurrentRow(-1);
+        if (r < m_lines.size()) {
+            m_currentRow = r;
+            m_buttonStep->setEnabled(true);
+            m_buttonContinue->setEnabled(true);
+        } else {
+            m_currentRow = -1;
+            m_buttonStep->setEnabled(false);
+            m_buttonContinue->setEnabled(false);
+            m_active = false;
+        }
+    } else {
+        m_failed = true;
+        m_lineStatus->setText(message);
+        m_currentRow = r;
+        m_buttonGo->setEnabled(false);
+        m_buttonStep->setEnabled(false);
+        m_buttonContinue->setEnabled(false);
+    }
+
+    markCurrentRow();
+    m_buttonRun->setEnabled(false);
+    m_buttonRestart->setEnabled(true);
+}
+
+void nyDialogScript::onButtonStep()
+{
+    if (m_currentRow < 0 || m_currentRow >= m_lines.size())
+        return;
+    m_buttonRun->setEnabled(false);
+    m_failed = false;
+    const QString message = evaluateRow(m_currentRow);
+    if (message.isEmpty()) {
+        m_lineStatus->setText("You can continue debug by line");
+        setRowMarked(m_currentRow, false);
+        ++m_currentRow;
+        if (m_currentRow < m_lines.size()) {
+            m_listScript->setCurrentRow(m_currentRow); // calls onListRow
+            setRowMarked(m_currentRow, true);
+            m_buttonGo->setEnabled(m_selectedRow > m_currentRow);
+            m_buttonContinue->setEnabled(true);
+        } else {
+            m_currentRow = -1;
+            m_listScript->setCurrentRow(-1);
+            m_lineStatus->setText("Script executed successfully");
+            setRunButtons(m_buttonRestart->isEnabled(), false, false, false, false);
+            m_active = false;
+        }
+    } else {
+        m_failed = true;
+        m_lineStatus->setText(message);
+        m_buttonGo->setEnabled(false);
+        m_buttonStep->setEnabled(false);
+        m_buttonContinue->setEnabled(false);
+    }
+    m_buttonRestart->setEnabled(true);
+    m_buttonRun->setEnabled(false);
+}
+
+void nyDialogScript::onButtonRestart()
+{
+    if (m_lines.isEmpty())
+        return;
+    m_currentRow = 0;
+    markCurrentRow();
+    m_listScript->scrollToItem(m_listScript->item(0));
+    m_failed = false;
+    m_active = true;
+    m_buttonRestart->setEnabled(false);
+    m_selectedRow = -1;
+    m_listScript->setCurrentRow(-1);
+    m_buttonGo->setEnabled(false);
+    m_buttonStep->setEnabled(true);
+    m_buttonContinue->setEnabled(true);
+    m_buttonRun->setEnabled(true);
+}
+
+void nyDialogScript::onButtonGo()
+{
+    if (m_currentRow < 0 || m_selectedRow <= m_currentRow || m_selectedRow > m_lines.size())
+        return;
+    runLines(m_currentRow, m_selectedRow);
+}
+
+void nyDialogScript::onButtonContinue()
+{
+    if (m_currentRow < 0)
+        return;
+    runLines(m_currentRow, m_lines.size());
+}
+
+void nyDialogScript::onButtonRun()
+{
+    runLines(0, m_lines.size());
+}
+
+void nyDialogScript::onListRow(int row)
+{
+    m_selectedRow = row;
+    m_buttonGo->setEnabled(false);
+    if (!m_failed && m_active && m_currentRow < row)
+        m_buttonGo->setEnabled(true);
+}
