@@ -207,8 +207,8 @@ public:
     void clearContactForces();
     // Clears the applied loads, then turns every installed fixture of the current stage into
     // node loads (probes and black fixes carry none; a fixture of no part of the stage is
-    // passed over, and so is one whose entry point lies off this net: outside the tolerance
-    // boxes of the quadrangles around the part's nearest node). False at the first rivet,
+    // passed over, and so is one whose entry point lies off this further net: outside the
+    // tolerance boxes of the quadrangles around the part's nearest node). False at the first rivet,
     // fastener or clamp that no method could place, later fixtures then staying unmapped;
     // true otherwise.
     bool mapStageFixtures();

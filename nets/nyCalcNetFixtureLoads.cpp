@@ -110,9 +110,10 @@ bool nyCalcNet::mapStageFixtures()
     if (!stage)
         return true;
 
-    // True when the part has nodes in this net but the point lies off the net there.
+    // True when the point lies off this further net (the holes, and so the fixtures, all lie
+    // on the base net).
     const auto offNet = [this](const nyV3d& point, int part) {
-        return pointOffNodeQuadrangles(nearestNode(point, part), point);
+        return m_index > 0 && pointOffNodeQuadrangles(nearestNode(point, part), point);
     };
     for (int f = 0; f < stage->fixtureCount(); ++f) {
         const nyThroughConnectionTerm* fixture = stage->fixture(f);

@@ -186,9 +186,9 @@ void nyNetScene::assignHoleComplexNodes()
                 hole->posStart.first(), hole->partIndices.first(), candidates, hole->subAreaIndex);
             if (node < 0)
                 continue;
-            // A hole off this net (its nearest node's quadrangles do not hold it, the test that
-            // places holes) has no stack here, however near the nearest node may be.
-            if (net->pointOffNodeQuadrangles(node, hole->posStart.first())) {
+            // A hole off this further net (its nearest node's quadrangles do not hold it, the
+            // test that places holes) has no stack here, however near that node may be.
+            if (j > 0 && net->pointOffNodeQuadrangles(node, hole->posStart.first())) {
                 if (hole->netComplexNodes.size() > j)
                     hole->netComplexNodes[j] = -1;
                 continue;
