@@ -71,8 +71,11 @@ bool quadLocalCoords(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
 // y; false, nothing written, otherwise.
 bool snapToQuadCorner(const nyV3d corners[4], const nyV3d& p, float& u, float& v);
 // Step 2 of quadLocalCoords: (u, v) on the nearest edge when p is within 0.002 of its line in x
-// and y and its parameter along the edge lies in [0, 1] (points beside the line beyond the
-// corners are not snapped); false, nothing written, otherwise or when an edge has length 0.
+// and y and its parameter along the edge lies in [0, 1]; false, nothing written, otherwise or
+// when an edge has length 0. Points near the edge's line but beyond its corners are not
+// snapped: clamping their parameter would put them at the corner and report them inside, so a
+// point of the neighbouring quadrangle along that line (or one far outside the net) would take
+// this quadrangle's corner values instead of its own.
 bool snapToQuadEdge(const nyV3d corners[4], const nyV3d& p, float& u, float& v);
 
 // Bilinear interpolation w0 + A dx + B dy + C dx dy of the corner values at p (x and y only,

@@ -1,7 +1,8 @@
 #include "core/nyTextFile.h"
 
+#include "core/nyAtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -9,17 +10,8 @@
 bool writeTextFile(const QString& text, const QString& fileName, bool replace)
 {
     const QByteArray bytes = text.toLatin1();
-    if (replace) {
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            file.commit();
-            return false;
-        }
-        return file.commit();
-    }
+    if (replace)
+        return writeFileAtomically(fileName, bytes);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
@@ -47,7 +39,7 @@ QString histogramText(const QVector<int>& counts, const QString& label, const QS
         total += c;
 
     QString text = " " + label.leftJustified(16);
-    text += " N = " + QString::number(total).leftJustified(12);
+    text += (" N = " + QString::number(total)).leftJustified(12);
     if (gMaxText.length() > 3)
         text += " \t gMax=" + gMaxText;
     text += "\r\n" + QString(10, ' ');

@@ -10,9 +10,9 @@
 bool writeTextFile(const QString& text, const QString& fileName, bool replace);
 
 // Appends one block of a cumulative histogram to a text file: a line with the label in a
-// column of 17, " N = " and the total count in a column of 12, and " \t gMax=" with gMaxText
-// when that has more than 3 characters; then a line of the running percentages of the counts,
-// each after four blanks with two decimals ("nan" throughout when all counts are 0).
+// column of 17, " N = " and the total count together in a column of 12, and " \t gMax=" with
+// gMaxText when that has more than 3 characters; then a line of the running percentages of the
+// counts, each after four blanks with two decimals ("nan" throughout when all counts are 0).
 void appendHistogramText(const QVector<int>& counts, const QString& label, const QString& fileName,
                          const QString& gMaxText);
 

@@ -3,6 +3,7 @@
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
+#include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "core/nyDialogs.h"
 #include "core/nyGeometry.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -62,7 +62,7 @@ void nyNetModel::setInitialGapField(const nyGapField& field)
 
 bool nyNetModel::saveRandomGapToBinFile(const QString& fileName, bool initial) const
 {
-    QSaveFile file(fileName);
+    nyAtomicFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
 

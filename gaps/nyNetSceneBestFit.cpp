@@ -1,11 +1,10 @@
 // Best-fit data of the project model: clearing, the best-fit gap file (".bfg") and the reader of
 // its gap values alone.
 
+#include "core/nyAtomicFile.h"
 #include "gaps/nyBestFitText.h"
 #include "gaps/nyGapTextResult.h"
 #include "scene/nyNetScene.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -218,7 +217,7 @@ bool nyNetScene::writeBestFitGapFile(const QString& fileName) const
     for (int i = 0; i < l; ++i)
         text += quadRow(m_bestFitQuads.at(k + i));
 
-    QSaveFile file(fileName);
+    nyAtomicFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = text.toLatin1();

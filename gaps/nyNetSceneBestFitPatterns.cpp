@@ -2,6 +2,7 @@
 // (".bfm"), filling a pattern template from the measurement tables, and converting a filled
 // pattern into a best-fit gap file.
 
+#include "core/nyAtomicFile.h"
 #include "core/nyGeometry.h"
 #include "gaps/nyBestFitText.h"
 #include "gaps/nyGapTextResult.h"
@@ -10,7 +11,6 @@
 #include "scene/nyNetScene.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -235,7 +235,7 @@ int nyNetScene::fillBestFitData(const QString& templateName, const QString& outp
     if (!pattern.load(templateName))
         return -1;
     // The output replaces the old file only when it is complete.
-    QSaveFile output(outputName);
+    nyAtomicFile output(outputName);
     if (!output.open(QIODevice::WriteOnly))
         return -1;
     const bool right = QFileInfo(templateName).fileName().contains(QLatin1String("_right"));

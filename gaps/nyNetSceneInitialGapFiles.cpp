@@ -1,6 +1,7 @@
 // Saving the initial-gap files: every net's source initial-gap file rewritten with the initial
 // gaps in memory, and the stencil file beside them.
 
+#include "core/nyAtomicFile.h"
 #include "gaps/nyBestFitText.h"
 #include "gaps/nyStencilFile.h"
 #include "nets/nyCalcNet.h"
@@ -8,7 +9,6 @@
 #include "scene/nyNetScene.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <functional>
 
 bool nyNetScene::findPairInitialGap(int netIndex, int subAreaId, int nodeId1, int nodeId2,
@@ -134,7 +134,7 @@ bool nyNetScene::saveInitialGapFiles(const QString& folder, const QString& prefi
         };
         if (!rewriteInitialGapText(QString::fromLatin1(bytes), find, e == 0, out))
             return false;
-        QSaveFile file(target);
+        nyAtomicFile file(target);
         if (!file.open(QIODevice::WriteOnly))
             return false;
         if (file.write(out) != out.size()) {

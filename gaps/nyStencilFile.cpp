@@ -1,11 +1,11 @@
 #include "gaps/nyStencilFile.h"
 
 #include "core/nyAppLog.h"
+#include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "gaps/nyGapStencil.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <memory>
 #include <vector>
 
@@ -49,7 +49,7 @@ bool saveInitGapStencil(const QString& fileName, const QVector<nyGapStencil*>& s
 {
     if (fileName.isEmpty())
         return false;
-    QSaveFile file(fileName);
+    nyAtomicFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     bool ok = nyBinaryIo::writeInt32(&file, stencils.size());

@@ -1,6 +1,7 @@
 // The net's files: the structure file, the per-net gap text file and its export.
 
 #include "core/nyAppServices.h"
+#include "core/nyAtomicFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <climits>
 #include <cmath>
@@ -691,7 +691,7 @@ bool nyCalcNet::writeGapFile(const QString& basePath, bool initialGaps, bool txt
 {
     if (!m_scene)
         return false;
-    QSaveFile file(gapFileName(basePath, initialGaps, txtSuffix));
+    nyAtomicFile file(gapFileName(basePath, initialGaps, txtSuffix));
     if (!file.open(QIODevice::WriteOnly))
         return false;
 

@@ -2,6 +2,7 @@
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
+#include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyFactorCache.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -331,10 +331,7 @@ bool discardStaleCaches(int netIndex, bool threeD, int blockCount, const QByteAr
 bool writeCacheStamp(int netIndex, bool threeD, const QByteArray& stamp)
 {
     nyQuadraticProblem::cacheFolder(true);
-    QSaveFile file(cacheStampPath(netIndex, threeD));
-    if (!file.open(QIODevice::WriteOnly) || file.write(stamp) != stamp.size())
-        return false;
-    return file.commit();
+    return writeFileAtomically(cacheStampPath(netIndex, threeD), stamp);
 }
 
 namespace {
@@ -365,7 +362,7 @@ bool readCachedFlexibility(const QString& path, nyDenseMatrix& m)
 
 bool writeCachedFlexibility(const QString& path, const nyDenseMatrix& m)
 {
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const qint64 nn = qint64(m.rows) * m.rows;

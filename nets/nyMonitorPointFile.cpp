@@ -1,5 +1,6 @@
 #include "nets/nyMonitorPointFile.h"
 
+#include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyTokenizer.h"
@@ -7,7 +8,6 @@
 #include "nets/nyNetModel.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -277,7 +277,7 @@ QByteArray monitorReportLine(const nyMonitorPointBase& point,
 bool writeMonitorReport(const nyMonitorPointList& points, const QString& fileName,
                         const nyMonitorQuantityFilter& checked)
 {
-    QSaveFile file(fileName);
+    nyAtomicFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     for (const nyMonitorPointBase* point : points)

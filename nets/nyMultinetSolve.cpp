@@ -113,15 +113,29 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     nyQuadraticProblem* D = set->find(g, 1, s.solve3d, 0);
     nyQuadraticProblem* R = set->find(g, 0, s.solve3d, 1);
 
+    // A dual or relative form that cannot be had gets the one status for it, on the form's
+    // problem (or P when that is missing), and a log line naming the net.
+    const auto formNotAvailable = [&]() {
+        if (s.freePart == -1) {
+            nyQuadraticProblem* form = s.problemType != nyPRIMAL ? D : R;
+            (form ? form : P)->m_status = nySTATUS_FORM_NOT_AVAILABLE;
+            logFormNotAvailable(g, s.problemType != nyPRIMAL);
+        }
+    };
+
     // 3. A missing or empty problem and a refused combination are reported before anything
     // is changed.
     const QString refused = refusal(*net);
     if (!refused.isEmpty()) {
+        if (P && !P->m_linear.empty() && !P->m_rhs.empty() && !neededProblemsExist(s, P, D, R))
+            formNotAvailable();
         nyDialogs::warning(nullptr, QStringLiteral("Warning"), refused, QMessageBox::Ok);
         return false;
     }
-    if (!formMatricesLoaded(s, *set, g, D, R))
+    if (!formMatricesLoaded(s, *set, g, D, R)) {
+        formNotAvailable();
         return false;
+    }
 
     // 4.
     set->resetSolutions();

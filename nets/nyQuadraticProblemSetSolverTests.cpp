@@ -4,6 +4,7 @@
 #include "nets/nyQuadraticProblemSet.h"
 
 #include "core/nyAppServices.h"
+#include "core/nyAtomicFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
@@ -71,11 +72,7 @@ void nyQuadraticProblemSet::runSolverTests(int net, bool gapMode)
     const QString projectPath = m_scene->netProjectPath();
     const QString folder = projectPath.left(projectPath.lastIndexOf('/') + 1);
     const QString tablePath = folder + "TestSolvers.csv";
-    {
-        QFile table(tablePath);
-        if (table.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            table.write(tableHeader);
-    }
+    writeFileAtomically(tablePath, tableHeader);
 
     // 2.
     const QVector<nySolverTestConfig> configurations = m_testConfigurations;

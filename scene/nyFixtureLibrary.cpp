@@ -1,11 +1,10 @@
 #include "scene/nyFixtureLibrary.h"
 
+#include "core/nyAtomicFile.h"
 #include "core/nyResources.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureList.h"
 #include "scene/nyFixtureTerm.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -123,7 +122,7 @@ bool nyFixtureLibrary::save(const QString& path) const
 {
     if (path.isEmpty())
         return true;
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QList<nyThroughConnectionTerm*> terms(m_entries.begin(), m_entries.end());

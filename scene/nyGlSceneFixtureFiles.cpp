@@ -2,6 +2,7 @@
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
+#include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyTokenizer.h"
@@ -12,7 +13,7 @@
 #include "scene/nyTermTextRecord.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -35,7 +36,7 @@ bool nyGlScene::saveInstalledFixtures(const QString& path)
     const nyOperationStage* stage = currentStageOf(*this);
     if (!stage)
         return false;
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setLastFailedFileName(path);
         return false;
@@ -143,7 +144,14 @@ bool nyGlScene::loadFixtureLibrary(const QString& projectPath)
     buildHoleGlyphs(m_glyphSize);
 
     const QString folder = projectPath.left(projectPath.lastIndexOf(QLatin1Char('/')) + 1);
-    if (m_fixtureLibrary.load(folder + QStringLiteral("fixlib.dat")))
+    const QString path = folder + QStringLiteral("fixlib.dat");
+    if (m_fixtureLibrary.load(path))
         return true;
+    // A project library that exists but cannot be read is replaced by the built-in one at the
+    // next save; the log says so, as the user's own entries are then lost.
+    if (QFileInfo::exists(path))
+        nyAppLog::appendLine(QStringLiteral("Fixture library ") + path +
+                             QStringLiteral(" cannot be read: the built-in library is used and "
+                                            "the next save replaces the file"));
     return m_fixtureLibrary.load(QString::fromLatin1(nyFixtureLibrary::builtInPath));
 }

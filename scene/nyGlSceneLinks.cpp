@@ -1,3 +1,4 @@
+#include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
 #include "scene/nyFastenerHoleLink.h"
 #include "scene/nyFixtureTerm.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -171,7 +171,7 @@ int nyGlScene::saveFastenerHoleLinks(const QString& projectPath, const QString& 
     if (count > 0)
         text += QByteArray("Hole diameter  / Fastener name\r\n") + lines;
 
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         setLastFailedFileName(path);
         return 12;

@@ -1,13 +1,13 @@
 // The project file (".nyr"): a token stream that names the parts, groups, nets and side files of
 // a project, read into the description, the groups and the settings, and written back from them.
 
+#include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyTermTextRecord.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -708,7 +708,7 @@ int nyNetScene::writeProjectFile(const QString& path, const QStringList& sideFil
     out.line(QStringLiteral("QuadTolerance = ") + real(m_quadTolerance[0]) + QLatin1Char(' ') +
              real(m_quadTolerance[1]) + QLatin1Char(' ') + real(m_quadTolerance[2]));
 
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
     if (file.write(out.bytes()) != out.bytes().size() || !file.commit())

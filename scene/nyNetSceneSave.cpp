@@ -45,8 +45,9 @@ int nyNetScene::saveProject(const QString& path, int mode)
     const QString folder = folderOf(path);
     QString baseName = fileNameOf(path);
     baseName.chop(4);
-    // Only the links writer decided the result once; the stages and project files now count
-    // too, so that a save that lost them is not reported as done.
+    // Every writer counts, not only the links writer: a save that could not write one of the
+    // project's files is not reported as done. The first file that failed is the one named
+    // (the folder for the initial-gap files, whose writer does not say which net failed).
     int r = 0;
     QString failedFile;
     const auto noteFailure = [&failedFile](const QString& file) {
@@ -59,12 +60,18 @@ int nyNetScene::saveProject(const QString& path, int mode)
         names = sideFileNames(path);
         copyNetFiles(folder);
         copyPartFiles(folder);
-        if (!saveInitialGapFiles(folder, names[0]))
+        if (!saveInitialGapFiles(folder, names[0])) {
             logFailure("An error occurred during writing gap fields for all nets");
-        if (!saveInstalledFixtures(names[1]))
+            noteFailure(folder);
+        }
+        if (!saveInstalledFixtures(names[1])) {
             logFailure("An error occurred during writing installed fixtures");
-        if (saveFasteningMap(names[2]) != 0)
+            noteFailure(names[1]);
+        }
+        if (saveFasteningMap(names[2]) != 0) {
             logFailure("An error occurred during writing fastener map");
+            noteFailure(names[2]);
+        }
         r = saveFastenerHoleLinks(path, names[3]);
         if (r != 0) {
             logFailure("An error occurred during writing fastener-hole links");
@@ -72,22 +79,32 @@ int nyNetScene::saveProject(const QString& path, int mode)
         }
         if (!saveStages(names[4]))
             noteFailure(names[4]);
-        m_fixtureLibrary.save(folder + QStringLiteral("fixlib.dat"));
+        const QString library = folder + QStringLiteral("fixlib.dat");
+        if (!m_fixtureLibrary.save(library))
+            noteFailure(library);
     } else {
-        if (!saveInstalledFixtures(m_project.fixtureInstalled))
+        if (!saveInstalledFixtures(m_project.fixtureInstalled)) {
             logFailure("An error occurred during writing installed fixtures");
-        if (saveFasteningMap(m_project.fasteningMap) != 0)
+            noteFailure(m_project.fixtureInstalled);
+        }
+        if (saveFasteningMap(m_project.fasteningMap) != 0) {
             logFailure("An error occurred during writing fastener map");
+            noteFailure(m_project.fasteningMap);
+        }
         r = saveFastenerHoleLinks(path, m_project.fastenerHoleLinks);
         if (r != 0) {
             logFailure("An error occurred during writing fastener-hole links");
             noteFailure(m_project.fastenerHoleLinks);
         }
-        if (!m_fixtureLibrary.save(folderOf(m_project.fixtureInstalled) +
-                                   QStringLiteral("fixlib.dat")))
+        const QString library = folderOf(m_project.fixtureInstalled) + QStringLiteral("fixlib.dat");
+        if (!m_fixtureLibrary.save(library)) {
             logFailure("An error occurred during writing fixture library");
-        if (!saveInitialGapFiles(folder, baseName))
+            noteFailure(library);
+        }
+        if (!saveInitialGapFiles(folder, baseName)) {
             logFailure("An error occurred during writing gap fields for all nets");
+            noteFailure(folder);
+        }
 
         names << baseName << m_project.fixtureInstalled << m_project.fasteningMap;
         if (!m_project.fastenerHoleLinks.isEmpty())

@@ -1,6 +1,7 @@
 // The fastening map (holes by sub-area and pivot part, text) and the stages file (binary).
 
 #include "core/nyAppServices.h"
+#include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -99,7 +99,7 @@ int nyNetScene::saveFasteningMap(const QString& path)
         }
     }
 
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return MAP_CANNOT_OPEN;
     if (file.write(out) != out.size() || !file.commit())
@@ -211,7 +211,7 @@ bool nyNetScene::saveStages(const QString& path)
         target = services.dataPath() + QLatin1Char('/') + baseName + QStringLiteral("_stages.bin");
         m_project.operationStages = target;
     }
-    QSaveFile file(target);
+    nyAtomicFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     bool written = nyBinaryIo::writeInt32(&file, m_stages.size());

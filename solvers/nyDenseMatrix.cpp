@@ -1,7 +1,7 @@
 #include "solvers/nyDenseMatrix.h"
+#include "core/nyAtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -22,7 +22,7 @@ int32_t getInt32(const char* in)
     return qFromLittleEndian<qint32>(in);
 }
 
-bool writeValues(QSaveFile& file, const std::vector<double>& values)
+bool writeValues(nyAtomicFile& file, const std::vector<double>& values)
 {
     std::vector<char> buffer(std::min(values.size(), chunkValues) * 8);
     for (size_t start = 0; start < values.size(); start += chunkValues) {
@@ -85,7 +85,7 @@ bool nyDenseMatrix::savePacked(const QString& path) const
 
 bool nyDenseMatrix::write(const QString& path, int32_t colsField) const
 {
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     char header[8];

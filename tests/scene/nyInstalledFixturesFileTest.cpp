@@ -1,6 +1,7 @@
 #include "core/nyErrorTexts.h"
 #include "core/nyResources.h"
 #include "nyHoleSceneBuilder.h"
+#include "nyLogCapture.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
@@ -206,9 +207,11 @@ TEST(FixtureLibraryLoading, ProjectLibraryElseBuiltIn)
     ASSERT_TRUE(builtIn.load(nyFixtureLibrary::builtInPath));
     ASSERT_GT(builtIn.count(), 0);
 
-    // No "fixlib.dat" in the project folder.
+    // No "fixlib.dat" in the project folder: the built-in library, nothing to report.
+    nyLogCapture log;
     EXPECT_FALSE(scene.m_pickingReady);
     ASSERT_TRUE(scene.loadFixtureLibrary(project));
+    EXPECT_EQ(log.lines(), QStringList());
     EXPECT_TRUE(scene.m_pickingReady);
     EXPECT_EQ(scene.m_fixtureLibrary.count(), builtIn.count());
     EXPECT_EQ(scene.m_holes[0]->glyphs.size(), 3);
@@ -222,8 +225,14 @@ TEST(FixtureLibraryLoading, ProjectLibraryElseBuiltIn)
     ASSERT_EQ(scene.m_fixtureLibrary.count(), 1);
     EXPECT_EQ(scene.m_fixtureLibrary.entry(0)->name, QStringLiteral("OwnFastener"));
 
-    // A damaged project library gives way to the built-in one.
+    EXPECT_EQ(log.lines(), QStringList());
+
+    // A damaged project library gives way to the built-in one, which the next save writes over
+    // it: the log says so.
     ASSERT_TRUE(dir.write("fixlib.dat", "numFixtures=1\r\ntype=CLAMP\r\n"));
     ASSERT_TRUE(scene.loadFixtureLibrary(project));
     EXPECT_EQ(scene.m_fixtureLibrary.count(), builtIn.count());
+    EXPECT_EQ(log.lines(), QStringList("Fixture library " + dir.file("fixlib.dat") +
+                                       " cannot be read: the built-in library is used and the "
+                                       "next save replaces the file"));
 }

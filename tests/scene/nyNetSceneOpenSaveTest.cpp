@@ -1,6 +1,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyErrorTexts.h"
 #include "nets/nyComplexNode.h"
+#include "nyChildProcess.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
@@ -15,16 +16,15 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -528,23 +528,18 @@ QMap<QString, QByteArray> folderBytes(const QString& folder)
     return files;
 }
 
-// Runs work without the rights to write into folders of others: directly when the process
-// has no such rights anyway, else in a child process that gives up its root rights. The
-// result of work, or -1 when the child failed.
-int runUnprivileged(const std::function<int()>& work)
+// Gives a folder and everything in it to the user that runUnprivileged runs as, so that only
+// what a test makes read-only is refused to it. Nothing to do when the test is not root.
+bool handOver(const QString& folder)
 {
     if (geteuid() != 0)
-        return work();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(255);
-        _exit(work() & 0xff);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+        return true;
+    bool ok = ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), 65534, 65534) == 0 && ok;
+    return ok;
 }
 
 } // namespace
@@ -639,7 +634,7 @@ TEST_F(OpenSaveTest, AfterSaveAsSaveWritesTheOpenedProjectAgain)
     EXPECT_EQ(copy.m_stages[0]->name(), "Tacking");
 }
 
-TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOn)
+TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOnToAFailedResult)
 {
     const QString path = writeProject(m_dir);
     ASSERT_EQ(open(path), 0);
@@ -650,14 +645,18 @@ TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOn)
     }
     m_scene->m_stages[0]->setName("Still saved");
 
-    EXPECT_EQ(m_scene->saveProject(path, 0), 0);
+    // The save failed, naming the first file it could not write, and logged each in order.
+    EXPECT_EQ(m_scene->saveProject(path, 0), 12);
+    EXPECT_EQ(currentFileName, m_dir.file("wing_fixinst.dat"));
     const QStringList log = logLines();
+    int previous = -1;
     for (const char* message : {"An error occurred during writing installed fixtures",
                                 "An error occurred during writing fastener map",
                                 "An error occurred during writing fixture library"}) {
         const int at = log.indexOf(message);
-        ASSERT_GE(at, 0) << message;
+        ASSERT_GT(at, previous) << message;
         EXPECT_EQ(log.value(at + 1), QString()) << message;
+        previous = at;
     }
     nyNetScene reopened(nullptr);
     reopened.m_project.fasteningMap.clear();
@@ -666,7 +665,7 @@ TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOn)
     EXPECT_EQ(reopened.m_stages[0]->name(), "Still saved");
 }
 
-TEST_F(OpenSaveTest, AFailedStagesLinksOrProjectFileIsAFailedSave)
+TEST_F(OpenSaveTest, AFailedSideFileLibraryOrProjectFileIsAFailedSave)
 {
     struct Case
     {
@@ -674,8 +673,10 @@ TEST_F(OpenSaveTest, AFailedStagesLinksOrProjectFileIsAFailedSave)
         // A file that a writer after the blocked one writes again.
         const char* later;
     };
-    for (const Case& c : {Case{"wing_stages.bin", "wing.nyr"}, Case{"wing.nyr", "wing_stages.bin"},
-                          Case{"wing_fasthole.dat", "wing.nyr"}}) {
+    for (const Case& c :
+         {Case{"wing_stages.bin", "wing.nyr"}, Case{"wing.nyr", "wing_stages.bin"},
+          Case{"wing_fasthole.dat", "wing.nyr"}, Case{"wing_fastmap.dat", "wing_fasthole.dat"},
+          Case{"wing_fixinst.dat", "wing_fastmap.dat"}, Case{"fixlib.dat", "wing_stages.bin"}}) {
         SCOPED_TRACE(c.blocked);
         nyTestDir dir;
         nyAppLog::setFileName(dir.file("app.log"));
@@ -718,6 +719,98 @@ TEST_F(OpenSaveTest, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFiles)
     after.remove("app.log");
     EXPECT_EQ(after, before);
     EXPECT_FALSE(QFile::exists(m_dir.file("b.nyr")));
+}
+
+TEST_F(OpenSaveTest, SaveAsCountsEveryFileItCouldNotWrite)
+{
+    struct Case
+    {
+        const char* blocked; // in the copy's folder
+        const char* named;   // the file the result names
+        const char* logged;  // the log line, or empty
+    };
+    const Case cases[] = {
+        {"b_fastmap.dat", "copy/b_fastmap.dat", "An error occurred during writing fastener map"},
+        {"b_fixinst.dat", "copy/b_fixinst.dat",
+         "An error occurred during writing installed fixtures"},
+        {"b_initgap0.dat", "copy/", "An error occurred during writing gap fields for all nets"},
+        // Save As has no log line for the library; the failure still counts.
+        {"fixlib.dat", "copy/fixlib.dat", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        nyTestDir dir;
+        nyAppLog::setFileName(dir.file("app.log"));
+        const QString path = writeProject(dir);
+        ASSERT_EQ(open(path), 0);
+        ASSERT_TRUE(QDir(dir.path()).mkpath("copy/" + QString(c.blocked)));
+
+        EXPECT_EQ(m_scene->saveProject(dir.file("copy/b.nyr"), 1), 12);
+        EXPECT_EQ(currentFileName, dir.file(c.named));
+        // Saving went on: the project file comes last.
+        EXPECT_TRUE(QFileInfo(dir.file("copy/b.nyr")).isFile());
+        const QString log = QString::fromLatin1(dir.read("app.log"));
+        if (*c.logged)
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        else
+            EXPECT_FALSE(log.contains("An error occurred")) << log.toStdString();
+    }
+    nyAppLog::setFileName(m_dir.file("app.log"));
+}
+
+TEST_F(OpenSaveTest, ASaveThatCannotReplaceTheFasteningMapOrLibraryKeepsTheirBytes)
+{
+    const QByteArray old = "old bytes that must survive\r\n";
+    struct Case
+    {
+        int mode;
+        const char* blocked; // read-only for the saving user
+    };
+    for (const Case& c : {Case{0, "wing_fastmap.dat"}, Case{0, "fixlib.dat"},
+                          Case{1, "copy/b_fastmap.dat"}, Case{1, "copy/fixlib.dat"}}) {
+        SCOPED_TRACE(c.blocked);
+        nyTestDir dir;
+        nyAppLog::setFileName(dir.file("app.log"));
+        const QString path = writeProject(dir);
+        ASSERT_EQ(open(path), 0);
+        ASSERT_TRUE(QDir(dir.path()).mkdir("copy"));
+        ASSERT_TRUE(dir.write(c.blocked, old));
+        // Everything belongs to the saving user but the blocked file, which nobody may write.
+        ASSERT_TRUE(handOver(dir.path()));
+        ASSERT_TRUE(QFile(dir.file(c.blocked))
+                        .setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        const QString target = c.mode == 1 ? dir.file("copy/b.nyr") : path;
+
+        EXPECT_EQ(runUnprivileged([&] { return m_scene->saveProject(target, c.mode); }), 12);
+        EXPECT_EQ(dir.read(c.blocked), old);
+        // The other files were written.
+        EXPECT_TRUE(dir.read(c.mode == 1 ? "copy/b_stages.bin" : "wing_stages.bin").size() > 4);
+    }
+    nyAppLog::setFileName(m_dir.file("app.log"));
+}
+
+TEST_F(OpenSaveTest, ASaveOnAFullDiskFailsAndKeepsEveryFile)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    m_scene->m_stages[0]->setName("Not saved");
+    nyTestDir logDir;
+    nyAppLog::setFileName(logDir.file("app.log"));
+    QMap<QString, QByteArray> before = folderBytes(m_dir.path());
+    before.remove("app.log");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+
+    // Every file of the project is longer than the limit.
+    const qint64 limit = 8;
+    EXPECT_EQ(runWithFileSizeLimit(limit, [&] { return m_scene->saveProject(path, 0); }), 12);
+    EXPECT_EQ(runWithFileSizeLimit(
+                  limit, [&] { return m_scene->saveProject(m_dir.file("copy/b.nyr"), 1); }),
+              12);
+    QMap<QString, QByteArray> after = folderBytes(m_dir.path());
+    after.remove("app.log");
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFile::exists(m_dir.file("copy/b.nyr")));
+    nyAppLog::setFileName(m_dir.file("app.log"));
 }
 
 TEST_F(OpenSaveTest, SaveAsOfAProjectWithNetsReopensWithTheSameNetsAndGaps)

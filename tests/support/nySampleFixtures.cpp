@@ -1,13 +1,12 @@
 #include "nySampleFixtures.h"
 
+#include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "scene/nyFixtureLibrary.h"
 #include "scene/nyFixtureList.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyOperationStage.h"
 #include "scene/nyProbeTerm.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -42,7 +41,7 @@ void fillFromLibrary(nyFixtureTerm* term, const nySampleFastener& fastener)
     term->updateNormalForce();
 }
 
-bool commitAll(QSaveFile& file, bool written)
+bool commitAll(nyAtomicFile& file, bool written)
 {
     if (!written) {
         file.cancelWriting();
@@ -112,7 +111,7 @@ QList<nyFixtureTerm*> sampleLibraryEntries()
 bool writeSampleStages(const QString& path, const nySampleLayout& layout, int current)
 {
     const QList<nyOperationStage*> stages = sampleStages(layout, current);
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     bool written = file.open(QIODevice::WriteOnly) && nyBinaryIo::writeInt32(&file, stages.size());
     for (const nyOperationStage* stage : stages)
         written = written && stage->writeBinary(&file);
@@ -126,7 +125,7 @@ bool writeSampleInstalledFixtures(const QString& path, const nySampleLayout& lay
     QList<nyThroughConnectionTerm*> terms;
     if (stage >= 0 && stage < stages.size())
         terms = stages[stage]->terms();
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     bool written = file.open(QIODevice::WriteOnly);
     if (written)
         writeFixtureList(&file, terms);
@@ -140,7 +139,7 @@ bool writeSampleLibrary(const QString& path)
     QList<nyThroughConnectionTerm*> terms;
     for (nyFixtureTerm* e : entries)
         terms << e;
-    QSaveFile file(path);
+    nyAtomicFile file(path);
     bool written = file.open(QIODevice::WriteOnly);
     if (written)
         writeFixtureList(&file, terms);

@@ -1,9 +1,9 @@
 #include "nyTestProject.h"
+#include "core/nyAtomicFile.h"
 #include "nyTestBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -29,7 +29,7 @@ QByteArray vec(double x, double y, double z)
 // Writes bytes to folder/name through a temporary file; false when that fails.
 bool writeFile(const QString& folder, const QString& name, const QByteArray& bytes)
 {
-    QSaveFile file(folder + "/" + name);
+    nyAtomicFile file(folder + "/" + name);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size())

@@ -1,0 +1,179 @@
+#include "core/nyAtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Bytes gathered before they go to the file: the binary writers write a few bytes at a time.
+constexpr int bufferCapacity = 64 * 1024;
+
+// A name for the temporary file beside target that no other writer of this process uses.
+QByteArray temporaryName(const QByteArray& target, int attempt)
+{
+    static std::atomic<unsigned> counter{0};
+    const int slash = target.lastIndexOf('/');
+    return target.left(slash + 1) + '.' + target.mid(slash + 1) + ".tmp" +
+           QByteArray::number(qlonglong(getpid())) + '_' + QByteArray::number(counter++) + '_' +
+           QByteArray::number(attempt);
+}
+
+} // namespace
+
+nyAtomicFile::nyAtomicFile(const QString& path, QObject* parent) : QIODevice(parent), m_path(path)
+{
+}
+
+nyAtomicFile::~nyAtomicFile()
+{
+    discard();
+}
+
+bool nyAtomicFile::open(OpenMode)
+{
+    if (isOpen() || m_path.isEmpty())
+        return false;
+    QFileInfo info(m_path);
+    if (info.isSymLink())
+        info = QFileInfo(info.symLinkTarget());
+    m_target = QFile::encodeName(info.absoluteFilePath());
+
+    // An existing target keeps its permissions; a target the user made read-only is not
+    // replaced behind his back.
+    mode_t mode = 0666; // the umask applies to a new file
+    struct stat old;
+    const bool exists = ::stat(m_target.constData(), &old) == 0;
+    if (exists) {
+        if (S_ISDIR(old.st_mode) || ::access(m_target.constData(), W_OK) != 0)
+            return false;
+        mode = old.st_mode & 07777;
+    }
+
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        const QByteArray temp = temporaryName(m_target, attempt);
+        m_fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            m_temp = temp;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0)
+        return false;
+    if (exists && ::fchmod(m_fd, mode) != 0) {
+        discard();
+        return false;
+    }
+    m_failed = false;
+    m_buffer.clear();
+    return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool nyAtomicFile::commit()
+{
+    if (!isOpen() || m_fd < 0) {
+        discard();
+        return false;
+    }
+    bool ok = !m_failed && flushBuffer() && ::fsync(m_fd) == 0;
+    // close() reports the errors of file systems that write back only then.
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
+    ok = ok && ::rename(m_temp.constData(), m_target.constData()) == 0;
+    if (ok) {
+        m_temp.clear();
+        // The rename itself reaches the disk with the folder; a failure here loses nothing
+        // that the old file held, so it is not reported.
+        const QByteArray folder = m_target.left(m_target.lastIndexOf('/') + 1);
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    discard();
+    return ok;
+}
+
+void nyAtomicFile::cancelWriting()
+{
+    m_failed = true;
+}
+
+void nyAtomicFile::close()
+{
+    discard();
+}
+
+qint64 nyAtomicFile::readData(char*, qint64)
+{
+    return -1;
+}
+
+qint64 nyAtomicFile::writeData(const char* data, qint64 size)
+{
+    if (m_failed || m_fd < 0)
+        return -1;
+    if (m_buffer.size() + size > bufferCapacity) {
+        if (!flushBuffer())
+            return -1;
+        if (size >= bufferCapacity)
+            return writeAll(data, size) ? size : -1;
+    }
+    m_buffer.append(data, int(size));
+    return size;
+}
+
+bool nyAtomicFile::flushBuffer()
+{
+    if (m_failed)
+        return false;
+    const bool ok = writeAll(m_buffer.constData(), m_buffer.size());
+    m_buffer.clear();
+    return ok;
+}
+
+bool nyAtomicFile::writeAll(const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_failed = true;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+void nyAtomicFile::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
+    m_buffer.clear();
+    if (isOpen())
+        QIODevice::close();
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    nyAtomicFile file(path);
+    if (!file.open())
+        return false;
+    file.write(bytes);
+    return file.commit();
+}

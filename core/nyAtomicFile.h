@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+// Replaces one file atomically: everything written goes to a temporary file in the target's
+// folder, and commit() renames it over the target only when every write, the final flush, the
+// sync to disk and the close succeeded. Any failure removes the temporary file and leaves the
+// old file byte-identical (or absent when there was none). Every writer that replaces a file
+// goes through this class; QSaveFile alone is not enough, as its commit() renames a file whose
+// buffered last write failed.
+//
+// Use it as a write-only QIODevice: open(), write through any QIODevice writer, commit().
+// Destroying or closing it without commit() discards what was written.
+class nyAtomicFile : public QIODevice
+{
+public:
+    // The file to replace; a symbolic link is followed, so the file it points to is replaced.
+    explicit nyAtomicFile(const QString& path, QObject* parent = nullptr);
+    ~nyAtomicFile() override;
+
+    // Creates the temporary file. False, nothing created, when the target's folder is missing
+    // or not writable, the target is a folder, or the existing target is not writable. The
+    // mode argument is ignored: the device is always write-only.
+    bool open(OpenMode mode = QIODevice::WriteOnly) override;
+    // Puts the new file in place. True only when open() succeeded, every write succeeded,
+    // cancelWriting() was not called and the flush, sync, close and rename succeeded; the
+    // device is closed afterwards either way.
+    bool commit();
+    // Makes the coming commit() fail, so that a writer that found its own data bad keeps the
+    // old file.
+    void cancelWriting();
+    // Discards the temporary file.
+    void close() override;
+
+    // The path given to the constructor.
+    QString fileName() const { return m_path; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    // Writes the buffered bytes to the temporary file; false (and failed) when that fails.
+    bool flushBuffer();
+    // Writes size bytes to the descriptor, resuming after partial writes and interruptions.
+    bool writeAll(const char* data, qint64 size);
+    // Closes the descriptor and removes the temporary file.
+    void discard();
+
+    QString m_path;      // as given
+    QByteArray m_target; // the file to replace, symbolic links followed, in local encoding
+    QByteArray m_temp;   // the temporary file, empty while there is none
+    QByteArray m_buffer; // bytes not yet written to the descriptor
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
+// Replaces path by bytes through nyAtomicFile; false, the old file unchanged, on any failure.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes);

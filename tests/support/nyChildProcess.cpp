@@ -1,0 +1,48 @@
+#include "nyChildProcess.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Forks; the child runs setUp and then work, and exits with work's result.
+int forkAndRun(const std::function<bool()>& setUp, const std::function<int()>& work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!setUp())
+            _exit(255);
+        _exit(work() & 0xff);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+} // namespace
+
+int runInChild(const std::function<int()>& work)
+{
+    return forkAndRun([] { return true; }, work);
+}
+
+int runWithFileSizeLimit(qint64 maxFileBytes, const std::function<int()>& work)
+{
+    return forkAndRun(
+        [maxFileBytes] {
+            const rlimit limit{rlim_t(maxFileBytes), rlim_t(maxFileBytes)};
+            return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
+                   setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        work);
+}
+
+int runUnprivileged(const std::function<int()>& work)
+{
+    if (geteuid() != 0)
+        return work();
+    return forkAndRun([] { return setgid(65534) == 0 && setuid(65534) == 0; }, work);
+}
