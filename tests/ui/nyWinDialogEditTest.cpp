@@ -1,10 +1,14 @@
+#include "ui/nyWinDialogClampUpdate.h"
 #include "ui/nyWinDialogFFEUpdate.h"
 #include "ui/nyWinDialogHoleUpdate.h"
+#include "ui/nyWinDialogProbeUpdate.h"
 
 #include "nyUiProjectFixture.h"
+#include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
+#include "scene/nyProbeTerm.h"
 
 #include <QTest>
 
@@ -284,4 +288,88 @@ TEST_F(EditDialogTest, HoleGroupDiameter)
     click(clear.m_buttonClear);
     EXPECT_EQ(clear.result(), 3);
     m_scene->m_holes[1]->installedFixture = nullptr;
+}
+
+namespace {
+// A clamp (or probe) through both parts of hole 0, owned by the caller.
+template <class T> std::unique_ptr<T> termAtHole(const nyNetScene& scene, int type)
+{
+    std::unique_ptr<T> t(static_cast<T*>(createTerm(type)));
+    const nyHoleTerm* hole = scene.m_holes[0];
+    t->partIndices = hole->partIndices;
+    t->posStart = hole->posStart;
+    t->posEnd = hole->posEnd;
+    t->normal = {0.0f, 0.0f, 1.0f};
+    return t;
+}
+} // namespace
+
+TEST_F(EditDialogTest, ClampGroupShowsTheCommonNormalForce)
+{
+    auto a = termAtHole<nyClampTerm>(*m_scene, FIXTURE_CLAMP);
+    auto b = termAtHole<nyClampTerm>(*m_scene, FIXTURE_CLAMP);
+    a->forces = {{0, 0, 10.5f}, {0, 0, 1}};
+    b->forces = {{3, 0, 10.5f}, {0, 0, 2}};
+    {
+        nyWinDialogClampUpdate dialog(m_scene.get(), {a.get(), b.get()}, nullptr);
+        EXPECT_EQ(dialog.windowTitle(), "Edit Clamp");
+        EXPECT_EQ(dialog.m_forceNormal->text(), "10.5");
+        EXPECT_EQ(dialog.m_comboForce->count(), 2);
+        EXPECT_EQ(dialog.m_comboForce->currentIndex(), 0);
+        // The second part's forces differ along the normal.
+        dialog.m_comboForce->setCurrentIndex(1);
+        EXPECT_EQ(dialog.m_forceNormal->text(), "???");
+        click(dialog.m_buttonOK);
+        EXPECT_EQ(dialog.result(), 2);
+        EXPECT_EQ(dialog.getFieldMaskChanged(), 0);
+    }
+    b->forces[0].z = 10.6f;
+    nyWinDialogClampUpdate dialog(m_scene.get(), {a.get(), b.get()}, nullptr);
+    EXPECT_EQ(dialog.m_forceNormal->text(), "???");
+    type(dialog.m_forceNormal, "7");
+    click(dialog.m_buttonUpdate);
+    EXPECT_EQ(dialog.getFieldMaskChanged(), 0x200);
+    EXPECT_FLOAT_EQ(dialog.getTermModified()->forces.at(0).z, 7.0f);
+}
+
+TEST_F(EditDialogTest, SingleClampSetsTheChosenForce)
+{
+    auto c = termAtHole<nyClampTerm>(*m_scene, FIXTURE_CLAMP);
+    c->normal = {0.0f, 0.6f, 0.8f};
+    c->forces = {{0, 0, 0}, {0, 0, 0}};
+    m_scene->m_threeD = false;
+    nyWinDialogClampUpdate dialog(m_scene.get(), c.get(), nullptr);
+    EXPECT_TRUE(dialog.m_forceNormal->isEnabled());
+    EXPECT_FALSE(dialog.m_force_X->isEnabled());
+    dialog.m_comboForce->setCurrentIndex(1);
+    type(dialog.m_forceNormal, "10");
+    dialog.m_checkNormalForce->setChecked(true);
+    click(dialog.m_buttonUpdate);
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_FLOAT_EQ(c->forces.at(1).y, 6.0f);
+    EXPECT_FLOAT_EQ(c->forces.at(1).z, 8.0f);
+    EXPECT_FLOAT_EQ(c->forces.at(0).z, 0.0f);
+    EXPECT_EQ(dialog.m_force_Y->text(), "6");
+    EXPECT_EQ(c->forceIndex, 1);
+    EXPECT_EQ(c->fieldMask, 0x200u);
+}
+
+TEST_F(EditDialogTest, ProbeGroupOnlyRemoves)
+{
+    auto a = termAtHole<nyProbeTerm>(*m_scene, FIXTURE_PROBE);
+    auto b = termAtHole<nyProbeTerm>(*m_scene, FIXTURE_PROBE);
+    a->name = "P1";
+    b->name = "P2";
+    nyWinDialogProbeUpdate group(m_scene.get(), {a.get(), b.get()}, nullptr);
+    EXPECT_EQ(group.windowTitle(), "Edit Probe");
+    EXPECT_EQ(group.m_name->text(), "P1, P2");
+    EXPECT_FALSE(group.m_buttonUpdate->isEnabled());
+    click(group.m_buttonRemove);
+    EXPECT_EQ(group.result(), 1);
+
+    nyWinDialogProbeUpdate single(m_scene.get(), a.get(), nullptr);
+    type(single.m_name, "Renamed");
+    click(single.m_buttonUpdate);
+    EXPECT_EQ(single.result(), 2);
+    EXPECT_EQ(a->name, "Renamed");
 }
