@@ -90,9 +90,18 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     nyQuadraticProblem* R = set->find(g, 0, s.solve3d, 1);
 
     // 3. A missing problem is refused like an empty one, before anything is changed.
-    if (!P || P->m_linear.empty() || P->m_rhs.empty() || !neededProblemsExist(s, P, D, R) ||
-        !formMatricesLoaded(s, *set, g, D, R))
+    if (!P || P->m_linear.empty() || P->m_rhs.empty())
         return false;
+    if (!neededProblemsExist(s, P, D, R) || !formMatricesLoaded(s, *set, g, D, R)) {
+        // A dual or relative form that cannot be had gets the one status for it, on the form's
+        // problem (or P when that is missing), and a log line naming the net.
+        if (s.freePart == -1) {
+            nyQuadraticProblem* form = s.problemType != nyPRIMAL ? D : R;
+            (form ? form : P)->m_status = nySTATUS_FORM_NOT_AVAILABLE;
+            logFormNotAvailable(g, s.problemType != nyPRIMAL);
+        }
+        return false;
+    }
 
     // 4.
     set->resetSolutions();

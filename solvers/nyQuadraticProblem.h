@@ -88,7 +88,7 @@ public:
     // The KKT error of (x, lambda) for this problem's K and f and the given constraints: the
     // largest of stationarity max|Kx + f - B'lambda|, complementarity max|s_i lambda_i| and
     // violation |min(0, min s_i)|, s_i = x_a - x_b - c_i. multipliers may be null: then
-    // expandActiveSet supplies them.
+    // expandActiveSet supplies them. Not finite when any term is not finite.
     double solutionError(const std::vector<nyNodePair>& pairs, const std::vector<double>& rhs,
                          const std::vector<double>& x, const std::vector<double>* multipliers,
                          int extraCount) const;

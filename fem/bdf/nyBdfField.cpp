@@ -1,0 +1,283 @@
+#include "fem/bdf/nyBdfField.h"
+
+#include <QVarLengthArray>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+const QString* bdfKeywordValues()
+{
+    static const QString values[BDF_KEYWORD_COUNT] = {QString(), QStringLiteral("NO"),
+                                                      QStringLiteral("YES"), QStringLiteral("YESA"),
+                                                      QStringLiteral("THRU")};
+    return values;
+}
+
+QString bdfKeywordText(int index)
+{
+    if (index < 0 || index >= BDF_KEYWORD_COUNT)
+        return QStringLiteral("Bad PTR");
+    return bdfKeywordValues()[index];
+}
+
+nyBdfText bdfTrimmed(nyBdfText text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && isWhite(text[first]))
+        ++first;
+    while (last > first && isWhite(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+bool bdfIsBlank(nyBdfText text)
+{
+    for (char c : text) {
+        if (!isWhite(c))
+            return false;
+    }
+    return true;
+}
+
+bool parseBdfInt(nyBdfText text, int& value)
+{
+    text = bdfTrimmed(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        return false;
+    int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+            return false;
+    }
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > std::numeric_limits<int32_t>::max())
+        return false;
+    value = int(signedValue);
+    return true;
+}
+
+float parseBdfReal(nyBdfText text, bool& error)
+{
+    error = false;
+    text = bdfTrimmed(text);
+    // Every character adds at most two (an implicit exponent adds the E).
+    QVarLengthArray<char, 64> accumulated;
+    bool numberStarted = false;
+    bool exponentSeen = false;
+    bool pointSeen = false;
+    bool blankSeen = false;
+    for (char c : text) {
+        if (blankSeen && c != ' ') {
+            error = true;
+            return 0.0f;
+        }
+        if (c >= '0' && c <= '9') {
+            numberStarted = true;
+            accumulated.append(c);
+        } else if (c == '.') {
+            if (pointSeen || exponentSeen) {
+                error = true;
+                return 0.0f;
+            }
+            pointSeen = true;
+            accumulated.append(c);
+        } else if (c == 'E' || c == 'e') {
+            if (exponentSeen) {
+                error = true;
+                return 0.0f;
+            }
+            exponentSeen = true;
+            accumulated.append(c);
+        } else if (c == '+' || c == '-') {
+            if (!numberStarted) {
+                numberStarted = true;
+            } else if (!exponentSeen) {
+                // 1.5-3 is 1.5E-3.
+                accumulated.append('E');
+                exponentSeen = true;
+            }
+            accumulated.append(c);
+        } else if (c == ' ') {
+            if (numberStarted || exponentSeen || pointSeen) {
+                blankSeen = true;
+                accumulated.append(c);
+            }
+        } else {
+            error = true;
+            return 0.0f;
+        }
+    }
+
+    const char* first = accumulated.constData();
+    const char* last = first + accumulated.size();
+    if (first != last && *first == '+')
+        ++first;
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(first, last, value);
+    if (first == last || result.ec != std::errc() || result.ptr != last)
+        return 0.0f;
+    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return 0.0f;
+    return float(value);
+}
+
+QString bdfRealText(float value)
+{
+    QString text = QString::asprintf("%g", double(value));
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+void nyBdfField::setText(nyBdfText) {}
+void nyBdfField::setReal(float) {}
+void nyBdfField::setInt(int32_t) {}
+QString nyBdfField::text() const
+{
+    return QString();
+}
+void nyBdfField::setKeyword(int32_t) {}
+void nyBdfField::setValueKind(int32_t) {}
+
+namespace {
+
+bool realsEqual(float a, float b)
+{
+    return double(std::fabs(a - b)) < 1e-12;
+}
+
+} // namespace
+
+bool nyBdfField::equals(const nyBdfField& other) const
+{
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind) {
+    case BDF_FIELD_INT:
+        return static_cast<const nyBdfFieldInt&>(*this).value() ==
+               static_cast<const nyBdfFieldInt&>(other).value();
+    case BDF_FIELD_REAL:
+        return realsEqual(static_cast<const nyBdfFieldFloat&>(*this).value(),
+                          static_cast<const nyBdfFieldFloat&>(other).value());
+    case BDF_FIELD_STRING:
+        return static_cast<const nyBdfFieldString&>(*this).value() ==
+               static_cast<const nyBdfFieldString&>(other).value();
+    case BDF_FIELD_UNION: {
+        const auto& a = static_cast<const nyBdfFieldUnion&>(*this);
+        const auto& b = static_cast<const nyBdfFieldUnion&>(other);
+        if (a.valueKind() != b.valueKind())
+            return false;
+        if (a.valueKind() == BDF_UNION_REAL)
+            return realsEqual(a.realValue(), b.realValue());
+        return a.intValue() == b.intValue();
+    }
+    default:
+        return true;
+    }
+}
+
+bool nyBdfField::fill(nyBdfText text)
+{
+    switch (m_kind) {
+    case BDF_FIELD_INT: {
+        if (bdfIsBlank(text))
+            return true;
+        int value = 0;
+        if (!parseBdfInt(text, value))
+            return false;
+        setInt(value);
+        return true;
+    }
+    case BDF_FIELD_REAL: {
+        if (bdfIsBlank(text))
+            return true;
+        bool error = false;
+        const float value = parseBdfReal(text, error);
+        if (error)
+            return false;
+        setReal(value);
+        return true;
+    }
+    case BDF_FIELD_STRING:
+        setText(text);
+        return true;
+    case BDF_FIELD_UNION: {
+        if (bdfIsBlank(text)) {
+            setKeyword(BDF_KEYWORD_EMPTY);
+            return true;
+        }
+        int intValue = 0;
+        if (parseBdfInt(text, intValue)) {
+            setValueKind(BDF_UNION_INT);
+            setInt(intValue);
+            return true;
+        }
+        bool error = false;
+        const float realValue = parseBdfReal(text, error);
+        if (!error) {
+            setValueKind(BDF_UNION_REAL);
+            setReal(realValue);
+            return true;
+        }
+        const nyBdfText word = bdfTrimmed(text);
+        const QString* keywords = bdfKeywordValues();
+        for (int index = 0; index < BDF_KEYWORD_COUNT; ++index) {
+            if (keywords[index] == QLatin1String(word.data(), int(word.size()))) {
+                setKeyword(index);
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+QString nyBdfFieldInt::text() const
+{
+    return m_value == BDF_BLANK_INT ? QString() : QString::number(m_value);
+}
+
+QString nyBdfFieldFloat::text() const
+{
+    return m_value == BDF_BLANK_REAL ? QString() : bdfRealText(m_value);
+}
+
+void nyBdfFieldString::setText(nyBdfText text)
+{
+    m_text = QString::fromLatin1(text.data(), int(text.size()));
+}
+
+QString nyBdfFieldUnion::text() const
+{
+    switch (m_valueKind) {
+    case BDF_UNION_INT:
+        return QString::number(m_word);
+    case BDF_UNION_REAL:
+        return bdfRealText(realValue());
+    default:
+        return m_word == BDF_KEYWORD_EMPTY ? QString() : bdfKeywordText(m_word);
+    }
+}

@@ -1,0 +1,1018 @@
+#include "fem/bdf/nyBdfReader.h"
+
+#include "core/nyAppLog.h"
+#include "core/nyTextFile.h"
+#include "fem/bdf/nyBdfCards.h"
+#include "fem/bdf/nyBdfConnectorCards.h"
+#include "fem/nyFemReportSink.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+const char* const bdfCardNames[31] = {
+    "PSOLID", "PSHELL", "PROD",   "PBAR",   "PBEAM",  "PFAST",  "PBUSH",  "GRID",
+    "SPOINT", "MAT1",   "MAT2",   "MAT8",   "MAT9",   "CTRIA3", "CTRIA6", "CQUAD4",
+    "CQUAD8", "CROD",   "CBAR",   "CBEAM",  "CFAST",  "CBUSH",  "CTETRA", "CHEXA",
+    "CPENTA", "CORD1C", "CORD1R", "CORD1S", "CORD2C", "CORD2R", "CORD2S"};
+
+namespace {
+
+// The card table: the 31 names of bdfCardNames, then the six cards of bucket 12.
+enum : int {
+    CARD_PSHELL = 1,
+    CARD_PFAST = 5,
+    CARD_GRID = 7,
+    CARD_SPOINT = 8,
+    CARD_FIRST_MATERIAL = 9,
+    CARD_FIRST_ELEMENT = 13,
+    CARD_LAST_SHELL = 16,
+    CARD_CROD = 17,
+    CARD_CBAR = 18,
+    CARD_CBEAM = 19,
+    CARD_CFAST = 20,
+    CARD_CBUSH = 21,
+    CARD_CTETRA = 22,
+    CARD_CHEXA = 23,
+    CARD_CPENTA = 24,
+    CARD_FIRST_COORD = 25,
+    CARD_CORD1S = 27,
+    CARD_CORD2C = 28,
+    CARD_CORD2R = 29,
+    CARD_CORD2S = 30,
+    CARD_COUNT = 37,
+};
+
+const char* const kExtraCardNames[6] = {"RBE1", "RBE2", "RBE3", "SPC1", "SPC", "MPC"};
+
+nyBdfText cardNameAt(int card)
+{
+    return card < 31 ? nyBdfText(bdfCardNames[card]) : nyBdfText(kExtraCardNames[card - 31]);
+}
+
+int bucketOfCard(int card)
+{
+    if (card <= CARD_SPOINT)
+        return card;
+    if (card < CARD_FIRST_ELEMENT)
+        return nySPEC_MATERIALS;
+    if (card < CARD_FIRST_COORD)
+        return nySPEC_ELEMENTS;
+    if (card < 31)
+        return nySPEC_COORDS;
+    return nySPEC_EXTRA;
+}
+
+bool isShellCard(int card)
+{
+    return card >= CARD_FIRST_ELEMENT && card <= CARD_LAST_SHELL;
+}
+
+// The card-table index of a name (exact, case-sensitive), or -1.
+int cardIndex(nyBdfText name)
+{
+    for (int card = 0; card < CARD_COUNT; ++card) {
+        if (cardNameAt(card) == name)
+            return card;
+    }
+    return -1;
+}
+
+nyBdfElementAbstract* createRecord(int card)
+{
+    switch (card) {
+    case 0:
+        return new nyBdfElementPSolid;
+    case 1:
+        return new nyBdfElementPShell;
+    case 2:
+        return new nyBdfElementPRod;
+    case 3:
+        return new nyBdfElementPBar;
+    case 4:
+        return new nyBdfElementPbeam;
+    case 5:
+        return new nyBdfElementPFast;
+    case 6:
+        return new nyBdfElementPBush;
+    case 7:
+        return new nyBdfElementGrid;
+    case 8:
+        return new nyBdfElementSpoint;
+    case 9:
+        return new nyBdfElementMat1;
+    case 10:
+        return new nyBdfElementMat2;
+    case 11:
+        return new nyBdfElementMat8;
+    case 12:
+        return new nyBdfElementMat9;
+    case 13:
+        return new nyBdfElementTria3;
+    case 14:
+        return new nyBdfElementTria6;
+    case 15:
+        return new nyBdfElementQuad4;
+    case 16:
+        return new nyBdfElementQuad8;
+    case 17:
+        return new nyBdfElementRod;
+    case 18:
+        return new nyBdfElementBar;
+    case 19:
+        return new nyBdfElementBeam;
+    case 20:
+        return new nyBdfElementFast;
+    case 21:
+        return new nyBdfElementBush;
+    case 22:
+        return new nyBdfElementTetra;
+    case 23:
+        return new nyBdfElementHexa;
+    case 24:
+        return new nyBdfElementPenta;
+    case 25:
+        return new nyBdfElementCord1C;
+    case 26:
+        return new nyBdfElementCord1R;
+    case 27:
+        return new nyBdfElementCord1S;
+    case 28:
+        return new nyBdfElementCord2C;
+    case 29:
+        return new nyBdfElementCord2R;
+    case 30:
+        return new nyBdfElementCord2S;
+    case 31:
+        return new nyBdfElementRBE1;
+    case 32:
+        return new nyBdfElementRBE2;
+    case 33:
+        return new nyBdfElementRBE3;
+    case 34:
+        return new nyBdfElementSpc1;
+    case 35:
+        return new nyBdfElementSpc;
+    case 36:
+        return new nyBdfElementMpc;
+    default:
+        return nullptr;
+    }
+}
+
+// The property card (bucket) whose map an element's property reference uses, or -1.
+int propertyBucketOfElement(int card)
+{
+    switch (card) {
+    case CARD_CTETRA:
+    case CARD_CPENTA:
+    case CARD_CHEXA:
+        return nySPEC_PSOLID;
+    case CARD_CROD:
+        return nySPEC_PROD;
+    case CARD_CBAR:
+        return nySPEC_PBAR;
+    case CARD_CBEAM:
+        return nySPEC_PBEAM;
+    case CARD_CBUSH:
+        return nySPEC_PBUSH;
+    case CARD_CFAST:
+        return nySPEC_PFAST;
+    default:
+        return -1;
+    }
+}
+
+QString latin1(nyBdfText text)
+{
+    return QString::fromLatin1(text.data(), int(text.size()));
+}
+
+bool containsBackslashN(nyBdfText line)
+{
+    return line.find("\\n") != nyBdfText::npos;
+}
+
+// The 80-character rule: a longer line is refused unless it holds a backslash and n.
+bool tooLong(nyBdfText line)
+{
+    return line.size() > 80 && !containsBackslashN(line);
+}
+
+const nyBdfIdPair* mapData(const nyBdfIdMap& map)
+{
+    return map.empty() ? nullptr : map.data();
+}
+
+int mapCount(const nyBdfIdMap& map)
+{
+    return int(map.size());
+}
+
+struct Vec3
+{
+    float x, y, z;
+};
+
+Vec3 operator-(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vec3 cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Unit length; a vector of length 0 is left as it is.
+Vec3 normalized(Vec3 v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length == 0.0f)
+        return v;
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+// A coordinate of a record: a blank field counts as 0.
+float coordinate(const nyBdfElementAbstract& record, int index)
+{
+    const float value = record.realField(index);
+    return value == BDF_BLANK_REAL ? 0.0f : value;
+}
+
+bool isBlankOrZero(int32_t value)
+{
+    return value == 0 || value == BDF_BLANK_INT;
+}
+
+} // namespace
+
+int bdfBucketOfCard(const QString& cardName)
+{
+    const QByteArray name = cardName.toLatin1();
+    const int card = cardIndex(nyBdfText(name.constData(), size_t(name.size())));
+    return card < 0 || card >= 31 ? int(nySPEC_EXTRA) : bucketOfCard(card);
+}
+
+// The lines of one file's text: CR, LF and CR LF end a line; a line longer than 512 characters
+// arrives in pieces of at most 512.
+class nyBdfReader::LineSource
+{
+public:
+    explicit LineSource(const QByteArray& text)
+        : m_data(text.constData()), m_size(size_t(text.size()))
+    {
+    }
+    bool atEnd() const { return m_position >= m_size; }
+    size_t position() const { return m_position; }
+    nyBdfText readLine()
+    {
+        const size_t start = m_position;
+        const size_t limit = std::min(m_size, start + 512);
+        size_t end = start;
+        while (end < limit && m_data[end] != '\n' && m_data[end] != '\r')
+            ++end;
+        m_position = end;
+        if (end < m_size && (m_data[end] == '\n' || m_data[end] == '\r')) {
+            ++m_position;
+            if (m_data[end] == '\r' && m_position < m_size && m_data[m_position] == '\n')
+                ++m_position;
+        }
+        return nyBdfText(m_data + start, end - start);
+    }
+
+private:
+    const char* m_data;
+    size_t m_size;
+    size_t m_position = 0;
+};
+
+nyBdfReader::nyBdfReader() = default;
+
+nyBdfReader::~nyBdfReader()
+{
+    clear();
+}
+
+void nyBdfReader::clear()
+{
+    for (nyBdfIdMap& map : m_maps)
+        nyBdfIdMap().swap(map);
+    for (auto& bucket : m_buckets)
+        bucket.clear();
+    m_partRecords.clear();
+    for (nyBdfElementAbstract* record : m_allRecords)
+        delete record;
+    m_allRecords.clear();
+    m_recordCards.clear();
+    m_elementCards.clear();
+    m_readRecordCount = -1;
+    m_errorText.clear();
+    m_unrecognizedText.clear();
+    m_fileList.clear();
+    m_currentFileIndex = 0;
+    m_fileCounts.clear();
+    m_partGroups.clear();
+}
+
+QString nyBdfReader::nextFileName()
+{
+    ++m_currentFileIndex;
+    return m_fileList.value(m_currentFileIndex);
+}
+
+void nyBdfReader::report(const QString& text, int kind) const
+{
+    if (m_sink)
+        m_sink->addLogString(text, kind);
+}
+
+void nyBdfReader::splitLine(nyBdfText line, nyBdfText& name, nyBdfText& continuation,
+                            nyBdfText& data)
+{
+    continuation = line.size() > 72 ? line.substr(72) : nyBdfText();
+    const nyBdfText body = line.substr(0, std::min<size_t>(line.size(), 72));
+    name = body.substr(0, std::min<size_t>(body.size(), 8));
+    data = body.size() > 8 ? body.substr(8) : nyBdfText();
+}
+
+namespace {
+
+// Appends a field to the record, padded with blanks to its width.
+void appendPadded(QByteArray& record, nyBdfText text, size_t width)
+{
+    record.append(text.data(), int(text.size()));
+    if (text.size() < width)
+        record.append(int(width - text.size()), ' ');
+}
+
+} // namespace
+
+bool nyBdfReader::readRecord(LineSource& lines, nyBdfText firstLine, nyBdfText& nextLine,
+                             bool& hasNext)
+{
+    hasNext = false;
+    nyBdfText name, continuation, data;
+    splitLine(firstLine, name, continuation, data);
+    const bool largeField = name.find('*') != nyBdfText::npos;
+    m_record.clear();
+    appendPadded(m_record, name, 8);
+    appendPadded(m_record, data, 64);
+    nyBdfText expected = bdfTrimmed(continuation);
+
+    while (!lines.atEnd()) {
+        const nyBdfText line = lines.readLine();
+        if (tooLong(line)) {
+            report(QStringLiteral("Incorrect line in BDF file \r\n"), 2);
+            nyAppLog::appendLine(latin1(line));
+            return false;
+        }
+        if (bdfIsBlank(line)) {
+            nextLine = line;
+            hasNext = true;
+            break;
+        }
+        nyBdfText lineName, lineContinuation, lineData;
+        splitLine(line, lineName, lineContinuation, lineData);
+        const nyBdfText dataTrimmed = bdfTrimmed(lineData);
+        if (!dataTrimmed.empty() && dataTrimmed[0] == '*') {
+            QByteArray message("\r\nLong record: ");
+            appendPadded(message, lineName, 8);
+            message.append(' ');
+            appendPadded(message, lineData, 64);
+            message.append("\r\n");
+            nyAppLog::appendLine(QString::fromLatin1(message));
+            return false;
+        }
+        const nyBdfText n = bdfTrimmed(lineName);
+        const bool continues =
+            n == expected || (n == "*" && largeField) || (n == "+" && !largeField);
+        if (!continues) {
+            nextLine = line;
+            hasNext = true;
+            break;
+        }
+        appendPadded(m_record, lineData, 64);
+        expected = bdfTrimmed(lineContinuation);
+    }
+    return true;
+}
+
+bool nyBdfReader::splitFields(QByteArray& record, nyBdfFieldTexts& fields, int& width)
+{
+    fields.clear();
+    const nyBdfText whole = bdfTrimmed(nyBdfText(record.constData(), size_t(record.size())));
+    if (whole.empty())
+        return false;
+    char* begin = record.data() + (whole.data() - record.constData());
+    const size_t size = whole.size();
+    width = 8;
+    if (begin[0] == '*') {
+        std::memset(begin, ' ', std::min<size_t>(size, 8));
+        width = 16;
+    } else {
+        const size_t head = std::min<size_t>(size, 8);
+        const char* star = static_cast<const char*>(std::memchr(begin, '*', head));
+        if (star) {
+            const size_t p = size_t(star - begin);
+            for (size_t i = 0; i < p; ++i) {
+                if (begin[i] == ' ')
+                    return false;
+            }
+            // The characters after the "*" up to the eighth must be blanks (and exist).
+            if (size < 8)
+                return false;
+            for (size_t i = p + 1; i < 8; ++i) {
+                if (begin[i] != ' ')
+                    return false;
+            }
+            begin[p] = ' ';
+            width = 16;
+        }
+    }
+    const nyBdfText text(begin, size);
+    fields.push_back(bdfTrimmed(text.substr(0, std::min<size_t>(size, 8))));
+    nyBdfText rest = size > 8 ? text.substr(8) : nyBdfText();
+    const size_t w = size_t(width);
+    while (!rest.empty()) {
+        if (rest.size() < w) {
+            const nyBdfText last = bdfTrimmed(rest);
+            if (!last.empty())
+                fields.push_back(last);
+            break;
+        }
+        fields.push_back(bdfTrimmed(rest.substr(0, w)));
+        rest = rest.substr(w);
+        if (bdfIsBlank(rest))
+            break;
+    }
+    return true;
+}
+
+bool nyBdfReader::readInclude(LineSource& lines, nyBdfText line)
+{
+    if (line.size() > 72)
+        return false;
+    QByteArray name;
+    const nyBdfText first = bdfTrimmed(line.size() > 8 ? line.substr(8) : nyBdfText());
+    name.append(first.data(), int(first.size()));
+    if (name.isEmpty() || name[0] != '\'')
+        return false;
+    while (!(name.size() > 1 && name.endsWith('\''))) {
+        if (lines.atEnd())
+            break;
+        const nyBdfText next = lines.readLine();
+        if (next.size() > 72)
+            return false;
+        const nyBdfText piece = bdfTrimmed(next);
+        name.append(piece.data(), int(piece.size()));
+    }
+    if (!(name.size() > 1 && name.endsWith('\'')))
+        return false;
+    QString fileName = QString::fromLatin1(name.mid(1, name.size() - 2));
+
+    const QString current = m_fileList.value(m_currentFileIndex);
+    if (!fileName.contains(QLatin1Char('/')) && current.contains(QLatin1Char('/')))
+        fileName = current.left(current.lastIndexOf(QLatin1Char('/')) + 1) + fileName;
+
+    // A file already in the list is not read again, so an INCLUDE cycle ends.
+    auto canonical = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString resolved = info.canonicalFilePath();
+        return resolved.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : resolved;
+    };
+    const QString key = canonical(fileName);
+    for (const QString& listed : qAsConst(m_fileList)) {
+        if (canonical(listed) == key)
+            return true;
+    }
+    m_fileList << fileName;
+    return true;
+}
+
+void nyBdfReader::readPartComment(nyBdfText line)
+{
+    std::vector<nyBdfText> pieces;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            pieces.push_back(line.substr(start, i - start));
+    }
+    if (pieces.size() < 4 || pieces[0] != "$PART")
+        return;
+    auto unsignedValue = [](nyBdfText text) {
+        uint64_t value = 0;
+        if (text.empty())
+            return uint32_t(0);
+        for (char c : text) {
+            if (c < '0' || c > '9')
+                return uint32_t(0);
+            value = value * 10 + uint64_t(c - '0');
+            if (value > 0xffffffffu)
+                return uint32_t(0);
+        }
+        return uint32_t(value);
+    };
+    const uint32_t partId = unsignedValue(pieces[1]);
+    int card = -1;
+    for (int k = 0; k < BDF_PROPERTY_CARDS; ++k) {
+        if (pieces[2] == bdfCardNames[k])
+            card = k;
+    }
+    if (card < 0)
+        return;
+    auto part = std::find_if(m_partRecords.begin(), m_partRecords.end(),
+                             [partId](const nyBdfPartRecord& r) { return r.partId == partId; });
+    if (part == m_partRecords.end()) {
+        m_partRecords.emplace_back();
+        m_partRecords.back().partId = partId;
+        part = m_partRecords.end() - 1;
+    }
+    for (size_t k = 3; k < pieces.size(); ++k)
+        part->propertyIds[size_t(card)].push_back(unsignedValue(pieces[k]));
+}
+
+bool nyBdfReader::failureEnd(const QString& text)
+{
+    if (m_sink)
+        m_sink->loadingStop();
+    m_errorText = text;
+    m_unrecognizedText += text;
+    m_unrecognizedText += QLatin1String("\r\n");
+    return false;
+}
+
+bool nyBdfReader::readFile(const QByteArray& text)
+{
+    if (text.isEmpty()) {
+        m_errorText = QStringLiteral("Empty file");
+        return false;
+    }
+    if (m_sink)
+        m_sink->loadingStart();
+    m_fileCounts.emplace_back();
+    std::array<int, BDF_PROPERTY_CARDS>& counts = m_fileCounts.back();
+    counts.fill(0);
+
+    LineSource lines(text);
+    const double size = double(text.size());
+    int lastPercent = -1;
+    nyBdfText pending;
+    bool hasPending = false;
+    while (hasPending || !lines.atEnd()) {
+        if (m_sink) {
+            // The bytes handled so far: up to the pending line, or all that was read.
+            const size_t handled =
+                hasPending ? size_t(pending.data() - text.constData()) : lines.position();
+            const int percent = int(float(100.0 * double(handled) / size));
+            if (percent != lastPercent) {
+                m_sink->loadingSet(percent);
+                lastPercent = percent;
+            }
+        }
+        const nyBdfText line = hasPending ? pending : lines.readLine();
+        hasPending = false;
+
+        // Classification of a statement's first line.
+        const nyBdfText nameField = bdfTrimmed(line.substr(0, std::min<size_t>(line.size(), 8)));
+        if (nameField.find(" *") != nyBdfText::npos) {
+            nyAppLog::appendLine(latin1(line));
+            m_errorText.clear();
+            return false;
+        }
+        if (tooLong(line) || std::memchr(line.data(), '\0', line.size())) {
+            nyAppLog::appendLine(latin1(line));
+            m_errorText = latin1(line);
+            return false;
+        }
+        if (bdfTrimmed(line).size() < 3)
+            continue;
+        if (line[0] == '$') {
+            readPartComment(line);
+            continue;
+        }
+        if (line.substr(0, 7) == "INCLUDE") {
+            if (!readInclude(lines, line))
+                return failureEnd(latin1(line));
+            continue;
+        }
+
+        if (!readRecord(lines, line, pending, hasPending)) {
+            m_errorText = QString::fromLatin1(m_record).trimmed();
+            return false;
+        }
+        int width = 8;
+        if (!splitFields(m_record, m_fieldTexts, width))
+            return failureEnd(QString::fromLatin1(m_record).trimmed());
+
+        const int card = cardIndex(m_fieldTexts[0]);
+        if (card < 0) {
+            m_unrecognizedText += QString::fromLatin1(m_record).trimmed();
+            m_unrecognizedText += QLatin1String("\r\n");
+            continue;
+        }
+        nyBdfElementAbstract* record = createRecord(card);
+        const bool parsed = record->parse(m_fieldTexts);
+        record->setFieldWidth(width);
+        m_allRecords.push_back(record);
+        m_recordCards.push_back(uint8_t(card));
+        if (card < BDF_PROPERTY_CARDS)
+            ++counts[size_t(card)];
+        if (!parsed)
+            return failureEnd(QString::fromLatin1(m_record).trimmed());
+    }
+    if (m_sink)
+        m_sink->loadingStop();
+    return true;
+}
+
+bool nyBdfReader::distributeRecords()
+{
+    for (auto& bucket : m_buckets)
+        bucket.clear();
+    for (nyBdfIdMap& map : m_maps)
+        map.clear();
+
+    m_elementCards.clear();
+    // A second distribution expands the SPOINT records again: drop the points made before.
+    if (m_readRecordCount >= 0) {
+        for (size_t i = size_t(m_readRecordCount); i < m_allRecords.size(); ++i)
+            delete m_allRecords[i];
+        m_allRecords.resize(size_t(m_readRecordCount));
+        m_recordCards.resize(size_t(m_readRecordCount));
+    }
+    m_readRecordCount = qint64(m_allRecords.size());
+    std::vector<nyBdfElementAbstract*> gathered[nySPEC_NUM_RECORDS];
+    std::vector<nyBdfElementAbstract*> shells;
+    std::vector<nyBdfElementAbstract*> points;
+    const size_t readRecords = m_allRecords.size();
+    for (size_t i = 0; i < readRecords; ++i) {
+        nyBdfElementAbstract* record = m_allRecords[i];
+        const int card = m_recordCards[i];
+        if (card == CARD_SPOINT) {
+            // One single-point record per id of the list or range.
+            const auto* spoint = static_cast<const nyBdfElementSpoint*>(record);
+            if (spoint->m_id1.isBlank())
+                continue;
+            auto addPoint = [&points](int32_t id) {
+                auto* point = new nyBdfElementSpoint;
+                point->m_id1.setInt(id);
+                points.push_back(point);
+            };
+            const int32_t first = spoint->m_id1.value();
+            addPoint(first);
+            const nyBdfFieldUnion& second = spoint->m_id2;
+            if (second.valueKind() == BDF_UNION_INT && second.intValue() != BDF_BLANK_INT) {
+                addPoint(second.intValue());
+                for (const nyBdfFieldInt& id : spoint->m_ids) {
+                    if (id.isBlank())
+                        break;
+                    addPoint(id.value());
+                }
+            } else if (second.valueKind() == BDF_UNION_KEYWORD &&
+                       second.intValue() == BDF_KEYWORD_THRU && !spoint->m_ids[0].isBlank()) {
+                for (int64_t id = int64_t(first) + 1; id <= spoint->m_ids[0].value(); ++id)
+                    addPoint(int32_t(id));
+            }
+            continue;
+        }
+        gathered[bucketOfCard(card)].push_back(record);
+        if (bucketOfCard(card) == nySPEC_ELEMENTS)
+            m_elementCards.push_back(uint8_t(card));
+        if (isShellCard(card))
+            shells.push_back(record);
+    }
+    gathered[nySPEC_POINT] = points;
+    for (nyBdfElementAbstract* point : points) {
+        m_allRecords.push_back(point);
+        m_recordCards.push_back(uint8_t(CARD_SPOINT));
+    }
+
+    // Sorted by id through a contiguous list of (id, record), so the sort does not chase
+    // pointers; stable, so equal ids keep reading order.
+    auto sortById = [](std::vector<nyBdfElementAbstract*>& records) {
+        std::vector<std::pair<int32_t, nyBdfElementAbstract*>> keyed;
+        keyed.reserve(records.size());
+        for (nyBdfElementAbstract* record : records)
+            keyed.emplace_back(record->intField(0), record);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            records[i] = keyed[i].second;
+    };
+    for (int k = 0; k <= nySPEC_MATERIALS; ++k) {
+        std::vector<nyBdfElementAbstract*>& records = gathered[k];
+        if (records.empty())
+            continue;
+        sortById(records);
+        nyBdfIdMap& map = m_maps[k];
+        std::vector<nyBdfElementAbstract*>& bucket = m_buckets[k];
+        map.reserve(records.size());
+        bucket.reserve(records.size());
+        for (nyBdfElementAbstract* record : records) {
+            int32_t position = int32_t(bucket.size());
+            bool stored = false;
+            if (k == nySPEC_MATERIALS) {
+                // Equal materials are kept once; every id maps to the one kept.
+                for (size_t j = 0; j < bucket.size(); ++j) {
+                    if (bucket[j]->equalsIgnoringId(*record)) {
+                        position = int32_t(j);
+                        stored = true;
+                        break;
+                    }
+                }
+            }
+            if (!stored)
+                bucket.push_back(record);
+            map.push_back({record->intField(0), position});
+        }
+    }
+
+    if (!shells.empty()) {
+        sortById(shells);
+        nyBdfIdMap& map = m_maps[10];
+        map.reserve(shells.size());
+        for (size_t k = 0; k < shells.size(); ++k)
+            map.push_back({shells[k]->intField(0), int32_t(k)});
+    }
+    for (int k = nySPEC_ELEMENTS; k < nySPEC_NUM_RECORDS; ++k)
+        m_buckets[k] = std::move(gathered[k]);
+    return true;
+}
+
+void nyBdfReader::renumber()
+{
+    distributeRecords();
+    const nyBdfIdMap& gridMap = m_maps[nySPEC_GRID];
+    for (nyBdfElementAbstract* grid : m_buckets[nySPEC_GRID])
+        grid->renumberId(mapData(gridMap), mapCount(gridMap));
+
+    nyBdfIdMap& pointMap = m_maps[nySPEC_POINT];
+    if (!pointMap.empty()) {
+        const int32_t gridCount = int32_t(m_buckets[nySPEC_GRID].size());
+        for (nyBdfIdPair& entry : pointMap)
+            entry.newIndex += gridCount;
+        for (nyBdfElementAbstract* point : m_buckets[nySPEC_POINT])
+            point->renumberId(mapData(pointMap), mapCount(pointMap));
+    }
+
+    const nyBdfIdMap& materialMap = m_maps[nySPEC_MATERIALS];
+    for (nyBdfElementAbstract* material : m_buckets[nySPEC_MATERIALS])
+        material->renumberId(mapData(materialMap), mapCount(materialMap));
+
+    int32_t offset = 0;
+    for (int k = 0; k < BDF_PROPERTY_CARDS; ++k) {
+        nyBdfIdMap& map = m_maps[k];
+        if (map.empty())
+            continue;
+        std::vector<nyBdfElementAbstract*>& bucket = m_buckets[k];
+        if (k != nySPEC_PFAST && k != nySPEC_PBUSH) {
+            for (nyBdfElementAbstract* property : bucket)
+                property->renumberPropertyId(mapData(materialMap), mapCount(materialMap));
+        }
+        if (!m_partRecords.empty()) {
+            // Equal cards of one part (or of no part) are merged.
+            std::vector<nyBdfElementAbstract*> kept;
+            std::vector<const nyBdfPartRecord*> keptParts;
+            for (size_t l = 0; l < bucket.size() && l < map.size(); ++l) {
+                nyBdfElementAbstract* record = bucket[l];
+                const uint32_t oldId = uint32_t(map[l].oldId);
+                const nyBdfPartRecord* part = nullptr;
+                for (const nyBdfPartRecord& candidate : m_partRecords) {
+                    const std::vector<uint32_t>& ids = candidate.propertyIds[size_t(k)];
+                    if (std::find(ids.begin(), ids.end(), oldId) != ids.end()) {
+                        part = &candidate;
+                        break;
+                    }
+                }
+                int32_t position = -1;
+                for (size_t j = 0; j < kept.size(); ++j) {
+                    if (keptParts[j] == part && record->equalsIgnoringId(*kept[j])) {
+                        position = int32_t(j);
+                        break;
+                    }
+                }
+                if (position < 0) {
+                    position = int32_t(kept.size());
+                    kept.push_back(record);
+                    keptParts.push_back(part);
+                }
+                map[l].newIndex = position;
+            }
+            bucket = std::move(kept);
+        }
+        for (nyBdfIdPair& entry : map)
+            entry.newIndex += offset;
+        for (nyBdfElementAbstract* property : bucket)
+            property->renumberId(mapData(map), mapCount(map));
+        offset += int32_t(bucket.size());
+    }
+
+    renumberPartProperties();
+    renumberElements();
+
+    for (nyBdfElementAbstract* system : m_buckets[nySPEC_COORDS]) {
+        if (system->cardName().startsWith(QLatin1String("CORD1")))
+            system->renumberDefinitionGrids(mapData(gridMap), mapCount(gridMap));
+    }
+    transformGridsToBasic();
+}
+
+void nyBdfReader::renumberPartProperties()
+{
+    for (nyBdfPartRecord& part : m_partRecords) {
+        for (int k = 0; k < BDF_PROPERTY_CARDS; ++k) {
+            const nyBdfIdMap& map = m_maps[k];
+            if (map.empty())
+                continue;
+            for (uint32_t& id : part.propertyIds[size_t(k)])
+                id = uint32_t(bdfIdMapLookup(int32_t(id), map.data(), mapCount(map)));
+        }
+    }
+}
+
+void nyBdfReader::renumberElements()
+{
+    const nyBdfIdMap& gridMap = m_maps[nySPEC_GRID];
+    const nyBdfIdMap& shellMap = m_maps[10];
+    const nyBdfIdMap& pshellMap = m_maps[nySPEC_PSHELL];
+    int32_t next = int32_t(shellMap.size()) + 1;
+    const std::vector<nyBdfElementAbstract*>& elements = m_buckets[nySPEC_ELEMENTS];
+    for (size_t i = 0; i < elements.size(); ++i) {
+        nyBdfElementAbstract* element = elements[i];
+        const int card = m_elementCards[i];
+        element->renumberNodes(mapData(gridMap), mapCount(gridMap));
+        if (isShellCard(card)) {
+            element->renumberId(mapData(shellMap), mapCount(shellMap));
+            element->renumberPropertyId(mapData(pshellMap), mapCount(pshellMap));
+            continue;
+        }
+        element->setId(next++);
+        const int propertyBucket = propertyBucketOfElement(card);
+        if (propertyBucket >= 0) {
+            const nyBdfIdMap& map = m_maps[propertyBucket];
+            element->renumberPropertyId(mapData(map), mapCount(map));
+        }
+        if (card == CARD_CFAST) {
+            auto* fast = static_cast<nyBdfElementFast*>(element);
+            const QString type = fast->textField(2);
+            if (type == QLatin1String("PROP"))
+                fast->renumberConnectedIds(mapData(pshellMap), mapCount(pshellMap));
+            else if (type == QLatin1String("ELEM"))
+                fast->renumberConnectedIds(mapData(shellMap), mapCount(shellMap));
+        }
+    }
+}
+
+int nyBdfReader::transformGridsToBasic()
+{
+    const std::vector<nyBdfElementAbstract*>& grids = m_buckets[nySPEC_GRID];
+    int converted = 0;
+    for (nyBdfElementAbstract* grid : grids) {
+        const int32_t cp = grid->intField(1);
+        if (isBlankOrZero(cp))
+            continue;
+
+        // The first system in bucket order that defines CP.
+        Vec3 a{}, b{}, c{};
+        int kind = -1; // 0 rectangular, 1 cylindrical, 2 spherical
+        bool found = false;
+        for (const nyBdfElementAbstract* system : m_buckets[nySPEC_COORDS]) {
+            const QString& name = system->cardName();
+            const QChar type = name.at(name.size() - 1);
+            const int systemKind =
+                type == QLatin1Char('R') ? 0 : (type == QLatin1Char('C') ? 1 : 2);
+            if (name.startsWith(QLatin1String("CORD2"))) {
+                if (system->intField(0) != cp)
+                    continue;
+                if (!isBlankOrZero(system->intField(1)))
+                    return -3;
+                a = {coordinate(*system, 2), coordinate(*system, 3), coordinate(*system, 4)};
+                b = {coordinate(*system, 5), coordinate(*system, 6), coordinate(*system, 7)};
+                c = {coordinate(*system, 8), coordinate(*system, 9), coordinate(*system, 10)};
+            } else {
+                int first;
+                if (system->intField(0) == cp)
+                    first = 1;
+                else if (system->intField(4) == cp)
+                    first = 5;
+                else
+                    continue;
+                Vec3 p[3];
+                for (int i = 0; i < 3; ++i) {
+                    const int32_t number = system->intField(first + i);
+                    if (isBlankOrZero(number) || number < 0 || size_t(number) > grids.size())
+                        return -1;
+                    const nyBdfElementAbstract* point = grids[size_t(number) - 1];
+                    if (!isBlankOrZero(point->intField(1)))
+                        return -2;
+                    p[i] = {coordinate(*point, 2), coordinate(*point, 3), coordinate(*point, 4)};
+                }
+                a = p[0];
+                b = p[1];
+                c = p[2];
+            }
+            kind = systemKind;
+            found = true;
+            break;
+        }
+        if (!found)
+            return -4;
+
+        const Vec3 z = normalized(b - a);
+        const Vec3 y = normalized(cross(z, c - a));
+        const Vec3 x = cross(y, z);
+        const float x1 = coordinate(*grid, 2);
+        const float x2 = coordinate(*grid, 3);
+        const float x3 = coordinate(*grid, 4);
+        const float toRadians = 3.1415927f / 180.0f;
+        float u, v, w; // the components along x, y, z
+        if (kind == 0) {
+            u = x1;
+            v = x2;
+            w = x3;
+        } else if (kind == 1) {
+            const float theta = x2 * toRadians;
+            u = x1 * std::cos(theta);
+            v = x1 * std::sin(theta);
+            w = x3;
+        } else {
+            const float theta = x2 * toRadians;
+            const float phi = x3 * toRadians;
+            u = x1 * std::sin(theta) * std::cos(phi);
+            v = x1 * std::sin(theta) * std::sin(phi);
+            w = x1 * std::cos(theta);
+        }
+        grid->field(2)->setReal(a.x + u * x.x + v * y.x + w * z.x);
+        grid->field(3)->setReal(a.y + u * x.y + v * y.y + w * z.y);
+        grid->field(4)->setReal(a.z + u * x.z + v * y.z + w * z.z);
+        grid->field(1)->setInt(0);
+        ++converted;
+    }
+    return converted;
+}
+
+bool nyBdfReader::createPartGroups()
+{
+    const int files = int(m_fileCounts.size());
+    if (files < 2)
+        return false;
+    report(QStringLiteral("\r\nCreate part groups:   nParts =") + QString::number(files) +
+               QStringLiteral("\r\n"),
+           2);
+    std::array<int, BDF_PROPERTY_CARDS> before{};
+    for (const auto& counts : m_fileCounts) {
+        nyBdfPartGroup group;
+        bool any = false;
+        for (int k = 0; k < BDF_PROPERTY_CARDS; ++k) {
+            const int count = counts[size_t(k)];
+            if (count == 0)
+                continue;
+            any = true;
+            const nyBdfIdMap& map = m_maps[k];
+            for (int u = before[size_t(k)]; u < before[size_t(k)] + count && u < int(map.size());
+                 ++u) {
+                group.indices << map[size_t(u)].newIndex;
+                group.ids << map[size_t(u)].oldId;
+            }
+            before[size_t(k)] += count;
+        }
+        if (!any)
+            return false;
+        m_partGroups.push_back(group);
+    }
+    return true;
+}
+
+void nyBdfReader::writeRecognizedLog(const QString& fileName) const
+{
+    QString text = QStringLiteral(
+        "Data from the finite element classes recognized during reading the input *.bdf file. "
+        "Used on the verifying stage to trace the correcteness or reading procedure and the "
+        "procedures of indexes renumbering\r\n\r\n");
+    for (const auto& bucket : m_buckets) {
+        for (const nyBdfElementAbstract* record : bucket) {
+            text += record->toText();
+            text += QLatin1String("\r\n");
+        }
+    }
+    writeTextFile(text, fileName, true);
+}
+
+void nyBdfReader::writeUnrecognizedLog() const
+{
+    report(QStringLiteral("Records from the the input *.bdf file, which haven't been recognized "
+                          "during file reading are written to nyro.log file. Information is used "
+                          "on the verifying stage to trace the correcteness of reading "
+                          "procedure\r\n"),
+           2);
+    nyAppLog::appendLine(m_unrecognizedText);
+}

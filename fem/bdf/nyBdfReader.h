@@ -1,0 +1,156 @@
+#pragma once
+
+#include "fem/bdf/nyBdfElementAbstract.h"
+#include "fem/bdf/nyBdfIdMap.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class nyFemReportSink;
+
+// The buckets into which the reader sorts its card records.
+enum nyBdfBucket : int {
+    nySPEC_PSOLID = 0,
+    nySPEC_PSHELL = 1,
+    nySPEC_PROD = 2,
+    nySPEC_PBAR = 3,
+    nySPEC_PBEAM = 4,
+    nySPEC_PFAST = 5,
+    nySPEC_PBUSH = 6,
+    nySPEC_GRID = 7,
+    nySPEC_POINT = 8,
+    nySPEC_MATERIALS = 9,
+    nySPEC_ELEMENTS = 10,
+    nySPEC_COORDS = 11,
+    nySPEC_EXTRA = 12,
+    nySPEC_NUM_RECORDS = 13,
+};
+
+// The seven property cards, in the order of their buckets.
+constexpr int BDF_PROPERTY_CARDS = 7;
+// The 31 card names whose index decides a record's bucket: 0 to 6 the property cards, 7 GRID,
+// 8 SPOINT, 9 to 12 the materials, 13 to 24 the elements (13 to 16 the shells), 25 to 30 the
+// coordinate systems.
+extern const char* const bdfCardNames[31];
+// The bucket of a card name (nySPEC_EXTRA for a name outside bdfCardNames).
+int bdfBucketOfCard(const QString& cardName);
+
+// A part of the model named by "$PART" comments: its id and the property ids of each property
+// card that belong to it.
+struct nyBdfPartRecord
+{
+    uint32_t partId = 0;
+    std::array<std::vector<uint32_t>, BDF_PROPERTY_CARDS> propertyIds;
+};
+
+// The properties of one file read: their renumbered indices and their ids as read.
+struct nyBdfPartGroup
+{
+    QVector<int> indices;
+    QVector<int> ids;
+};
+
+// The Nastran bulk-data reader: reads fixed-column cards (small and large fields, continuation
+// lines, INCLUDE, "$PART"), makes one card record per known card, sorts the records into
+// buckets and renumbers every identifier the model uses into dense 1-based numbers.
+class nyBdfReader
+{
+public:
+    nyBdfReader();
+    ~nyBdfReader();
+
+    // Frees every record, map and list; the reader is empty again.
+    void clear();
+    // Where log lines and progress go; null (the default) reports nothing.
+    void setReportSink(nyFemReportSink* sink) { m_sink = sink; }
+
+    // Reads every statement of one file's text; false on the first failure, with errorText()
+    // saying which line or record failed. The loader appends the file's path first.
+    bool readFile(const QByteArray& text);
+    // Adds a file to read (the loader's own file first).
+    void appendFileName(const QString& fileName) { m_fileList << fileName; }
+    // Moves to the next file of the list; its name, or empty when there is none.
+    QString nextFileName();
+    QString includeFileName(int index) const { return m_fileList.value(index); }
+    const QStringList& fileList() const { return m_fileList; }
+    int currentFileIndex() const { return m_currentFileIndex; }
+
+    QString errorText() const { return m_errorText; }
+    void setErrorText(const QString& text) { m_errorText = text; }
+    // Every record whose card name is not known, each followed by CR LF.
+    const QString& unrecognizedText() const { return m_unrecognizedText; }
+
+    // Sorts the records into the buckets and builds the id maps; true.
+    bool distributeRecords();
+    // Distributes, renumbers grids, scalar points, materials, properties and elements, and moves
+    // GRIDs given in a local system into the basic system.
+    void renumber();
+    // Replaces the property ids of the part records by property numbers.
+    void renumberPartProperties();
+    // Moves GRIDs with a CP into the basic system: the number moved, or -1 (a CORD1 grid
+    // reference 0 or blank), -2 (a CORD1 grid with a CP of its own), -3 (a CORD2 with a
+    // reference system), -4 (no system defines the CP).
+    int transformGridsToBasic();
+    // One property group per file read (at least two files); false otherwise.
+    bool createPartGroups();
+    // Writes every bucket's records in fixed columns (the loader passes "Recognized_BDF.log",
+    // made in the current folder); nothing when the file cannot be written.
+    void writeRecognizedLog(const QString& fileName) const;
+    // Reports the unrecognised records: one log line through the sink, the text to the
+    // application log.
+    void writeUnrecognizedLog() const;
+
+    const std::vector<nyBdfElementAbstract*>& bucket(int index) const { return m_buckets[index]; }
+    const std::vector<nyBdfElementAbstract*>& allRecords() const { return m_allRecords; }
+    // Map k (0 to 9) of bucket k, map 10 of the shell elements; empty when it does not exist.
+    const nyBdfIdMap& idMap(int index) const { return m_maps[index]; }
+    const std::vector<nyBdfPartRecord>& partRecords() const { return m_partRecords; }
+    const std::vector<nyBdfPartGroup>& partGroups() const { return m_partGroups; }
+
+    // The lexical layer, public for its callers and tests.
+    // Cuts a line into its name field (columns 1-8), data field (9-72, 64 columns) and
+    // continuation field (73 on); a short line counts as padded with blanks to 72.
+    static void splitLine(nyBdfText line, nyBdfText& name, nyBdfText& continuation,
+                          nyBdfText& data);
+    // Cuts a logical record into its card name and field texts (views into record, which is
+    // changed in place where a "*" marks large fields); false for an empty record or a
+    // misplaced "*".
+    static bool splitFields(QByteArray& record, nyBdfFieldTexts& fields, int& width);
+    // Adds a "$PART" comment's property ids to its part record.
+    void readPartComment(nyBdfText line);
+
+private:
+    class LineSource;
+    bool readRecord(LineSource& lines, nyBdfText firstLine, nyBdfText& nextLine, bool& hasNext);
+    bool readInclude(LineSource& lines, nyBdfText line);
+    bool failureEnd(const QString& text);
+    void report(const QString& text, int kind) const;
+    void renumberElements();
+
+    nyFemReportSink* m_sink = nullptr;
+    std::vector<std::array<int, BDF_PROPERTY_CARDS>> m_fileCounts;
+    std::vector<nyBdfPartGroup> m_partGroups;
+    QString m_unrecognizedText;
+    QString m_errorText;
+    QStringList m_fileList;
+    int m_currentFileIndex = 0;
+    std::vector<nyBdfElementAbstract*> m_allRecords;
+    // The card-table index of each record of m_allRecords.
+    std::vector<uint8_t> m_recordCards;
+    // The card-table index of each record of the element bucket.
+    std::vector<uint8_t> m_elementCards;
+    // The number of records read when the first distribution made its single points; -1 before.
+    qint64 m_readRecordCount = -1;
+    nyBdfIdMap m_maps[11];
+    std::vector<nyBdfElementAbstract*> m_buckets[nySPEC_NUM_RECORDS];
+    std::vector<nyBdfPartRecord> m_partRecords;
+    // The logical record being assembled (reused between records).
+    QByteArray m_record;
+    nyBdfFieldTexts m_fieldTexts;
+};

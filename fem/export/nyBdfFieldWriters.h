@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Fixed-width field writers of the Nastran cards the program writes. Each only appends to the
+// caller's buffer, in ASCII; no writer adds a line end except the continuation line break of the
+// counted writers. Reals are widened to double before formatting, in the C locale.
+
+// The exponent form with 6 decimals without its letter e: 123.456 gives "1.234560+02".
+QString bdfRealTextNoE(float value);
+// Appends exactly 8 characters: the fixed form with 4 decimals cut to 8 characters when its
+// point stands within them, else a shortened exponent form (12345678 gives "1.2346+7").
+void bdfAppendSmallReal(QByteArray& out, float value);
+// Appends the exponent form with 6 decimals, padded with blanks to 16 characters.
+void bdfAppendLargeReal(QByteArray& out, float value);
+// Counted fields: append the field, then add one to fieldCounter; when it reaches 8 the line is
+// full: CR LF, an empty continuation field and continuationStart - 1 empty fields follow, and
+// the counter becomes continuationStart.
+void bdfAppendRealField(QByteArray& out, float value, int continuationStart, int& fieldCounter);
+void bdfAppendIntField(QByteArray& out, int value, int continuationStart, int& fieldCounter);
+// "%-8d" of the value when it is greater than 0, else an empty field.
+void bdfAppendIntOrBlank(QByteArray& out, int value);
+// The small real when the magnitude exceeds 1e-5, else an empty field.
+void bdfAppendRealOrBlank(QByteArray& out, float value);

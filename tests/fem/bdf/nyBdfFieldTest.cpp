@@ -1,0 +1,195 @@
+#include "fem/bdf/nyBdfField.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RealCase
+{
+    const char* text;
+    float value;
+};
+
+TEST(BdfRealSyntax, ReadsNastranForms)
+{
+    const RealCase cases[] = {
+        {"1.5-3", 0.0015f}, {"-2.+4", -20000.0f}, {"1.-3", 0.001f},    {".5-3", 0.0005f},
+        {"-.5", -0.5f},     {"1.5E-3", 0.0015f},  {"1.5e-3", 0.0015f}, {"  2.5  ", 2.5f},
+        {"7", 7.0f},        {"+3.25", 3.25f},     {"1.5+2", 150.0f},   {"-1.5E+2", -150.0f},
+    };
+    for (const RealCase& c : cases) {
+        bool error = true;
+        EXPECT_FLOAT_EQ(parseBdfReal(c.text, error), c.value) << c.text;
+        EXPECT_FALSE(error) << c.text;
+    }
+}
+
+TEST(BdfRealSyntax, ForbiddenCharactersSetTheErrorAndGiveZero)
+{
+    const char* cases[] = {"1.5D3", "1.5 3", "1..5", "1E5.0", "1E5E2", "12,5", "abc", "1.5\t3"};
+    for (const char* text : cases) {
+        bool error = false;
+        EXPECT_EQ(parseBdfReal(text, error), 0.0f) << text;
+        EXPECT_TRUE(error) << text;
+    }
+}
+
+TEST(BdfRealSyntax, TextsThatFormNoNumberGiveZeroWithoutError)
+{
+    // 5- becomes 5E- and 1+2+3 becomes 1E+2+3: no number, but no forbidden character either.
+    const char* cases[] = {"5-", "1+2+3", "", "   ", "E", ".", "1e39"};
+    for (const char* text : cases) {
+        bool error = true;
+        EXPECT_EQ(parseBdfReal(text, error), 0.0f) << text;
+        EXPECT_FALSE(error) << text;
+    }
+}
+
+TEST(BdfIntegerField, AcceptsSignAndSurroundingBlanksOnly)
+{
+    struct Case
+    {
+        const char* text;
+        bool accepted;
+        int value;
+    };
+    const Case cases[] = {
+        {"12", true, 12},
+        {"+12", true, 12},
+        {" 12 ", true, 12},
+        {"-7", true, -7},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, int(-2147483648LL)},
+        {"2147483648", false, 0},
+        {"12.0", false, 0},
+        {"1E3", false, 0},
+        {"1 2", false, 0},
+        {"+", false, 0},
+        {"--1", false, 0},
+    };
+    for (const Case& c : cases) {
+        nyBdfFieldInt field;
+        EXPECT_EQ(field.fill(c.text), c.accepted) << c.text;
+        EXPECT_EQ(field.value(), c.accepted ? c.value : BDF_BLANK_INT) << c.text;
+    }
+    nyBdfFieldInt blank;
+    EXPECT_TRUE(blank.fill(""));
+    EXPECT_EQ(blank.value(), BDF_BLANK_INT);
+    EXPECT_EQ(blank.text(), QString());
+}
+
+TEST(BdfUnionField, SubKindFollowsTheText)
+{
+    struct Case
+    {
+        const char* text;
+        int valueKind;
+        int intValue;    // sub-kinds 1 and 3
+        float realValue; // sub-kind 2
+    };
+    const Case cases[] = {
+        {"12", BDF_UNION_INT, 12, 0},
+        {"1.5", BDF_UNION_REAL, 0, 1.5f},
+        {"1.5-3", BDF_UNION_REAL, 0, 0.0015f},
+        {"YES", BDF_UNION_KEYWORD, BDF_KEYWORD_YES, 0},
+        {"THRU", BDF_UNION_KEYWORD, BDF_KEYWORD_THRU, 0},
+        {"NO", BDF_UNION_KEYWORD, 1, 0},
+        {"YESA", BDF_UNION_KEYWORD, 3, 0},
+        {"", BDF_UNION_KEYWORD, BDF_KEYWORD_EMPTY, 0},
+        {"E", BDF_UNION_REAL, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        nyBdfFieldUnion field;
+        ASSERT_TRUE(field.fill(c.text)) << c.text;
+        EXPECT_EQ(field.valueKind(), c.valueKind) << c.text;
+        if (c.valueKind == BDF_UNION_REAL)
+            EXPECT_FLOAT_EQ(field.realValue(), c.realValue) << c.text;
+        else
+            EXPECT_EQ(field.intValue(), c.intValue) << c.text;
+    }
+    // Keywords are case-sensitive; other words are refused.
+    for (const char* text : {"yes", "GRID", "Thru"}) {
+        nyBdfFieldUnion field;
+        EXPECT_FALSE(field.fill(text)) << text;
+    }
+}
+
+TEST(BdfFieldText, RealsIntegersAndUnions)
+{
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {123456.0f, "123456."}, {1234567.0f, "1.23457e+06"},
+        {0.0001f, "0.0001"},    {0.00001f, "1e-05"},
+        {5.0f, "5."},           {0.5f, "0.5"},
+        {1000000.0f, "1e+06"},  {-2.5f, "-2.5"},
+        {0.0f, "0."},
+    };
+    for (const Case& c : cases) {
+        nyBdfFieldFloat field;
+        field.setReal(c.value);
+        EXPECT_EQ(field.text(), QString::fromLatin1(c.text)) << c.text;
+    }
+    nyBdfFieldFloat blankReal;
+    EXPECT_EQ(blankReal.text(), QString());
+
+    nyBdfFieldInt integer;
+    integer.setInt(-42);
+    EXPECT_EQ(integer.text(), QStringLiteral("-42"));
+
+    // A union has no blank test for its numbers.
+    nyBdfFieldUnion unionReal;
+    unionReal.setValueKind(BDF_UNION_REAL);
+    unionReal.setReal(-999999.0f);
+    EXPECT_EQ(unionReal.text(), QStringLiteral("-999999."));
+    nyBdfFieldUnion unionInt;
+    unionInt.setValueKind(BDF_UNION_INT);
+    unionInt.setInt(BDF_BLANK_INT);
+    EXPECT_EQ(unionInt.text(), QStringLiteral("-999999"));
+    nyBdfFieldUnion keyword;
+    EXPECT_EQ(keyword.text(), QString());
+    keyword.setKeyword(BDF_KEYWORD_YESA);
+    EXPECT_EQ(keyword.text(), QStringLiteral("YESA"));
+    keyword.setKeyword(9);
+    EXPECT_EQ(keyword.text(), QStringLiteral("Bad PTR"));
+    EXPECT_EQ(bdfKeywordText(-1), QStringLiteral("Bad PTR"));
+    EXPECT_EQ(bdfKeywordText(4), QStringLiteral("THRU"));
+
+    nyBdfFieldString text;
+    text.fill("AB C");
+    EXPECT_EQ(text.text(), QStringLiteral("AB C"));
+}
+
+TEST(BdfFieldEquality, KindsSubKindsAndRealTolerance)
+{
+    nyBdfFieldFloat one, almostOne, alsoOne;
+    one.setReal(1.0f);
+    almostOne.setReal(1.0000001f);
+    alsoOne.setReal(1.0f);
+    EXPECT_FALSE(one.equals(almostOne));
+    EXPECT_TRUE(one.equals(alsoOne));
+
+    nyBdfFieldUnion unionInt, unionReal;
+    unionInt.fill("1");
+    unionReal.fill("1.0");
+    EXPECT_FALSE(unionInt.equals(unionReal));
+    nyBdfFieldUnion unionInt2;
+    unionInt2.fill("1");
+    EXPECT_TRUE(unionInt.equals(unionInt2));
+
+    nyBdfFieldInt integer;
+    integer.setInt(1);
+    EXPECT_FALSE(integer.equals(unionInt));
+
+    nyBdfFieldString a, b;
+    a.fill("K");
+    b.fill("k");
+    EXPECT_FALSE(a.equals(b));
+    b.fill("K");
+    EXPECT_TRUE(a.equals(b));
+}
+
+} // namespace

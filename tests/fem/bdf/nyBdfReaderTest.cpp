@@ -1,0 +1,493 @@
+#include "fem/bdf/nyBdfReader.h"
+#include "fem/bdf/nyBdfCards.h"
+#include "fem/bdf/nyBdfConnectorCards.h"
+#include "fem/nyFemReportSink.h"
+
+#include "nyLogCapture.h"
+#include "nyTestDir.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace {
+
+// One small-field line: the card name and each field padded to 8 columns.
+QByteArray line8(std::initializer_list<const char*> fields)
+{
+    QByteArray line;
+    for (const char* field : fields)
+        line += QByteArray(field).leftJustified(8, ' ');
+    return line;
+}
+
+QByteArray deck(std::initializer_list<QByteArray> lines)
+{
+    QByteArray text;
+    for (const QByteArray& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+struct RecordingSink : nyFemReportSink
+{
+    void addLogString(const QString& text, int kind) override
+    {
+        logs << QString::number(kind) + ":" + text;
+    }
+    void loadingStart() override { ++starts; }
+    void loadingSet(int percent) override { lastPercent = percent; }
+    void loadingStop() override { ++stops; }
+    QStringList logs;
+    int starts = 0;
+    int stops = 0;
+    int lastPercent = -1;
+};
+
+QStringList fieldList(const QByteArray& record, int* width = nullptr)
+{
+    QByteArray copy = record;
+    nyBdfFieldTexts fields;
+    int w = 0;
+    if (!nyBdfReader::splitFields(copy, fields, w))
+        return {QStringLiteral("<fail>")};
+    if (width)
+        *width = w;
+    QStringList result;
+    for (nyBdfText f : fields)
+        result << QString::fromLatin1(f.data(), int(f.size()));
+    return result;
+}
+
+// ---- lexical layer ----
+
+TEST(BdfFieldSplit, SmallLargeAndMisplacedStars)
+{
+    int width = 0;
+    EXPECT_EQ(fieldList("GRID    7               1.0", &width),
+              QStringList({"GRID", "7", "", "1.0"}));
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(fieldList("GRID*   7                               1.0             2.0", &width),
+              QStringList({"GRID", "7", "", "1.0", "2.0"}));
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(fieldList("ENDDATA"), QStringList({"ENDDATA"}));
+    EXPECT_EQ(fieldList("PBAR*"), QStringList({"<fail>"}));
+    EXPECT_EQ(fieldList("GR*ID   7"), QStringList({"<fail>"}));
+    EXPECT_EQ(fieldList("   "), QStringList({"<fail>"}));
+    // A comma is an ordinary character: free-field input is not recognised.
+    EXPECT_EQ(fieldList("GRID,1,,0.,0.,0."), QStringList({"GRID,1,,", "0.,0.,0."}));
+}
+
+TEST(BdfReader, LineLengthRuleAndNameFieldStars)
+{
+    nyLogCapture log;
+    const QByteArray card80 = line8({"GRID", "1", "", "1.0", "2.0", "3.0"}).leftJustified(80, ' ');
+    nyBdfReader accepted;
+    EXPECT_TRUE(accepted.readFile(card80 + "\r\n"));
+    EXPECT_EQ(accepted.allRecords().size(), 1u);
+
+    nyBdfReader refused;
+    const QByteArray card81 = card80 + "x";
+    EXPECT_FALSE(refused.readFile(card81 + "\r\n"));
+    EXPECT_EQ(refused.errorText(), QString::fromLatin1(card81));
+
+    nyBdfReader escaped; // a backslash and n lets a long line through
+    EXPECT_TRUE(escaped.readFile("$ " + QByteArray(90, 'a') + "\\n\r\n"));
+
+    nyBdfReader spaced;
+    EXPECT_FALSE(spaced.readFile("GRID *  1\r\n"));
+    EXPECT_EQ(spaced.errorText(), QString());
+    nyBdfReader comment;
+    EXPECT_FALSE(comment.readFile("$ *\r\n"));
+    EXPECT_EQ(log.lines(), QStringList({QString::fromLatin1(card81), "GRID *  1", "$ *"}));
+}
+
+TEST(BdfReader, ContinuationKinds)
+{
+    struct Case
+    {
+        QByteArray text;
+        int records;
+        int fields; // of the first record
+        const char* what;
+    };
+    const Case cases[] = {
+        {deck({line8({"CQUAD4", "1", "2", "3", "4", "5", "6", "0.", "0."}) + "+C1",
+               line8({"+C1", "", "1", "1.", "1.", "1.", "1."})}),
+         1, 15, "named continuation"},
+        {deck({line8({"CQUAD4", "1", "2", "3", "4", "5", "6", "0.", "0."}),
+               line8({"+", "", "1", "1.", "1.", "1.", "1."})}),
+         1, 15, "plus continuation"},
+        {deck({line8({"CQUAD4", "1", "2", "3", "4", "5", "6", "0.", "0."}),
+               line8({"", "", "1", "1.", "1.", "1.", "1."})}),
+         1, 15, "blank name after a line without continuation field"},
+        {deck({"GRID*   7                               1.0             2.0", "*       3.0"}), 1, 6,
+         "star continuation of a large card"},
+        {deck({"GRID*   7                               1.0             2.0", "+       3.0"}), 1, 5,
+         "plus after a large card ends it and is read as a card"},
+        {deck({line8({"CQUAD4", "1", "2", "3", "4", "5", "6"}).leftJustified(72, ' ') + "+X",
+               line8({"+Y", "", "1"})}),
+         1, 7, "other continuation name ends the record"},
+    };
+    for (const Case& c : cases) {
+        nyBdfReader reader;
+        EXPECT_TRUE(reader.readFile(c.text)) << c.what;
+        ASSERT_EQ(int(reader.allRecords().size()), c.records) << c.what;
+        EXPECT_EQ(reader.allRecords()[0]->cardName(),
+                  QString::fromLatin1(c.text.left(6)).remove('*').trimmed())
+            << c.what;
+        const nyBdfElementAbstract* record = reader.allRecords()[0];
+        int given = 0;
+        for (const nyBdfField* f : record->fields()) {
+            if (!f->text().isEmpty())
+                ++given;
+        }
+        Q_UNUSED(given);
+        EXPECT_EQ(record->fieldWidth(), c.text.startsWith("GRID*") ? 16 : 8) << c.what;
+        if (c.text.startsWith("CQUAD4") && c.fields == 15) {
+            EXPECT_EQ(record->intField(9), 1) << c.what; // TFLAG on the second line
+        }
+    }
+    // The plus line after a large card is an unrecognised card named "+".
+    nyBdfReader plus;
+    ASSERT_TRUE(plus.readFile(cases[4].text));
+    EXPECT_EQ(plus.allRecords()[0]->realField(4), BDF_BLANK_REAL);
+    EXPECT_TRUE(plus.unrecognizedText().startsWith("+       3.0"));
+}
+
+TEST(BdfReader, LeadingBlanksShiftTheRecord)
+{
+    nyBdfReader reader;
+    ASSERT_TRUE(reader.readFile("  " + line8({"GRID", "1", "", "1.0", "2.0", "3.0"}) + "\r\n"));
+    ASSERT_EQ(reader.allRecords().size(), 1u);
+    // The trimmed record starts at "GRID": its fields are cut two columns off.
+    EXPECT_EQ(reader.allRecords()[0]->intField(0), 1);
+    EXPECT_EQ(reader.allRecords()[0]->realField(2), 1.0f);
+}
+
+TEST(BdfReader, LongRecordAfterACardFails)
+{
+    nyLogCapture log;
+    nyBdfReader reader;
+    EXPECT_FALSE(reader.readFile(deck({line8({"GRID", "1", "", "1.0"}), "$*************"})));
+    EXPECT_EQ(reader.errorText(), QStringLiteral("GRID    1               1.0"));
+    ASSERT_EQ(log.lines().size(), 3);
+    EXPECT_EQ(log.lines()[1],
+              QStringLiteral("Long record: $******* ******") + QString(58, QLatin1Char(' ')));
+}
+
+TEST(BdfReader, IncludeNamesAndPartComments)
+{
+    nyBdfReader reader;
+    reader.appendFileName(QStringLiteral("/data/model/main.bdf"));
+    ASSERT_TRUE(
+        reader.readFile(deck({"INCLUDE 'mesh.bdf'", "INCLUDE '/abs/other.bdf'", "INCLUDE 'split",
+                              "  _name.bdf'", "INCLUDE 'C:\\dir\\w.bdf'", "$PART 3 PSHELL 10 11",
+                              "$PART 3 PSHELL", "$PART x PSOLID 4", "$PART 4 PCOMP 4"})));
+    EXPECT_EQ(reader.fileList(),
+              QStringList({"/data/model/main.bdf", "/data/model/mesh.bdf", "/abs/other.bdf",
+                           "/data/model/split_name.bdf", "/data/model/C:\\dir\\w.bdf"}));
+    ASSERT_EQ(reader.partRecords().size(), 2u);
+    EXPECT_EQ(reader.partRecords()[0].partId, 3u);
+    EXPECT_EQ(reader.partRecords()[0].propertyIds[nySPEC_PSHELL], std::vector<uint32_t>({10, 11}));
+    EXPECT_EQ(reader.partRecords()[1].partId, 0u);
+    EXPECT_EQ(reader.partRecords()[1].propertyIds[nySPEC_PSOLID], std::vector<uint32_t>({4}));
+    EXPECT_EQ(reader.nextFileName(), QStringLiteral("/data/model/mesh.bdf"));
+
+    nyBdfReader bad;
+    RecordingSink sink;
+    bad.setReportSink(&sink);
+    EXPECT_FALSE(bad.readFile("INCLUDE mesh.bdf\r\n"));
+    EXPECT_EQ(bad.errorText(), QStringLiteral("INCLUDE mesh.bdf"));
+    EXPECT_EQ(bad.unrecognizedText(), QStringLiteral("INCLUDE mesh.bdf\r\n"));
+    EXPECT_EQ(sink.stops, 1);
+}
+
+TEST(BdfReader, IncludeCycleEnds)
+{
+    nyTestDir dir;
+    ASSERT_TRUE(dir.write("a.bdf", deck({"INCLUDE 'b.bdf'", line8({"GRID", "1"})})));
+    ASSERT_TRUE(
+        dir.write("b.bdf", deck({"INCLUDE 'a.bdf'", "INCLUDE './b.bdf'", line8({"GRID", "2"})})));
+    nyBdfReader reader;
+    reader.appendFileName(dir.file("a.bdf"));
+    int files = 0;
+    for (QString name = reader.includeFileName(0); !name.isEmpty(); name = reader.nextFileName()) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(reader.readFile(file.readAll()));
+        ASSERT_LT(++files, 10);
+    }
+    EXPECT_EQ(files, 2);
+    EXPECT_EQ(reader.allRecords().size(), 2u);
+}
+
+// ---- dispatch and buckets ----
+
+TEST(BdfReader, EmptyCommentsUnknownAndFailedCards)
+{
+    nyBdfReader empty;
+    EXPECT_FALSE(empty.readFile(QByteArray()));
+    EXPECT_EQ(empty.errorText(), QStringLiteral("Empty file"));
+
+    nyBdfReader comments;
+    RecordingSink sink;
+    comments.setReportSink(&sink);
+    EXPECT_TRUE(comments.readFile("$ model\r\n$$\r\n\r\n"));
+    EXPECT_TRUE(comments.allRecords().empty());
+    EXPECT_EQ(sink.starts, 1);
+    EXPECT_EQ(sink.stops, 1);
+
+    nyBdfReader unknown;
+    ASSERT_TRUE(unknown.readFile(deck({"SOL 101", "BEGIN BULK", line8({"FORCE", "1", "2"}),
+                                       line8({"GRID", "1"}), "GRID,2,,0.,0.,0.", "ENDDATA"})));
+    EXPECT_EQ(unknown.allRecords().size(), 1u);
+    // Free-field (comma) input is not recognised: the comma line is an unknown card.
+    EXPECT_EQ(unknown.unrecognizedText(),
+              QStringLiteral("SOL 101\r\nBEGIN BULK\r\nFORCE   1       2\r\n"
+                             "GRID,2,,0.,0.,0.\r\nENDDATA\r\n"));
+
+    nyLogCapture log;
+    nyBdfReader nul;
+    EXPECT_FALSE(nul.readFile(QByteArray("GRID    1\r\nGRID\0   2\r\n", 22)));
+    EXPECT_EQ(nul.errorText().size(), 9);
+
+    nyBdfReader failed;
+    EXPECT_FALSE(failed.readFile(deck({line8({"GRID", "1", "", "1,5"}), line8({"GRID", "2"})})));
+    EXPECT_EQ(failed.errorText(), QStringLiteral("GRID    1               1,5"));
+    EXPECT_EQ(failed.allRecords().size(), 1u); // the failed record stays with the reader
+}
+
+TEST(BdfReader, SpointExpansionAndSortedBuckets)
+{
+    nyBdfReader reader;
+    ASSERT_TRUE(reader.readFile(deck({
+        line8({"SPOINT", "5", "THRU", "8"}),
+        line8({"SPOINT", "1", "3", "20"}),
+        line8({"SPOINT", "40"}),
+        line8({"SPOINT", "50", "THRU"}),
+        line8({"GRID", "30"}),
+        line8({"GRID", "10"}),
+        line8({"GRID", "20"}),
+        line8({"MAT1", "7", "7.e4", "", "0.3"}),
+        line8({"MAT1", "3", "7.e4", "", "0.3"}),
+        line8({"MAT1", "4", "2.e5", "", "0.3"}),
+        line8({"CTETRA", "5", "1", "10", "20", "30", "10"}),
+        line8({"CQUAD4", "9", "1", "10", "20", "30", "10"}),
+        line8({"CTRIA3", "2", "1", "10", "20", "25"}),
+    })));
+    reader.renumber();
+
+    QVector<int> points;
+    for (const nyBdfElementAbstract* p : reader.bucket(nySPEC_POINT))
+        points << p->intField(0);
+    // Grid count 3: points 1, 3, 5, 6, 7, 8, 20, 40, 50 become 4 to 12.
+    EXPECT_EQ(points, QVector<int>({4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(reader.idMap(nySPEC_POINT).front().oldId, 1);
+    EXPECT_EQ(reader.idMap(nySPEC_POINT).back().oldId, 50);
+
+    QVector<int> grids;
+    for (const nyBdfElementAbstract* g : reader.bucket(nySPEC_GRID))
+        grids << g->intField(0);
+    EXPECT_EQ(grids, QVector<int>({1, 2, 3}));
+    EXPECT_EQ(reader.idMap(nySPEC_GRID)[0].oldId, 10);
+
+    // Equal materials are kept once; both ids map to it.
+    ASSERT_EQ(reader.bucket(nySPEC_MATERIALS).size(), 2u);
+    const nyBdfIdMap& materials = reader.idMap(nySPEC_MATERIALS);
+    EXPECT_EQ(bdfIdMapLookup(3, materials.data(), int(materials.size())), 1);
+    EXPECT_EQ(bdfIdMapLookup(7, materials.data(), int(materials.size())), 1);
+    EXPECT_EQ(bdfIdMapLookup(4, materials.data(), int(materials.size())), 2);
+
+    // Elements keep file order; shells numbered first by id, then the others.
+    const auto& elements = reader.bucket(nySPEC_ELEMENTS);
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements[0]->cardName(), QStringLiteral("CTETRA"));
+    EXPECT_EQ(elements[0]->intField(0), 3);
+    EXPECT_EQ(elements[1]->intField(0), 2); // CQUAD4 9
+    EXPECT_EQ(elements[2]->intField(0), 1); // CTRIA3 2
+    // Grid references: 10, 20, 30 become 1, 2, 3; 25 is absent.
+    EXPECT_EQ(elements[1]->intField(2), 1);
+    EXPECT_EQ(elements[1]->intField(4), 3);
+    EXPECT_EQ(elements[2]->intField(4), 0);
+}
+
+TEST(BdfReader, PropertiesNumberedAcrossCardsAndMergedWithinParts)
+{
+    const QByteArray properties = deck({
+        line8({"PSOLID", "8", "1", "0"}),
+        line8({"PSOLID", "2", "1"}),
+        line8({"PSHELL", "30", "1", "1.0"}),
+        line8({"PSHELL", "10", "1", "1.0"}),
+        line8({"PSHELL", "20", "2", "2.0"}),
+        line8({"MAT1", "1", "7.e4", "", "0.3"}),
+        line8({"MAT1", "2", "7.e4", "", "0.3"}),
+        line8({"CTETRA", "1", "8", "1", "2", "3", "4"}),
+        line8({"CQUAD4", "2", "10", "1", "2", "3", "4"}),
+    });
+    nyBdfReader plain;
+    ASSERT_TRUE(plain.readFile(properties));
+    plain.renumber();
+    // PSOLID 2, 8 -> 1, 2; PSHELL 10, 20, 30 -> 3, 4, 5 (no "$PART": nothing merged even though
+    // the two MAT1 are one material and PSHELL 10 and 30 are then equal).
+    EXPECT_EQ(plain.bucket(nySPEC_PSHELL).size(), 3u);
+    EXPECT_EQ(plain.bucket(nySPEC_ELEMENTS)[0]->intField(1), 2);
+    EXPECT_EQ(plain.bucket(nySPEC_ELEMENTS)[1]->intField(1), 3);
+    EXPECT_EQ(plain.bucket(nySPEC_PSHELL)[2]->intField(1), 1); // PSHELL 30's MAT1 2 -> 1
+
+    nyBdfReader parts;
+    ASSERT_TRUE(parts.readFile(deck({"$PART 1 PSHELL 10 30"}) + properties));
+    parts.renumber();
+    ASSERT_EQ(parts.bucket(nySPEC_PSHELL).size(), 2u);
+    const nyBdfIdMap& shells = parts.idMap(nySPEC_PSHELL);
+    EXPECT_EQ(bdfIdMapLookup(10, shells.data(), int(shells.size())), 3);
+    EXPECT_EQ(bdfIdMapLookup(30, shells.data(), int(shells.size())), 3);
+    EXPECT_EQ(bdfIdMapLookup(20, shells.data(), int(shells.size())), 4);
+    EXPECT_EQ(parts.partRecords()[0].propertyIds[nySPEC_PSHELL], std::vector<uint32_t>({3, 3}));
+
+    // Two files: one part group each, with the property numbers and ids as read.
+    nyBdfReader twoFiles;
+    ASSERT_TRUE(twoFiles.readFile(deck({line8({"PSHELL", "10", "1", "1.0"})})));
+    ASSERT_TRUE(
+        twoFiles.readFile(deck({line8({"PSOLID", "4", "1"}), line8({"PSHELL", "7", "1"})})));
+    twoFiles.renumber();
+    ASSERT_TRUE(twoFiles.createPartGroups());
+    ASSERT_EQ(twoFiles.partGroups().size(), 2u);
+    EXPECT_EQ(twoFiles.partGroups()[0].ids, QVector<int>({7}));
+    EXPECT_EQ(twoFiles.partGroups()[0].indices, QVector<int>({1}));
+    EXPECT_EQ(twoFiles.partGroups()[1].ids, QVector<int>({4, 10}));
+    EXPECT_EQ(twoFiles.partGroups()[1].indices, QVector<int>({0, 2}));
+
+    nyBdfReader otherParts; // the equal cards in different parts stay apart
+    ASSERT_TRUE(otherParts.readFile(deck({"$PART 1 PSHELL 10", "$PART 2 PSHELL 30"}) + properties));
+    otherParts.renumber();
+    EXPECT_EQ(otherParts.bucket(nySPEC_PSHELL).size(), 3u);
+}
+
+TEST(BdfReader, GridsMovedToTheBasicSystem)
+{
+    nyBdfReader reader;
+    ASSERT_TRUE(reader.readFile(deck({
+        line8({"CORD2C", "7", "", "0.", "0.", "0.", "0.", "0.", "1."}) + "+",
+        line8({"+", "1.", "0.", "0."}),
+        line8({"GRID", "1", "7", "1.", "90.", "0."}),
+        line8({"GRID", "2", "", "1.", "0.", "0."}),
+        line8({"GRID", "3", "", "0.", "1.", "0."}),
+        line8({"GRID", "4", "", "0.", "0.", "1."}),
+        line8({"CORD1R", "8", "2", "4", "3"}),
+        line8({"GRID", "5", "8", "1.", "2.", "3."}),
+    })));
+    reader.renumber();
+    const auto& grids = reader.bucket(nySPEC_GRID);
+    EXPECT_NEAR(grids[0]->realField(2), 0.0f, 1e-6f);
+    EXPECT_NEAR(grids[0]->realField(3), 1.0f, 1e-6f);
+    EXPECT_NEAR(grids[0]->realField(4), 0.0f, 1e-6f);
+    EXPECT_EQ(grids[0]->intField(1), 0);
+    // CORD1R 8: A grid 2 (1,0,0), B grid 4 (0,0,1), C grid 3 (0,1,0): z = (-1,0,1)/sqrt 2,
+    // y = z x (C - A) = (-1,-1,-1)/sqrt 3, x = y x z = (-1,2,-1)/sqrt 6; P = A + 1x + 2y + 3z.
+    EXPECT_EQ(grids[4]->intField(1), 0);
+    EXPECT_NEAR(grids[4]->realField(2), -2.684269f, 1e-5f);
+    EXPECT_NEAR(grids[4]->realField(3), -0.338204f, 1e-5f);
+    EXPECT_NEAR(grids[4]->realField(4), 0.558371f, 1e-5f);
+    EXPECT_EQ(reader.transformGridsToBasic(), 0); // nothing left to move
+
+    nyBdfReader notBasic;
+    ASSERT_TRUE(
+        notBasic.readFile(deck({line8({"CORD2R", "7", "4", "0.", "0.", "0.", "0.", "0.", "1."}),
+                                line8({"GRID", "1", "7", "1.", "90.", "0."})})));
+    notBasic.renumber();
+    EXPECT_EQ(notBasic.transformGridsToBasic(), -3);
+    EXPECT_EQ(notBasic.bucket(nySPEC_GRID)[0]->intField(1), 7);
+
+    // Blank point components count as 0, not as the blank value.
+    nyBdfReader blankOrigin;
+    ASSERT_TRUE(blankOrigin.readFile(
+        deck({line8({"CORD2R", "9", "", "", "", "", "0.", "0.", "1."}) + "+",
+              line8({"+", "1.", "0.", "0."}), line8({"GRID", "1", "9", "1.", "2.", "3."})})));
+    blankOrigin.renumber();
+    const nyBdfElementAbstract* moved = blankOrigin.bucket(nySPEC_GRID)[0];
+    EXPECT_NEAR(moved->realField(2), 1.0f, 1e-6f);
+    EXPECT_NEAR(moved->realField(3), 2.0f, 1e-6f);
+    EXPECT_NEAR(moved->realField(4), 3.0f, 1e-6f);
+
+    nyBdfReader undefined;
+    ASSERT_TRUE(undefined.readFile(deck({line8({"GRID", "1", "9", "1."})})));
+    undefined.renumber();
+    EXPECT_EQ(undefined.transformGridsToBasic(), -4);
+}
+
+TEST(BdfReader, ReportsThroughTheSinkAndTheApplicationLog)
+{
+    nyLogCapture log;
+    RecordingSink sink;
+    nyBdfReader reader;
+    reader.setReportSink(&sink);
+    ASSERT_TRUE(reader.readFile(deck({line8({"FORCE", "1"}), line8({"GRID", "1"})})));
+    ASSERT_TRUE(reader.readFile(deck({line8({"PSHELL", "1", "1"})})));
+    EXPECT_FALSE(reader.createPartGroups()); // the first file has no property cards
+    reader.writeUnrecognizedLog();
+    ASSERT_EQ(sink.logs.size(), 2);
+    EXPECT_TRUE(sink.logs[0].startsWith("2:\r\nCreate part groups:   nParts =2\r\n"));
+    EXPECT_TRUE(sink.logs[1].startsWith("2:Records from the the input *.bdf file"));
+    EXPECT_EQ(log.lines(), QStringList({"FORCE   1", ""}));
+    EXPECT_EQ(sink.starts, 2);
+    EXPECT_EQ(sink.stops, 2);
+
+    nyBdfReader broken;
+    broken.setReportSink(&sink);
+    EXPECT_FALSE(broken.readFile(deck({line8({"GRID", "1"}), QByteArray(90, 'x')})));
+    EXPECT_TRUE(sink.logs.last().startsWith("2:Incorrect line in BDF file"));
+}
+
+TEST(BdfRecordText, FixedColumnsAndShortenedReals)
+{
+    nyBdfElementGrid grid;
+    const nyBdfFieldTexts texts = {"GRID", "7", "", "0.5", "-0.25", "1.5e-5", "", "123"};
+    ASSERT_TRUE(grid.parse(texts));
+    EXPECT_EQ(grid.toText().toStdString(),
+              "GRID    7               0.5     -0.25   1.5e-05         123");
+    grid.field(2)->setReal(1234567.0f);
+    grid.field(3)->setReal(-0.123456f);
+    EXPECT_EQ(grid.toText().toStdString(),
+              "GRID    7               1.2345+6-.1234561.5e-05         123");
+    grid.setFieldWidth(16);
+    EXPECT_EQ(grid.toText().toStdString(),
+              "GRID*   7                               1.23457e+06     -0.123456       \r\n"
+              "*       1.5e-05                         123");
+}
+
+// The recognised-records log of a small deck, written out by hand: the header, then the buckets
+// in order (PSHELL, GRID, MAT1, elements) with renumbered identifiers.
+TEST(BdfReader, RecognizedLogBytes)
+{
+    nyTestDir dir;
+    nyBdfReader reader;
+    ASSERT_TRUE(reader.readFile(deck({
+        line8({"GRID", "20", "", "1.0", "0.0", "0.0"}),
+        line8({"GRID", "10", "", "0.0", "0.0", "0.0"}),
+        line8({"PSHELL", "5", "9", "2.5"}),
+        line8({"MAT1", "9", "7.e4", "", "0.3"}),
+        line8({"CROD", "3", "4", "10", "20"}),
+        "GRID*   30                              1.0             2.0             +",
+        "*       3.0",
+    })));
+    reader.renumber();
+    reader.writeRecognizedLog(QStringLiteral("Recognized_BDF.log"));
+    const QByteArray expected =
+        "Data from the finite element classes recognized during reading the input *.bdf file. "
+        "Used on the verifying stage to trace the correcteness or reading procedure and the "
+        "procedures of indexes renumbering\r\n\r\n"
+        "PSHELL  1       1       2.5\r\n"
+        "GRID    1               0.      0.      0.\r\n"
+        "GRID    2               1.      0.      0.\r\n"
+        "GRID*   3                               1.              2.              \r\n"
+        "*       3.\r\n"
+        "MAT1    1       70000.          0.3\r\n"
+        "CROD    1       0       1       2\r\n";
+    EXPECT_EQ(dir.read(QStringLiteral("Recognized_BDF.log")).toStdString(), expected.toStdString());
+}
+
+} // namespace
