@@ -5,6 +5,7 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyTextFile.h"
 #include "core/nyTokenizer.h"
 #include "scene/nyFixtureList.h"
 #include "scene/nyFixtureTerm.h"
@@ -54,14 +55,13 @@ bool nyGlScene::loadInstalledFixtures(const QString& path)
     nyOperationStage* stage = currentStageOf(*this);
     if (!stage)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // QByteArray keeps a terminating zero after the data, which ends the tokenizer's text; a
+    // zero byte inside it would end the records silently, so such a file is refused.
+    QByteArray text;
+    const nyTextRead read = readTextFileBytes(path, text);
+    if (read == nyTextRead::CannotOpen)
         setLastFailedFileName(path);
-        return false;
-    }
-    // QByteArray keeps a terminating zero after the data, which ends the tokenizer's text.
-    const QByteArray text = file.readAll();
-    if (text.size() != file.size())
+    if (read != nyTextRead::Done)
         return false;
 
     const char* cursor = text.constData();
