@@ -19,7 +19,7 @@ const nyCalcNet* currentNet(const nyNetModel& model)
     return model.m_multinet ? model.m_multinet->currentNet() : nullptr;
 }
 
-// A part name as one piece of a folder name: separators replaced; empty when refused.
+// A part name inside a folder name: separators replaced; refused flags a "..".
 QString safePartName(QString name, bool& refused)
 {
     if (name.contains(QLatin1String("..")))
