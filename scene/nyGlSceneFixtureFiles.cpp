@@ -86,14 +86,26 @@ bool nyGlScene::loadInstalledFixtures(const QString& path)
         }
         cursor = next;
         term->index = i;
+        // The file numbers the holes as the fastening map lists them; holes deleted at load
+        // moved the later ones down.
+        nyFixtureTerm* fixture =
+            term->isFastenerKind() ? static_cast<nyFixtureTerm*>(term) : nullptr;
+        const int fileHole = fixture ? fixture->holeIndex : -1;
+        if (fixture)
+            fixture->holeIndex = holeIndexAfterLoad(fileHole);
         stage->addFixture(term);
-        if (!term->isFastenerKind())
+        if (!fixture)
             continue;
 
-        nyFixtureTerm* fixture = static_cast<nyFixtureTerm*>(term);
         nyHoleTerm* target = hole(fixture->holeIndex);
         if (!target) {
-            // A fixture for a hole this project does not have is dropped silently.
+            // A fixture for a hole this project does not have is dropped silently; one whose
+            // hole was deleted at load is dropped with a line that says so.
+            if (fileHole >= 0 && fixture->holeIndex < 0)
+                nyAppLog::appendLine(QStringLiteral("%1 %2 is removed: its hole #%3 was deleted "
+                                                    "from the model")
+                                         .arg(fixtureDisplayName(fixture->type), fixture->name)
+                                         .arg(fileHole));
             const int position = stage->fixtureCount() - 1;
             fixtureLeavingStage(position);
             stage->removeFixture(position);

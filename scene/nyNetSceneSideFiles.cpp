@@ -250,6 +250,7 @@ int nyNetScene::loadStages(const QString& path)
             delete stage;
             return 1;
         }
+        rebindLoadedStageFixtures(stage);
         appendStage(stage);
         if (stage->isCurrent()) {
             m_currentStage = m_stages.size() - 1;

@@ -124,7 +124,12 @@ nyQuadraticProblem::~nyQuadraticProblem()
 
 QString nyQuadraticProblem::cacheFolder(bool create)
 {
-    const QString folder = nyAppServices::instance().dataPath() + "/calc_tmp";
+    // Without a window there is no data folder: the current folder stands in for it rather
+    // than the root of the file system.
+    QString data = nyAppServices::instance().dataPath();
+    if (data.isEmpty())
+        data = QDir::currentPath();
+    const QString folder = data + "/calc_tmp";
     if (create && !QFileInfo(folder).isDir())
         QDir().mkpath(folder);
     return folder;

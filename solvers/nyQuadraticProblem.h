@@ -33,8 +33,9 @@ public:
 
     // --- Cache folder and file names ---
 
-    // The solver cache folder: the data folder + "/calc_tmp" (no trailing "/"). With create
-    // true the folder is made when it is missing.
+    // The solver cache folder: the data folder + "/calc_tmp" (no trailing "/"); without a data
+    // folder the current folder's "calc_tmp". With create true the folder is made when it is
+    // missing.
     static QString cacheFolder(bool create);
     // The net tag of cache file names: the net index followed by "_" (2-D) or "_3D_" (3-D).
     static QString netTag(int netIndex, bool threeD);

@@ -322,7 +322,13 @@ TEST_F(SolveLoopTest, MissingProblemsRefuseWithoutTouchingTheNet)
         EXPECT_EQ(gap(0, 0), -1.0f);
         EXPECT_EQ(P->m_solution[0], 7.0);
     }
-    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    // Each refusal tells the user.
+    ASSERT_EQ(dialogs.m_shown.size(), 4);
+    for (const nyScriptedDialogs::Shown& shown : dialogs.m_shown) {
+        EXPECT_EQ(shown.title, "Warning");
+        EXPECT_EQ(shown.text, "The contact problem of net 0 was not built when the project was "
+                              "opened (see the log). The computations were not done.");
+    }
 
     // Nothing to compute: success without a solution.
     model.m_needsComputation = false;
@@ -483,18 +489,20 @@ TEST_F(SolveLoopTest, ThreeDSolvesOnceWithoutFriction)
     EXPECT_TRUE(dialogs.m_shown.isEmpty());
 }
 
-TEST_F(SolveLoopTest, ThreeDPrimalWithInteriorPointSolvesNothing)
+TEST_F(SolveLoopTest, ThreeDPrimalWithInteriorPointIsRefused)
 {
+    // The 3-D driver solves nothing by this method: rather than the zero solution reported as
+    // success, the "not compatible" warning, with the net untouched.
     addNet3d(gaps);
     nySolveSettings s;
     s.solve3d = true;
     s.solverMethod = nyIPM;
     use(s);
-    ASSERT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
-    EXPECT_TRUE(dialogs.m_shown.isEmpty());
-    // The zero solution left by the reset: every pair keeps its initial gap.
+    EXPECT_FALSE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].text, solveStatusWarningText());
     for (int j = 0; j < gaps.size(); ++j)
-        EXPECT_FLOAT_EQ(gap(0, j), gaps[j]) << j;
+        EXPECT_EQ(gap(0, j), -1.0f) << j;
 }
 
 TEST_F(SolveLoopTest, FrictionRoundsStopAtTheCap)
