@@ -139,13 +139,3 @@ void nyGlScene::visibleBoundingBox(nyBoundingBox& box)
         box.extend(nyV3d{mesh->m_box.maxX, mesh->m_box.maxY, mesh->m_box.maxZ});
     }
 }
-
-void nyGlScene::draw()
-{
-    for (int i = std::min(m_project.partCount, int(MAX_PARTS)) - 1; i >= 0; --i)
-        if (m_partMeshes[i] && m_partVisible[i])
-            m_partMeshes[i]->draw();
-    for (const nyPartLine& line : m_partLines)
-        if (line.line && line.part >= 0 && line.part < MAX_PARTS && m_partVisible[line.part])
-            line.line->draw();
-}

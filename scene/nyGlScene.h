@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <utility>
+
 class QFont;
 class QFontMetrics;
 class QLabel;
@@ -93,8 +95,30 @@ public:
     void boundingBox(nyBoundingBox& box) override;
     // box = the union of the boxes of the visible part meshes; empty when none is shown.
     void visibleBoundingBox(nyBoundingBox& box) override;
-    // Draws the visible part meshes and their edge lines; needs a current GL context.
+    // Draws the whole scene in its fixed order: part meshes from the highest index down, edge
+    // lines, the current stage's fixtures, hole glyphs, net nodes, grid, projected points,
+    // monitor points, test markers (with the view's balls flag), stencil points and highlight
+    // markers, then the window-pixel overlay. Needs a current GL context.
     void draw() override;
+    // Draws the glyphs of the current stage's fixtures (list position = stage position) and
+    // returns the colour range of the fixture colouring: (0, 0) when neither colouring by
+    // diameter nor by tension is on.
+    std::pair<float, float> drawStageFixtures(const QList<nyThroughConnectionTerm*>& fixtures);
+    // Draws the marker sphere at every shown monitor point; -1 without a marker sphere, else 0.
+    int drawMonitorPoints();
+    // Markers of the project model; nothing here.
+    virtual void drawNetNodes() {}
+    virtual void drawCoordinateGrid() {}
+    virtual void drawProjectedPoints() {}
+    virtual void drawStencilPoints(int stencil) { Q_UNUSED(stencil); }
+    // drawStencilPoints for every stencil whose shown flag is set, in stencil order.
+    virtual void drawShownStencils() {}
+    // Gives the grid colour to the coordinate grid (the project model has one).
+    virtual void applyGridColor() {}
+    // Gives the grid colour to every part edge line (blue first, then the grid colour).
+    void applyGridColorToPartLines();
+    // Rebuilds every part edge line as an 8-sided tube of radius 10 x width and recolours it.
+    void rebuildGridLines(float width);
     // The default colour of part i (0 .. MAX_PARTS - 1).
     static QRgb defaultPartColor(int i);
     // Monitor-point labels.
@@ -321,6 +345,8 @@ public:
     int m_shownPartnerCount = 0;
     // Set when the fixture library and glyph models are loaded; hover picking waits for it.
     bool m_pickingReady = false;
+    // Set by the workspace once its trees show the project; hole glyphs wait for it.
+    bool m_treesFilled = false;
 
     // Display settings.
 

@@ -47,6 +47,8 @@ nyNetScene::~nyNetScene()
     for (const QVector<nyGlGeoLine*>& polyline : m_gridLines)
         qDeleteAll(polyline);
     m_gridLines.clear();
+    qDeleteAll(m_testLines);
+    m_testLines.clear();
     qDeleteAll(m_markerBalls);
     m_markerBalls.clear();
 }

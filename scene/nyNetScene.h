@@ -210,10 +210,32 @@ public:
     bool saveInitialGapFiles(const QString& folder, const QString& prefix);
     // Marks the stencil point of the fastener at position i of the current stage.
     void setStencilPointForFixture(int i);
-    // Deletes and empties the test-view marker lists.
+    // Deletes and empties the test-view marker lists (test and highlight markers).
     void clearTestView();
-    // Reads the coordinate grid into m_gridLines and m_gridLineNames; 0 or an error code.
+    // Reads a coordinate-grid file into m_gridLineNames, m_gridPoints and m_gridLines,
+    // replacing the grid held before. 0 read; 1 the file cannot be opened; 3 a point line with
+    // fewer than four fields or a "NumLines" count that differs from the polylines read (the
+    // polylines read stay, without segments).
     int readCoordinateGrid(const QString& fileName);
+    // Rebuilds every grid segment and part edge line with the grid line width (m_gridScale).
+    void applyGridLineWidth();
+    // Test view: normals of the holes, as lines and spheres at the pivots.
+    void showHoleNormals();
+    // Test view: normals of the net nodes on visible parts.
+    void showNetNormals();
+    // Test view: spheres of radius 6 scale at the trial nodes, and the corner lines with
+    // corners.
+    void showTrialNodes(float scale, bool corners);
+    // Test view: spheres at the measurement points, or with allNodes at every complex node that
+    // is not a trial node (then with the corner lines).
+    void showMeasurementPoints(float scale, bool allNodes);
+    // Grid segments, net nodes, projected points and stencil points.
+    void drawNetNodes() override;
+    void drawCoordinateGrid() override;
+    void drawProjectedPoints() override;
+    void drawStencilPoints(int stencil) override;
+    void drawShownStencils() override;
+    void applyGridColor() override;
     // The force of the fastener at position i of the current stage from its hole's gap, in
     // tens of daN rounded to an integer; 0 when it cannot be computed.
     double computedFastenerForce(int i) const;
@@ -336,9 +358,13 @@ public:
     QVector<quint8> m_stencilFlags;
     // Verification over a gap cloud installs the fasteners in the order of an order file.
     bool m_ffeOrderMode = false;
-    // Coordinate-grid polylines (owned segments) and their names.
+    // Coordinate-grid polylines: names, points (model values, drawn as they stand) and owned
+    // segments (point i to i + 1), parallel lists.
     QVector<QVector<nyGlGeoLine*>> m_gridLines;
     QStringList m_gridLineNames;
+    QVector<QVector<nyV3d>> m_gridPoints;
+    // Lines built by the test view (normals, corners); owned.
+    QList<nyGlGeoLine*> m_testLines;
 
     // Solver settings.
 
@@ -384,7 +410,12 @@ public:
     // Restrict the verification to the trial nodes.
     bool m_useTrialNodes = false;
     QColor m_trialNodeColor{64, 255, 128};
+    // Trial nodes are shown by the test view.
+    bool m_trialNodesShown = false;
     QColor m_measurementPointColor{255, 128, 64};
+    // Measurement points (model frame) and the four corner points of the test view.
+    QVector<nyV3d> m_measurementPoints;
+    QVector<nyV3d> m_cornerPoints;
     // Sphere markers of trial nodes and measurement points; owned.
     QList<nyGlGeo*> m_markerBalls;
     // Factor of the fastener-force test dialog.
@@ -560,6 +591,12 @@ protected:
     void fixtureLeavingStage(int i) override;
     // The fixture's forceN; with a positive stiffness the computed force, at least 0.
     float fixtureRangeForce(int i) const override;
+
+private:
+    // Display positions of the computed nodes of the net drawn last, built once per net so
+    // that drawing them allocates nothing.
+    const nyCalcNet* m_netNodeCacheNet = nullptr;
+    QVector<nyV3d> m_netNodeCache;
 };
 
 // Stack order of two net nodes: -1 when a's part index is smaller than b's, 1 when larger, 0

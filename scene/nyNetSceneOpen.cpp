@@ -178,27 +178,14 @@ int nyNetScene::loadPartEdgeLines(int i)
         return 0;
 
     const float width = EDGE_WIDTH_FACTOR * m_gridScale;
-    const QColor blue(0, 0, 255, 255);
     nyV3d start;
     nyV3d end;
     // A partial last record has no defined values and is ignored.
     while (readEdgeRecord(&file, start, end)) {
         nyGlGeoLine* line = new nyGlGeoLine;
-        line->m_start = start;
-        line->m_end = end;
         line->m_blueDefault = 1;
-        nyGlLine& tube = line->m_line;
-        tube.m_length = length(end - start);
-        tube.m_segmentCount = EDGE_TUBE_SEGMENTS;
-        tube.m_startRadius = width;
-        tube.m_endRadius = width;
-        tube.allocate(2 * EDGE_TUBE_SEGMENTS, 2 * EDGE_TUBE_SEGMENTS, 0, false);
-        tube.setSegment(start, end, width, width);
-
-        line->m_color = blue;
-        tube.setVertexColors(blue);
-        tube.setColor(blue);
-        line->applyColor(&m_gridColor);
+        line->buildTube(start, end, width, EDGE_TUBE_SEGMENTS);
+        line->recolor(m_gridColor);
 
         m_partLines.append(nyPartLine{i, line});
         m_sceneBox.extend(start);

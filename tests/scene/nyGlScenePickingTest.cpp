@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 // Picks and selections on a scene built by hand: holes with cone glyphs placed by their glyph
-// matrices, fixtures in one current stage, and the camera with identity matrices, so that a
-// display point (X, Y, Z) lands at normalised device coordinates (X, Y).
+// matrices, fixtures in one current stage, and a camera whose view and projection leave x and y
+// alone, so that a display point (X, Y, Z) lands at normalised device coordinates (X, Y).
 
 namespace {
 
@@ -259,13 +259,23 @@ protected:
         scene.m_selectionMode = mode;
         QList<int> indices = {99};
         const bool done = reversedCorners
-                              ? scene.selectInRectangle(600, 450, 200, 150, camera, indices)
-                              : scene.selectInRectangle(200, 150, 600, 450, camera, indices);
+                              ? scene.selectInRectangle(450, 450, 150, 150, camera, indices)
+                              : scene.selectInRectangle(150, 150, 450, 450, camera, indices);
         EXPECT_TRUE(done);
         return indices;
     }
 
-    nyGlCamera camera; // identity projection and view; 800 x 600 viewport and window
+    void SetUp() override
+    {
+        // A 2 x 2 view in a square 600 x 600 viewport and window: the default frame and an
+        // empty scene box keep x and y as they are, so pixels 150 .. 450 are NDC -0.5 .. 0.5.
+        camera.m_viewportWidth = 600;
+        camera.m_viewportHeight = 600;
+        camera.m_windowHeight = 600;
+        camera.setViewSize(2.0, 2.0);
+    }
+
+    nyGlCamera camera;
 };
 
 TEST_F(RectangleSelection, HolesWithAGlyphVertexStrictlyInside)
@@ -324,6 +334,7 @@ TEST_F(RectangleSelection, WindowHeightAndViewportSizeMapThePixels)
 {
     // A 400 x 300 viewport in a 500-pixel-high window: pixel y 200..350 is NDC
     // (200 - 500) * -2 / 300 - 1 = 1 down to 0; pixel x 0..200 is -1..0.
+    // The 4:3 viewport widens the view to 8/3 x 2: display x is scaled by 0.75.
     camera.m_viewportWidth = 400;
     camera.m_viewportHeight = 300;
     camera.m_windowHeight = 500;

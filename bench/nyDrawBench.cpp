@@ -1,0 +1,306 @@
+// Frames of the 3-D view: the sample project and a generated large scene (two parts of about
+// 100 000 triangles each, 2 x 10 000 net nodes shown, 500 holes with fasteners), drawn in a
+// 1024 x 600 view, and one hover pick on the large scene. Prints one Markdown table row per
+// case: frames per second over the timed frames (repaint and buffer swap), heap allocations
+// per scene draw, and the pick time.
+//
+// Runs on a display; under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" bench_draw
+
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyGlStl.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+#include "tests/support/nySampleWriter.h"
+#include "view/nyGlWidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// Counts heap allocations, so that the drawing can show it allocates nothing per frame.
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+class BenchServices : public nyAppServices
+{
+public:
+    QString dataPath() const override { return m_path; }
+    QString projectFileName() const override { return m_name; }
+    bool makeViewContextCurrent() override
+    {
+        if (!m_view)
+            return false;
+        m_view->makeCurrent();
+        return true;
+    }
+    QString m_path;
+    QString m_name;
+    nyGlWidget* m_view = nullptr;
+};
+
+class QuietDialogs : public nyDialogProvider
+{
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&, const QString&,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton) override
+    {
+        return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    }
+};
+
+// Looks at the visible scene from the oblique start direction and fits it, as project
+// opening does.
+void placeCamera(nyGlWidget& view, nyNetScene& scene)
+{
+    nyBoundingBox box;
+    scene.visibleBoundingBox(box);
+    nyGlCamera& camera = view.camera();
+    camera.setSceneBox(box);
+    const double polar = 2.0 * M_PI / 5.0, azimuth = 3.0 * M_PI / 10.0;
+    camera.lookAt(
+        {std::sin(polar) * std::sin(azimuth), std::cos(polar), std::sin(polar) * std::cos(azimuth)},
+        {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0});
+    camera.fitBox(camera.m_sceneBoxMin, camera.m_sceneBoxMax);
+}
+
+// Frames per second over frames repaints, after a few warm-up frames; allocations per scene
+// draw over the same number of direct draws.
+void timeFrames(const char* name, nyGlWidget& view, nyNetScene& scene, int frames)
+{
+    for (int i = 0; i < 5; ++i)
+        view.updateGL();
+    view.makeCurrent();
+    glFinish();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < frames; ++i)
+        view.updateGL();
+    view.makeCurrent();
+    glFinish();
+    const double seconds = timer.nsecsElapsed() * 1e-9;
+
+    view.makeCurrent();
+    const long before = g_allocations.load();
+    for (int i = 0; i < frames; ++i)
+        scene.draw();
+    const double perDraw = double(g_allocations.load() - before) / frames;
+    glFinish();
+    std::printf("| %s | %d | %.1f | %.1f |\n", name, frames, frames / seconds, perDraw);
+    std::fflush(stdout);
+}
+
+// A flat part mesh of cells x cells quads (2 cells^2 triangles) in the display plane Y = y,
+// spanning X 0..width and Z 0..depth, coloured with its part colour.
+nyGlStl* gridMesh(int cells, float width, float depth, float y, const QColor& color)
+{
+    auto* mesh = new nyGlStl;
+    const int side = cells + 1;
+    mesh->allocate(side * side, 2 * cells * cells, 0, false);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            const int v = r * side + c;
+            mesh->m_vertices[3 * v] = width * c / cells;
+            mesh->m_vertices[3 * v + 1] = y + 0.5f * std::sin(0.05f * c) * std::cos(0.07f * r);
+            mesh->m_vertices[3 * v + 2] = depth * r / cells;
+            mesh->m_normals[3 * v + 1] = 1.0f;
+        }
+    int t = 0;
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c) {
+            const int a = r * side + c, b = a + 1, d = a + side, e = d + 1;
+            const int tri[6] = {a, d, b, b, d, e};
+            for (int k = 0; k < 6; ++k)
+                mesh->m_triangles[3 * t + k] = tri[k];
+            t += 2;
+        }
+    mesh->setVertexColors(color);
+    for (int v = 0; v < side * side; ++v)
+        mesh->m_box.extend(nyV3d{mesh->m_vertices[3 * v], mesh->m_vertices[3 * v + 1],
+                                 mesh->m_vertices[3 * v + 2]});
+    return mesh;
+}
+
+// The large scene: parts 0 and 1 one above the other, 100 x 100 net nodes on each, 500 holes
+// through both with a fastener in each.
+nyNetScene* largeScene(nyGlWidget& view)
+{
+    auto* scene = new nyNetScene(&view);
+    const float width = 1000.0f, depth = 500.0f;
+    scene->m_project.partCount = 2;
+    scene->m_project.absoluteDisplacement = true;
+    scene->m_partMeshes[0] = gridMesh(224, width, depth, 0.0f, QColor(200, 180, 60));
+    scene->m_partMeshes[1] = gridMesh(224, width, depth, -4.0f, QColor(80, 160, 220));
+    for (int p = 0; p < 2; ++p) {
+        const nyBoundingBox& b = scene->m_partMeshes[p]->m_box;
+        scene->m_sceneBox.extend(nyV3d{b.minX, b.minY, b.minZ});
+        scene->m_sceneBox.extend(nyV3d{b.maxX, b.maxY, b.maxZ});
+    }
+
+    // Net nodes in the model frame: display (X, Y, Z) is model (Z, X, Y).
+    auto* net = new nyCalcNet;
+    net->m_scene = scene;
+    for (int p = 0; p < 2; ++p)
+        for (int r = 0; r < 100; ++r)
+            for (int c = 0; c < 100; ++c) {
+                nyNetNode node;
+                node.m_part = p;
+                node.m_position = {depth * (r + 0.5f) / 100, width * (c + 0.5f) / 100,
+                                   p == 0 ? 0.0f : -4.0f};
+                net->appendNode(scene->m_netNodes.append(node));
+            }
+    scene->m_multinet = new nyMultinet(scene);
+    scene->m_multinet->m_baseNet = net;
+    scene->m_shownNet = 0;
+
+    auto* stage = new nyOperationStage;
+    stage->setName("S");
+    stage->setCurrent(true);
+    scene->appendStage(stage);
+    scene->m_currentStage = 0;
+    for (int i = 0; i < 500; ++i) {
+        const float x = width * (i % 50 + 0.5f) / 50, z = depth * (i / 50 + 0.5f) / 10;
+        auto* hole = new nyHoleTerm;
+        hole->size = 4.8f;
+        hole->normal = {0.0f, 1.0f, 0.0f};
+        hole->pivotPosition = {z, x, 0.0f};
+        for (int p = 0; p < 2; ++p) {
+            hole->partIndices.append(p);
+            hole->posStart.append(nyV3d{z, x, p == 0 ? 0.0f : -4.0f});
+            hole->posEnd.append(nyV3d{z, x, p == 0 ? -4.0f : -8.0f});
+            nyMatrix4Float placement;
+            placement.m[12] = x;
+            placement.m[13] = p == 0 ? 0.0f : -4.0f;
+            placement.m[14] = z;
+            hole->glyphMatrices.append(placement);
+        }
+        scene->m_holes.append(hole);
+    }
+    scene->loadFixtureLibrary(QString());
+    for (int i = 0; i < 500; ++i) {
+        auto* fastener = new nyFastenerTerm;
+        fastener->name = QStringLiteral("F%1").arg(i);
+        fastener->holeIndex = i;
+        fastener->partIndices = {0, 1};
+        fastener->diameter = 4.8f;
+        stage->addFixture(fastener);
+        scene->m_holes[i]->installedFixture = fastener;
+    }
+    scene->m_treesFilled = true;
+    return scene;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    BenchServices services;
+    nyAppServices::install(&services);
+    QuietDialogs dialogs;
+    nyDialogs::install(&dialogs);
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const bool largeOnly = argc > 2 && std::strcmp(argv[2], "--large") == 0;
+
+    nyGlWidget view;
+    view.resize(1024, 600);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        std::fprintf(stderr, "no window\n");
+        return 1;
+    }
+    view.setBackgroundColor(QColor(200, 200, 255));
+    services.m_view = &view;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::printf("Renderer: %s, view %d x %d\n\n", renderer ? renderer : "?", view.width(),
+                view.height());
+    std::printf("| scene | frames | frames/s | allocations per draw |\n|---|---|---|---|\n");
+
+    // The sample project as the run command opens it.
+    QTemporaryDir folder;
+    if (!largeOnly) {
+        const QString path = writeSampleProject(folder.path(), nySampleLayout());
+        services.m_path = folder.path();
+        services.m_name = path;
+        auto* sample = new nyNetScene(&view);
+        if (sample->openProject(path) != 0) {
+            std::fprintf(stderr, "cannot open the sample\n");
+            return 1;
+        }
+        sample->loadFixtureLibrary(path);
+        sample->m_treesFilled = true;
+        view.setScene(sample);
+        placeCamera(view, *sample);
+        timeFrames("sample project", view, *sample, frames);
+        view.setScene(nullptr);
+        delete sample;
+    }
+
+    nyNetScene* large = largeScene(view);
+    view.setScene(large);
+    placeCamera(view, *large);
+    timeFrames("large scene", view, *large, frames);
+    // Where the time goes: without the net nodes, then also without the fasteners.
+    large->m_shownNet = -1;
+    timeFrames("large scene, net nodes hidden", view, *large, frames);
+    large->m_kindVisible[FIXTURE_FASTENER] = false;
+    large->m_kindVisible[FIXTURE_HOLE] = false;
+    timeFrames("large scene, parts only", view, *large, frames);
+    large->m_shownNet = 0;
+    large->m_kindVisible[FIXTURE_FASTENER] = true;
+    large->m_kindVisible[FIXTURE_HOLE] = true;
+
+    // One hover pick at the centre of the view.
+    nyV3d start, direction;
+    view.pickRay(512.0f, 300.0f, start, direction);
+    int index = -1;
+    QElapsedTimer timer;
+    timer.start();
+    const int picks = 20;
+    for (int i = 0; i < picks; ++i)
+        large->pickHoleOrFixture(start, direction, index);
+    std::printf("\nHover pick on the large scene: %.2f ms (index %d)\n",
+                timer.nsecsElapsed() * 1e-6 / picks, index);
+    view.setScene(nullptr);
+    delete large;
+    nyDialogs::install(nullptr);
+    nyAppServices::install(nullptr);
+    return 0;
+}
