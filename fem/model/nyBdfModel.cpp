@@ -145,8 +145,14 @@ bool nyBdfModel::readFiles(const QString& fileName)
                 return false;
             }
         }
-        if (!m_reader->readFile(content))
+        if (!m_reader->readFile(content)) {
+            // Some reader failures leave no text (the line went to the application log): the
+            // caller still gets one.
+            if (m_reader->errorText().isEmpty())
+                m_reader->setErrorText(QStringLiteral("Cannot read file ") + current +
+                                       QStringLiteral("\n"));
             return false;
+        }
         current = m_reader->nextFileName();
     }
     m_reader->renumber();
@@ -338,7 +344,11 @@ bool nyBdfModel::readElements()
 
 bool nyBdfModel::coordSystemIdsDistinct() const
 {
-    auto oneCard = [](const nyCoordSystem* s) { return s->type() >= 1 && s->type() <= 3; };
+    // A CORD1 card that defines one system has no second id (-1): two such cards do not share
+    // one.
+    auto oneCard = [](const nyCoordSystem* s) {
+        return s->type() >= 1 && s->type() <= 3 && s->secondId() > 0;
+    };
     for (int b = 0; b < m_coordSystems.size(); ++b) {
         const nyCoordSystem* sb = m_coordSystems[b];
         for (int a = 0; a < b; ++a) {
@@ -465,9 +475,6 @@ bool nyBdfModel::readSpc1(const nyBdfElementAbstract& record)
         if (count != 5 || first == 0 || last == 0 || first == BDF_BLANK_INT ||
             last == BDF_BLANK_INT || last < first)
             return false;
-        // Grids outside the model are refused before anything is taken.
-        if (!gridMode && (first < 1 || last > m_nodes.size()))
-            return false;
         if (qint64(last) - first >= qint64(1) << 24)
             return false;
         for (int32_t g = first; g <= last; ++g)
@@ -486,12 +493,20 @@ bool nyBdfModel::readSpc1(const nyBdfElementAbstract& record)
         c.constrainedGrids += grids;
         return true;
     }
-    for (int32_t grid : grids)
-        if (grid < 1 || grid > m_nodes.size())
+    // The reader leaves constraint cards in file ids: a grid is found through the grid map, and
+    // one the model does not hold is refused before any mask changes.
+    const nyBdfIdMap& map = m_reader->idMap(nySPEC_GRID);
+    QVector<int> positions;
+    for (int32_t grid : grids) {
+        const int32_t number =
+            bdfIdMapLookup(grid, map.empty() ? nullptr : map.data(), int(map.size()));
+        if (number < 1 || number > m_nodes.size())
             return false;
-    for (int32_t grid : grids)
+        positions.append(number - 1);
+    }
+    for (int position : positions)
         for (QChar digit : components)
-            m_nodes[grid - 1]->addComponent(digit);
+            m_nodes[position]->addComponent(digit);
     return true;
 }
 
@@ -534,8 +549,9 @@ bool nyBdfModel::readScalarPoints()
         return true;
     nyFemConstraints& c = constraintRecord();
     const int32_t first = records.front()->intField(0);
+    // A failure names the card, like every other failing record.
     if (first <= 0 || first == BDF_BLANK_INT)
-        return false;
+        return fail(records.front()->recordText());
     c.firstScalarPoint = first;
     if (records.size() > 1)
         c.lastScalarPoint = first + int32_t(records.size()) - 1;
