@@ -1,11 +1,15 @@
-// Dense solver kernels beside reference LAPACK on the same matrices: block Cholesky (dpotrf),
-// factor inverse (dtrtri), SPD inverse (dpotrf + dpotri), LU inverse (dgetrf + dgetri), and the
-// accurate inverse. Arguments: the order n and, for our kernels, the OpenMP thread count.
+// Dense solver kernels beside OpenBLAS's LAPACK on the same matrices, in the same run and with
+// the same thread counts (one thread and all processors): block Cholesky (dpotrf), factor
+// inverse (dtrtri), SPD inverse (dpotrf + dpotri), LU inverse (dgetrf + dgetri), and the
+// accurate inverse. Arguments: the order n and the OpenMP thread count, which the OpenMP build
+// of OpenBLAS follows too. Our kernels call the same library on our packed and row-major
+// formats, so the difference is the cost of those formats (copies) and of our own steps.
 // Row-major lower triangles are LAPACK's column-major upper triangles, hence "U" below.
 
 #include "core/nyRandom.h"
 #include "solvers/nyBlockCholesky.h"
 #include "solvers/nyDenseInverse.h"
+#include "solvers/nyLapack.h"
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -18,13 +22,7 @@
 #include <vector>
 
 extern "C" {
-void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info);
-void dpotri_(const char* uplo, const int* n, double* a, const int* lda, int* info);
-void dtrtri_(const char* uplo, const char* diag, const int* n, double* a, const int* lda,
-             int* info);
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work,
-             const int* lwork, int* info);
 }
 
 namespace {
@@ -99,12 +97,13 @@ void BM_choleskyBlocks(benchmark::State& state)
 void BM_dpotrf(benchmark::State& state)
 {
     const int n = int(state.range(0));
+    Threads threads(int(state.range(1)));
     const nyDenseMatrix& A = spdMatrix(n);
     std::vector<double> work(A.data.size());
     int info = 0;
     for (auto _ : state) {
         std::copy(A.data.begin(), A.data.end(), work.begin());
-        dpotrf_("U", &n, work.data(), &n, &info);
+        dpotrf_("U", &n, work.data(), &n, &info, 1);
         benchmark::DoNotOptimize(info);
     }
     setRate(state, cube(n) / 3);
@@ -127,13 +126,14 @@ void BM_invertPackedFactor(benchmark::State& state)
 void BM_dtrtri(benchmark::State& state)
 {
     const int n = int(state.range(0));
+    Threads threads(int(state.range(1)));
     std::vector<double> factor(spdMatrix(n).data);
     int info = 0;
-    dpotrf_("U", &n, factor.data(), &n, &info);
+    dpotrf_("U", &n, factor.data(), &n, &info, 1);
     std::vector<double> work(factor.size());
     for (auto _ : state) {
         std::copy(factor.begin(), factor.end(), work.begin());
-        dtrtri_("U", "N", &n, work.data(), &n, &info);
+        dtrtri_("U", "N", &n, work.data(), &n, &info, 1, 1);
         benchmark::DoNotOptimize(info);
     }
     setRate(state, cube(n) / 3);
@@ -153,13 +153,14 @@ void BM_invertSpdMatrix(benchmark::State& state)
 void BM_dpotrf_dpotri(benchmark::State& state)
 {
     const int n = int(state.range(0));
+    Threads threads(int(state.range(1)));
     const nyDenseMatrix& A = spdMatrix(n);
     std::vector<double> work(A.data.size());
     int info = 0;
     for (auto _ : state) {
         std::copy(A.data.begin(), A.data.end(), work.begin());
-        dpotrf_("U", &n, work.data(), &n, &info);
-        dpotri_("U", &n, work.data(), &n, &info);
+        dpotrf_("U", &n, work.data(), &n, &info, 1);
+        dpotri_("U", &n, work.data(), &n, &info, 1);
         benchmark::DoNotOptimize(info);
     }
     setRate(state, cube(n));
@@ -179,6 +180,7 @@ void BM_invertDenseLu(benchmark::State& state)
 void BM_dgetrf_dgetri(benchmark::State& state)
 {
     const int n = int(state.range(0));
+    Threads threads(int(state.range(1)));
     const nyDenseMatrix& A = spdMatrix(n);
     std::vector<double> work(A.data.size());
     std::vector<int> pivots(static_cast<size_t>(n));
@@ -213,7 +215,7 @@ bool factorsAgree(int n)
     const nyDenseMatrix& packed = packedFactor(n);
     std::vector<double> reference(spdMatrix(n).data);
     int info = 0;
-    dpotrf_("U", &n, reference.data(), &n, &info);
+    dpotrf_("U", &n, reference.data(), &n, &info, 1);
     // Normwise: the largest difference over the largest entry of the factor.
     double worst = 0.0, largest = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -231,41 +233,45 @@ bool factorsAgree(int n)
 
 const std::vector<int64_t> sizes = {512, 1024, 2048};
 
-void ourArgs(benchmark::internal::Benchmark* b)
+// Three repetitions and their minimum beside the mean and median: on a machine shared with
+// other work the fastest run is the one least disturbed.
+double minimum(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+void threadArgs(benchmark::internal::Benchmark* b)
 {
     for (int64_t n : sizes) {
-        for (int64_t threads : {1, 4})
+        for (int64_t threads : {1, omp_get_num_procs()})
             b->Args({n, threads});
     }
     b->ArgNames({"n", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-void lapackArgs(benchmark::internal::Benchmark* b)
-{
-    for (int64_t n : sizes)
-        b->Args({n});
-    b->ArgNames({"n"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Repetitions(3)->ComputeStatistics("min", minimum)->ReportAggregatesOnly(true);
 }
 
 } // namespace
 
-BENCHMARK(BM_choleskyBlocks)->Apply(ourArgs);
-BENCHMARK(BM_dpotrf)->Apply(lapackArgs);
-BENCHMARK(BM_invertPackedFactor)->Apply(ourArgs);
-BENCHMARK(BM_dtrtri)->Apply(lapackArgs);
-BENCHMARK(BM_invertSpdMatrix)->Apply(ourArgs);
-BENCHMARK(BM_dpotrf_dpotri)->Apply(lapackArgs);
-BENCHMARK(BM_invertDenseLu)->Apply(ourArgs);
-BENCHMARK(BM_dgetrf_dgetri)->Apply(lapackArgs);
+BENCHMARK(BM_choleskyBlocks)->Apply(threadArgs);
+BENCHMARK(BM_dpotrf)->Apply(threadArgs);
+BENCHMARK(BM_invertPackedFactor)->Apply(threadArgs);
+BENCHMARK(BM_dtrtri)->Apply(threadArgs);
+BENCHMARK(BM_invertSpdMatrix)->Apply(threadArgs);
+BENCHMARK(BM_dpotrf_dpotri)->Apply(threadArgs);
+BENCHMARK(BM_invertDenseLu)->Apply(threadArgs);
+BENCHMARK(BM_dgetrf_dgetri)->Apply(threadArgs);
 BENCHMARK(BM_accurateInverse)
     ->Args({512, 1})
-    ->Args({512, 4})
+    ->Args({512, omp_get_num_procs()})
     ->ArgNames({"n", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    // The kernel OpenBLAS chose for this processor (OPENBLAS_CORETYPE overrides the choice).
+    std::printf("OpenBLAS: %s, kernel %s; OpenMP processors: %d\n", openblas_get_config(),
+                openblas_get_corename(), omp_get_num_procs());
     if (!factorsAgree(512) || !factorsAgree(1024))
         return 1;
     benchmark::Initialize(&argc, argv);

@@ -9,20 +9,28 @@
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "nets/nyMultinet.h"
+#include "nets/nyQuadraticProblemSet.h"
+#include "solvers/nyLapack.h"
+#include "solvers/nyQuadraticProblem.h"
 #include "scene/nyNetScene.h"
 #include "tests/support/nySampleWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <omp.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,6 +74,59 @@ void row(const char* step, double seconds, const char* note = "")
 {
     std::printf("| %s | %.3f | %.0f | %s |\n", step, seconds, peakMiB(), note);
     std::fflush(stdout);
+}
+
+// Best of five OpenBLAS dpotrf of the primal matrix of the first net, assembled dense (its
+// blocks on the diagonal), the yardstick of a Calculate; 0 when there is no primal problem.
+double primalFactorSeconds(nyNetScene& scene, int& order)
+{
+    order = 0;
+    nyQuadraticProblemSet* set = scene.netProblemSet();
+    nyQuadraticProblem* P = set ? set->find(0, 0, false, 0) : nullptr;
+    if (!P || P->m_size <= 0)
+        return 0.0;
+    const int n = P->m_size;
+    order = n;
+    std::vector<double> A(size_t(n) * size_t(n), 0.0), work(A.size());
+    int offset = 0;
+    for (size_t b = 0; b < P->m_blocks.size() && b < P->m_blockSizes.size(); ++b) {
+        const int d = P->m_blockSizes[b];
+        for (int i = 0; i < d; ++i)
+            for (int j = 0; j < d; ++j)
+                A[size_t(offset + i) * size_t(n) + size_t(offset + j)] = P->m_blocks[b]->at(i, j);
+        offset += d;
+    }
+    double best = HUGE_VAL;
+    for (int rep = 0; rep < 5; ++rep) {
+        work = A;
+        QElapsedTimer timer;
+        timer.start();
+        int info = 0;
+        dpotrf_("U", &n, work.data(), &n, &info, 1);
+        best = std::min(best, timer.nsecsElapsed() * 1e-9);
+    }
+    return best;
+}
+
+// The solver's own time of the last solve, from the time field of the last summary line the
+// drivers appended to the log ("... time: 0.123 s ..."); negative when there is none.
+double lastSolverSeconds(const QString& logPath)
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1.0;
+    const QByteArray text = file.readAll();
+    const int at = text.lastIndexOf("time:");
+    if (at < 0)
+        return -1.0;
+    const QByteArray rest = text.mid(at + 5, 40).trimmed();
+    int end = 0;
+    while (end < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[end])) ||
+                                 rest[end] == '.'))
+        ++end;
+    bool ok = false;
+    const double seconds = rest.left(end).toDouble(&ok);
+    return ok ? seconds : -1.0;
 }
 
 } // namespace
@@ -123,6 +184,11 @@ int main(int argc, char** argv)
         if (result != 0)
             return 1;
     }
+    int order = 0;
+    const double factorSeconds = primalFactorSeconds(*scene, order);
+    std::printf("| OpenBLAS dpotrf of the %d x %d primal matrix (kernel %s) | %.4f | %.0f | "
+                "best of 5 |\n",
+                order, order, openblas_get_corename(), factorSeconds, peakMiB());
 
     struct Method
     {
@@ -152,7 +218,16 @@ int main(int argc, char** argv)
         const QByteArray note =
             ok ? QByteArray()
                : "refused: " + (dialogs.m_shown > shown ? dialogs.m_last.toLatin1() : "no message");
-        row(m.name, seconds, note.constData());
+        QByteArray text = note;
+        if (factorSeconds > 0.0)
+            text += (text.isEmpty() ? "" : "; ") +
+                    QByteArray::number(seconds / factorSeconds, 'f', 1) + " factorisations";
+        const double solver = lastSolverSeconds(data.filePath("bench.log"));
+        if (solver >= 0.0)
+            text += "; solver " + QByteArray::number(solver, 'f', 3) + " s (" +
+                    QByteArray::number(solver / std::max(factorSeconds, 1e-9), 'f', 1) +
+                    " factorisations)";
+        row(m.name, seconds, text.constData());
     }
     scene.reset();
     nyDialogs::install(nullptr);

@@ -3,9 +3,15 @@
 // and CVXOPT (Python, interior point). Prints one Markdown table row per solve: time,
 // iterations, active constraints, KKT error and agreement with the reference solution.
 //
-// Usage: bench_solvers [--threads N] [--no-external] [--external-primal-max CP] [CP ...]
+// Usage: bench_solvers [--threads N] [--no-external] [--external-primal-max CP]
+//                      [--methods "ASM P,GPM D,..."] [CP ...]
 // (default sizes 64 256 512 1024 2048 contact points; the external solvers get the primal
-// form up to --external-primal-max contact points, default 1024, and the dual form always).
+// form up to --external-primal-max contact points, default 1024, and the dual form always;
+// --methods restricts our rows, and the relative problem is only built when an R row is
+// asked for). The external solvers run with the same thread count (OMP_NUM_THREADS and
+// OPENBLAS_NUM_THREADS of their processes). After each size the ratios of the default method
+// (the active set on the primal form) and of our fastest solve to the fastest external solve
+// of each kind are printed: above 1 ours is slower.
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
@@ -14,6 +20,7 @@
 #include "solvers/nyBlockCholesky.h"
 #include "solvers/nyGradientProjectionSolver.h"
 #include "solvers/nyInteriorPointSolver.h"
+#include "solvers/nyLapack.h"
 #include "solvers/nyLemkeSolver.h"
 #include "solvers/nyQuadraticProblem.h"
 #include "solvers/nySolverDriver.h"
@@ -135,7 +142,7 @@ struct Net
     double dualBuild = 0.0, relativeBuild = 0.0; // seconds, once per model
 };
 
-Net makeNet(const LapJoint& j, int netIndex)
+Net makeNet(const LapJoint& j, int netIndex, bool withRelative)
 {
     Net net;
     net.P = std::make_unique<nyQuadraticProblem>();
@@ -166,6 +173,8 @@ Net makeNet(const LapJoint& j, int netIndex)
     net.D->m_netIndex = netIndex;
     net.D->loadMatrices();
     net.dualBuild = timer.elapsed() / 1000.0;
+    if (!withRelative)
+        return net;
     timer.restart();
     net.R.reset(P.createRelativeProblem(net.D.get()));
     net.R->m_netIndex = netIndex;
@@ -179,13 +188,17 @@ Net makeNet(const LapJoint& j, int netIndex)
 void reset(Net& net)
 {
     for (nyQuadraticProblem* q : {net.P.get(), net.D.get(), net.R.get()}) {
+        if (!q)
+            continue;
         q->m_solution.assign(size_t(q->m_size), 0.0);
         q->m_status = 0;
     }
     net.D->updateLinearTerm(net.P->m_linear, net.P->m_rhs);
-    net.R->updateLinearTerm(net.P->m_linear, net.P->m_rhs);
+    if (net.R)
+        net.R->updateLinearTerm(net.P->m_linear, net.P->m_rhs);
     net.P->loadFactors();
-    net.R->loadFactors();
+    if (net.R)
+        net.R->loadFactors();
     net.D->loadFactors();
 }
 
@@ -282,9 +295,13 @@ void writeProblemFiles(const QString& folder, const Net& net, bool primal)
 
 // Runs one external solver; fills the row from its output and its force file.
 bool runExternal(const QString& program, const QStringList& args, const QString& forcesPath, int m,
-                 Row& row, std::vector<double>& lambda)
+                 int threads, Row& row, std::vector<double>& lambda)
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OMP_NUM_THREADS", QString::number(threads));
+    environment.insert("OPENBLAS_NUM_THREADS", QString::number(threads));
+    process.setProcessEnvironment(environment);
     process.start(program, args);
     if (!process.waitForFinished(1800 * 1000) || process.exitCode() != 0) {
         row.note = "failed: " + QString::fromLocal8Bit(process.readAllStandardError())
@@ -314,6 +331,7 @@ int main(int argc, char** argv)
     bool external = true;
     int externalPrimalMax = 1024;
     std::vector<int> sizes;
+    QStringList methods;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--threads" && i + 1 < argc)
@@ -322,6 +340,8 @@ int main(int argc, char** argv)
             external = false;
         else if (a == "--external-primal-max" && i + 1 < argc)
             externalPrimalMax = std::atoi(argv[++i]);
+        else if (a == "--methods" && i + 1 < argc)
+            methods = QString::fromLocal8Bit(argv[++i]).split(',', Qt::SkipEmptyParts);
         else
             sizes.push_back(std::atoi(argv[i]));
     }
@@ -339,7 +359,17 @@ int main(int argc, char** argv)
     omp_set_num_threads(threads);
     const QString scripts = QStringLiteral(NYRO_BENCH_DIR);
 
-    std::printf("OpenMP threads: %d\n\n", threads);
+    for (QString& name : methods)
+        name = name.trimmed();
+    auto wanted = [&](const std::string& name) {
+        return methods.isEmpty() || methods.contains(QString::fromStdString(name));
+    };
+    bool relativeWanted = false;
+    for (const char* name : {"ASM R", "IPM R", "GPM R"})
+        relativeWanted = relativeWanted || wanted(name);
+
+    std::printf("OpenMP threads: %d; OpenBLAS: %s, kernel %s\n\n", threads,
+                openblas_get_config(), openblas_get_corename());
     std::printf("| contact points | method | time (s) | iterations | active | KKT error | "
                 "x agreement | force agreement | note |\n|---|---|---|---|---|---|---|---|---|\n");
     int netIndex = 0;
@@ -352,7 +382,7 @@ int main(int argc, char** argv)
             gx = cp / gy;
         }
         const LapJoint joint = lapJoint(gx, gy, 1000u + quint32(cp));
-        Net net = makeNet(joint, netIndex++);
+        Net net = makeNet(joint, netIndex++, relativeWanted);
         std::fprintf(stderr, "%d contact points: dual Hessian %.2f s, relative rigidity %.2f s\n",
                      joint.gx * joint.gy, net.dualBuild, net.relativeBuild);
         nyQuadraticProblem *P = net.P.get(), *D = net.D.get(), *R = net.R.get();
@@ -384,7 +414,13 @@ int main(int argc, char** argv)
         P->solveAsm(P, D, false);
         const std::vector<double> refX = P->m_solution, refLambda = P->m_multipliers;
 
+        // The fastest solve of each kind, for the ratios.
+        double defaultTime = 0.0, oursBest = HUGE_VAL;
+        std::string oursBestName;
+        std::vector<std::pair<std::string, double>> externalBest;
         for (const Ours& o : ours) {
+            if (!wanted(o.name) || (o.T == nullptr))
+                continue;
             // The best of a few runs on small problems, where a run is short.
             Row row;
             row.time = HUGE_VAL;
@@ -425,8 +461,25 @@ int main(int argc, char** argv)
                 row.iterations = std::to_string(ipm.steps());
             }
             printRow(cp, row);
+            if (o.name == "ASM P")
+                defaultTime = row.time;
+            if (row.time < oursBest) {
+                oursBest = row.time;
+                oursBestName = o.name;
+            }
         }
 
+        auto printRatios = [&] {
+            for (const auto& e : externalBest) {
+                if (defaultTime > 0.0)
+                    std::printf("%d contact points: ASM P / fastest %s = %.2f\n", cp,
+                                e.first.c_str(), defaultTime / e.second);
+                if (oursBest < HUGE_VAL)
+                    std::printf("%d contact points: our fastest (%s) / fastest %s = %.3f\n", cp,
+                                oursBestName.c_str(), e.first.c_str(), oursBest / e.second);
+            }
+            std::fflush(stdout);
+        };
         if (!external)
             continue;
         const QString folder = data.filePath(QString("cp%1").arg(cp));
@@ -452,7 +505,8 @@ int main(int argc, char** argv)
                 row.method = std::string(e.name) + (std::string(form) == "primal" ? " P" : " D");
                 std::vector<double> lambda;
                 const QString forces = folder + QString("/lambda_%1_%2.f64").arg(e.tag, form);
-                if (runExternal(e.program, {e.script, folder, form}, forces, m, row, lambda)) {
+                if (runExternal(e.program, {e.script, folder, form}, forces, m, threads, row,
+                                lambda)) {
                     // The displacement of the forces, as our drivers derive it.
                     std::vector<double> x;
                     D->primalFromMultipliers(P->m_pairs, lambda, P->m_linear, 0, x);
@@ -460,9 +514,18 @@ int main(int argc, char** argv)
                     row.kkt = P->solutionError(P->m_pairs, P->m_rhs, x, &lambda, 0);
                     row.dx = relativeDifference(x, refX);
                     row.dl = relativeDifference(lambda, refLambda);
+                    bool found = false;
+                    for (auto& best : externalBest)
+                        if (best.first == e.name) {
+                            best.second = std::min(best.second, row.time);
+                            found = true;
+                        }
+                    if (!found)
+                        externalBest.push_back({e.name, row.time});
                 }
                 printRow(cp, row);
             }
+        printRatios();
         QDir(folder).removeRecursively();
     }
     nyDialogs::install(nullptr);

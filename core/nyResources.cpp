@@ -10,6 +10,7 @@ void nyInitResources()
         return;
     Q_INIT_RESOURCE(fixlib);
     Q_INIT_RESOURCE(glyphs);
+    Q_INIT_RESOURCE(icons);
     Q_INIT_RESOURCE(script);
     done = true;
 }

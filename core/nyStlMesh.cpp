@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -235,24 +237,26 @@ int nyStlMesh::readBinary(const QString& fileName)
 
 int nyStlMesh::readAscii(const QString& fileName)
 {
-    QByteArray contents;
-    const int read = readWholeFile(fileName, contents);
-    if (read != STL_OK)
-        return read;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return STL_CANNOT_OPEN;
 
-    const char* begin = contents.constData();
-    const char* end = begin + contents.size();
+    // The text is parsed line by line as it is read, and the facets grow with what was parsed:
+    // memory follows the facets the file holds, never an estimate from its size. A line holding
+    // a zero byte reads as an empty line, which no step accepts.
+    QByteArray line;
+    auto nextLine = [&file, &line]() {
+        line = file.readLine();
+        if (line.contains('\0'))
+            line.clear();
+        return AsciiCursor(line.constData(), line.constData() + line.size());
+    };
 
-    // Seven lines per facet block, plus a margin: a well-formed file of F facets gets F + 8.
-    const qint64 lineFeeds = contents.count('\n');
-    const qint64 places = (lineFeeds - 2) / 7 + 8;
-    if (!allocateFacets(places))
-        return STL_NO_MEMORY;
-
-    AsciiCursor text(begin, end);
-    qint32 count = 0;
-    bool formatError = !text.skipLine();
-    while (!formatError && count < places) {
+    std::vector<nyStlFacet> parsed;
+    bool formatError = !nextLine().skipLine();
+    bool noMemory = false;
+    while (!formatError && parsed.size() < size_t(std::numeric_limits<qint32>::max())) {
+        AsciiCursor text = nextLine();
         if (text.startsWith("endsolid"))
             break;
         // Two characters of any kind, then "facet normal".
@@ -260,20 +264,32 @@ int nyStlMesh::readAscii(const QString& fileName)
             formatError = true;
             break;
         }
-        nyStlFacet& f = facets[count];
-        formatError = !(text.skip(14) && text.parseStlTriple(f.normal) && text.skipLine());
-        for (int k = 0; k < 3 && !formatError; ++k)
-            formatError = !(text.skipWord() && text.parseStlTriple(f.vertices[k]));
-        formatError = formatError || !(text.skipLine() && text.skipLine());
+        nyStlFacet f;
+        formatError = !(text.skip(14) && text.parseStlTriple(f.normal) && nextLine().skipLine());
+        for (int k = 0; k < 3 && !formatError; ++k) {
+            AsciiCursor vertex = nextLine();
+            formatError = !(vertex.skipWord() && vertex.parseStlTriple(f.vertices[k]));
+        }
+        formatError = formatError || !(nextLine().skipLine() && nextLine().skipLine());
         if (formatError)
             break;
         f.attribute = 0;
-        ++count;
+        try {
+            parsed.push_back(f);
+        } catch (const std::bad_alloc&) {
+            noMemory = true;
+            break;
+        }
     }
+    if (noMemory)
+        return STL_NO_MEMORY;
 
-    facetCount = count;
-    if (count == 0)
-        release();
+    // The facets read before a format error stay, as the reader always kept them.
+    const qint64 count = qint64(parsed.size());
+    if (!allocateFacets(count))
+        return STL_NO_MEMORY;
+    std::copy(parsed.begin(), parsed.end(), facets.get());
+    facetCount = qint32(count);
     if (formatError)
         return STL_FORMAT_ERROR;
 

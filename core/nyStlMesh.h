@@ -20,10 +20,11 @@ struct nyStlFacet
     nyV3d vertexNormals[3];
 };
 
-// A triangle mesh read from an ASCII or binary STL file. Both readers load the whole file into
-// memory and parse it there. Result codes of the readers: 0 read, 1 the file cannot be opened,
-// 2 no memory for the contents or the facets, 3 fewer bytes read than the file's size, 4 format
-// error (also a file cut short or a facet count that does not fit the file).
+// A triangle mesh read from an ASCII or binary STL file. The binary reader loads the whole file
+// into memory and parses it there; the ASCII reader parses line by line as it reads, so that it
+// holds one line and the facets found. Result codes of the readers: 0 read, 1 the file cannot be
+// opened, 2 no memory for the contents or the facets, 3 fewer bytes read than the file's size, 4
+// format error (also a file cut short or a facet count that does not fit the file).
 class nyStlMesh
 {
 public:

@@ -1,6 +1,8 @@
 #include "core/nyTextFile.h"
 
+#include "core/nyAppLog.h"
 #include "core/nyAtomicFile.h"
+#include "core/nyErrorTexts.h"
 
 #include <QFile>
 
@@ -66,4 +68,60 @@ void appendHistogramText(const QVector<int>& counts, const QString& label, const
                          const QString& gMaxText)
 {
     writeTextFile(histogramText(counts, label, gMaxText), fileName, false);
+}
+
+nyTextRead readTextFileBytes(const QString& fileName, QByteArray& bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return nyTextRead::CannotOpen;
+    const qint64 size = file.size();
+    QByteArray data = file.readAll();
+    if (data.size() != size)
+        return nyTextRead::CannotOpen;
+    const bool zeroByte = data.contains('\0');
+    bytes = std::move(data);
+    if (zeroByte) {
+        nyAppLog::appendLine(QStringLiteral("Format error: zero byte in text file ") + fileName);
+        setLastFailedFileName(fileName);
+        return nyTextRead::ZeroByte;
+    }
+    return nyTextRead::Done;
+}
+
+nyTextRead readTextFileLines(const QString& fileName, QStringList& lines)
+{
+    QByteArray bytes;
+    const nyTextRead result = readTextFileBytes(fileName, bytes);
+    if (result == nyTextRead::Done)
+        lines = splitTextLines(QString::fromLatin1(bytes.constData(), bytes.size()));
+    return result;
+}
+
+QStringList splitTextLines(const QString& text)
+{
+    QStringList lines;
+    int begin = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n'))
+            continue;
+        if (i > begin)
+            lines.append(text.mid(begin, i - begin));
+        begin = i + 1;
+    }
+    return lines;
+}
+
+QVector<QPair<int, int>> textLineRanges(const QByteArray& text)
+{
+    QVector<QPair<int, int>> ranges;
+    int begin = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != '\r' && text.at(i) != '\n')
+            continue;
+        if (i > begin)
+            ranges.append(qMakePair(begin, i));
+        begin = i + 1;
+    }
+    return ranges;
 }

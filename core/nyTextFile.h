@@ -1,7 +1,35 @@
 #pragma once
 
+#include <QByteArray>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+// Reading text files. Every text reader of the program takes its bytes and lines from here, so
+// that all of them treat line ends and damaged files alike: CR, LF and CR LF all end a line,
+// and a zero byte (which no text file of the program holds, and which Qt's Latin-1 conversion
+// would silently take as the end of the text) makes the file a damaged one.
+
+// How reading a whole text file ended.
+enum class nyTextRead {
+    Done,       // the bytes were read
+    CannotOpen, // the file cannot be opened or read whole
+    ZeroByte,   // the file holds a zero byte: a format error, logged with the file's name
+};
+
+// Reads a text file whole into bytes. On ZeroByte bytes hold the file as read, the application
+// log gets "Format error: zero byte in text file " and the file name, and the name becomes the
+// last failed file (setLastFailedFileName), so that the reader's format error names it.
+nyTextRead readTextFileBytes(const QString& fileName, QByteArray& bytes);
+// readTextFileBytes, then the non-empty lines of the bytes taken as Latin-1 (splitTextLines).
+nyTextRead readTextFileLines(const QString& fileName, QStringList& lines);
+
+// The lines of a text: the pieces between CR and LF characters (CR, LF and CR LF alike, as any
+// platform writes them), empty pieces dropped.
+QStringList splitTextLines(const QString& text);
+// The same lines of a byte text, as [begin, end) byte ranges.
+QVector<QPair<int, int>> textLineRanges(const QByteArray& text);
 
 // Writes text to a file in Latin-1, line ends as the text holds them (callers put CR LF in
 // themselves). replace true empties or creates the file (the old file stays whole until the new

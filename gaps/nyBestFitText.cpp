@@ -1,5 +1,8 @@
 #include "gaps/nyBestFitText.h"
 
+#include "core/nyTextFile.h"
+#include "gaps/nyGapTextResult.h"
+
 #include <QFile>
 #include <cfloat>
 #include <climits>
@@ -7,10 +10,17 @@
 
 bool nyBestFitText::load(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const nyTextRead read = readTextFileBytes(fileName, bytes);
+    m_loadFailure = nyTextReadNotOpened;
+    if (read == nyTextRead::ZeroByte) {
+        // The reading stops at the line that holds the zero byte.
+        const int zero = bytes.indexOf('\0');
+        m_loadFailure = textReadFailureAt(textLineRanges(bytes.left(zero) + 'x').size() - 1);
+    }
+    if (read != nyTextRead::Done)
         return false;
-    m_lines = splitLines(QString::fromLatin1(file.readAll()));
+    m_lines = splitLines(QString::fromLatin1(bytes.constData(), bytes.size()));
     m_cursor = -1;
     return true;
 }
@@ -60,16 +70,7 @@ bool nyBestFitText::takeQuadRows(int count, int pointCount, QVector<nyBestFitQua
 
 QStringList nyBestFitText::splitLines(const QString& text)
 {
-    QStringList lines;
-    int start = 0;
-    for (int i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n'))
-            continue;
-        if (i > start)
-            lines.append(text.mid(start, i - start));
-        start = i + 1;
-    }
-    return lines;
+    return splitTextLines(text);
 }
 
 QStringList nyBestFitText::tokens(const QString& line)

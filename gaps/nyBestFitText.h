@@ -19,8 +19,11 @@ public:
     explicit nyBestFitText(const QString& text) : m_lines(splitLines(text)) {}
 
     // Reads the file whole as Latin-1 text and splits it; false, nothing changed, when it
-    // cannot be opened.
+    // cannot be opened or holds a zero byte (no text file does).
     bool load(const QString& fileName);
+    // The reader's result for a failed load: nyTextReadNotOpened, or for a zero byte the
+    // failure at the line that holds it (textReadFailureAt).
+    int loadFailure() const { return m_loadFailure; }
 
     // Number of non-empty lines.
     int lineCount() const { return m_lines.size(); }
@@ -79,6 +82,7 @@ private:
 
     QStringList m_lines;
     int m_cursor = -1;
+    int m_loadFailure = -1;
 };
 
 // The first string of list that contains text (case-sensitive); an empty string when none does.

@@ -156,23 +156,33 @@ void nyGapStencil::prepareInterpolation(const nyStgInterpolationSettings* settin
 
 void nyGapStencil::recoverSlaveValues()
 {
-    // 1. A queue of copies of the quadrangles, taken in the stencil's order.
-    QList<nyStgQuadrangle> queue;
-    for (const nyStgQuadrangle& q : m_quadrangles)
-        queue.append(q);
+    // 1. Working known lists, one per quadrangle, taken in the stencil's order; the stencil's
+    // own lists stay as they are. Every point's quadrangles (once per corner that names it)
+    // let a recovered value reach the quadrangles still to come without scanning them all.
+    const int count = m_quadrangles.size();
+    QVector<QVector<int>> known(count);
+    QVector<QVector<int>> quadranglesOfPoint(m_points.size());
+    for (int i = 0; i < count; ++i) {
+        const nyStgQuadrangle& q = m_quadrangles.at(i);
+        known[i] = q.known;
+        for (const qint32 c : q.corners)
+            if (isPointNumber(c))
+                quadranglesOfPoint[c - 1].append(i);
+    }
 
-    while (!queue.isEmpty()) {
-        // 2b. The first quadrangle and its first known points.
-        const nyStgQuadrangle q = queue.takeFirst();
+    for (int i = 0; i < count; ++i) {
+        // 2b. The quadrangle and its first known points.
+        const nyStgQuadrangle& q = m_quadrangles.at(i);
+        const QVector<int>& qKnown = known.at(i);
         bool valid = true;
         for (const qint32 c : q.corners)
             valid = valid && isPointNumber(c);
-        for (const int k : q.known)
-            valid = valid && isPointNumber(k);
-        if (!valid)
-            continue;
-        const int k = q.known.size();
+        const int k = qKnown.size();
         if (k >= 4)
+            continue;
+        for (const int c : qKnown)
+            valid = valid && isPointNumber(c);
+        if (!valid)
             continue;
         if (k == 0) {
             nyAppLog::appendLine(
@@ -180,36 +190,35 @@ void nyGapStencil::recoverSlaveValues()
                                "quadrangle") +
                 QString::number(q.tag + 1) +
                 QStringLiteral(". There should be at least one master stg point in each "
-                               "quadrangle."));
+                               "quadrangle.\r\n"));
             continue;
         }
-        nyStgPoint known[3];
+        nyStgPoint knownPoints[3];
         for (int j = 0; j < k; ++j)
-            known[j] = m_points[q.known[j] - 1];
+            knownPoints[j] = m_points[qKnown[j] - 1];
 
         // 2c. Values of the corners that are not known.
         QVector<int> assigned;
         QVector<float> values;
         for (const qint32 corner : q.corners) {
-            if (q.known.contains(corner) || assigned.contains(corner))
+            if (qKnown.contains(corner) || assigned.contains(corner))
                 continue;
             const nyV3d x = m_points[corner - 1].position();
-            float value = known[0].gap;
+            float value = knownPoints[0].gap;
             if (k == 3)
-                value = inverseDistanceMean(x, known);
+                value = inverseDistanceMean(x, knownPoints);
             else if (k == 2)
-                value = lineValue(x, known[0], known[1]);
+                value = lineValue(x, knownPoints[0], knownPoints[1]);
             assigned.append(corner);
             values.append(value);
         }
 
-        // 2d. Store the values and spread the points to the quadrangles still queued.
+        // 2d. Store the values and spread the points to the quadrangles still to come.
         for (int a = 0; a < assigned.size(); ++a) {
             m_points[assigned[a] - 1].gap = values[a];
-            for (nyStgQuadrangle& later : queue)
-                for (const qint32 corner : later.corners)
-                    if (corner == assigned[a])
-                        later.known.append(assigned[a]);
+            for (const int later : quadranglesOfPoint.at(assigned[a] - 1))
+                if (later > i)
+                    known[later].append(assigned[a]);
         }
     }
 }

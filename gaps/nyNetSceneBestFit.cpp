@@ -63,7 +63,7 @@ int nyNetScene::readBestFitGapFile(const QString& fileName)
 {
     nyBestFitText text;
     if (!text.load(fileName))
-        return nyTextReadNotOpened;
+        return text.loadFailure();
     clearBestFitData();
     if (text.lineCount() == 0)
         return nyTextReadNoData;
@@ -126,6 +126,9 @@ int nyNetScene::readBestFitGapFile(const QString& fileName)
         }
         if (!text.takeNextSectionLine(line))
             return fail();
+    } else if (line.contains(QLatin1String("nodeID")) && !text.takeNextSectionLine(line)) {
+        // The header of an empty additional-node list, as the writer always writes it.
+        return fail();
     }
 
     // The best-fit quadrangles: at least one.
@@ -155,7 +158,7 @@ int nyNetScene::readBestFitGapValues(const QString& fileName)
         return nyTextReadNoData;
     nyBestFitText text;
     if (!text.load(fileName))
-        return nyTextReadNotOpened;
+        return text.loadFailure();
 
     // Point rows are matched to the loaded points by their order alone.
     int k = 0;
@@ -204,10 +207,7 @@ bool nyNetScene::writeBestFitGapFile(const QString& fileName) const
     for (int i = 0; i < n; ++i)
         text += pointRow(i + 1, m_bestFitPoints.at(i));
     text += QStringLiteral(" numAddNodes = %1\r\n").arg(m_numAddNodes);
-    // Without additional nodes the reader expects the quadrangle count next, so the header is
-    // left out.
-    if (m > 0)
-        text += headerLine + QStringLiteral("\r\n");
+    text += headerLine + QStringLiteral("\r\n");
     for (int j = 0; j < m; ++j)
         text += pointRow(n + j + 1, m_bestFitPoints.at(n + j));
     text += QStringLiteral(" QuadranglesBF = %1\r\n").arg(m_numQuadranglesBF);

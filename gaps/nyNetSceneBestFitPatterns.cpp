@@ -80,7 +80,7 @@ int nyNetScene::readBestFitPattern(const QString& fileName)
 {
     nyBestFitText text;
     if (!text.load(fileName))
-        return nyTextReadNotOpened;
+        return text.loadFailure();
     clearBestFitData();
     if (text.lineCount() == 0)
         return nyTextReadNoData;
@@ -149,7 +149,7 @@ int nyNetScene::readBestFitPatternNodes(const QString& fileName)
 {
     nyBestFitText text;
     if (!text.load(fileName))
-        return nyTextReadNotOpened;
+        return text.loadFailure();
     if (text.lineCount() == 0)
         return nyTextReadNoData;
     const auto fail = [&text] { return textReadFailureAt(text.cursor()); };

@@ -27,6 +27,15 @@ nyV3d unitOrZero(nyV3d v)
     return v;
 }
 
+// The angle that turns from onto to about axis, in (-pi, pi]: the angle between the two vectors
+// with the sign of axis . (from x to). Without a sign a turn that should go one way would go the
+// other, and the angle search could not reach the root on the far side.
+float signedAngle(const nyV3d& from, const nyV3d& to, const nyV3d& axis)
+{
+    const float angle = from.angleTo(to);
+    return dot(cross(from, to), axis) < 0.0f ? -angle : angle;
+}
+
 // The rigid move of the reset: M(X) = C + R2 (R1 (X + d - C)).
 struct nyRigidMove
 {
@@ -132,14 +141,14 @@ void nyNetScene::resetGapBy3Points(int method, int pointCount)
     const nyV3d e1 = target[1] - c;
     const nyV3d e2 = s1Point - c;
     const nyV3d axisA = unitOrZero(cross(e2, e1));
-    float t1 = e2.angleTo(e1);
+    float t1 = signedAngle(e2, e1, axisA);
     t1 = refineRotationAngle(axisA, c, m_gapResetPoints.at(1).normal(), s1Point, target[1], t1);
     move.first = rotationAboutAxis(t1, axisA);
 
     // 5. Second rotation, about b = C T1: Q2 onto the tangent plane at T2.
     const nyV3d q2 = c + rotateVector(move.first, p[2] + move.offset - c);
     const nyV3d axisB = unitOrZero(target[1] - c);
-    float t2 = cross(target[2] - c, axisB).angleTo(cross(q2 - c, axisB));
+    float t2 = signedAngle(cross(q2 - c, axisB), cross(target[2] - c, axisB), axisB);
     t2 = refineRotationAngle(axisB, c, m_gapResetPoints.at(2).normal(), q2, target[2], t2);
     move.second = rotationAboutAxis(t2, axisB);
 

@@ -2,6 +2,7 @@
 // gaps in memory, and the stencil file beside them.
 
 #include "core/nyAtomicFile.h"
+#include "core/nyTextFile.h"
 #include "gaps/nyBestFitText.h"
 #include "gaps/nyStencilFile.h"
 #include "nets/nyCalcNet.h"
@@ -116,14 +117,10 @@ bool nyNetScene::saveInitialGapFiles(const QString& folder, const QString& prefi
                                        : prefix + QStringLiteral("_initgap") + QString::number(n) +
                                              QStringLiteral(".dat"));
 
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly))
+        // A source with a zero byte is damaged: rewriting it would drop what follows.
+        QByteArray bytes;
+        if (readTextFileBytes(source, bytes) != nyTextRead::Done)
             return false;
-        QByteArray bytes = in.readAll();
-        in.close();
-        const int zero = bytes.indexOf('\0');
-        if (zero >= 0)
-            bytes.truncate(zero);
 
         // The whole text is built first: a malformed row leaves the old target untouched, which
         // matters when the target is the source itself.

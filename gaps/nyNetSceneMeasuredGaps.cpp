@@ -3,6 +3,7 @@
 
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
 #include "gaps/nyBestFitText.h"
 #include "gaps/nyGapStencil.h"
 #include "gaps/nyMeasuredGaps.h"
@@ -49,14 +50,11 @@ void setMasterGaps(const QVector<nyGapStencil*>& stencils, const QVector<float>&
             setMasterGap(*stencil, k, gaps.at(i++));
 }
 
-// The lines of a data file that are not empty; false when it cannot be opened.
+// The lines of a data file that are not empty; false when it cannot be opened or holds a zero
+// byte (logged with its name).
 bool readDataLines(const QString& fileName, QStringList& lines)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    lines = nyBestFitText::splitLines(QString::fromLatin1(file.readAll()));
-    return true;
+    return readTextFileLines(fileName, lines) == nyTextRead::Done;
 }
 
 // Number of lines that make one gap in a mode; 0 for a mode without gaps.

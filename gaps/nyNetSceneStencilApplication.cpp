@@ -8,6 +8,7 @@
 #include "nets/nyCalcNet.h"
 #include "nets/nyComplexNode.h"
 #include "nets/nyNetPointLocation.h"
+#include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
@@ -239,4 +240,6 @@ void nyNetScene::setStencilPointForFixture(int i)
     const nyStgInterpolationSettings settings = interpolationSettings();
     stencil->prepareInterpolation(&settings);
     interpolateStencilGap();
+    if (m_problemSet)
+        m_problemSet->setInitialGaps(0);
 }

@@ -94,12 +94,10 @@ int nyNetScene::readGapStencil(const QString& fileName)
 {
     nyBestFitText text;
     if (!text.load(fileName))
-        return nyTextReadNotOpened;
+        return text.loadFailure();
     nyAppLog::appendLine(QStringLiteral("Reading gap stencil from ") + fileName +
                          QStringLiteral("\r\n"));
     m_gapResetPoints.clear();
-    if (text.lineCount() == 0)
-        return nyTextReadNoData;
 
     nyStgCursor in(text.lines());
     const auto fail = [&in] { return textReadFailureAt(in.c); };

@@ -115,6 +115,11 @@ public:
     // them). The position in that node's m_quadrangles; -1 (and null) when none.
     int findQuadrangleNearNode(int part, const QVector<qint32>& otherParts, const nyV3d& point,
                                const nyV3d& tolerance, nyNetQuadrangle** found) const;
+    // True when the node lies in quadrangles of this net and the tolerance box (the scene's
+    // quadrangle tolerance) of none of them holds the point: the point lies off the net
+    // there, however near that node is. The test that places holes. False for a node without
+    // a quadrangle of this net (nothing to judge by).
+    bool pointOffNodeQuadrangles(int node, const nyV3d& point) const;
     // Appends to m_partMeshMaps the map of the part's display mesh (display frame): for every
     // corner of every main triangle, findQuadrangleAtPoint of the part without other parts at
     // the corner's model point, with the scene's quadrangle tolerance. A null mesh appends an
@@ -202,8 +207,10 @@ public:
     void clearContactForces();
     // Clears the applied loads, then turns every installed fixture of the current stage into
     // node loads (probes and black fixes carry none; a fixture of no part of the stage is
-    // passed over). False at the first rivet, fastener or clamp that no method could place,
-    // later fixtures then staying unmapped; true otherwise.
+    // passed over, and so is one whose entry point lies off this further net: outside the
+    // tolerance boxes of the quadrangles around the part's nearest node). False at the first rivet,
+    // fastener or clamp that no method could place, later fixtures then staying unmapped;
+    // true otherwise.
     bool mapStageFixtures();
     // The fixture's load on part at its entry point p, spread over the part's nodes around p:
     // the coincident node, a quadrangle side, a cell round the nearest node, or a cell round

@@ -2,6 +2,7 @@
 
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
+#include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
@@ -23,19 +24,6 @@ struct TokenSpan
     int begin;
     int length;
 };
-
-// The bytes of a file up to its first zero byte; false when it cannot be opened.
-bool readWholeFile(const QString& fileName, QByteArray& data)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    data = file.readAll();
-    const int zero = data.indexOf('\0');
-    if (zero >= 0)
-        data.truncate(zero);
-    return true;
-}
 
 // Splits text[begin, end) into the runs of bytes that are not separators.
 void splitTokens(const QByteArray& text, int begin, int end, const char* separators,
@@ -228,10 +216,13 @@ int nyCalcNet::readStructure(const QString& fileName, int netCount)
 {
     nyAppServices& services = nyAppServices::instance();
 
-    // 1. The file as one sequence of tokens.
+    // 1. The file as one sequence of tokens; a zero byte is a format error.
     QByteArray text;
-    if (!m_scene || !readWholeFile(fileName, text))
+    if (!m_scene)
         return ReadCannotOpen;
+    const nyTextRead read = readTextFileBytes(fileName, text);
+    if (read != nyTextRead::Done)
+        return read == nyTextRead::ZeroByte ? ReadFormatError : ReadCannotOpen;
     QVector<TokenSpan> tokens;
     splitTokens(text, 0, text.size(), "=, \t\r\n", tokens);
     const int tokenCount = tokens.size();
@@ -517,20 +508,15 @@ int nyCalcNet::readInitialGap(const QString& fileName, const nyLoadingProgress& 
             progress(phase, value);
     };
 
-    // 1. The non-empty lines of the file.
+    // 1. The non-empty lines of the file, whatever its line ends; a zero byte is a format
+    // error (named in the log), never the silent end of the data.
     QByteArray text;
-    if (!m_scene || !readWholeFile(fileName, text))
+    if (!m_scene)
         return ReadCannotOpen;
-    QVector<QPair<int, int>> lines;
-    for (int begin = 0; begin < text.size();) {
-        int end = text.indexOf('\n', begin);
-        if (end < 0)
-            end = text.size();
-        const int length = end - begin;
-        if (length > 0 && !(length == 1 && text[begin] == '\r'))
-            lines.append(qMakePair(begin, end));
-        begin = end + 1;
-    }
+    const nyTextRead read = readTextFileBytes(fileName, text);
+    if (read != nyTextRead::Done)
+        return read == nyTextRead::ZeroByte ? ReadFormatError : ReadCannotOpen;
+    const QVector<QPair<int, int>> lines = textLineRanges(text);
 
     // 2.-3. Every line checked and resolved before anything changes, so that a bad line
     // leaves the model as it was.

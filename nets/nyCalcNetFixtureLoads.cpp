@@ -110,6 +110,11 @@ bool nyCalcNet::mapStageFixtures()
     if (!stage)
         return true;
 
+    // True when the point lies off this further net (the holes, and so the fixtures, all lie
+    // on the base net).
+    const auto offNet = [this](const nyV3d& point, int part) {
+        return m_index > 0 && pointOffNodeQuadrangles(nearestNode(point, part), point);
+    };
     for (int f = 0; f < stage->fixtureCount(); ++f) {
         const nyThroughConnectionTerm* fixture = stage->fixture(f);
         // 2. Probes and black fixes carry no load; the fixture acts on its first pierced part
@@ -134,6 +139,8 @@ bool nyCalcNet::mapStageFixtures()
             for (int i = 0; i < fixture->partIndices.size() && i < fixture->posStart.size(); ++i) {
                 const int t = fixture->partIndices.at(i);
                 const nyV3d entry = fixture->posStart.at(i);
+                if (offNet(entry, t))
+                    continue;
                 if (fixtureLoads(fixture, t, entry, 1).isEmpty())
                     fixtureLoadAtNode(fixture, t, entry, 1);
             }
@@ -141,6 +148,10 @@ bool nyCalcNet::mapStageFixtures()
         case FIXTURE_RIVET:
         case FIXTURE_FASTENER:
         case FIXTURE_CLAMP:
+            // A fixture off this net belongs to another one: its load, reaction and friction
+            // state must not land on an unrelated node here.
+            if (offNet(p, k))
+                break;
             // 4. Spread the load, either way round, else put it whole on the nearest node.
             if (fixtureLoads(fixture, k, p, 1).isEmpty() &&
                 fixtureLoads(fixture, k, p, -1).isEmpty() &&

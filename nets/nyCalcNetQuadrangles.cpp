@@ -125,6 +125,23 @@ int nyCalcNet::findQuadrangleAtPoint(int part, const QVector<qint32>& otherParts
     return reportChoice(candidates, chooseCandidate(candidates, point), found);
 }
 
+bool nyCalcNet::pointOffNodeQuadrangles(int node, const nyV3d& point) const
+{
+    if (!m_scene || node < 0 || node >= m_scene->m_netNodes.size())
+        return false;
+    const nyV3d tolerance = m_scene->netQuadTolerance();
+    bool judged = false;
+    for (const nyNetQuadrangle* q : m_scene->m_netNodes.at(node).m_quadrangles) {
+        nyV3d corners[4];
+        if (!q || q->m_net != this || !quadrangleCorners(*m_scene, *q, corners))
+            continue;
+        if (pointInQuadToleranceBox(point, corners, tolerance))
+            return false;
+        judged = true;
+    }
+    return judged;
+}
+
 int nyCalcNet::findQuadrangleNearNode(int part, const QVector<qint32>& otherParts,
                                       const nyV3d& point, const nyV3d& tolerance,
                                       nyNetQuadrangle** found) const

@@ -5,6 +5,7 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
 #include "nets/nyCalcNet.h"
+#include "nets/nyFactorCache.h"
 #include "solvers/nyBlockCholesky.h"
 #include "solvers/nyDenseMatrix.h"
 #include "solvers/nyQuadraticProblem.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -64,21 +67,35 @@ QStringList headerPieces(const QByteArray& line)
     return pieces;
 }
 
+// True when every value of the matrix is a finite number.
+bool allFinite(const nyDenseMatrix& m)
+{
+    for (const double v : m.data)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 int readBinaryStiffness(QFile& file, bool threeD, int maxSize, nyDenseMatrix*& matrix, int& mark)
 {
     qint32 nodeCount = 0, dofs = 0;
     if (!readInt32(file, nodeCount) || !readInt32(file, dofs))
         return stiffnessCannotRead;
-    const int n = stiffnessBlockSize(nodeCount, dofs, threeD);
-    // The block must fit the net and the file before n x n values are allocated.
-    if (n < 0 || n > maxSize || qint64(n) * n * 8 > file.size() - file.pos())
+    // In 64 bits: 3 N of a header claiming a billion nodes does not fit an int.
+    const qint64 n = stiffnessBlockSize(nodeCount, dofs, threeD);
+    // The block must fit the net and the file before n x n values are allocated; the file's
+    // room is divided, never the count multiplied.
+    const qint64 room = (file.size() - file.pos()) / 8;
+    if (n < 0 || n > maxSize || (n > 0 && room / n < n))
         return stiffnessCannotRead;
-    std::unique_ptr<nyDenseMatrix> m(new nyDenseMatrix(n, n));
+    std::unique_ptr<nyDenseMatrix> m(new nyDenseMatrix(int(n), int(n)));
     for (int r = 0; r < n; ++r) {
         if (!readDoubles(file, m->row(r), n))
             return stiffnessCannotRead;
-        loadingProgress(2, 255 * r / n);
+        loadingProgress(2, int(255 * r / n));
     }
+    if (!allFinite(*m))
+        return stiffnessCannotRead;
     qint32 marker = 0;
     mark = readInt32(file, marker) && (marker == stiffnessMarkFree || marker == stiffnessMarkRigid)
                ? marker
@@ -87,20 +104,39 @@ int readBinaryStiffness(QFile& file, bool threeD, int maxSize, nyDenseMatrix*& m
     return 0;
 }
 
+// The count a header piece gives; false when it is no whole number or negative.
+bool headerCount(const QString& piece, qint64& count)
+{
+    bool ok = false;
+    count = piece.toLongLong(&ok);
+    return ok && count >= 0;
+}
+
 int readTextStiffness(QFile& file, int maxSize, nyDenseMatrix*& matrix, int& mark)
 {
     const QByteArray first = file.readLine();
     const QStringList firstPieces = headerPieces(first);
-    if (!(first.contains("NumNodes") || first.contains("numNodes")) || firstPieces.size() != 2)
+    qint64 nodeCount = 0;
+    if (!(first.contains("NumNodes") || first.contains("numNodes")) || firstPieces.size() != 2 ||
+        !headerCount(firstPieces[1], nodeCount) || nodeCount > std::numeric_limits<qint32>::max())
         return stiffnessBadHeader;
-    const int nodeCount = firstPieces[1].toInt();
     qint64 n = nodeCount;
+    const qint64 secondStart = file.pos();
     const QByteArray second = file.readLine();
     const QStringList secondPieces = headerPieces(second);
-    if (second.contains("numDOF") && secondPieces.size() == 2)
-        n = qint64(nodeCount) * secondPieces[1].toInt();
-    if (n < 0 || n > maxSize)
+    if (second.contains("numDOF") && secondPieces.size() == 2) {
+        qint64 dofs = 0;
+        if (!headerCount(secondPieces[1], dofs) || dofs > std::numeric_limits<qint32>::max())
+            return stiffnessBadHeader;
+        n = nodeCount * dofs; // both below 2^31: no overflow
+    }
+    if (n > maxSize)
         return stiffnessCannotRead;
+    // Every value takes a line of at least one character and a line end (the last may have
+    // none): a count the rest of the file cannot hold is refused before allocating.
+    const qint64 valueRoom = (file.size() - secondStart + 1) / 2;
+    if (n > 0 && valueRoom / n < n)
+        return stiffnessBadHeader;
 
     std::unique_ptr<nyDenseMatrix> m(new nyDenseMatrix(int(n), int(n)));
     const qint64 total = n * n;
@@ -118,11 +154,19 @@ int readTextStiffness(QFile& file, int maxSize, nyDenseMatrix*& matrix, int& mar
             continue;
         }
         if (filled >= total)
-            continue;                              // values after the last row are ignored
-        m->data[size_t(filled)] = line.toDouble(); // a line that is no number gives 0
+            continue; // values after the last row are ignored
+        // A line that is no finite number would leave a meaningless block.
+        bool ok = false;
+        const double value = line.toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            return stiffnessBadHeader;
+        m->data[size_t(filled)] = value;
         ++filled;
         loadingProgress(2, int(255 * (filled / n) / n)); // n > 0 once a value is stored
     }
+    // A file that ends before the last row is full holds no whole block.
+    if (filled < total)
+        return stiffnessBadHeader;
     matrix = m.release();
     return 0;
 }
@@ -139,11 +183,11 @@ bool stiffnessListIs3d(const QStringList& files, int first)
     return first >= 0 && first < files.size() && files[first].contains(QLatin1String("_3D."));
 }
 
-int stiffnessBlockSize(int nodeCount, int dofs, bool threeD)
+qint64 stiffnessBlockSize(qint32 nodeCount, qint32 dofs, bool threeD)
 {
     if (!threeD)
         return nodeCount;
-    return dofs == 3 ? 3 * nodeCount : dofs;
+    return dofs == 3 ? 3 * qint64(nodeCount) : dofs;
 }
 
 int readStiffnessFile(const QString& path, bool threeD, int maxSize, nyDenseMatrix*& matrix,
@@ -208,15 +252,20 @@ int readNetRigidityMatrices(nyQuadraticProblem* problem, const nyCalcNet& net, i
         factored = problem->setFactorFiles(chol, ichol); // rebuilds a cache that does not fit
     else
         factored = problem->buildFactors(chol, ichol) == 0;
-    if (!factored)
+    if (!factored) {
+        // Without factors every solution of the net would be meaningless: the net gets no
+        // load or solution vectors, which Calculate refuses.
         nyAppLog::appendLine(QString("The rigidity matrices of net %1 are not positive definite; "
-                                     "the net has no factors\r\n")
-                                 .arg(g));
-    else
-        problem->saveCurrentState(nyQuadraticProblem::cacheFilePath("_curr_chol_", g, threeD),
-                                  nyQuadraticProblem::cacheFilePath("_curr_ichol_", g, threeD),
-                                  nyQuadraticProblem::cacheFilePath("_curr_act_", g, threeD),
-                                  nyQuadraticProblem::cacheFilePath("_curr_resid_", g, threeD));
+                                     "the net has no factors: %2\r\n")
+                                 .arg(g)
+                                 .arg(files.mid(first, count).join(", ")));
+        failWith(files.value(first));
+        return stiffnessCannotRead;
+    }
+    problem->saveCurrentState(nyQuadraticProblem::cacheFilePath("_curr_chol_", g, threeD),
+                              nyQuadraticProblem::cacheFilePath("_curr_ichol_", g, threeD),
+                              nyQuadraticProblem::cacheFilePath("_curr_act_", g, threeD),
+                              nyQuadraticProblem::cacheFilePath("_curr_resid_", g, threeD));
     problem->m_solution.assign(size_t(problem->m_size), 0.0);
     problem->m_linear.assign(size_t(problem->m_size), 0.0);
     return 0;
@@ -226,6 +275,63 @@ QString flexibilityCachePath(int block, int netIndex, bool threeD)
 {
     return nyQuadraticProblem::cacheFolder(false) + "/flex" + QString::number(block) + "_" +
            QString::number(netIndex) + (threeD ? "_3D" : "");
+}
+
+QString cacheStampPath(int netIndex, bool threeD)
+{
+    return nyQuadraticProblem::cacheFilePath("_init_stamp_", netIndex, threeD);
+}
+
+QByteArray sourceFilesStamp(const QStringList& files)
+{
+    QByteArray stamp;
+    for (const QString& path : files) {
+        const nyFactorCache::FileStamp s = nyFactorCache::stampOf(path);
+        stamp += QByteArray::number(s.exists ? s.size : -1) + " " +
+                 QByteArray::number(s.modifiedNs) + " " + QByteArray::number(s.inode) + " " +
+                 QByteArray::number(s.device) + " " + path.toLocal8Bit() + "\r\n";
+    }
+    return stamp;
+}
+
+namespace {
+
+// Every cache file derived from the matrices of net g: the initial factors of its primal,
+// dual and relative problems, the dual and relative Hessians and the flexibility caches.
+QStringList derivedCacheFiles(int g, bool threeD, int blockCount)
+{
+    QStringList files;
+    for (const char* role : {"_init_chol_", "_init_ichol_"}) {
+        const QString path = nyQuadraticProblem::cacheFilePath(role, g, threeD);
+        files << path << path + "dual_" << path + "rel_";
+    }
+    const QString prefix = nyQuadraticProblem::matrixPathPrefix(threeD);
+    const QString tag = QString::number(g) + "_";
+    files << prefix + "dual_matr_" + tag << prefix + "rel_matr_" + tag
+          << prefix + "rel_matr_" + tag + "1_";
+    for (int k = 0; k < blockCount; ++k)
+        files << flexibilityCachePath(k, g, threeD);
+    return files;
+}
+
+} // namespace
+
+bool discardStaleCaches(int netIndex, bool threeD, int blockCount, const QByteArray& stamp)
+{
+    QFile stored(cacheStampPath(netIndex, threeD));
+    if (stored.open(QIODevice::ReadOnly) && stored.readAll() == stamp)
+        return true;
+    stored.close();
+    for (const QString& path : derivedCacheFiles(netIndex, threeD, blockCount))
+        QFile::remove(path);
+    QFile::remove(stored.fileName());
+    return false;
+}
+
+bool writeCacheStamp(int netIndex, bool threeD, const QByteArray& stamp)
+{
+    nyQuadraticProblem::cacheFolder(true);
+    return writeFileAtomically(cacheStampPath(netIndex, threeD), stamp);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -21,33 +22,51 @@ constexpr int stiffnessMarkRigid = 2;
 
 // Results of the stiffness readers.
 constexpr int stiffnessCannotRead = 1; // missing file, or sizes that do not match the net
-constexpr int stiffnessBadHeader = 3;  // a text file whose first line is not a node count
+// A text file whose first line is not a node count, whose counts the file cannot hold, with a
+// value that is no finite number, or with fewer values than the block has.
+constexpr int stiffnessBadHeader = 3;
 
 // True when the stiffness list from position first on holds 3-D matrices (the name contains
 // "_3D.").
 bool stiffnessListIs3d(const QStringList& files, int first);
 
 // The block size of a binary stiffness file: N without the 3-D flag; with it 3 N when D is 3,
-// else D.
-int stiffnessBlockSize(int nodeCount, int dofs, bool threeD);
+// else D. In 64 bits, so that 3 N of any header is exact.
+qint64 stiffnessBlockSize(qint32 nodeCount, qint32 dofs, bool threeD);
 
 // Reads one stiffness file into a new n x n matrix (owned by the caller) and its part mark.
 // A block larger than maxSize is refused (stiffnessCannotRead) before it is allocated, as is a
-// binary file shorter than its header promises. 0 on success, else stiffnessCannotRead or
-// stiffnessBadHeader; matrix is then null.
+// file shorter than its header promises; so is a value that is no finite number. 0 on
+// success, else stiffnessCannotRead or stiffnessBadHeader; matrix is then null.
 int readStiffnessFile(const QString& path, bool threeD, int maxSize, nyDenseMatrix*& matrix,
                       int& mark);
 
 // Reads files first .. end - 1 into the net's primal problem P (of the list's 3-D flag) as its
 // blocks, checks their total size against the net's computed unknowns, loads the cached
 // initial factors or builds and caches them, stores the warm-start state and sizes the
-// solution and load vectors. marks receives each block's part mark. 0, stiffnessCannotRead or
+// solution and load vectors. marks receives each block's part mark. 0, stiffnessCannotRead
+// (also when the blocks cannot be factorised: the vectors then stay empty) or
 // stiffnessBadHeader; a failing file's name goes to currentFileName.
 int readNetRigidityMatrices(nyQuadraticProblem* problem, const nyCalcNet& net, int first, int end,
                             const QStringList& files, std::vector<int>& marks);
 
 // The flexibility cache file of block k of net g: cache folder + "/flex" k "_" g, and "_3D".
 QString flexibilityCachePath(int block, int netIndex, bool threeD);
+
+// The stamp file of the caches of net g beside them: cache folder + "/_init_stamp_" + the
+// net's tag (net 2: _init_stamp_2_ and _init_stamp_2_3D_).
+QString cacheStampPath(int netIndex, bool threeD);
+// What identifies the present version of each file: one line per file with its size,
+// modification time, inode, device and path.
+QByteArray sourceFilesStamp(const QStringList& files);
+// Keeps the caches of net g (factors, dual and relative Hessians and factors, flexibility
+// caches of blockCount blocks) when the stamp stored beside them equals stamp, and returns
+// true; otherwise removes them and the stored stamp, so that they are built afresh from the
+// matrices, and returns false.
+bool discardStaleCaches(int netIndex, bool threeD, int blockCount, const QByteArray& stamp);
+// Stores the stamp of the files the net's caches were built from; false when it cannot be
+// written (the caches are then rebuilt by the next load).
+bool writeCacheStamp(int netIndex, bool threeD, const QByteArray& stamp);
 
 // The flexibility matrix of every block of the primal problem P, in block order: from the
 // listed file files[first + k] when its length is n n + 1 float64 values, else from the

@@ -34,7 +34,6 @@ public:
     // Forgets every copy.
     void clear();
 
-private:
     // What identifies one version of a file.
     struct FileStamp
     {
@@ -49,6 +48,10 @@ private:
                    inode == o.inode && device == o.device;
         }
     };
+    // The stamp of the file at path; exists false when there is none.
+    static FileStamp stampOf(const QString& path);
+
+private:
     // A copy of the state held by a group of files.
     struct Entry
     {
@@ -59,7 +62,6 @@ private:
         std::vector<double> activeValues;
     };
 
-    static FileStamp stampOf(const QString& path);
     static QVector<FileStamp> stampsOf(const QStringList& paths);
     // True when the entry's files are all present and unchanged.
     static bool unchanged(const Entry& entry, const QStringList& paths);

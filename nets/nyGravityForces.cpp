@@ -6,6 +6,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
@@ -251,12 +252,11 @@ nyV3d nyNetModel::loadGravityFile(const QString& path)
 {
     const nyV3d none{0.0f, 0.0f, 0.0f};
 
-    // 1. The whole text.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // 1. The lines of the whole text, whatever their ends; a zero byte makes the file damaged
+    // (logged with its name).
+    QStringList lines;
+    if (readTextFileLines(path, lines) != nyTextRead::Done)
         return none;
-    const QString text = QString::fromLatin1(file.readAll());
-    file.close();
 
     // 2. The folder of the file, against which the matrix names are resolved.
     const int slash = path.lastIndexOf('/');
@@ -266,7 +266,6 @@ nyV3d nyNetModel::loadGravityFile(const QString& path)
     float value = 1.0f;
     nyV3d direction = none;
     QVector<QStringList> netFiles;
-    const QStringList lines = text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
     for (const QString& rawLine : lines) {
         const QString line = rawLine.trimmed();
         const QStringList pieces = line.split(" =", Qt::SkipEmptyParts);

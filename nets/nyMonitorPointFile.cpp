@@ -3,6 +3,7 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyTextFile.h"
 #include "core/nyTokenizer.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyNetModel.h"
@@ -94,13 +95,14 @@ private:
     const char* m_end;
 };
 
-int readTextFile(QFile& file, nyMonitorPointList& points)
+int readTextFile(const QString& fileName, nyMonitorPointList& points)
 {
-    const qint64 size = file.size();
-    // QByteArray keeps a terminating zero after the bytes, which ends the token stream.
-    const QByteArray text = file.readAll();
-    if (text.size() < size)
-        return fileFormatError;
+    // QByteArray keeps a terminating zero after the bytes, which ends the token stream; a zero
+    // byte inside the file would end it early, so such a file is damaged.
+    QByteArray text;
+    const nyTextRead read = readTextFileBytes(fileName, text);
+    if (read != nyTextRead::Done)
+        return read == nyTextRead::ZeroByte ? fileFormatError : fileCannotOpen;
     TextReader in(text);
 
     int nodeCount = 0, dofCount = 0;
@@ -168,9 +170,13 @@ int readBinaryFile(QFile& file, nyMonitorPointList& points)
         qint32 perNode = 0;
         if (!readInt32(&file, perNode) || perNode < 0)
             return fileFormatError;
+        // Every record takes at least its length, zero byte, position, part and weights. The
+        // counts are checked by dividing what remains of the file, so no product can overflow.
+        const qint64 left = remaining(&file);
+        if (nodeCount > 0 && perNode > left / 4 / nodeCount)
+            return fileFormatError;
         const qint64 weightCount = qint64(perNode) * nodeCount;
-        // Every record takes at least its length, zero byte, position, part and weights.
-        if (qint64(count) * (4 + 1 + 12 + 4 + 4 * weightCount) > remaining(&file))
+        if (count > left / (4 + 1 + 12 + 4 + 4 * weightCount))
             return fileFormatError;
         for (int r = 0; r < count; ++r) {
             PointRecord record;
@@ -206,7 +212,8 @@ int readMonitorPointFile(nyMonitorPointList& points, int index, const QVector<QS
         return fileCannotOpen;
     if (name.contains(QLatin1String(".bnr")))
         return readBinaryFile(file, points);
-    return readTextFile(file, points);
+    file.close();
+    return readTextFile(name, points);
 }
 
 int loadNetMonitorPoints(nyMonitorPointList& points, int netIndex, int netCount,

@@ -46,13 +46,21 @@ public:
     // Solve loop.
 
     // Solves one net with the model's settings and writes its results back. True when nothing
-    // needed computing or the solution succeeded; false, nothing changed, when a needed
-    // problem is missing or empty, and false after a "Warning" box when the solution failed.
+    // needed computing or the solution succeeded; false after a "Warning" box, nothing
+    // changed, when the net has no contact problem or the settings ask for a combination the
+    // solvers refuse (refusal()); false after a "Warning" box when the solution failed.
     bool solveNet(nyCalcNet* net);
+    // Why the net cannot be solved with the model's settings, found before anything changes:
+    // the text of the "Warning" box, empty when it can be solved. A net without a built contact
+    // problem (or without the dual or relative one the settings use) is refused, and so are
+    // the 3-D primal and relative forms with the interior-point or pivoting method, which the
+    // 3-D driver cannot solve.
+    QString refusal(const nyCalcNet& net) const;
     // Solves the base net and the active further nets (all of them when the settings say so)
     // in order, writes each computed net's gaps under "calc_gap" of the data folder with the
     // next run number and refreshes the current net's monitor values; then marks the results
-    // current. False at the first net whose solution fails.
+    // current. False at the first net whose solution fails; false after a "Warning" box, with
+    // nothing solved or written, when a net it would compute is refused (refusal()).
     bool solveAllNets();
     // Solves the current net only, when the model changed, and updates the largest computed
     // gap and the hole gaps; the Calculate button then shows the running state.

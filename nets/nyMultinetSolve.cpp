@@ -71,6 +71,30 @@ bool formMatricesLoaded(const nySolveSettings& s, nyQuadraticProblemSet& set, in
 
 } // namespace
 
+QString nyMultinet::refusal(const nyCalcNet& net) const
+{
+    nyQuadraticProblemSet* set = m_scene ? m_scene->netProblemSet() : nullptr;
+    if (!set)
+        return QString();
+    const nySolveSettings s = m_scene->netSolveSettings();
+    const int g = net.m_index;
+    nyQuadraticProblem* P = set->find(g, 0, s.solve3d, 0);
+    nyQuadraticProblem* D = set->find(g, 1, s.solve3d, 0);
+    nyQuadraticProblem* R = set->find(g, 0, s.solve3d, 1);
+    // A net whose stiffness files failed when the project was opened keeps no load or gap
+    // vector; solving it would report meaningless results as success.
+    if (!P || P->m_linear.empty() || P->m_rhs.empty() || !neededProblemsExist(s, P, D, R))
+        return QString("The contact problem of net %1 was not built when the project was "
+                       "opened (see the log). The computations were not done.")
+            .arg(g);
+    // The 3-D driver solves the primal and relative forms only by the active-set and
+    // gradient-projection methods; anything else would leave the zero solution.
+    if (s.freePart == -1 && s.solve3d && s.problemType == nyPRIMAL &&
+        (s.solverMethod == nyIPM || s.solverMethod == nyLM))
+        return solveStatusWarningText();
+    return QString();
+}
+
 bool nyMultinet::solveNet(nyCalcNet* net)
 {
     if (!m_scene || !net)
@@ -89,10 +113,29 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     nyQuadraticProblem* D = set->find(g, 1, s.solve3d, 0);
     nyQuadraticProblem* R = set->find(g, 0, s.solve3d, 1);
 
-    // 3. A missing problem is refused like an empty one, before anything is changed.
-    if (!P || P->m_linear.empty() || P->m_rhs.empty() || !neededProblemsExist(s, P, D, R) ||
-        !formMatricesLoaded(s, *set, g, D, R))
+    // A dual or relative form that cannot be had gets the one status for it, on the form's
+    // problem (or P when that is missing), and a log line naming the net.
+    const auto formNotAvailable = [&]() {
+        if (s.freePart == -1) {
+            nyQuadraticProblem* form = s.problemType != nyPRIMAL ? D : R;
+            (form ? form : P)->m_status = nySTATUS_FORM_NOT_AVAILABLE;
+            logFormNotAvailable(g, s.problemType != nyPRIMAL);
+        }
+    };
+
+    // 3. A missing or empty problem and a refused combination are reported before anything
+    // is changed.
+    const QString refused = refusal(*net);
+    if (!refused.isEmpty()) {
+        if (P && !P->m_linear.empty() && !P->m_rhs.empty() && !neededProblemsExist(s, P, D, R))
+            formNotAvailable();
+        nyDialogs::warning(nullptr, QStringLiteral("Warning"), refused, QMessageBox::Ok);
         return false;
+    }
+    if (!formMatricesLoaded(s, *set, g, D, R)) {
+        formNotAvailable();
+        return false;
+    }
 
     // 4.
     set->resetSolutions();
@@ -258,12 +301,33 @@ bool nyMultinet::solveAllNets()
     if (dataPath.isEmpty())
         dataPath = QDir::currentPath();
     const QString folder = dataPath + "/calc_gap";
-    QDir().mkpath(folder);
     const QString base = folder + "/calc" + QString::number(m_runCounter);
     ++m_runCounter;
 
-    // 2.
+    // Every net to compute is checked first, so that a refused one leaves the results and gap
+    // files of the others as they were.
     const int n = m_nets.size();
+    const bool computeAll = m_scene->netSolveSettings().computeAllNets;
+    if (m_scene->m_needsComputation) {
+        QVector<const nyCalcNet*> computed;
+        computed << m_baseNet;
+        for (int i = 0; i < n && i < m_order.size(); ++i) {
+            const int position = m_order.at(i);
+            const nyCalcNet* net = position >= 0 && position < n ? m_nets.at(position) : nullptr;
+            if (net && (net->m_active || computeAll))
+                computed << net;
+        }
+        for (const nyCalcNet* net : qAsConst(computed)) {
+            const QString refused = net ? refusal(*net) : QString();
+            if (!refused.isEmpty()) {
+                nyDialogs::warning(nullptr, QStringLiteral("Warning"), refused, QMessageBox::Ok);
+                return false;
+            }
+        }
+    }
+    QDir().mkpath(folder);
+
+    // 2.
     const nyCalcNet* current = currentNet();
     const int c = current ? current->m_index : 0;
     if (c != m_monitorNet) {
@@ -279,7 +343,6 @@ bool nyMultinet::solveAllNets()
         m_scene->netComputeMonitorValues(*m_baseNet);
 
     // 4.
-    const bool computeAll = m_scene->netSolveSettings().computeAllNets;
     for (int i = 0; i < n && i < m_order.size(); ++i) {
         const int position = m_order.at(i);
         nyCalcNet* net = position >= 0 && position < n ? m_nets.at(position) : nullptr;

@@ -1,6 +1,7 @@
 #include "nets/nyNetProblemsLoad.h"
 
 #include "core/nyAppLog.h"
+#include "core/nyErrorTexts.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyComplianceMatrices.h"
 #include "nets/nyMultinet.h"
@@ -80,6 +81,41 @@ void addDualAndRelative(nyQuadraticProblemSet& set, int netIndex, int first,
     set.addRelativeProblem(netIndex, threeD);
 }
 
+// The stamp of the files the caches of a net's problem of one 3-D flag are built from: its
+// stiffness files and its listed flexibility files.
+QByteArray netSourceStamp(const QStringList& stiffness, const QStringList& flexibility, int first,
+                          int count)
+{
+    QStringList files = stiffness.mid(first, count);
+    if (!flexibility.isEmpty())
+        files += flexibility.mid(first, count);
+    return sourceFilesStamp(files);
+}
+
+// Reads the net's stiffness list of one 3-D flag into the problem, after removing caches that
+// were built from other versions of its files; stamps the caches once they fit the files.
+int readRigidityWithCaches(nyQuadraticProblem* problem, const nyCalcNet& net, int first, int count,
+                           const QStringList& files, const QStringList& flexFiles, bool threeD,
+                           const nyFreePartModel* freePartModel)
+{
+    const QByteArray stamp = netSourceStamp(files, flexFiles, first, count);
+    discardStaleCaches(net.m_index, threeD, count, stamp);
+    const int result = readRigidity(problem, net, first, count, files, freePartModel);
+    if (result == 0)
+        writeCacheStamp(net.m_index, threeD, stamp);
+    return result;
+}
+
+// Logs why the problems of a net could not be built (the failing file is currentFileName)
+// and gives the load's failure code.
+int netProblemFailed(int netIndex, int code)
+{
+    nyAppLog::appendLine(
+        QString("The contact problem of net %1 is not built (error %2). ").arg(netIndex).arg(code) +
+        fileErrorMessage(netProblemsFailed) + "\r\n");
+    return netProblemsFailed;
+}
+
 } // namespace
 
 int createNetProblems(nyNetModel& model, nyQuadraticProblemSet& set,
@@ -88,8 +124,10 @@ int createNetProblems(nyNetModel& model, nyQuadraticProblemSet& set,
     const bool threeDLoad = !settings.rigidity3dFiles.isEmpty();
     int first = 0;
     for (int i = 0; i < settings.netCount; ++i) {
-        if (!settings.absoluteDisplacement)
+        if (!settings.absoluteDisplacement) {
+            nyAppLog::appendLine("Relative displacements (DispCalc) build no contact problems\r\n");
             return netProblemsFailed;
+        }
         nyCalcNet* net = model.m_multinet ? model.m_multinet->net(i) : nullptr;
         const int count = settings.netMatrixCounts.value(i, 0);
         if (!net)
@@ -103,14 +141,16 @@ int createNetProblems(nyNetModel& model, nyQuadraticProblemSet& set,
 
         nyQuadraticProblem* primal =
             settings.freePart != -1 ? set.addFreePartProblem(i) : set.addBaseProblem(i, false);
-        if (readRigidity(primal, *net, first, count, settings.rigidityFiles,
-                         settings.freePartModel) != 0)
-            return netProblemsFailed;
+        int result = readRigidityWithCaches(primal, *net, first, count, settings.rigidityFiles,
+                                            settings.netFlexFiles, false, settings.freePartModel);
+        if (result != 0)
+            return netProblemFailed(i, result);
         if (threeDLoad) {
             nyQuadraticProblem* primal3d = set.addBaseProblem(i, true);
-            if (readRigidity(primal3d, *net, first, count, settings.rigidity3dFiles,
-                             settings.freePartModel) != 0)
-                return netProblemsFailed;
+            result = readRigidityWithCaches(primal3d, *net, first, count, settings.rigidity3dFiles,
+                                            settings.netFlexFiles, true, settings.freePartModel);
+            if (result != 0)
+                return netProblemFailed(i, result);
         }
 
         set.buildContactConstraints(i);

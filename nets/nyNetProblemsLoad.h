@@ -46,7 +46,9 @@ void setUpFreePartProblem(nyQuadraticProblemFreePart& problem, const std::vector
 // (and the 3-D one when a 3-D stiffness list is given) from the stiffness files with its factors,
 // the contact constraints, and without a free part the dual and relative problems from the
 // flexibility matrices. A net whose flexibility cannot be had gets no dual or relative problem.
-// 0 when all nets were processed; 10 for relative displacements (nothing built) or at the
-// first net whose stiffness files fail (the nets before keep their problems).
+// Caches built from other versions of a net's stiffness or flexibility files (their stamp
+// differs) are removed first and built afresh. 0 when all nets were processed; 10 for
+// relative displacements (nothing built) or at the first net whose stiffness files fail or
+// cannot be factorised (the nets before keep their problems), with a log line that says why.
 int createNetProblems(nyNetModel& model, nyQuadraticProblemSet& set,
                       const nyNetProblemSettings& settings);

@@ -116,9 +116,13 @@ int nyNetScene::loadContactModel()
     buildFastenerHoleLinks();
     assignHoleComplexNodes();
 
-    // 10, 11. The contact problems; their failure does not stop the load.
-    createNetProblems();
-    nyAppLog::appendLine("Rigidity matrices are uploaded");
+    // 10, 11. The contact problems; their failure does not stop the load, but is logged (the
+    // lines before say which file failed) and Calculate refuses the nets without a problem.
+    if (createNetProblems() == 0)
+        nyAppLog::appendLine("Rigidity matrices are uploaded");
+    else
+        nyAppLog::appendLine("Rigidity matrices are not uploaded: the nets without a contact "
+                             "problem cannot be calculated");
 
     // 12, 13. The link file and the monitor points of the base net; neither stops the load.
     loadFastenerHoleLinks(m_project.fastenerHoleLinks);

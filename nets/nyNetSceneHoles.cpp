@@ -11,6 +11,8 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 
+#include <QSet>
+
 namespace {
 
 // Result quantity of the current gap.
@@ -79,12 +81,20 @@ int nyNetScene::attachHolesToBaseNet()
         hole->pivotCellIndex = quadrangle->m_id;
     }
 
-    // 6.
+    // 6. The project's fixture files number the holes as they were before the deletion:
+    // remember where each went, so that the fixtures read next find their own holes.
+    m_loadedHoleIndices.clear();
     if (!listed.isEmpty()) {
         nyAppLog::appendLine("To restore deleted holes you can increase QuadTolerance in nyr file "
                              "and reopen the project.");
+        const QVector<nyHoleTerm*> before = m_holes;
+        QSet<const nyHoleTerm*> deleted;
         for (nyHoleTerm* hole : listed)
-            deleteHole(hole); // a hole that holds a fixture of the current stage stays
+            if (deleteHole(hole)) // a hole that holds a fixture of the current stage stays
+                deleted.insert(hole);
+        int next = 0;
+        for (const nyHoleTerm* hole : before)
+            m_loadedHoleIndices.append(deleted.contains(hole) ? -1 : next++);
     }
     return listed.size();
 }
@@ -176,10 +186,20 @@ void nyNetScene::assignHoleComplexNodes()
                 hole->posStart.first(), hole->partIndices.first(), candidates, hole->subAreaIndex);
             if (node < 0)
                 continue;
+            // A hole off this further net (its nearest node's quadrangles do not hold it, the
+            // test that places holes) has no stack here, however near that node may be.
+            if (j > 0 && net->pointOffNodeQuadrangles(node, hole->posStart.first())) {
+                if (hole->netComplexNodes.size() > j)
+                    hole->netComplexNodes[j] = -1;
+                continue;
+            }
             // 3. A stack of as many parts as the hole pierces; a node without a stack in this
-            // net gives the hole nothing here.
+            // net gives the hole nothing here. Entry j stays the stack of net j: the nets
+            // before without one are marked -1.
             const int c = complexNodeIndexOfNode(node, net->m_index);
             if (c >= 0 && m_complexNodes.at(c).m_parts.size() == hole->partCount()) {
+                while (hole->netComplexNodes.size() < j)
+                    hole->netComplexNodes.append(-1);
                 if (hole->netComplexNodes.size() > j)
                     hole->netComplexNodes[j] = c;
                 else

@@ -269,7 +269,7 @@ bool nyQuadraticProblemSet::buildContactConstraints3d(int net)
     // 1. Contact pairs, then room for the 4m tangential constraints after them.
     const ContactPairs pairs = collectContactPairs(net);
     const int c = pairs.firstNodes.size();
-    const int m = holePartPairCount();
+    const int m = holePartPairCount(net);
     const size_t total = size_t(c) + 4 * size_t(m);
     problem->m_constraintCount = c;
     problem->m_extraCount = 0;
@@ -294,13 +294,13 @@ bool nyQuadraticProblemSet::buildContactConstraints3d(int net)
     return true;
 }
 
-int nyQuadraticProblemSet::holePartPairCount() const
+int nyQuadraticProblemSet::holePartPairCount(int net) const
 {
     if (!m_scene)
         return 0;
     int m = 0;
     for (const nyHoleTerm* hole : m_scene->netHoles())
-        if (hole)
+        if (hole && !holeOffNet(hole, net))
             m += qMax(0, hole->partCount() - 1);
     return m;
 }
@@ -313,6 +313,11 @@ nyComplexNode nyQuadraticProblemSet::holeComplexNode(const nyHoleTerm* hole, int
             return m_scene->m_complexNodes.at(c);
     }
     return nyComplexNode();
+}
+
+bool nyQuadraticProblemSet::holeOffNet(const nyHoleTerm* hole, int net)
+{
+    return net > 0 && hole && hole->netComplexNodes.value(net, -1) < 0;
 }
 
 void nyQuadraticProblemSet::reportMissingFastenerNodes()
@@ -338,7 +343,8 @@ bool nyQuadraticProblemSet::buildTangentialConstraints(int net, int n, nyNodePai
     // 3. Hole pair j: tangent and normal x tangent of both nodes, then the same exchanged.
     int j = 0;
     for (const nyHoleTerm* hole : m_scene->netHoles()) {
-        if (!hole)
+        // A hole off this net ties no node of it and has no constraints here.
+        if (!hole || holeOffNet(hole, net))
             continue;
         const nyComplexNode stack = holeComplexNode(hole, net);
         for (int k = 0; k + 1 < hole->partCount(); ++k) {
@@ -405,7 +411,7 @@ QVector<int> nyQuadraticProblemSet::fastenerConstraints(int net, float offset, i
     for (int h = 0; h < holes.size(); ++h) {
         const nyHoleTerm* hole = holes.at(h);
         const nyFixtureTerm* fastener = hole ? hole->installedFixture : nullptr;
-        if (!fastener || fastener->type != FIXTURE_FASTENER)
+        if (!fastener || fastener->type != FIXTURE_FASTENER || holeOffNet(hole, net))
             continue;
         const nyComplexNode stack = holeComplexNode(hole, net);
         for (int k = 0; k + 1 < fastener->partCount(); ++k) {

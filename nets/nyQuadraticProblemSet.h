@@ -136,12 +136,13 @@ public:
     // only its contact constraints).
     bool buildContactConstraints3d(int net);
     // Fills the n = 4m tangential pair entries (n / 2 pairs) at out, m being the number of
-    // part pairs over all holes. False when the net has no 3-D primal problem, when a hole's
-    // stack lacks a node (without fixed parts, after an information box) or a stacked node
-    // is not a 3-D node.
+    // part pairs over the holes on the net (holePartPairCount(net)). False when the net has no 3-D
+    // primal problem, when a hole's stack lacks a node (without fixed parts, after an information
+    // box) or a stacked node is not a 3-D node.
     bool buildTangentialConstraints(int net, int n, nyNodePair* out);
-    // Number of part pairs over all holes: for each hole its pierced parts less one.
-    int holePartPairCount() const;
+    // Number of part pairs over all holes: for each hole its pierced parts less one. With a
+    // net, over the holes that do not lie off it (holeOffNet).
+    int holePartPairCount(int net = 0) const;
     // The fastener constraints of the installed fasteners on the net: for every fastened part
     // pair that has a contact constraint, the reverse pair (returned, two ints each) with the
     // value initialGap - offset, its hole index and its diameter group. values and holeIndices
@@ -188,7 +189,9 @@ public:
     // with zero loads: one pair {diameter, largest force} per diameter group, in group order.
     // Forces are the multipliers / 10 rounded half away from zero. Also fills the net's
     // m_holeForces and adds to its mean, maximum and count lists. Empty, with the hole lists
-    // untouched, when the net has no fastener constraint or no primal problem.
+    // untouched, when the net has no fastener constraint or no primal problem, and when the
+    // settings ask for a combination the solvers refuse or the solution fails (after a
+    // "Warning" box).
     QVector<QPair<float, float>> computeFastenerForces(int net, float targetGap);
     // A fastener force from its constraint multiplier: multiplier / 10, rounded to a whole
     // number with halves away from zero.
@@ -197,9 +200,11 @@ public:
     // every contact pair down to targetGap, solved with zero loads: {part index, force} in
     // computed-node order, negative forces as 0. targetGap -1 solves nothing and gives the
     // forces of the previous node-force computation of the same problem (zeros before any).
+    // Empty when the solution is refused or fails (after a "Warning" box).
     QVector<QPair<float, float>> computeNodeForces(int net, float targetGap);
     // Node forces at target gap 0 divided by each node's area weight in the net, into the
-    // nodes' m_pressure. A node without area weight gets pressure 0 (logged).
+    // nodes' m_pressure. A node without area weight gets pressure 0 (logged). Nothing changes
+    // when the node forces cannot be had.
     void computePressure(int net);
 
     // Removes the rigid motion (shift and/or rotation, as the settings say) of the part's
@@ -246,7 +251,9 @@ private:
     // Contact forces: solves the net's problem chosen by the settings with the loads set to
     // zero and the constraints pairs / values (P's own ones first, extraCount more after P's
     // counted ones); the problem solved, whose multipliers follow pairs, or null when the
-    // problem the settings need is missing.
+    // problem the settings need is missing, when the driver cannot solve the chosen form by
+    // the chosen method (only the active-set and gradient-projection methods solve the primal
+    // and relative forms) or when the solution fails; the last two show a "Warning" box.
     nyQuadraticProblem* solveWithExtraConstraints(int net, const std::vector<nyNodePair>& pairs,
                                                   const std::vector<double>& values, int extraCount,
                                                   bool threeDTag);
@@ -282,6 +289,10 @@ private:
     std::vector<int> nodePositions(int net, bool dofs) const;
     // The hole's complex node on the net; an empty one when the hole has none there.
     nyComplexNode holeComplexNode(const nyHoleTerm* hole, int net) const;
+    // True when the hole lies off a further net (it has no stack there): its fastener then
+    // loads, ties and limits nothing in that net, and the net's 3-D problem has no tangential
+    // constraints for it. Holes all lie on the base net.
+    static bool holeOffNet(const nyHoleTerm* hole, int net);
     // The information box of a fastened part pair without net nodes.
     static void reportMissingFastenerNodes();
     // The first clearance record of the hole at the current stage; null when none.

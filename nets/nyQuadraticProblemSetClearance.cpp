@@ -127,7 +127,7 @@ bool nyQuadraticProblemSet::recordHoleDisplacement(int net)
     // 2.
     const QVector<nyHoleTerm*> holes = m_scene->netHoles();
     const nyHoleTerm* hole = holes.value(record->hole, nullptr);
-    if (!hole)
+    if (!hole || holeOffNet(hole, net))
         return false;
     const nyNetNodeTable& nodes = m_scene->m_netNodes;
     const nyComplexNode stack = holeComplexNode(hole, net);

@@ -5,11 +5,14 @@
 #include "nets/nyQuadraticProblemSet.h"
 
 #include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
 #include "scene/nyHoleTerm.h"
 #include "solvers/nyQuadraticProblem.h"
+#include "solvers/nySolverDriver.h"
 #include "solvers/nySolverMethod.h"
 
 #include <cmath>
@@ -43,6 +46,13 @@ void copyOwnConstraints(const nyQuadraticProblem* p, int count, std::vector<nyNo
         values[size_t(i)] = entry(p->m_rhs, i);
 }
 
+// The "Warning" box of a force computation that cannot be done.
+void warnForces(const QString& text)
+{
+    nyDialogs::warning(nyAppServices::instance().mainWindow(), QStringLiteral("Warning"), text,
+                       QMessageBox::Ok);
+}
+
 } // namespace
 
 float nyQuadraticProblemSet::fastenerForceFromMultiplier(double multiplier)
@@ -66,21 +76,29 @@ nyQuadraticProblemSet::solveWithExtraConstraints(int net, const std::vector<nyNo
     const bool relative = m_scene->netRelativeProblem();
     int method = m_scene->netSolverMethod();
 
+    if ((type == nyPRIMAL && relative && !R) || (type != nyPRIMAL && !D))
+        return nullptr;
+    // The extended driver solves the primal and relative forms by the active-set and
+    // gradient-projection methods only; any other would leave zero multipliers, read as zero
+    // forces.
+    if (type == nyPRIMAL && method != nyASM && method != nyGPM) {
+        warnForces(solveStatusWarningText());
+        return nullptr;
+    }
+
     // 1.
     clearLoads(P);
 
     // 2. - 3.
+    nyQuadraticProblem* solved = nullptr;
     if (type == nyPRIMAL && !relative) {
         // A cold start needs the initial factors, which an earlier solution left in its
         // working state.
         if (method == nyASM)
             P->loadFactors();
         P->solveAsmExtended(P, D, extraCount, pairs, pairs, values, values, method, threeDTag);
-        return P;
-    }
-    if (type == nyPRIMAL) {
-        if (!R)
-            return nullptr;
+        solved = P;
+    } else if (type == nyPRIMAL) {
         clearLoads(R);
         std::vector<int> map;
         buildConstraintIndexMap(P->m_constraintCount, int(pairs.size()) - P->m_constraintCount,
@@ -91,14 +109,21 @@ nyQuadraticProblemSet::solveWithExtraConstraints(int net, const std::vector<nyNo
         if (method == nyASM)
             R->loadFactors();
         R->solveAsmExtended(P, D, extraCount, indexMap, pairs, values, values, method, threeDTag);
-        return R;
+        solved = R;
+    } else {
+        D->updateLinearTerm(P->m_linear, P->m_rhs);
+        method = nyGPM;
+        D->solveAsmExtended(P, D, extraCount, D->m_pairs, pairs, D->m_rhs, values, method,
+                            threeDTag);
+        solved = D;
     }
-    if (!D)
+    // A failed solution leaves multipliers that are no forces.
+    const QString message = nyMultinet::statusMessage(solved->m_status);
+    if (!message.isEmpty()) {
+        warnForces(message);
         return nullptr;
-    D->updateLinearTerm(P->m_linear, P->m_rhs);
-    method = nyGPM;
-    D->solveAsmExtended(P, D, extraCount, D->m_pairs, pairs, D->m_rhs, values, method, threeDTag);
-    return D;
+    }
+    return solved;
 }
 
 QVector<QPair<float, float>> nyQuadraticProblemSet::computeFastenerForces(int net, float targetGap)
@@ -223,10 +248,10 @@ QVector<QPair<float, float>> nyQuadraticProblemSet::computeNodeForces(int net, f
     if (solve) {
         const nyQuadraticProblem* solved = solveWithExtraConstraints(
             net, pairs, values, int(pairs.size()) - P->m_constraintCount, false);
-        if (solved) {
-            multipliers = solved->m_multipliers;
-            m_nodeForceMultipliers.insert(solved, multipliers);
-        }
+        if (!solved)
+            return result; // refused or failed: no forces rather than zeros
+        multipliers = solved->m_multipliers;
+        m_nodeForceMultipliers.insert(solved, multipliers);
     } else {
         const nyProblemType type = m_scene->netProblemType();
         const nyQuadraticProblem* chosen = type != nyPRIMAL                ? find(net, 1, threeD, 0)

@@ -79,6 +79,9 @@ void nyQuadraticProblemSet::applyHoleShifts(int net, int n, std::vector<double>&
         const nyHoleTerm* hole = holes.at(i);
         if (!hole)
             continue;
+        // A hole off this net has no tangential constraints in it.
+        if (holeOffNet(hole, net))
+            continue;
         const nyFixtureTerm* fixture = hole->installedFixture;
         if (!fixture) {
             k += 4 * qMax(0, hole->partCount() - 1);

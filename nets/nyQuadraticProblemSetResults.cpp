@@ -12,6 +12,8 @@
 #include "scene/nyOperationStage.h"
 #include "solvers/nyQuadraticProblem.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <limits>
 
@@ -194,8 +196,13 @@ void nyQuadraticProblemSet::storeNetResults(int net, bool threeD)
     };
     // x[a] n + x[a+1] t + x[a+2] (n x t) for a free 3-D node that owns the three unknowns
     // from a (in the relative form a node may own one only), else xa n.
+    // A further net lists copies of the base net's stacks, whose nodes are the base net's:
+    // the solution of this net says nothing about them, so they keep their displacements.
+    QSet<qint32> ownNodes;
+    for (const qint32 n : calcNet->nodes())
+        ownNodes.insert(n);
     auto setDisplacement = [&](int n, int a, double xa) {
-        if (!validNode(n))
+        if (!validNode(n) || !ownNodes.contains(n))
             return;
         nyNetNode node = nodes.at(n);
         if (threeD && a >= 0 && node.m_is3D && nodeAtPosition(list, a + 1) == n &&

@@ -16,6 +16,7 @@ nyClampTerm& nyClampTerm::operator=(const nyClampTerm& other)
     forces = other.forces;
     result = other.result;
     thickness = other.thickness;
+    forceIndex = other.forceIndex;
     return *this;
 }
 
@@ -62,6 +63,7 @@ void nyClampTerm::copyFrom(const nyThroughConnectionTerm* other)
     if (clamp) {
         result = clamp->result;
         thickness = clamp->thickness;
+        forceIndex = clamp->forceIndex;
     }
 }
 

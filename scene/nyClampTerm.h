@@ -22,4 +22,5 @@ public:
     QVector<nyV3d> forces;  // clamping force per pierced part, in the order of partIndices
     float result = 3.4e38f; // computed value; 3.4e38 means none
     float thickness = 0.0f; // clamped thickness
+    int forceIndex = 0;     // the force last edited in the clamp dialog; not stored in files
 };

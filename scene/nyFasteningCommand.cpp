@@ -3,6 +3,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
@@ -17,7 +18,8 @@ namespace {
 QStringList commandFields(const QByteArray& text)
 {
     static const QRegularExpression separators(QStringLiteral("[=\\n\\r]"));
-    QStringList fields = QString::fromLatin1(text).split(separators, Qt::SkipEmptyParts);
+    QStringList fields =
+        QString::fromLatin1(text.constData(), text.size()).split(separators, Qt::SkipEmptyParts);
     for (QString& field : fields)
         field = field.trimmed();
     return fields;
@@ -137,11 +139,15 @@ int runFasteningCommandFiles(nyNetScene* scene, const QStringList& paths)
     nyAppServices& services = nyAppServices::instance();
     int total = 0;
     for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray text;
+        const nyTextRead read = readTextFileBytes(path, text);
+        if (read == nyTextRead::CannotOpen)
             continue;
         nyFasteningCommand command;
-        const QString error = parseFasteningCommand(file.readAll(), *scene, command);
+        // A zero byte would cut the command short: the file is refused by name.
+        const QString error = read == nyTextRead::ZeroByte
+                                  ? QStringLiteral("Format error: zero byte in text file ") + path
+                                  : parseFasteningCommand(text, *scene, command);
         if (!error.isEmpty()) {
             nyDialogs::critical(services.mainWindow(), QStringLiteral("Error"), error);
             break;

@@ -73,6 +73,7 @@ nyFixtureTerm* nyFixtureLibrary::addEntry(int code)
     auto* entry = static_cast<nyFixtureTerm*>(createTerm(code));
     m_entries.append(entry);
     m_backupEntries.append(entry);
+    m_modified = true;
     return entry;
 }
 
@@ -88,6 +89,13 @@ void nyFixtureLibrary::removeEntry(int i)
     if (backup != entry)
         delete backup;
     delete entry;
+    m_modified = true;
+}
+
+void nyFixtureLibrary::swapEntries(int i, int j)
+{
+    m_entries.swapItemsAt(i, j);
+    m_backupEntries.swapItemsAt(i, j);
 }
 
 void nyFixtureLibrary::setBackupEntry(int i, nyFixtureTerm* term)

@@ -36,6 +36,9 @@ public:
     // Set by the library editor while it holds unapplied changes.
     bool changedInEditor() const { return m_changedInEditor; }
     void setChangedInEditor(bool changed) { m_changedInEditor = changed; }
+    // Set by adding or removing an entry and by the library editor's edits.
+    bool modified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
 
     // Position of the first entry with exactly this name; -1 when none.
     int indexOf(const QString& name) const;
@@ -53,6 +56,8 @@ public:
     // Puts an editor's snapshot of entry i at position i of the backup list and takes
     // ownership; a snapshot previously there is deleted.
     void setBackupEntry(int i, nyFixtureTerm* term);
+    // Exchanges entries i and j together with their backup slots (both valid positions).
+    void swapEntries(int i, int j);
 
     // Replaces the library by the fixture list file at path (a resource path such as
     // ":/fixlib.dat" opens the built-in copy). False when the file cannot be opened or read
@@ -68,4 +73,5 @@ private:
     QList<nyFixtureTerm*> m_backupEntries;
     nyFixtureTerm* m_currentEntry[FIXTURE_TYPE_COUNT] = {};
     bool m_changedInEditor = false;
+    bool m_modified = false;
 };

@@ -1,5 +1,6 @@
 #include "scene/nyFixtureList.h"
 
+#include "core/nyTextFile.h"
 #include "core/nyTokenizer.h"
 #include "scene/nyTermTextRecord.h"
 #include "scene/nyThroughConnectionTerm.h"
@@ -46,12 +47,9 @@ bool readFixtureListText(const QByteArray& text, QList<nyThroughConnectionTerm*>
 bool readFixtureListFile(const QString& path, QList<nyThroughConnectionTerm*>& terms,
                          const nyKindFilter& accept)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
-    const QByteArray text = file.readAll();
-    if (text.size() != size)
+    // A zero byte would end the records silently: the file is refused (logged with its name).
+    QByteArray text;
+    if (readTextFileBytes(path, text) != nyTextRead::Done)
         return false;
     return readFixtureListText(text, terms, accept);
 }

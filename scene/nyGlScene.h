@@ -234,6 +234,14 @@ public:
     bool deleteHole(nyHoleTerm* hole);
     // Rebuilds every hole's installedFixture from the holeIndex values of the current stage.
     void attachStageFixturesToHoles();
+    // The index that hole fileIndex of the project's own files (numbered as the fastening map
+    // lists the holes) has now: the same while no hole was deleted at load, else its index
+    // after the deletions, -1 for a deleted hole (m_loadedHoleIndices).
+    int holeIndexAfterLoad(int fileIndex) const;
+    // Moves the fixtures of a stage read from the project's stages file to the present hole
+    // numbering; a fixture of a hole deleted at load is removed with a log line. The stage
+    // must not be a stage of the scene yet.
+    void rebindLoadedStageFixtures(nyOperationStage* stage) const;
     // Extremes of the diameters, and of the forces, of the current stage's rivets, fasteners
     // and black fixes; (3.4e38, -3.4e38) when there are none.
     void fixtureDiameterRange(float& min, float& max) const;
@@ -290,6 +298,11 @@ public:
     nyBoundingBox m_sceneBox;
     // All holes; the index is the hole index of fixtures, stages and files. Owned.
     QVector<nyHoleTerm*> m_holes;
+    // Per hole index as the fastening map numbered the holes (the numbering of the project's
+    // fixture and stages files), its index after the holes that lie on no net were deleted at
+    // load, -1 for a deleted hole; empty when none was deleted. The opening clears it once
+    // the fixtures are read.
+    QVector<int> m_loadedHoleIndices;
     // The sequential stages; owned (and through them the installed fixtures).
     QVector<nyOperationStage*> m_stages;
     // Index of the current stage, whose fixtures are the installed ones; -1 none.
@@ -344,6 +357,9 @@ public:
     bool m_showBestFit = false;
     bool m_showFasteningInfo = false;
     bool m_showMonitorPoints = false;
+    // The file the initial-gap stencils were last written to by an interpolation; empty until
+    // then.
+    QString m_stencilFileName;
     // Index of the computation net drawn; -1 none.
     int m_shownNet = -1;
     bool m_showGrid = false;

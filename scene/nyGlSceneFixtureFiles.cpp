@@ -5,6 +5,7 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyTextFile.h"
 #include "core/nyTokenizer.h"
 #include "scene/nyFixtureList.h"
 #include "scene/nyFixtureTerm.h"
@@ -54,14 +55,13 @@ bool nyGlScene::loadInstalledFixtures(const QString& path)
     nyOperationStage* stage = currentStageOf(*this);
     if (!stage)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // QByteArray keeps a terminating zero after the data, which ends the tokenizer's text; a
+    // zero byte inside it would end the records silently, so such a file is refused.
+    QByteArray text;
+    const nyTextRead read = readTextFileBytes(path, text);
+    if (read == nyTextRead::CannotOpen)
         setLastFailedFileName(path);
-        return false;
-    }
-    // QByteArray keeps a terminating zero after the data, which ends the tokenizer's text.
-    const QByteArray text = file.readAll();
-    if (text.size() != file.size())
+    if (read != nyTextRead::Done)
         return false;
 
     const char* cursor = text.constData();
@@ -86,14 +86,26 @@ bool nyGlScene::loadInstalledFixtures(const QString& path)
         }
         cursor = next;
         term->index = i;
+        // The file numbers the holes as the fastening map lists them; holes deleted at load
+        // moved the later ones down.
+        nyFixtureTerm* fixture =
+            term->isFastenerKind() ? static_cast<nyFixtureTerm*>(term) : nullptr;
+        const int fileHole = fixture ? fixture->holeIndex : -1;
+        if (fixture)
+            fixture->holeIndex = holeIndexAfterLoad(fileHole);
         stage->addFixture(term);
-        if (!term->isFastenerKind())
+        if (!fixture)
             continue;
 
-        nyFixtureTerm* fixture = static_cast<nyFixtureTerm*>(term);
         nyHoleTerm* target = hole(fixture->holeIndex);
         if (!target) {
-            // A fixture for a hole this project does not have is dropped silently.
+            // A fixture for a hole this project does not have is dropped silently; one whose
+            // hole was deleted at load is dropped with a line that says so.
+            if (fileHole >= 0 && fixture->holeIndex < 0)
+                nyAppLog::appendLine(QStringLiteral("%1 %2 is removed: its hole #%3 was deleted "
+                                                    "from the model")
+                                         .arg(fixtureDisplayName(fixture->type), fixture->name)
+                                         .arg(fileHole));
             const int position = stage->fixtureCount() - 1;
             fixtureLeavingStage(position);
             stage->removeFixture(position);

@@ -1,3 +1,4 @@
+#include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "core/nyDisplayFrame.h"
@@ -438,6 +439,42 @@ bool nyGlScene::deleteHole(nyHoleTerm* target)
     delete target;
     markModelChanged(false);
     return true;
+}
+
+int nyGlScene::holeIndexAfterLoad(int fileIndex) const
+{
+    if (m_loadedHoleIndices.isEmpty() || fileIndex < 0)
+        return fileIndex;
+    if (fileIndex < m_loadedHoleIndices.size())
+        return m_loadedHoleIndices.at(fileIndex);
+    // Past the map's end: still past the end of the holes, naming none.
+    return fileIndex - m_loadedHoleIndices.size() + m_holes.size();
+}
+
+void nyGlScene::rebindLoadedStageFixtures(nyOperationStage* stage) const
+{
+    if (!stage || m_loadedHoleIndices.isEmpty())
+        return;
+    // First the fixtures of deleted holes, with their clearance records of the file numbering.
+    for (int i = stage->fixtureCount() - 1; i >= 0; --i) {
+        const nyFixtureTerm* fixture = holeKindFixture(stage->fixture(i));
+        if (!fixture || holeIndexAfterLoad(fixture->holeIndex) >= 0)
+            continue;
+        nyAppLog::appendLine(
+            QStringLiteral("%1 %2 of stage %3 is removed: its hole #%4 was "
+                           "deleted from the model")
+                .arg(fixtureDisplayName(fixture->type), fixture->name, stage->name())
+                .arg(fixture->holeIndex));
+        stage->removeFixture(i);
+    }
+    // Then the fixtures and the per-hole records follow their holes to the present numbering.
+    for (int i = 0; i < stage->fixtureCount(); ++i)
+        if (nyFixtureTerm* fixture = holeKindFixture(stage->fixture(i)))
+            fixture->holeIndex = holeIndexAfterLoad(fixture->holeIndex);
+    for (nyHoleDisplacement* record : stage->holeDisplacements())
+        record->hole = holeIndexAfterLoad(record->hole);
+    for (nyHoleClearance* record : stage->holeClearances())
+        record->hole = holeIndexAfterLoad(record->hole);
 }
 
 void nyGlScene::attachStageFixturesToHoles()

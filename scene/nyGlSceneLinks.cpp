@@ -1,5 +1,6 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyTextFile.h"
 #include "scene/nyFastenerHoleLink.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlScene.h"
@@ -183,16 +184,14 @@ int nyGlScene::loadFastenerHoleLinks(const QString& linksPath)
 {
     if (linksPath.isEmpty())
         return 1;
-    QFile file(linksPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Any line ends; a zero byte makes the file damaged (logged with its name), like a file
+    // without its lines.
+    QStringList lines;
+    const nyTextRead read = readTextFileLines(linksPath, lines);
+    if (read == nyTextRead::CannotOpen)
         return 1;
-    const QString text = QString::fromLatin1(file.readAll());
-    file.close();
-
-    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
     static const QRegularExpression blanks(QStringLiteral("[ \t]"));
-    const QStringList lines = text.split(lineBreaks, Qt::SkipEmptyParts);
-    if (lines.isEmpty())
+    if (read == nyTextRead::ZeroByte || lines.isEmpty())
         return 4;
 
     // The header line after the count is skipped whatever it holds.

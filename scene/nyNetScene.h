@@ -347,6 +347,8 @@ public:
     // Initial-gap stencils (owned) and one flag byte per stencil.
     QVector<nyGapStencil*> m_stencils;
     QVector<quint8> m_stencilFlags;
+    // Verification over a gap cloud installs the fasteners in the order of an order file.
+    bool m_ffeOrderMode = false;
     // Coordinate-grid polylines (owned segments) and their names.
     QVector<QVector<nyGlGeoLine*>> m_gridLines;
     QStringList m_gridLineNames;
@@ -504,6 +506,19 @@ public:
     // Prepares every stencil for the interpolation type and warns about those that cannot use
     // it.
     void checkInterpolationType();
+
+    // Batch runs over a gap cloud (a folder of gap files).
+
+    // Verifies the installed arrangement over every gap file of the folder, with per-hole
+    // statistics when asked; true when every file was verified.
+    bool verifyGapArrangement(const QString& folder, bool perHoleStatistics);
+    // The same in fastener-order mode; true when every file was verified.
+    bool verifyGapArrangementByOrder(const QString& folder);
+    // The forces that the installed fasteners need to close the gap at each fastener to delta
+    // (mm) over every gap file of the folder; the table goes to tableFile. progress takes
+    // (phase, value) as reportProgress does and may be null.
+    void calculateForcesForGapCloud(void (*progress)(int, int), const QString& folder,
+                                    const QString& tableFile, float delta);
     // Moves the pivot part of the three reset points rigidly onto its partner parts and
     // replaces the pivot part's initial gaps on both sides. Nothing unless method >= 1, there
     // are exactly three reset points and pointCount is 3; refused (logged, nothing changed)

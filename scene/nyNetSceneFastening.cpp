@@ -3,6 +3,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 
@@ -32,10 +33,10 @@ bool nyNetScene::loadFasteningSequence(const QString& path)
 {
     if (m_currentStage < 0 || m_currentStage >= m_stages.size())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (readTextFileBytes(path, text) != nyTextRead::Done)
         return false;
-    const QVector<qint32> sequence = parseFasteningSequence(file.readAll());
+    const QVector<qint32> sequence = parseFasteningSequence(text);
 
     QWidget* window = nyAppServices::instance().mainWindow();
     if (!hasDefaultFasteners()) {

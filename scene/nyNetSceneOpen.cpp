@@ -96,6 +96,9 @@ int nyNetScene::openProject(const QString& path)
         attachStageFixturesToHoles();
     }
 
+    // Later fixture files are written in the present hole numbering.
+    m_loadedHoleIndices.clear();
+
     nyAppServices::instance().refreshTree(QStringLiteral("fillStageTree"));
     nyAppServices::instance().refreshTree(QStringLiteral("fillFastenerTree"));
     nyAppLog::appendLine(QStringLiteral("The project ") + path +

@@ -3,12 +3,14 @@
 
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyTextFile.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyTermTextRecord.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -73,20 +75,23 @@ public:
 
     int read();
     int result() const { return m_result; }
+    // A format error made known with the file name and the error box.
+    bool formatError() { return fail(READ_FORMAT_ERROR, REPORT_BOX); }
 
 private:
     // How a failure is made known besides its code.
     enum Report { REPORT_NOTHING, REPORT_FILE_NAME, REPORT_BOX };
 
     bool fail(int code, Report report);
-    // A format error made known with the file name and the error box.
-    bool formatError() { return fail(READ_FORMAT_ERROR, REPORT_BOX); }
 
     bool hasToken() const { return m_position < m_tokens.size(); }
     // The next token with white space trimmed, as keys are compared; empty at the end.
     QString peekKey() const { return hasToken() ? m_tokens[m_position].trimmed() : QString(); }
     bool take(QString& value);
     bool takeInt(int& value);
+    // value = the token as a real (0 when it is no number); a format error for nan or inf,
+    // which no setting can take.
+    bool finiteReal(const QString& token, float& value);
     bool takeCount(int& value);
     bool takeFileName(QString& value);
     bool takeFileNameInto(QStringList& list);
@@ -132,6 +137,12 @@ bool ProjectFileReader::take(QString& value)
         return formatError();
     value = m_tokens[m_position++];
     return true;
+}
+
+bool ProjectFileReader::finiteReal(const QString& token, float& value)
+{
+    value = toFloat(token);
+    return std::isfinite(value) || formatError();
 }
 
 bool ProjectFileReader::takeInt(int& value)
@@ -451,14 +462,20 @@ bool ProjectFileReader::readTrailingKeys()
             if (!take(value))
                 return false;
             // y and z are optional at the very end of the file.
-            m_scene.m_quadTolerance[0] = toFloat(value);
-            m_scene.m_quadTolerance[1] = hasToken() ? toFloat(m_tokens[m_position++]) : 10.0f;
-            m_scene.m_quadTolerance[2] = hasToken() ? toFloat(m_tokens[m_position++]) : 1.0f;
+            float tolerance[3] = {0.0f, 10.0f, 1.0f};
+            if (!finiteReal(value, tolerance[0]))
+                return false;
+            for (int k = 1; k < 3 && hasToken(); ++k)
+                if (!finiteReal(m_tokens[m_position++], tolerance[k]))
+                    return false;
+            for (int k = 0; k < 3; ++k)
+                m_scene.m_quadTolerance[k] = tolerance[k];
         } else if (token.contains(QLatin1String("Stiffness"))) {
             QString value;
-            if (!take(value))
+            float stiffness = 0.0f;
+            if (!take(value) || !finiteReal(value, stiffness))
                 return false;
-            m_scene.m_stiffness = toFloat(value);
+            m_scene.m_stiffness = stiffness;
         }
     }
     return true;
@@ -540,18 +557,20 @@ QString real(float value)
 
 int nyNetScene::readProjectFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    const nyTextRead read = readTextFileBytes(path, bytes);
+    if (read == nyTextRead::CannotOpen) {
         setLastFailedFileName(path);
         return READ_CANNOT_OPEN;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
+    if (read == nyTextRead::ZeroByte) {
+        ProjectFileReader damaged(*this, path, QStringList());
+        damaged.formatError();
+        return damaged.result();
+    }
     static const QRegularExpression separators(QStringLiteral("[ \t=,\n\r]+"));
-    const QStringList tokens = QString::fromLatin1(bytes).split(separators, Qt::SkipEmptyParts);
+    const QStringList tokens =
+        QString::fromLatin1(bytes.constData(), bytes.size()).split(separators, Qt::SkipEmptyParts);
     ProjectFileReader reader(*this, path, tokens);
     return reader.read();
 }

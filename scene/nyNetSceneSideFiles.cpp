@@ -3,6 +3,7 @@
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
+#include "core/nyTextFile.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
@@ -109,13 +110,12 @@ int nyNetScene::saveFasteningMap(const QString& path)
 
 int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subAreaCount)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return MAP_CANNOT_OPEN;
-    const QString text = QString::fromLatin1(file.readAll());
-    file.close();
+    // Any line ends; a zero byte makes the map damaged (logged with its name).
+    QStringList lines;
+    const nyTextRead read = readTextFileLines(path, lines);
+    if (read != nyTextRead::Done)
+        return read == nyTextRead::ZeroByte ? MAP_FORMAT_ERROR : MAP_CANNOT_OPEN;
 
-    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]"));
     static const QRegularExpression blanks(QStringLiteral("[ \t]"));
     int subArea = -1;       // S: sub-area of the current block
     int pivotPart = -1;     // K: pivot part of the current block
@@ -127,14 +127,20 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
     bool onePart = false;   // "ONEPART": pivot parts need not belong to the sub-area
     bool fastScaleSeen = false;
 
-    for (const QString& line : text.split(lineEnds, Qt::SkipEmptyParts)) {
+    for (const QString& line : lines) {
         const QStringList tokens = line.split(blanks, Qt::SkipEmptyParts);
         if (line.contains(QLatin1String("HoleScale"))) {
             const float scale = valueAfterEquals(line);
+            // A glyph scale of nan or inf would draw nothing sensible anywhere.
+            if (!std::isfinite(scale))
+                return MAP_FORMAT_ERROR;
             m_netNodeScale = scale;
             buildHoleGlyphs(scale);
         } else if (line.contains(QLatin1String("FastScale"))) {
-            m_fastScale = valueAfterEquals(line);
+            const float scale = valueAfterEquals(line);
+            if (!std::isfinite(scale))
+                return MAP_FORMAT_ERROR;
+            m_fastScale = scale;
             fastScaleSeen = true;
         } else if (line.contains(QLatin1String("ONEPART"))) {
             onePart = true;
@@ -244,6 +250,7 @@ int nyNetScene::loadStages(const QString& path)
             delete stage;
             return 1;
         }
+        rebindLoadedStageFixtures(stage);
         appendStage(stage);
         if (stage->isCurrent()) {
             m_currentStage = m_stages.size() - 1;

@@ -1,13 +1,76 @@
 #include "solvers/nyActiveSetKernels.h"
 
+#include "solvers/nyLapack.h"
+#include "solvers/nyMatrixKernels.h"
+
 #include <algorithm>
 #include <cmath>
+#include <omp.h>
 
 namespace {
 
 // Loops of problems with fewer variables than this run on one thread: a parallel region costs
 // more than their work.
 constexpr int parallelRowThreshold = 256;
+// Columns of G that one thread rotates through a whole sequence of plane rotations: one
+// contiguous range per thread (whole rows on one thread), long enough for the hardware to
+// stream each row piece, and a multiple of eight.
+int rotationChunk(int n)
+{
+    const int threads = n >= parallelRowThreshold ? std::max(1, omp_get_max_threads()) : 1;
+    return std::max(64, ((n + threads - 1) / threads + 7) / 8 * 8);
+}
+
+// Blocks of K that the library multiplies (on all threads) one after the other; smaller ones
+// are shared among our threads.
+constexpr int libraryBlockOrder = 96;
+
+bool blocksInTurn(const nyBlockLayout& K)
+{
+    int largest = 0;
+    for (int d : K.sizes)
+        largest = std::max(largest, d);
+    return largest >= libraryBlockOrder && K.count() < 2 * omp_get_max_threads();
+}
+
+// Applies the rotations (cos, sin) = (rot[2k], rot[2k + 1]) for k = from down to to + 1 to
+// rows (k, k - 1) of G, columns j0..j1-1: (G(k, j), G(k-1, j)) = (G(k, j) cos - G(k-1, j) sin,
+// G(k, j) sin + G(k-1, j) cos). Separate multiplies and adds, so every instruction set gives
+// the same values.
+NY_KERNEL_CLONES
+void rotateRowsDown(double* G, size_t n, const double* rot, int from, int to, int j0, int j1)
+{
+    for (int k = from; k > to; --k) {
+        const double cs = rot[2 * k], sn = rot[2 * k + 1];
+        if (sn == 0.0 && cs == 1.0)
+            continue;
+        double* __restrict Gk = G + size_t(k) * n;
+        double* __restrict Gk1 = G + size_t(k - 1) * n;
+        for (int j = j0; j < j1; ++j) {
+            const double a0 = Gk[j], a1 = Gk1[j];
+            Gk[j] = a0 * cs - a1 * sn;
+            Gk1[j] = a0 * sn + a1 * cs;
+        }
+    }
+}
+
+// Applies the rotations (cos, sin) = (rot[2(i - from)], rot[2(i - from) + 1]) for
+// i = from .. to - 1 to rows (i, i + 1) of G, columns j0..j1-1:
+// (G(i, j), G(i+1, j)) = (G(i+1, j) sin + G(i, j) cos, G(i+1, j) cos - G(i, j) sin).
+NY_KERNEL_CLONES
+void rotateRowsUp(double* G, size_t n, const double* rot, int from, int to, int j0, int j1)
+{
+    for (int i = from; i < to; ++i) {
+        const double cs = rot[2 * (i - from)], sn = rot[2 * (i - from) + 1];
+        double* __restrict Gi = G + size_t(i) * n;
+        double* __restrict Gi1 = G + size_t(i + 1) * n;
+        for (int j = j0; j < j1; ++j) {
+            const double g0 = Gi[j], g1 = Gi1[j];
+            Gi[j] = g1 * sn + g0 * cs;
+            Gi1[j] = g1 * cs - g0 * sn;
+        }
+    }
+}
 
 // sum_(j<n) a[j] b[j], four partial sums.
 inline double dot(const double* a, const double* b, int n)
@@ -101,7 +164,16 @@ double nyBlockLayout::diagonal(int j) const
 void gradientProduct(const nyBlockLayout& K, const double* x, const double* f, double* z)
 {
     const int blockCount = K.count();
-    // z[o+i] = f[o+i] + sum_j K_b(i, j) x[o+j]
+    // z[o+i] = f[o+i] + sum_j K_b(i, j) x[o+j]: the library's matrix-vector product for large
+    // blocks taken in turn, our loops shared among threads otherwise.
+    if (blocksInTurn(K)) {
+        for (int b = 0; b < blockCount; ++b) {
+            const int d = K.sizes[b], o = K.offsets[b];
+            std::copy(f + o, f + o + d, z + o);
+            nyBlas::rowMajorGemv(d, d, 1.0, K.blocks[b]->data.data(), d, x + o, 1.0, z + o);
+        }
+        return;
+    }
 #pragma omp parallel for schedule(dynamic, 1) if (K.n >= parallelRowThreshold)
     for (int b = 0; b < blockCount; ++b) {
         const int d = K.sizes[b], o = K.offsets[b];
@@ -139,26 +211,33 @@ void forwardSolveActiveTriangle(const nyActiveSetFactors& F, int q)
 }
 
 void rangeSpaceCorrection(const nyActiveSetFactors& F, const nyBlockLayout& K, int q, double* x,
-                          double* z)
+                          double* z, double* work)
 {
     const double* border = F.border();
     const int n = F.n;
+    std::vector<double> own;
+    if (!work) {
+        own.resize(size_t(n));
+        work = own.data();
+    }
+    // p = G(0..q-1, .)^T border(0..q-1): the first q rows of G, read along their length.
+    nyBlas::rowMajorGemvTransposed(q, n, 1.0, F.G, n, border, 0.0, work);
+    for (int g = 0; g < n; ++g)
+        x[g] += work[g];
+    // z += K p, block by block (K symmetric).
     const int blockCount = K.count();
+    if (blocksInTurn(K)) {
+        for (int b = 0; b < blockCount; ++b) {
+            const int d = K.sizes[b], o = K.offsets[b];
+            nyBlas::rowMajorGemv(d, d, 1.0, K.blocks[b]->data.data(), d, work + o, 1.0, z + o);
+        }
+        return;
+    }
 #pragma omp parallel for schedule(dynamic, 1) if (K.n >= parallelRowThreshold)
     for (int b = 0; b < blockCount; ++b) {
         const int d = K.sizes[b], o = K.offsets[b];
-        for (int i = 0; i < d; ++i) {
-            const int g = o + i;
-            // p_g = sum_(j<q) G(j, g) border_j
-            double p = 0.0;
-            for (int j = 0; j < q; ++j)
-                p += F.G[size_t(j) * n + g] * border[j];
-            x[g] += p;
-            // z += p_g K_b(i, .) (K symmetric: column i of the block)
-            const double* row = K.blocks[b]->row(i);
-            for (int k = 0; k < d; ++k)
-                z[o + k] += p * row[k];
-        }
+        for (int i = 0; i < d; ++i)
+            z[o + i] += dot(K.blocks[b]->row(i), work + o, d);
     }
 }
 
@@ -167,15 +246,10 @@ void rangeSpaceCorrectionOverlap(const nyActiveSetFactors& F, const nyBlockLayou
 {
     const double* border = F.border();
     const int n = F.n;
-    // p = J1 y, x += p
-#pragma omp parallel for schedule(static) if (n >= parallelRowThreshold)
-    for (int g = 0; g < n; ++g) {
-        double p = 0.0;
-        for (int j = 0; j < q; ++j)
-            p += F.G[size_t(j) * n + g] * border[j];
-        work[g] = p;
-        x[g] += p;
-    }
+    // p = J1 y = G(0..q-1, .)^T border(0..q-1), x += p
+    nyBlas::rowMajorGemvTransposed(q, n, 1.0, F.G, n, border, 0.0, work);
+    for (int g = 0; g < n; ++g)
+        x[g] += work[g];
     // z += K p, one owner per row of the overlapped K
     const int blockCount = K.count();
 #pragma omp parallel for schedule(dynamic, 1) if (K.n >= parallelRowThreshold)
@@ -196,23 +270,16 @@ void borderRowProduct(const nyActiveSetFactors& F, const double* v)
     double* border = F.border();
     const int n = F.n;
     // border_i = sum_j G(i, j) v_j
-#pragma omp parallel for schedule(static) if (n >= parallelRowThreshold)
-    for (int i = 0; i < n; ++i)
-        border[i] = dot(F.jColumn(i), v, n);
+    nyBlas::rowMajorGemv(n, n, 1.0, F.G, n, v, 0.0, border);
 }
 
 void nullSpaceStep(const nyActiveSetFactors& F, int q, double* x)
 {
     const double* border = F.border();
     const int n = F.n;
-    // x_i -= sum_(k=q)^(n-1) G(k, i) border_k
-#pragma omp parallel for schedule(static) if (n >= parallelRowThreshold)
-    for (int i = 0; i < n; ++i) {
-        double s = 0.0;
-        for (int k = q; k < n; ++k)
-            s += F.G[size_t(k) * n + i] * border[k];
-        x[i] -= s;
-    }
+    // x_i -= sum_(k=q)^(n-1) G(k, i) border_k: rows q.. of G read along their length.
+    nyBlas::rowMajorGemvTransposed(n - q, n, -1.0, F.G + size_t(q) * size_t(n), n, border + q, 1.0,
+                                   x);
 }
 
 int backSolveAndRatioTest(const nyActiveSetFactors& F, int q, int meq, const int* A, int row,
@@ -287,25 +354,17 @@ void reducePendingRow(const nyActiveSetFactors& F, int q, double* rotations)
         rotations[2 * k] = cs;
         rotations[2 * k + 1] = sn;
     }
-#pragma omp parallel for schedule(static) if (n >= parallelRowThreshold)
-    for (int chunk = 0; chunk < (n + 63) / 64; ++chunk) {
-        const int j0 = chunk * 64, j1 = std::min(n, j0 + 64);
-        for (int k = n - 1; k >= q + 1; --k) {
-            const double cs = rotations[2 * k], sn = rotations[2 * k + 1];
-            if (sn == 0.0 && cs == 1.0)
-                continue;
-            double* Gk = F.jColumn(k);
-            double* Gk1 = F.jColumn(k - 1);
-            for (int j = j0; j < j1; ++j) {
-                const double a0 = Gk[j], a1 = Gk1[j];
-                Gk[j] = a0 * cs - a1 * sn;
-                Gk1[j] = a0 * sn + a1 * cs;
-            }
-        }
+    const int width = rotationChunk(n);
+    const int chunks = (n + width - 1) / width;
+#pragma omp parallel for schedule(static, 1) if (chunks > 1)
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const int j0 = chunk * width, j1 = std::min(n, j0 + width);
+        rotateRowsDown(F.G, size_t(n), rotations, n - 1, q, j0, j1);
     }
 }
 
-void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, double* w, double* u)
+void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, double* w, double* u,
+                     double* rotations)
 {
     const int n = F.n;
     w[A[k]] = -w[A[k]];
@@ -325,15 +384,27 @@ void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, d
             Tl[i] = a0 * cs + a1 * sn;
             Tl[i + 1] = a1 * cs - a0 * sn;
         }
-        double* Gi = F.jColumn(i);
-        double* Gi1 = F.jColumn(i + 1);
-        for (int j = 0; j < n; ++j) {
-            const double g0 = Gi[j], g1 = Gi1[j];
-            Gi[j] = g1 * sn + g0 * cs;
-            Gi1[j] = g1 * cs - g0 * sn;
+        if (rotations) {
+            // Applied to G below, all in one parallel region.
+            rotations[2 * (i - k)] = cs;
+            rotations[2 * (i - k) + 1] = sn;
+        } else {
+            const double rot[2] = {cs, sn};
+            rotateRowsUp(F.G, size_t(n), rot, i, i + 1, 0, n);
         }
         A[i] = A[i + 1];
         u[i] = u[i + 1];
+    }
+    if (!rotations || k > q - 2)
+        return;
+    // Every thread applies the whole sequence to its own columns: the same arithmetic in the
+    // same order for every entry.
+    const int width = rotationChunk(n);
+    const int chunks = (n + width - 1) / width;
+#pragma omp parallel for schedule(static, 1) if (chunks > 1)
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const int j0 = chunk * width, j1 = std::min(n, j0 + width);
+        rotateRowsUp(F.G, size_t(n), rotations, k, q - 1, j0, j1);
     }
 }
 

@@ -72,8 +72,9 @@ void gradientProductOverlap(const nyBlockLayout& K, const double* x, const doubl
 void forwardSolveActiveTriangle(const nyActiveSetFactors& F, int q);
 
 // p = J1 y with J1 the first q columns of J and y the border entries 0..q-1; x += p; z += K p.
+// work holds n values (p, overwritten); without it the kernel allocates its own.
 void rangeSpaceCorrection(const nyActiveSetFactors& F, const nyBlockLayout& K, int q, double* x,
-                          double* z);
+                          double* z, double* work = nullptr);
 // The same on the overlapped layout. work holds n values (p, overwritten). The gradient
 // receives the whole product of the overlapped K, couplings through the shared variables
 // included.
@@ -104,9 +105,11 @@ void reducePendingRow(const nyActiveSetFactors& F, int q, double* rotations = nu
 // Drops active position k of q: the weight of constraint A[k] becomes positive again, the
 // triangle rows below are rotated up (the first m rows of the packed storage take part, so
 // with m = q + 1 the pending row below the triangle is rotated too), J's columns follow and the
-// active indices and multipliers move up. The caller then reduces q by one.
+// active indices and multipliers move up. The caller then reduces q by one. rotations, when
+// given, holds 2n values of work space: the rotations of G then run together, in one parallel
+// region over column chunks (the same arithmetic in the same order for every entry).
 void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, double* w,
-                     double* u);
+                     double* u, double* rotations = nullptr);
 
 // Pending row q := J^T n for the normal of the pair (first, second): entry k = G(k, first) -
 // G(k, second), a side of -1 left out.

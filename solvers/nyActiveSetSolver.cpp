@@ -11,6 +11,8 @@ namespace {
 // The tolerances are single-precision constants widened to double.
 const double violationTolerance = double(1e-10f);
 constexpr int stepLimit = 100000;
+// A projection below this fraction of its direction's size is rounding noise of a zero.
+constexpr double dependenceTolerance = 1e-10;
 
 // One run of the method: the working state and the steps of the algorithm.
 class nyActiveSetRun
@@ -31,8 +33,7 @@ public:
         m_xs.resize(size_t(n));
         m_r.resize(size_t(std::max(n, 1)));
         m_rotations.resize(size_t(2 * std::max(n, 1)));
-        if (overlapped)
-            m_work.resize(size_t(n));
+        m_work.resize(size_t(std::max(n, 1)));
     }
 
     // Runs the method from q active constraints (cold: none). Returns the result and leaves
@@ -50,6 +51,8 @@ private:
     bool addConstraint(int p, double t);
     // True when the reduced pending row of p leaves no primal direction (see addConstraint).
     bool dependent(int p) const;
+    // Ratio test of a dual-only step for a constraint that depends on the active ones.
+    int dualRatioTest(double t, double* r, double& t1) const;
 
     // (B x)_i - c_i and x_a - x_b of constraint i.
     double difference(int i) const
@@ -78,7 +81,7 @@ private:
         if (m_overlapped)
             rangeSpaceCorrectionOverlap(m_F, m_K, m_q, m_x, m_z.data(), m_work.data());
         else
-            rangeSpaceCorrection(m_F, m_K, m_q, m_x, m_z.data());
+            rangeSpaceCorrection(m_F, m_K, m_q, m_x, m_z.data(), m_work.data());
     }
     // x += factor * (J column q)
     void primalStep(double factor)
@@ -232,7 +235,7 @@ void nyActiveSetRun::recompute()
                 negative = k;
         if (negative < 0)
             return;
-        removeActiveRow(m_F, negative, m_q + 1, m_q, m_A, m_w.data(), m_u);
+        removeActiveRow(m_F, negative, m_q + 1, m_q, m_A, m_w.data(), m_u, m_rotations.data());
         --m_q;
         m_restart = false;
     }
@@ -290,19 +293,52 @@ bool nyActiveSetRun::dependent(int p) const
         return true;
     if (m_q == 0)
         return false;
-    // n_p is dependent on the active normals when J column q is orthogonal to it up to the
-    // rounding of the terms of their product.
+    // n_p depends on the active normals when its projection zeta on the remaining free
+    // directions vanishes against nu = |J column q| |n_p|, the size to which the rotations that
+    // formed that column are exact. A projection whose terms cancel (terms of 1 summing to
+    // 1e-16) and one whose terms vanish (terms of 1e-17) are both rounding noise of an exact
+    // zero, and a step along it would be huge. Measured against nu, the test holds for any
+    // scale of the stiffness.
     const nyNodePair& pr = m_pairs[p];
     const double* Jq = m_F.jColumn(m_q);
     const double ja = pr.first >= 0 ? Jq[pr.first] : 0.0;
     const double jb = pr.second >= 0 ? -Jq[pr.second] : 0.0;
     const double zeta = std::fabs(ja + jb);
-    const double mu = std::fabs(ja) + std::fabs(jb);
     double norm2 = 0.0;
     for (int i = 0; i < m_n; ++i)
         norm2 += Jq[i] * Jq[i];
     const double nu = std::sqrt(norm2) / std::fabs(m_w[p]);
-    return mu > violationTolerance && (nu + 0.1 * zeta <= nu || nu + 0.2 * zeta <= nu + 0.1 * zeta);
+    return zeta <= dependenceTolerance * nu;
+}
+
+int nyActiveSetRun::dualRatioTest(double t, double* r, double& t1) const
+{
+    // r holds the coefficients of n_p in the active normals. Normals made of incidence rows
+    // combine with coefficients 0 and +-1 only, so an entry far below the largest is rounding
+    // noise: it must neither block (its ratio would be a huge step that inflates the
+    // multipliers instead of finding the infeasibility) nor move its multiplier.
+    backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_q, false, t, m_u, r, nullptr);
+    double largest = 0.0;
+    for (int k = 0; k < m_q; ++k)
+        largest = std::max(largest, std::fabs(r[k]));
+    const double noise = 1e-8 * largest;
+    int position = -1;
+    double kept = 0.0;
+    for (int k = 0; k < m_q; ++k) {
+        if (std::fabs(r[k]) <= noise) {
+            r[k] = 0.0;
+            continue;
+        }
+        if (!(r[k] * t < 0.0) || m_A[k] < m_meq)
+            continue;
+        const double candidate = m_u[k] / r[k];
+        if (position == -1 || std::fabs(candidate) < std::fabs(kept)) {
+            kept = candidate;
+            position = k;
+        }
+    }
+    t1 = kept;
+    return position;
 }
 
 bool nyActiveSetRun::addConstraint(int p, double t)
@@ -322,7 +358,7 @@ bool nyActiveSetRun::addConstraint(int p, double t)
     double up = 0.0, step = 0.0, t1 = 0.0;
     bool stepTaken = false;
     if (partialOnly) {
-        blocking = backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_q, true, t, m_u, r, &t1);
+        blocking = dualRatioTest(t, r, t1);
         if (blocking < 0)
             return false;
         step = t1;
@@ -340,7 +376,8 @@ bool nyActiveSetRun::addConstraint(int p, double t)
             }
             if (blocking < 0)
                 break;
-            removeActiveRow(m_F, blocking, m_q + 1, m_q, m_A, m_w.data(), m_u);
+            removeActiveRow(m_F, blocking, m_q + 1, m_q, m_A, m_w.data(), m_u,
+                            m_rotations.data());
             --m_q;
             // The pending row moves up one row; beyond entry q + 1 it is zero.
             double* from = m_F.row(m_q + 1);
@@ -357,7 +394,7 @@ bool nyActiveSetRun::addConstraint(int p, double t)
             // No primal direction: a dual step up to the blocking multiplier, whose
             // constraint is then dropped; without one p cannot be satisfied. The test is
             // repeated after every drop, since p may still depend on the others.
-            blocking = backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_q, true, t, m_u, r, &t1);
+            blocking = dualRatioTest(t, r, t1);
             if (blocking < 0)
                 return false;
             step = t1;

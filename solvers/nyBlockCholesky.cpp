@@ -1,10 +1,12 @@
 #include "solvers/nyBlockCholesky.h"
 
+#include "solvers/nyLapack.h"
 #include "solvers/nyMatrixKernels.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <omp.h>
 
 using namespace nyKernels;
@@ -12,10 +14,13 @@ using namespace nyKernels;
 namespace {
 
 constexpr double tinyPivot = 1e-25;
-// Tile shape: four rows by eight columns.
+// Tile shape of our own kernels: four rows by eight columns.
 constexpr int tileRows = 4;
 constexpr int tileCols = 8;
-
+// Blocks of at least this order go to the library; smaller ones, whose copies and calls would
+// cost more than they save, keep our register-tiled kernels, which equal the plain formulas
+// bit for bit (and so decide a semidefinite block exactly as they do).
+constexpr int libraryOrder = 96;
 // Row r of a packed lower triangle.
 inline double* packedRow(double* packed, int r)
 {
@@ -207,6 +212,99 @@ void upperProductRows(const double* M, int n, int k0, double* out)
     }
 }
 
+// Rows of a column-major upper (row-major lower) factor of order d, leading dimension ld,
+// before the first one whose diagonal comes from a sum below the threshold of the plain
+// formulas: sum = L(i, i)^2 < 1e-25 (a NaN diagonal fails too).
+int factorRowsAccepted(const double* W, int d, size_t ld)
+{
+    for (int i = 0; i < d; ++i) {
+        const double diag = W[size_t(i) * ld + size_t(i)];
+        if (!(diag * diag >= tinyPivot))
+            return i;
+    }
+    return d;
+}
+
+// out(k, i) = out(i, k) above the diagonal of a row-major n x n matrix.
+void mirrorLowerToUpper(double* X, int n)
+{
+#pragma omp parallel for schedule(static)
+    for (int k = 0; k < n; ++k) {
+        for (int i = k + 1; i < n; ++i)
+            X[size_t(k) * size_t(n) + size_t(i)] = X[size_t(i) * size_t(n) + size_t(k)];
+    }
+}
+
+// Blocks go to the threads one each (the library then runs on one thread inside the loop) when
+// they are many or small; otherwise they are taken in turn, each by the library on all threads.
+bool blocksInParallel(const std::vector<int>& sizes)
+{
+    const int threads = omp_get_max_threads();
+    if (threads <= 1 || sizes.size() < 2)
+        return false;
+    int maxSize = 0;
+    for (int size : sizes)
+        maxSize = std::max(maxSize, size);
+    return int(sizes.size()) >= 2 * threads || maxSize < 256;
+}
+
+// Factorises one block of size d at offset c into the packed factor with dpotrf on a copy of
+// its lower triangle. On failure the rows before the failing one are written. work is resized.
+bool factorBlockLapack(const nyDenseMatrix& A, int d, int c, double* L)
+{
+    if (d <= 0)
+        return true;
+    double* work = nyBlas::threadScratch(size_t(d) * size_t(d));
+    const size_t lda = size_t(A.cols);
+    for (int i = 0; i < d; ++i)
+        std::copy(A.data.data() + size_t(i) * lda, A.data.data() + size_t(i) * lda + i + 1,
+                  work + size_t(i) * size_t(d));
+    int info = 0;
+    dpotrf_("U", &d, work, &d, &info, 1);
+    int good = factorRowsAccepted(work, d, size_t(d));
+    if (info > 0)
+        good = std::min(good, info - 1);
+    for (int i = 0; i < good; ++i)
+        std::copy(work + size_t(i) * size_t(d), work + size_t(i) * size_t(d) + i + 1,
+                  packedRow(L, c + i) + c);
+    return info == 0 && good == d;
+}
+
+// Inverts the factor of one block of size d at offset c into the dense inverse (leading
+// dimension ld) with dtrtri, in place in the inverse's diagonal block.
+void invertBlockLapack(const double* L, int c, int d, double* M, int ld)
+{
+    if (d <= 0)
+        return;
+    double* block = M + size_t(c) * size_t(ld) + size_t(c);
+    for (int i = 0; i < d; ++i) {
+        const double* row = L + nyDenseMatrix::packedIndex(c + i, 0) + c;
+        std::copy(row, row + i + 1, block + size_t(i) * size_t(ld));
+    }
+    int info = 0;
+    dtrtri_("U", "N", &d, block, &ld, &info, 1, 1);
+}
+
+// One block of size d at offset c into the packed factor: our kernel below libraryOrder, the
+// library from there on. work is the caller's scratch (resized). Clears ok on failure.
+bool factorOneBlock(const nyDenseMatrix& A, int d, int c, double* L, std::atomic<bool>& ok)
+{
+    if (d < libraryOrder)
+        return factorBlock(A, d, c, 0, L, nyBlas::threadScratch(size_t(d) * size_t(d)), ok);
+    if (factorBlockLapack(A, d, c, L))
+        return true;
+    ok.store(false, std::memory_order_relaxed);
+    return false;
+}
+
+void invertOneBlock(const double* L, int c, int d, double* M, int ld)
+{
+    if (d < libraryOrder)
+        invertBlock(L, c, d, M, size_t(ld));
+    else
+        invertBlockLapack(L, c, d, M, ld);
+}
+
 bool validBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks)
 {
     if (blocks.size() < sizes.size())
@@ -242,6 +340,23 @@ int totalSize(const std::vector<int>& sizes)
 
 } // namespace
 
+double* nyBlas::threadScratch(size_t count, int slot)
+{
+    struct Buffer
+    {
+        std::unique_ptr<double[]> data;
+        size_t size = 0;
+    };
+    thread_local Buffer buffers[2];
+    Buffer& b = buffers[slot == 0 ? 0 : 1];
+    if (count > b.size) {
+        b.data.reset();
+        b.data.reset(new double[std::max<size_t>(count, 1)]);
+        b.size = count;
+    }
+    return b.data.get();
+}
+
 int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
                    nyDenseMatrix& packed)
 {
@@ -250,22 +365,21 @@ int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatri
         return nyErrorNotPositiveDefinite;
     const std::vector<int> offsets = blockOffsets(sizes, 0, -1);
     const int blockCount = int(sizes.size());
-    int maxSize = 0;
-    for (int size : sizes)
-        maxSize = std::max(maxSize, size);
 
     std::atomic<bool> ok(true);
     double* L = packed.data.data();
-#pragma omp parallel
-    {
-        std::vector<double> Lt(size_t(maxSize) * size_t(maxSize), 0.0);
-#pragma omp for schedule(dynamic, 1)
+    // The library must not be called inside a parallel region of ours, not even an inactive
+    // one: its own threads would then be a nested team, started afresh at every call.
+    if (blocksInParallel(sizes)) {
+#pragma omp parallel for schedule(dynamic, 1)
         for (int b = 0; b < blockCount; ++b) {
             if (!ok.load(std::memory_order_relaxed))
                 continue;
-            factorBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)], 0, L, Lt.data(),
-                        ok);
+            factorOneBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)], L, ok);
         }
+    } else {
+        for (int b = 0; b < blockCount && ok.load(); ++b)
+            factorOneBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)], L, ok);
     }
     return ok.load() ? 0 : nyErrorNotPositiveDefinite;
 }
@@ -278,9 +392,17 @@ void invertPackedFactor(const std::vector<int>& sizes, const nyDenseMatrix& pack
         inverse.data.size() < size_t(n) * size_t(inverse.cols))
         return;
     const std::vector<int> offsets = blockOffsets(sizes, 0, -1);
-    for (size_t b = 0; b < sizes.size(); ++b)
-        invertBlock(packed.data.data(), offsets[b], sizes[b], inverse.data.data(),
-                    size_t(inverse.cols));
+    const int blockCount = int(sizes.size());
+    if (blocksInParallel(sizes)) {
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int b = 0; b < blockCount; ++b)
+            invertOneBlock(packed.data.data(), offsets[size_t(b)], sizes[size_t(b)],
+                           inverse.data.data(), inverse.cols);
+    } else {
+        for (int b = 0; b < blockCount; ++b)
+            invertOneBlock(packed.data.data(), offsets[size_t(b)], sizes[size_t(b)],
+                           inverse.data.data(), inverse.cols);
+    }
 }
 
 int choleskyBlocksOverlap(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
@@ -289,23 +411,36 @@ int choleskyBlocksOverlap(const std::vector<int>& sizes, const std::vector<nyDen
     const int blockCount = int(sizes.size());
     const bool overlap = c >= 1 && c < blockCount && s > 0;
     if (!overlap)
-        s = 0;
-    if (overlap && (s > sizes[size_t(c - 1)] || s > sizes[size_t(c)]))
+        return choleskyBlocks(sizes, blocks, packed);
+    if (s > sizes[size_t(c - 1)] || s > sizes[size_t(c)])
         return nyErrorNotPositiveDefinite;
     const int n = totalSize(sizes) - s;
     if (!validBlocks(sizes, blocks) || int64_t(packed.data.size()) < nyDenseMatrix::packedSize(n))
         return nyErrorNotPositiveDefinite;
-    const std::vector<int> offsets = blockOffsets(sizes, s, overlap ? c : -1);
-    int maxSize = 0;
-    for (int size : sizes)
-        maxSize = std::max(maxSize, size);
-    std::vector<double> Lt(size_t(maxSize) * size_t(maxSize), 0.0);
+    const std::vector<int> offsets = blockOffsets(sizes, s, c);
+    // Blocks c - 1 and c form one block: block c's rows s.. below block c - 1, its first s
+    // columns on the last s rows of block c - 1, zero left of block c (its s x s corner unread).
+    const int first = sizes[size_t(c - 1)];
+    const int merged = first + sizes[size_t(c)] - s;
+    const int shift = first - s;
+    nyDenseMatrix M(merged, merged);
+    const nyDenseMatrix& A = *blocks[size_t(c - 1)];
+    const nyDenseMatrix& B = *blocks[size_t(c)];
+    for (int i = 0; i < first; ++i)
+        std::copy(A.data.data() + size_t(i) * size_t(A.cols),
+                  A.data.data() + size_t(i) * size_t(A.cols) + i + 1, M.row(i));
+    for (int i = s; i < sizes[size_t(c)]; ++i)
+        std::copy(B.data.data() + size_t(i) * size_t(B.cols),
+                  B.data.data() + size_t(i) * size_t(B.cols) + i + 1, M.row(shift + i) + shift);
     std::atomic<bool> ok(true);
     for (int b = 0; b < blockCount; ++b) {
-        const int rowFrom = overlap && b == c ? s : 0;
-        std::fill(Lt.begin(), Lt.end(), 0.0);
-        if (!factorBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)], rowFrom,
-                         packed.data.data(), Lt.data(), ok))
+        if (b == c)
+            continue;
+        const bool done =
+            b == c - 1 ? factorOneBlock(M, merged, offsets[size_t(b)], packed.data.data(), ok)
+                       : factorOneBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)],
+                                        packed.data.data(), ok);
+        if (!done)
             return nyErrorNotPositiveDefinite;
     }
     return 0;
@@ -330,8 +465,8 @@ void invertPackedFactorOverlap(const std::vector<int>& sizes, const nyDenseMatri
         int size = sizes[size_t(b)];
         if (overlap && b == c - 1)
             size += sizes[size_t(c)] - s;
-        invertBlock(packed.data.data(), offsets[size_t(b)], size, inverse.data.data(),
-                    size_t(inverse.cols));
+        invertOneBlock(packed.data.data(), offsets[size_t(b)], size, inverse.data.data(),
+                       inverse.cols);
     }
 }
 
@@ -344,32 +479,76 @@ void inverseFromInverseFactor(int n, const nyDenseMatrix& inverse, nyDenseMatrix
         out.cols = n;
         out.data.assign(size_t(n) * size_t(n), 0.0);
     }
-    const int groups = (n + tileRows - 1) / tileRows;
     const double* M = inverse.data.data();
     double* X = out.data.data();
-    // Rows of the upper triangle, four at a time; cyclic chunks balance the shrinking rows.
+    if (n < libraryOrder) {
+        // Rows of the upper triangle, four at a time; cyclic chunks balance the shrinking rows.
+        const int groups = (n + tileRows - 1) / tileRows;
 #pragma omp parallel for schedule(static, 1)
-    for (int g = 0; g < groups; ++g)
-        upperProductRows(M, n, g * tileRows, X);
+        for (int g = 0; g < groups; ++g)
+            upperProductRows(M, n, g * tileRows, X);
         // out(i, k) = out(k, i) below the diagonal.
 #pragma omp parallel for schedule(static)
-    for (int i = 1; i < n; ++i) {
-        for (int k = 0; k < i; ++k)
-            X[size_t(i) * size_t(n) + size_t(k)] = X[size_t(k) * size_t(n) + size_t(i)];
+        for (int i = 1; i < n; ++i) {
+            for (int k = 0; k < i; ++k)
+                X[size_t(i) * size_t(n) + size_t(k)] = X[size_t(k) * size_t(n) + size_t(i)];
+        }
+        return;
     }
+    // The lower triangle of L^-1 is the column-major upper U = (L^-1)^T, and U U^T is the
+    // product wanted; it lands in the same triangle.
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < n; ++i)
+        std::copy(M + size_t(i) * size_t(n), M + size_t(i) * size_t(n) + i + 1,
+                  X + size_t(i) * size_t(n));
+    int info = 0;
+    dlauum_("U", &n, X, &n, &info, 1);
+    mirrorLowerToUpper(X, n);
 }
 
 int invertSpdMatrix(int n, const nyDenseMatrix& A, nyDenseMatrix& out)
 {
     if (n <= 0)
         return n == 0 ? 0 : nyErrorNotPositiveDefinite;
-    nyDenseMatrix packed = nyDenseMatrix::packed(n);
-    nyDenseMatrix inverse(n, n);
-    nyDenseMatrix* block = const_cast<nyDenseMatrix*>(&A);
-    const int code = choleskyBlocks({n}, {block}, packed);
-    if (code != 0)
-        return code;
-    invertPackedFactor({n}, packed, inverse);
-    inverseFromInverseFactor(n, inverse, out);
+    if (A.rows < n || A.cols < n || A.data.size() < size_t(A.rows) * size_t(A.cols))
+        return nyErrorNotPositiveDefinite;
+    if (n < libraryOrder) {
+        nyDenseMatrix packed = nyDenseMatrix::packed(n);
+        nyDenseMatrix inverse(n, n);
+        nyDenseMatrix* block = const_cast<nyDenseMatrix*>(&A);
+        const int code = choleskyBlocks({n}, {block}, packed);
+        if (code != 0)
+            return code;
+        invertPackedFactor({n}, packed, inverse);
+        inverseFromInverseFactor(n, inverse, out);
+        return 0;
+    }
+    // Factor, inverse of the factor and its product in one work matrix (dpotrf + dpotri), so
+    // that out stays unchanged when A is not positive definite.
+    double* W = nyBlas::threadScratch(size_t(n) * size_t(n));
+    const size_t lda = size_t(A.cols);
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < n; ++i)
+        std::copy(A.data.data() + size_t(i) * lda, A.data.data() + size_t(i) * lda + i + 1,
+                  W + size_t(i) * size_t(n));
+    int info = 0;
+    dpotrf_("U", &n, W, &n, &info, 1);
+    if (info != 0 || factorRowsAccepted(W, n, n) < n)
+        return nyErrorNotPositiveDefinite;
+    dpotri_("U", &n, W, &n, &info, 1);
+    if (info != 0)
+        return nyErrorNotPositiveDefinite;
+    if (out.rows != n || out.cols != n || out.data.size() != size_t(n) * size_t(n)) {
+        out.rows = n;
+        out.cols = n;
+        out.data.assign(size_t(n) * size_t(n), 0.0);
+    }
+    // The lower triangle into out, then mirrored.
+    double* X = out.data.data();
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < n; ++i)
+        std::copy(W + size_t(i) * size_t(n), W + size_t(i) * size_t(n) + i + 1,
+                  X + size_t(i) * size_t(n));
+    mirrorLowerToUpper(X, n);
     return 0;
 }

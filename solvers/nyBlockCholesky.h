@@ -17,15 +17,18 @@ constexpr int nyErrorNotPositiveDefinite = 108;
 
 // Factorises the blocks into the zero-filled packed factor (n = sum of sizes). Returns 0, or
 // nyErrorNotPositiveDefinite when a block is not positive definite (the factor is then partly
-// written). Blocks are shared among threads (dynamic schedule, chunk 1).
+// written). Each block is factorised by LAPACK's dpotrf on a copy of its lower triangle: many
+// or small blocks are shared among threads (dynamic schedule, chunk 1), few large ones are
+// taken in turn with the library's own threads. The result agrees with the plain formulas to
+// rounding, whatever the thread count.
 int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
                    nyDenseMatrix& packed);
 
-// Fills the zero-filled n x n inverse with L^-1, block by block.
+// Fills the zero-filled n x n inverse with L^-1, block by block (dtrtri in place).
 void invertPackedFactor(const std::vector<int>& sizes, const nyDenseMatrix& packed,
                         nyDenseMatrix& inverse);
 
-// out = (L^-1)^T L^-1 for the n x n inverse factor; out is n x n.
+// out = (L^-1)^T L^-1 for the n x n inverse factor (dlauum); out is n x n.
 void inverseFromInverseFactor(int n, const nyDenseMatrix& inverse, nyDenseMatrix& out);
 
 // out = A^-1 for a symmetric positive definite n x n A (only its lower triangle is read).
@@ -34,11 +37,12 @@ int invertSpdMatrix(int n, const nyDenseMatrix& A, nyDenseMatrix& out);
 
 // choleskyBlocks for a structure in which block c (c >= 1) overlaps block c - 1 by s indices:
 // offsets from block c on are reduced by s, and block c contributes only its local rows
-// s..d-1 (the s x s upper-left corner of block c is not used). Sequential.
+// s..d-1 (the s x s upper-left corner of block c is not used). Blocks c - 1 and c are
+// factorised as one merged block, the blocks in turn.
 int choleskyBlocksOverlap(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
                           nyDenseMatrix& packed, int s, int c);
 
 // invertPackedFactor for the overlapping structure: blocks c - 1 and c are inverted as one
-// block of size sizes[c-1] + sizes[c] - s. Sequential.
+// block of size sizes[c-1] + sizes[c] - s. The blocks in turn.
 void invertPackedFactorOverlap(const std::vector<int>& sizes, const nyDenseMatrix& packed,
                                nyDenseMatrix& inverse, int s, int c);

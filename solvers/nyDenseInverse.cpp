@@ -1,5 +1,6 @@
 #include "solvers/nyDenseInverse.h"
 
+#include "solvers/nyLapack.h"
 #include "solvers/nyMatrixKernels.h"
 #include "solvers/nyVectorKernels.h"
 
@@ -12,12 +13,6 @@ using namespace nyKernels;
 namespace {
 
 constexpr double tinyPivot = 1e-25;
-// Pivots eliminated together before the rows below are updated.
-constexpr int panelWidth = 32;
-constexpr int tileRows = 4;
-constexpr int tileCols = 8;
-// Columns of the identity solved together in the substitution step.
-constexpr int solveCols = 16;
 
 void ensureSquare(nyDenseMatrix& m, int n)
 {
@@ -33,91 +28,40 @@ bool isSquare(const nyDenseMatrix& m, int n)
     return m.rows == n && m.cols == n && m.data.size() == size_t(n) * size_t(n);
 }
 
-// Eliminates the pivots k0..k1-1 from the rows i0..i0+3 (below the panel) of the working
-// matrix W: for each pivot p in turn, L(i, p) = W(i, p) / U(p, p) and row i loses L(i, p) times
-// row p to the right of p. Each entry is updated pivot after pivot, as in the plain
-// elimination, so the tiling does not change the result.
-NY_KERNEL_CLONES
-void eliminateRows(double* W, int n, int k0, int k1, int i0, int rowCount)
+// LU decomposition without pivoting of the m x k column-major panel P (leading dimension ld,
+// m >= k): the unit lower L below the diagonal, U on and above it. Recursive halves, so that
+// almost all the work is a triangular solve and a matrix product of the library. False when a
+// pivot is below 1e-25 in magnitude (the panel is then partly eliminated).
+bool luPanel(double* P, int m, int k, int ld)
 {
-    const size_t ld = size_t(n);
-    // Lanes past the last row repeat one of this group's own rows and are never stored.
-    double* rows[tileRows];
-    for (int r = 0; r < tileRows; ++r)
-        rows[r] = W + size_t(i0 + std::min(r, rowCount - 1)) * ld;
-    // Inside the panel.
-    for (int r = 0; r < rowCount; ++r) {
-        double* row = rows[r];
-        for (int p = k0; p < k1; ++p) {
-            const double* pivotRow = W + size_t(p) * ld;
-            const double l = row[p] / pivotRow[p];
-            row[p] = l;
-            for (int q = p + 1; q < k1; ++q)
-                row[q] -= l * pivotRow[q];
+    constexpr int leafWidth = 16;
+    if (k <= leafWidth) {
+        for (int p = 0; p < k; ++p) {
+            double* col = P + size_t(p) * size_t(ld);
+            const double pivot = col[p];
+            if (std::fabs(pivot) < tinyPivot)
+                return false;
+            for (int i = p + 1; i < m; ++i)
+                col[i] /= pivot;
+            for (int j = p + 1; j < k; ++j) {
+                double* cj = P + size_t(j) * size_t(ld);
+                const double u = cj[p];
+                for (int i = p + 1; i < m; ++i)
+                    cj[i] -= col[i] * u;
+            }
         }
+        return true;
     }
-    // Right of the panel: a rank-(k1 - k0) update by tiles of four rows and eight columns.
-    auto a = [&](int r, int p) { return rows[r][p]; };
-    int j0 = k1;
-    for (; j0 + tileCols <= n; j0 += tileCols) {
-        v4d acc[tileRows][2];
-        for (int r = 0; r < tileRows; ++r) {
-            acc[r][0] = load4(rows[r] + j0);
-            acc[r][1] = load4(rows[r] + j0 + 4);
-        }
-        tileSubtract<tileRows, 2>(acc, a, W + j0, ld, k0, k1);
-        for (int r = 0; r < rowCount; ++r) {
-            store4(rows[r] + j0, acc[r][0]);
-            store4(rows[r] + j0 + 4, acc[r][1]);
-        }
-    }
-    for (; j0 < n; ++j0) {
-        for (int r = 0; r < rowCount; ++r) {
-            double w = rows[r][j0];
-            for (int p = k0; p < k1; ++p)
-                w -= rows[r][p] * W[size_t(p) * ld + size_t(j0)];
-            rows[r][j0] = w;
-        }
-    }
-}
-
-// Columns i0..i0+15 of the inverse from the factors in W: forward substitution with the unit
-// lower L on the unit vectors, then backward substitution with U. Y is n x 16 work space.
-NY_KERNEL_CLONES
-void solveColumns(const double* W, int n, int i0, double* Y, double* out)
-{
-    const size_t ld = size_t(n);
-    constexpr int vecs = solveCols / 4;
-    const int colCount = std::min(solveCols, n - i0);
-    // y_r = e(r) - sum_q<r L(r, q) y_q; the rows above i0 of every unit vector stay zero.
-    for (int r = i0; r < n; ++r) {
-        const double* row = W + size_t(r) * ld;
-        auto a = [&](int, int q) { return row[q]; };
-        v4d acc[1][vecs] = {};
-        tileAdd<1, vecs>(acc, a, Y, solveCols, i0, r);
-        double* y = Y + size_t(r) * solveCols;
-        for (int w = 0; w < vecs; ++w)
-            store4(y + 4 * w, -acc[0][w]);
-        if (r - i0 < solveCols)
-            y[r - i0] += 1.0;
-    }
-    // x_r = (y_r - sum_q>r U(r, q) x_q) / U(r, r), from the last row up.
-    for (int r = n - 1; r >= 0; --r) {
-        const double* row = W + size_t(r) * ld;
-        auto a = [&](int, int q) { return row[q]; };
-        v4d acc[1][vecs] = {};
-        tileAdd<1, vecs>(acc, a, Y, solveCols, r + 1, n);
-        double* y = Y + size_t(r) * solveCols;
-        const v4d diag = splat(row[r]);
-        for (int w = 0; w < vecs; ++w)
-            store4(y + 4 * w, (load4(y + 4 * w) - acc[0][w]) / diag);
-    }
-    for (int r = 0; r < n; ++r) {
-        const double* y = Y + size_t(r) * solveCols;
-        double* o = out + size_t(r) * ld + size_t(i0);
-        for (int c = 0; c < colCount; ++c)
-            o[c] = y[c];
-    }
+    const int k1 = k / 2, k2 = k - k1, rest = m - k1;
+    if (!luPanel(P, m, k1, ld))
+        return false;
+    const double one = 1.0, minusOne = -1.0;
+    double* A12 = P + size_t(k1) * size_t(ld);
+    // A12 := L11^-1 A12, A22 -= A21 A12
+    dtrsm_("L", "L", "N", "U", &k1, &k2, &one, P, &ld, A12, &ld, 1, 1, 1, 1);
+    dgemm_("N", "N", &rest, &k2, &k1, &minusOne, P + k1, &ld, A12, &ld, &one, A12 + k1, &ld, 1,
+           1);
+    return luPanel(A12 + k1, rest, k2, ld);
 }
 
 // Terms of a multi-term matrix regrouped for the accurate products: for every group of four
@@ -368,45 +312,27 @@ int invertDenseLu(int n, const nyDenseMatrix& A, nyDenseMatrix& out)
         ensureSquare(out, 0);
         return 0;
     }
-    // W holds the unit lower L below and U on and above the diagonal.
-    std::vector<double> work(A.data);
-    double* W = work.data();
-    const size_t ld = size_t(n);
-    for (int k0 = 0; k0 < n; k0 += panelWidth) {
-        const int k1 = std::min(n, k0 + panelWidth);
-        // The panel's own rows, pivot after pivot; a tiny pivot ends the inversion before any
-        // row below it has been touched.
-        for (int p = k0; p < k1; ++p) {
-            const double* pivotRow = W + size_t(p) * ld;
-            if (std::fabs(pivotRow[p]) < tinyPivot)
-                return nyErrorLuPivot;
-            for (int r = p + 1; r < k1; ++r) {
-                double* row = W + size_t(r) * ld;
-                const double l = row[p] / pivotRow[p];
-                row[p] = l;
-                for (int q = p + 1; q < n; ++q)
-                    row[q] -= l * pivotRow[q];
-            }
-        }
-        // The rows below, four at a time, in parallel: each writes only its own rows.
-        const int groups = (n - k1 + tileRows - 1) / tileRows;
-#pragma omp parallel for schedule(static)
-        for (int g = 0; g < groups; ++g) {
-            const int i0 = k1 + g * tileRows;
-            eliminateRows(W, n, k0, k1, i0, std::min(tileRows, n - i0));
-        }
-    }
-
+    // The row-major A is the column-major A^T, whose inverse is A^-1 row-major: decompose A^T
+    // without pivoting (its leading minors, hence its pivots, are those of A) and let dgetri
+    // invert it with the identity permutation.
+    double* work = nyBlas::threadScratch(size_t(n) * size_t(n), 0);
+    std::copy(A.data.begin(), A.data.end(), work);
+    if (!luPanel(work, n, n, n))
+        return nyErrorLuPivot;
+    int info = 0;
+    int lwork = -1;
+    double size = 0.0;
+    dgetri_(&n, work, &n, nullptr, &size, &lwork, &info);
+    lwork = std::max(n, int(size));
+    double* scratch = nyBlas::threadScratch(size_t(lwork), 1);
+    // The identity permutation (1-based).
+    std::vector<int> identity(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        identity[size_t(i)] = i + 1;
+    dgetri_(&n, work, &n, identity.data(), scratch, &lwork, &info);
+    if (info != 0)
+        return nyErrorLuPivot;
     ensureSquare(out, n);
-    const int groups = (n + solveCols - 1) / solveCols;
-#pragma omp parallel
-    {
-        std::vector<double> Y(size_t(n) * solveCols, 0.0);
-#pragma omp for schedule(static)
-        for (int g = 0; g < groups; ++g) {
-            std::fill(Y.begin(), Y.end(), 0.0);
-            solveColumns(W, n, g * solveCols, Y.data(), out.data.data());
-        }
-    }
+    std::copy(work, work + size_t(n) * size_t(n), out.data.begin());
     return 0;
 }

@@ -382,6 +382,8 @@ void nyGradientProjectionSolver::solve(nyQuadraticProblem* primal, nyQuadraticPr
     nyQuadraticProblem& T = *problem;
     if (!primal)
         primal = &T;
+    if (!requireFormHessian(T))
+        return;
     const int n = std::max(T.m_size, 0);
     const int cnum = std::max(T.m_constraintCount, 0);
     const int extra = std::max(extraCount, 0);
@@ -391,20 +393,27 @@ void nyGradientProjectionSolver::solve(nyQuadraticProblem* primal, nyQuadraticPr
     kinkWeights.assign(size_t(n), -1.0);
 
     // Two-sided contacts: the reverse constraint bounds its ordinary one from above, or in the
-    // dual form gives it a kink of the width of the two-sided interval.
+    // dual form gives it a kink of the width of the two-sided interval. An additional
+    // constraint without a reverse has no place in the box problem: dropping it would solve
+    // another problem, so the solve is refused.
+    bool unpaired = false;
     for (int e = cnum; e < total; ++e) {
         if (isDual) {
             const int j = reverseOf(primalPairs, cnum, e);
             if (j >= 0 && j < n && size_t(e) < primalRhs.size())
                 kinkWeights[size_t(j)] = -(primalRhs[size_t(e)] + primalRhs[size_t(j)]);
+            else
+                unpaired = true;
         } else {
             const int j = reverseOf(pairs, cnum, e);
             if (j >= 0 && j < n && size_t(e) < rhs.size())
                 upper[size_t(j)] = -rhs[size_t(e)];
+            else
+                unpaired = true;
         }
     }
 
-    m_form = rhs.size() < size_t(cnum) ? nyGPM_UNSUPPORTED : gpmBoxForm(T, pairs);
+    m_form = rhs.size() < size_t(cnum) || unpaired ? nyGPM_UNSUPPORTED : gpmBoxForm(T, pairs);
     std::vector<int> active;
     bool converged = false;
     if (m_form != nyGPM_UNSUPPORTED) {
@@ -412,9 +421,11 @@ void nyGradientProjectionSolver::solve(nyQuadraticProblem* primal, nyQuadraticPr
         buildLinearTerm(pairs, rhs);
         converged = runCore(active);
         storeSolution();
+        if (!converged)
+            T.m_status = nySTATUS_GPM_NOT_CONVERGED;
+    } else {
+        T.m_status = nySTATUS_GPM_REFUSED;
     }
-    if (!converged)
-        T.m_status = nySTATUS_GPM_NOT_CONVERGED;
     deleteMatrices();
 
     const double time = clock.seconds();
@@ -466,12 +477,13 @@ void nyGradientProjectionSolver::solve(nyQuadraticProblem* primal, nyQuadraticPr
         }
     }
 
+    const bool refused = refuseNonFiniteSolution(T, primal);
     line = QString::asprintf(
         "\n GPM type: %s%s | size: %5i | cnum: %5i | nact: %5i | time: %lf s, delta: %e",
         solverFormTag(isDual, T.m_relative == 1), T.m_threeD ? " 3D" : "", n, cnum,
         int(active.size()), time, delta);
     nyAppLog::appendLine(line);
-    if (!converged)
+    if (!converged || refused)
         nyAppLog::appendLine(QStringLiteral("\n Did not converge"));
 }
 

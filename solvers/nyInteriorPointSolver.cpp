@@ -339,6 +339,49 @@ void nyInteriorPointSolver::solve(double* x, double* lam, double tolerance)
         m_pcg->tolerance = cgTolerance;
         m_pcg->relativeTolerance = cgTolerance;
     } while (mu > tolerance);
+
+    // mu alone ends the iteration. The inexact inner solves can leave the primal residual
+    // behind, so that x still violates its constraints: that is no solution, nor is one that
+    // holds a value that is not finite.
+    m_primalResidual = 0.0;
+    double size = 1.0;
+    for (int j = 0; j < m; ++j) {
+        const double r = std::fabs(z[j] - m_g[j] - incidence(j, x));
+        m_primalResidual = (r > m_primalResidual || std::isnan(r)) ? r : m_primalResidual;
+        size = std::max(size, std::fabs(m_g[j]));
+    }
+    bool finite = true;
+    for (int i = 0; i < n && finite; ++i)
+        finite = std::isfinite(x[i]);
+    for (int j = 0; j < m && finite; ++j)
+        finite = std::isfinite(lam[j]);
+    if (!finite || !(m_primalResidual <= std::sqrt(tolerance) * size))
+        m_notConverged = true;
+}
+
+bool nyInteriorPointSolver::pairsFit(int n, int m, const nyNodePair* pairs)
+{
+    const auto variable = [n](int v) { return v >= 0 && v < n; };
+    if (m == n) {
+        // One variable of its own per constraint.
+        std::vector<char> seen(size_t(std::max(n, 0)), 0);
+        for (int j = 0; j < m; ++j) {
+            const nyNodePair& p = pairs[j];
+            if ((p.first >= 0) == (p.second >= 0))
+                return false;
+            const int v = p.first >= 0 ? p.first : p.second;
+            if (!variable(v) || seen[size_t(v)])
+                return false;
+            seen[size_t(v)] = 1;
+        }
+        return true;
+    }
+    // Two distinct variables per constraint.
+    for (int j = 0; j < m; ++j)
+        if (!variable(pairs[j].first) || !variable(pairs[j].second) ||
+            pairs[j].first == pairs[j].second)
+            return false;
+    return true;
 }
 
 void nyInteriorPointSolver::residualMultipliers(const double* x, double* out) const

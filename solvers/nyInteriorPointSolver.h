@@ -42,9 +42,18 @@ public:
     nyInteriorPointSolver(const nyInteriorPointSolver&) = delete;
     nyInteriorPointSolver& operator=(const nyInteriorPointSolver&) = delete;
 
+    // True when the m pairs have one of the two structures the method is built for: m = n and
+    // every constraint names one variable of its own (the dual and the relative form), or every
+    // constraint names two distinct variables. Other structures (a part on a support with
+    // contacts at only some of its nodes) leave the preconditioner far from the Newton matrix:
+    // the iteration then crawls or ends on a wrong point.
+    static bool pairsFit(int n, int m, const nyNodePair* pairs);
+
     // Computes the start point into x (n values) and lam (m values) and iterates until the mean
     // complementarity mu is at most tolerance; notConverged() tells whether 151 steps (or a
-    // non-finite mu) ended the iteration instead.
+    // non-finite mu) ended the iteration instead, or whether the end point still violates its
+    // constraints by more than sqrt(tolerance) times the largest right-hand side (at least 1)
+    // or holds a value that is not finite.
     void solve(double* x, double* lam, double tolerance);
     // The threshold h of the INFEASIBLE2 start for n variables: 0.1 for 1000 <= n <= 9999,
     // 0.01 for n >= 10001, else 1.
@@ -68,6 +77,8 @@ public:
     int activeCount() const { return m_activeCount; }
     // Steps taken by the last solve.
     int steps() const { return m_steps; }
+    // Largest |z_j - g_j - (B x)_j| at the end of the last solve that met its tolerance.
+    double primalResidual() const { return m_primalResidual; }
     // True when the factor file could be used; false when the factor was computed in memory.
     bool factorFromFile() const { return m_factorFromFile; }
     // The pairs after normalisation.
@@ -95,6 +106,7 @@ private:
     int m_m = 0;
     int m_steps = 0;
     bool m_notConverged = false;
+    double m_primalResidual = 0.0;
     bool m_factorFromFile = false;
     std::vector<nyNodePair> m_pairs;
     std::vector<int> m_first;  // first variable of every constraint

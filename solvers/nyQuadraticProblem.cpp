@@ -124,7 +124,12 @@ nyQuadraticProblem::~nyQuadraticProblem()
 
 QString nyQuadraticProblem::cacheFolder(bool create)
 {
-    const QString folder = nyAppServices::instance().dataPath() + "/calc_tmp";
+    // Without a window there is no data folder: the current folder stands in for it rather
+    // than the root of the file system.
+    QString data = nyAppServices::instance().dataPath();
+    if (data.isEmpty())
+        data = QDir::currentPath();
+    const QString folder = data + "/calc_tmp";
     if (create && !QFileInfo(folder).isDir())
         QDir().mkpath(folder);
     return folder;
@@ -412,6 +417,16 @@ void nyQuadraticProblem::expandActiveSet(std::vector<double>& out, int extraCoun
     }
 }
 
+namespace {
+
+// The larger of two error terms; NaN when either is NaN.
+double largerTerm(double a, double b)
+{
+    return (a > b || std::isnan(a)) ? a : b;
+}
+
+} // namespace
+
 double nyQuadraticProblem::solutionError(const std::vector<nyNodePair>& pairs,
                                          const std::vector<double>& rhs,
                                          const std::vector<double>& x,
@@ -457,7 +472,7 @@ double nyQuadraticProblem::solutionError(const std::vector<nyNodePair>& pairs,
                 for (int k = 0; k < d && start + k < xSize; ++k)
                     kx += row[k] * x[start + k];
             }
-            stationarity = std::max(stationarity, std::fabs(-kx - r[start + i]));
+            stationarity = largerTerm(stationarity, std::fabs(-kx - r[start + i]));
         }
         start += d;
     }
@@ -471,8 +486,9 @@ double nyQuadraticProblem::solutionError(const std::vector<nyNodePair>& pairs,
         if (valid(pairs[i].second) && pairs[i].second < xSize)
             s -= x[pairs[i].second];
         const double l = i < lambdaSize ? lambda[i] : 0.0;
-        complementarity = std::max(complementarity, std::fabs(s * l));
-        lowest = std::min(lowest, s);
+        complementarity = largerTerm(complementarity, std::fabs(s * l));
+        lowest = -largerTerm(-lowest, -s);
     }
-    return std::max({stationarity, complementarity, std::fabs(lowest)});
+    // A NaN anywhere makes the error NaN: std::max would drop it and report 0.
+    return largerTerm(largerTerm(stationarity, complementarity), std::fabs(lowest));
 }

@@ -33,8 +33,9 @@ public:
 
     // --- Cache folder and file names ---
 
-    // The solver cache folder: the data folder + "/calc_tmp" (no trailing "/"). With create
-    // true the folder is made when it is missing.
+    // The solver cache folder: the data folder + "/calc_tmp" (no trailing "/"); without a data
+    // folder the current folder's "calc_tmp". With create true the folder is made when it is
+    // missing.
     static QString cacheFolder(bool create);
     // The net tag of cache file names: the net index followed by "_" (2-D) or "_3D_" (3-D).
     static QString netTag(int netIndex, bool threeD);
@@ -88,7 +89,7 @@ public:
     // The KKT error of (x, lambda) for this problem's K and f and the given constraints: the
     // largest of stationarity max|Kx + f - B'lambda|, complementarity max|s_i lambda_i| and
     // violation |min(0, min s_i)|, s_i = x_a - x_b - c_i. multipliers may be null: then
-    // expandActiveSet supplies them.
+    // expandActiveSet supplies them. Not finite when any term is not finite.
     double solutionError(const std::vector<nyNodePair>& pairs, const std::vector<double>& rhs,
                          const std::vector<double>& x, const std::vector<double>* multipliers,
                          int extraCount) const;

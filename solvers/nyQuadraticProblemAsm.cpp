@@ -12,23 +12,6 @@
 
 namespace {
 
-// The problem's status for a result of the active-set method.
-int statusOfResult(int result)
-{
-    switch (result) {
-    case nyASM_CONVERGED:
-        return nySTATUS_OK;
-    case nyASM_STEP_LIMIT:
-        return nySTATUS_ASM_STEP_LIMIT;
-    case nyASM_STAGNATION:
-        return nySTATUS_ASM_STAGNATION;
-    case nyASM_INFEASIBLE:
-        return nySTATUS_ASM_INFEASIBLE;
-    default:
-        return nySTATUS_ASM_NOT_READY;
-    }
-}
-
 // The Hessian blocks the method works on: one per block size. The relative form keeps a
 // correction matrix behind its one block; its factors are those of the leading matrix, which
 // is the Hessian the method sees.
@@ -70,6 +53,12 @@ void nyQuadraticProblem::solveAsm(nyQuadraticProblem* primal, nyQuadraticProblem
     if (m_activeValues.size() < size_t(std::max(n, 0)))
         m_activeValues.resize(size_t(n), 0.0);
 
+    // A dual or relative form without its Hessian is refused with its own status.
+    if (!requireFormHessian(*this)) {
+        m_activeIndices.clear();
+        m_activeValues.clear();
+        return;
+    }
     int result = nyASM_BAD_INPUT;
     if (factorsPresent(*this))
         result = activeSetSolve(n, cnum, 0, m_pairs, m_rhs, m_linear, kernelBlocks(*this),
@@ -79,7 +68,7 @@ void nyQuadraticProblem::solveAsm(nyQuadraticProblem* primal, nyQuadraticProblem
         q = 0;
     m_activeIndices.resize(size_t(q));
     m_activeValues.resize(size_t(q));
-    m_status = statusOfResult(result);
+    m_status = activeSetStatus(result);
 
     if (m_dual) {
         // mu = -lambda; entries below the single-precision 1e-25 are rounding noise
@@ -99,6 +88,7 @@ void nyQuadraticProblem::solveAsm(nyQuadraticProblem* primal, nyQuadraticProblem
     if (primal && dual && m_status != nySTATUS_ASM_NOT_READY)
         dual->primalFromMultipliers(primal->m_pairs, m_multipliers, primal->m_linear, 0,
                                     primal->m_solution);
+    refuseNonFiniteSolution(*this, primal && dual ? primal : nullptr);
 
     QString line;
     logSolverThreads(line);
@@ -127,6 +117,8 @@ void nyQuadraticProblem::solveAsmExtended(nyQuadraticProblem* primal, nyQuadrati
     if (method != nyASM)
         return;
 
+    if (!requireFormHessian(*this))
+        return;
     const nySolverClock clock;
     const int n = m_size;
     m_activeIndices.resize(size_t(total));
@@ -139,7 +131,7 @@ void nyQuadraticProblem::solveAsmExtended(nyQuadraticProblem* primal, nyQuadrati
     if (result == nyASM_BAD_INPUT)
         q = 0;
     m_activeIndices.resize(size_t(q));
-    m_status = statusOfResult(result);
+    m_status = activeSetStatus(result);
     const double time = clock.seconds();
     expandActiveSet(m_multipliers, extraCount);
 
@@ -157,6 +149,7 @@ void nyQuadraticProblem::solveAsmExtended(nyQuadraticProblem* primal, nyQuadrati
         delta =
             primal->solutionError(primalPairs, primalRhs, primal->m_solution, nullptr, extraCount);
     }
+    refuseNonFiniteSolution(*this, primal);
 
     QString line;
     logSolverThreads(line);

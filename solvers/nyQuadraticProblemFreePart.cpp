@@ -4,6 +4,7 @@
 #include "core/nyTextFile.h"
 #include "solvers/nyActiveSetSolver.h"
 #include "solvers/nyBlockCholesky.h"
+#include "solvers/nySolverDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -668,6 +669,7 @@ void nyQuadraticProblemFreePart::solveFreeParts(int netIndex)
         nyAppLog::appendLine(QStringLiteral("Free parts: net %1 has no free block directly after "
                                             "its rigid block; nothing is computed")
                                  .arg(netIndex));
+        m_status = nySTATUS_ASM_NOT_READY;
         return;
     }
 
@@ -689,6 +691,7 @@ void nyQuadraticProblemFreePart::solveFreeParts(int netIndex)
         nyAppLog::appendLine(QStringLiteral("Free parts: more base contacts than nodes of a "
                                             "block; nothing is computed"));
         m_basePairs.clear();
+        m_status = nySTATUS_ASM_NOT_READY;
         return;
     }
 
@@ -697,6 +700,9 @@ void nyQuadraticProblemFreePart::solveFreeParts(int netIndex)
     for (nyDenseMatrix* block : m_blocks)
         saved.push_back(*block);
 
+    // The result of the last cycle's active-set run, and whether its bases held.
+    int result = nyASM_CONVERGED;
+    bool settled = false;
     for (int cycle = 0;; ++cycle) {
         moveRigidBodies(baseList);
         restoreBlocks(saved);
@@ -709,9 +715,9 @@ void nyQuadraticProblemFreePart::solveFreeParts(int netIndex)
         m_activeIndices.assign(size_t(std::max(0, mp)), 0);
         m_activeValues.assign(size_t(std::max(0, mp)), 0.0);
         m_solution.assign(size_t(np), 0.0);
-        const int result = activeSetSolveOverlap(
-            np, mp, m_reducedPairs, m_reducedRhs, m_reducedLinear, m_blocks, m_blockSizes, *m_chol,
-            *m_ichol, m_solution, q, m_activeIndices, m_activeValues, overlap, m_freeBlock);
+        result = activeSetSolveOverlap(np, mp, m_reducedPairs, m_reducedRhs, m_reducedLinear,
+                                       m_blocks, m_blockSizes, *m_chol, *m_ichol, m_solution, q,
+                                       m_activeIndices, m_activeValues, overlap, m_freeBlock);
         if (result != nyASM_CONVERGED)
             nyAppLog::appendLine(QStringLiteral("Free parts: active-set method ended with "
                                                 "code %1 in cycle %2")
@@ -720,8 +726,20 @@ void nyQuadraticProblemFreePart::solveFreeParts(int netIndex)
         q = std::max(0, std::min(q, mp));
         m_activeIndices.resize(size_t(q));
         m_activeValues.resize(size_t(q));
-        if (checkBaseContacts(slotList, baseList, saved) || cycle + 1 >= kMaxCycles)
+        settled = checkBaseContacts(slotList, baseList, saved);
+        if (settled || cycle + 1 >= kMaxCycles)
             break;
+    }
+    // The result of the last cycle stays; a failed last run or bases that never settled are
+    // a failure the caller must see.
+    m_status = activeSetStatus(result);
+    if (m_status == nySTATUS_OK && !settled) {
+        m_status = nySTATUS_FREE_PARTS_NOT_CONVERGED;
+        nyAppLog::appendLine(QStringLiteral("Free parts: net %1 did not settle on its base "
+                                            "contacts within %2 cycles; the last cycle's result "
+                                            "stands")
+                                 .arg(netIndex)
+                                 .arg(kMaxCycles));
     }
 
     m_finalBases = baseList;
@@ -734,4 +752,5 @@ void nyQuadraticProblemFreePart::solveFreeParts(int netIndex)
     for (size_t b = 0; b < m_blocks.size(); ++b)
         m_blocks[b]->data = saved[b].data;
     m_movedGaps.clear();
+    refuseNonFiniteSolution(*this, nullptr);
 }

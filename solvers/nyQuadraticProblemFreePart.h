@@ -30,6 +30,10 @@ public:
 
     // Runs the mode on this problem: leaves the full displacement of all n nodes in m_solution
     // and the active set (in this problem's constraint numbering). The blocks keep their values.
+    // The status tells a failure: the blocks do not fit the mode (nySTATUS_ASM_NOT_READY), the
+    // last cycle's active-set run failed (its nySTATUS_ASM_ status), or the bases did not
+    // settle within 30 cycles (nySTATUS_FREE_PARTS_NOT_CONVERGED, logged); the displacement of
+    // the last cycle stays in every case but a non-finite one.
     void solveFreeParts(int netIndex);
 
     // --- Steps of the mode (public so that each can be checked on its own) ---

@@ -20,7 +20,10 @@ void nyQuadraticProblem::solveIpm(nyQuadraticProblem* primal, nyQuadraticProblem
     }
     // The dual and relative forms hold their Hessian only while their form is selected; a
     // solve without it would iterate on a zero matrix, so it is loaded here when missing.
-    if ((m_dual || m_relative) && m_blocks.empty() && !loadMatrices()) {
+    if (!requireFormHessian(*this))
+        return;
+    // Only the pair structures the method is built for; others would end on a wrong point.
+    if (int(m_pairs.size()) < cnum || !nyInteriorPointSolver::pairsFit(n, cnum, m_pairs.data())) {
         m_status = nySTATUS_IPM_BLOCKS;
         return;
     }
@@ -79,6 +82,8 @@ void nyQuadraticProblem::solveIpm(nyQuadraticProblem* primal, nyQuadraticProblem
         err = primal->solutionError(primal->m_pairs, primal->m_rhs, primal->m_solution,
                                     &m_multipliers, 0);
     }
+    // The error line still shows what the method reached; no NaN is kept.
+    refuseNonFiniteSolution(*this, primal && dual ? primal : nullptr);
 
     QString line;
     logSolverThreads(line);
@@ -88,6 +93,6 @@ void nyQuadraticProblem::solveIpm(nyQuadraticProblem* primal, nyQuadraticProblem
                           solverFormTag(m_dual != 0, m_relative != 0), n, cnum, nact, time, err) +
         "\nIPM case -- gap:" + caseText;
     nyAppLog::appendLine(line);
-    if (m_status == nySTATUS_IPM_NOT_CONVERGED)
+    if (m_status == nySTATUS_IPM_NOT_CONVERGED || m_status == nySTATUS_NOT_FINITE)
         nyAppLog::appendLine("\nDid not converge");
 }

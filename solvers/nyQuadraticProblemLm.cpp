@@ -21,10 +21,8 @@ void nyQuadraticProblem::solveLm(nyQuadraticProblem* primal, nyQuadraticProblem*
 
     // The dual form holds its Hessian only while its form is selected; pivoting on a missing
     // one would run on a zero matrix, so it is loaded here when needed.
-    if (m_blocks.empty() && !loadMatrices()) {
-        m_status = nySTATUS_LM_FAILED;
+    if (!requireFormHessian(*this))
         return;
-    }
     nyLemkeSolver solver(n, cnum, m_blocks, m_blockSizes, m_linear);
     if (!solver.valid()) {
         m_status = nySTATUS_LM_FAILED;
@@ -53,6 +51,7 @@ void nyQuadraticProblem::solveLm(nyQuadraticProblem* primal, nyQuadraticProblem*
     if (primal && dual)
         dual->primalFromMultipliers(primal->m_pairs, m_multipliers, primal->m_linear, 0,
                                     primal->m_solution);
+    refuseNonFiniteSolution(*this, primal && dual ? primal : nullptr);
 
     QString line;
     logSolverThreads(line);
@@ -61,6 +60,6 @@ void nyQuadraticProblem::solveLm(nyQuadraticProblem* primal, nyQuadraticProblem*
                              time) +
            "\n LM case -- gap:";
     nyAppLog::appendLine(line);
-    if (m_status == nySTATUS_LM_FAILED)
+    if (m_status == nySTATUS_LM_FAILED || m_status == nySTATUS_NOT_FINITE)
         nyAppLog::appendLine("\nDid not converge");
 }

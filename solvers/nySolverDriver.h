@@ -3,26 +3,56 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <vector>
+
+class nyQuadraticProblem;
+
 // The frame that every solver driver shares: the status codes it leaves in the solved problem,
 // the form tag of its summary line, its wall-clock timing and the OpenMP thread-count line it
 // writes before the summary.
 
 // Values of a problem's status after a solve.
 enum nySolveStatus {
-    nySTATUS_OK = 0,                // no failure
-    nySTATUS_IPM_BLOCKS = 1,        // a primal problem with several blocks given to the IPM
-    nySTATUS_IPM_NOT_CONVERGED = 3, // the interior-point method did not converge
-    nySTATUS_GPM_NOT_CONVERGED = 4, // the gradient projection method did not converge
-    nySTATUS_LM_NOT_DUAL = 6,       // a problem that is not dual given to Lemke's method
-    nySTATUS_LM_FAILED = 7,         // Lemke's method failed
-    nySTATUS_ASM_STEP_LIMIT = 8,    // the active-set method reached its step limit
-    nySTATUS_ASM_STAGNATION = 9,    // the active-set method stagnated in its verification pass
-    nySTATUS_ASM_INFEASIBLE = 10,   // the active-set method met a constraint it cannot satisfy
-    nySTATUS_ASM_NOT_READY = 11     // the problem's factors or sizes do not fit the method
+    nySTATUS_OK = 0,                  // no failure
+    nySTATUS_IPM_BLOCKS = 1,          // a problem the IPM cannot take: a primal one of several
+                                      // blocks, or constraints outside its two pair structures
+    nySTATUS_IPM_NOT_CONVERGED = 3,   // the interior-point method did not converge
+    nySTATUS_GPM_NOT_CONVERGED = 4,   // the gradient projection method did not converge
+    nySTATUS_LM_NOT_DUAL = 6,         // a problem that is not dual given to Lemke's method
+    nySTATUS_LM_FAILED = 7,           // Lemke's method failed
+    nySTATUS_ASM_STEP_LIMIT = 8,      // the active-set method reached its step limit
+    nySTATUS_ASM_STAGNATION = 9,      // the active-set method stagnated in its verification pass
+    nySTATUS_ASM_INFEASIBLE = 10,     // the active-set method met a constraint it cannot satisfy
+    nySTATUS_ASM_NOT_READY = 11,      // the problem's factors or sizes do not fit the method
+    nySTATUS_FORM_NOT_AVAILABLE = 12, // the dual or relative form has no Hessian to solve with
+    nySTATUS_GPM_REFUSED = 13,        // constraints the gradient projection method cannot take
+    nySTATUS_FREE_PARTS_NOT_CONVERGED = 14, // the free-parts mode ended its cycles unsettled
+    nySTATUS_NOT_FINITE = 15                // the solution held values that are not finite
 };
 
 // True for every status that the solve loop reports as a failed calculation.
 bool solveStatusFailed(int status);
+
+// The problem's status for a result of the active-set method (nyActiveSetResult).
+int activeSetStatus(int result);
+
+// True when every value is finite.
+bool allFinite(const std::vector<double>& values);
+
+// The check every driver makes before it reports: when T's solution or multipliers or P's
+// solution hold a value that is not finite, those vectors are set to zeros, so that no NaN
+// reaches the results, and T's status becomes nySTATUS_NOT_FINITE unless it already tells a
+// failure. P may be null. Returns true when the solution was refused.
+bool refuseNonFiniteSolution(nyQuadraticProblem& T, nyQuadraticProblem* P);
+
+// Logs that the dual or relative form of a net cannot be solved: "\nNet <index>: the dual form
+// is not available, its Hessian could not be loaded or built" ("relative" for that form).
+void logFormNotAvailable(int netIndex, bool dual);
+
+// True when T has its Hessian to solve with: a primal problem always, a dual or relative one
+// when its Hessian is in memory or can be loaded from its files. Otherwise T's status becomes
+// nySTATUS_FORM_NOT_AVAILABLE and the line of logFormNotAvailable is logged.
+bool requireFormHessian(nyQuadraticProblem& T);
 
 // The text of the "Warning" box the solve loop shows for a failed status.
 QString solveStatusWarningText();

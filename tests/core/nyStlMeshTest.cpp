@@ -256,6 +256,19 @@ TEST_F(StlMeshTest, AsciiFormatErrorKeepsFacetsBeforeTheBadLineWithoutBox)
     EXPECT_TRUE(boxIsEmpty(mesh.box));
 }
 
+TEST_F(StlMeshTest, AsciiZeroByteIsAFormatErrorAndKeepsTheFacetsBefore)
+{
+    // A zero byte after a vertex's last number once read as the end of that number.
+    QByteArray cut = asciiBlock();
+    cut.replace("vertex 0 1 0", QByteArray("vertex 0 1 0\0", 13));
+    EXPECT_EQ(readAscii(asciiStl(asciiBlock() + cut + asciiBlock())), 4);
+    EXPECT_EQ(mesh.facetCount, 1);
+    // A file of line feeds alone holds no facet block.
+    EXPECT_EQ(readAscii(QByteArray(4096, '\n')), 4);
+    EXPECT_EQ(mesh.facetCount, 0);
+    EXPECT_EQ(mesh.facets, nullptr);
+}
+
 TEST_F(StlMeshTest, AsciiNumbersAndSeparators)
 {
     const QByteArray block = "  facet normal  1.5e+000   -2.25 abc\r\n"

@@ -1,4 +1,6 @@
 #include "core/nyTextFile.h"
+#include "core/nyErrorTexts.h"
+#include "nyLogCapture.h"
 #include "nyTestDir.h"
 
 #include <gtest/gtest.h>
@@ -65,4 +67,42 @@ TEST(TextFile, HistogramTextCases)
     const QString wide = histogramText(QVector<int>(600, 2000000000), "w", "");
     EXPECT_TRUE(wide.startsWith(" w" + QString(15, ' ') + " N = 1200000000000\r\n"))
         << qPrintable(wide.left(60));
+}
+
+TEST(TextFile, LinesEndAtCrLfAndCrLfAlike)
+{
+    const QStringList expected{"a b", " c", "d"};
+    for (const char* text :
+         {"a b\r\n c\r\nd", "a b\n c\nd\n", "a b\r c\rd\r", "\r\na b\r\r\n c\n\nd"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(splitTextLines(QString::fromLatin1(text)), expected);
+        const QByteArray bytes(text);
+        QStringList fromRanges;
+        for (const auto& r : textLineRanges(bytes))
+            fromRanges << QString::fromLatin1(bytes.mid(r.first, r.second - r.first));
+        EXPECT_EQ(fromRanges, expected);
+    }
+    EXPECT_TRUE(splitTextLines(QString()).isEmpty());
+    EXPECT_TRUE(textLineRanges(QByteArray("\r\n\r")).isEmpty());
+}
+
+TEST(TextFile, AZeroByteMakesTheFileDamagedAndNamesIt)
+{
+    nyTestDir dir;
+    nyLogCapture log;
+    currentFileName.clear();
+    QStringList lines{"kept"};
+    ASSERT_TRUE(dir.write("ok.txt", QByteArray("one\rtwo\r\n")));
+    EXPECT_EQ(readTextFileLines(dir.file("ok.txt"), lines), nyTextRead::Done);
+    EXPECT_EQ(lines, (QStringList{"one", "two"}));
+    EXPECT_EQ(readTextFileLines(dir.file("missing.txt"), lines), nyTextRead::CannotOpen);
+
+    ASSERT_TRUE(dir.write("cut.txt", QByteArray("one\r\n\0two\r\n", 11)));
+    EXPECT_EQ(readTextFileLines(dir.file("cut.txt"), lines), nyTextRead::ZeroByte);
+    EXPECT_EQ(lines, (QStringList{"one", "two"})); // unchanged
+    QByteArray bytes;
+    EXPECT_EQ(readTextFileBytes(dir.file("cut.txt"), bytes), nyTextRead::ZeroByte);
+    EXPECT_EQ(bytes.size(), 11);
+    EXPECT_EQ(currentFileName, dir.file("cut.txt"));
+    EXPECT_EQ(log.lines().value(0), "Format error: zero byte in text file " + dir.file("cut.txt"));
 }

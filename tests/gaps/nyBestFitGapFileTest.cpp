@@ -124,11 +124,33 @@ TEST_F(BestFitGapFile, WithoutAdditionalNodesTheWrittenFileReadsBack)
     ASSERT_TRUE(s.writeBestFitGapFile(dir.file("out.bfg")));
     const QStringList lines = QString::fromLatin1(dir.read("out.bfg")).split("\r\n");
     EXPECT_EQ(lines.at(1), " partsIndex = 3  -1");
+    // The header of the additional nodes stays, with no rows under it.
     EXPECT_EQ(lines.at(7), " numAddNodes = 0");
-    EXPECT_EQ(lines.at(8), " QuadranglesBF = 1");
+    EXPECT_EQ(lines.at(8), " n \tnodeID \tx \ty \tz \tGAP \tpoint_name");
+    EXPECT_EQ(lines.at(9), " QuadranglesBF = 1");
+    EXPECT_EQ(lines.at(11), " QuadranglesAdd = 0");
     ASSERT_EQ(s.readBestFitGapFile(dir.file("out.bfg")), nyTextReadDone);
+    EXPECT_EQ(s.m_numBestFitNodes, 4);
+    EXPECT_EQ(s.m_numAddNodes, 0);
+    EXPECT_EQ(s.m_numQuadranglesBF, 1);
     EXPECT_EQ(s.m_bestFitPoints.size(), 4);
     EXPECT_EQ(s.m_bestFitQuads.size(), 1);
+    EXPECT_EQ(s.m_bestFitQuads.at(0), Q::quad(1, 2, 3, 4));
+}
+
+TEST_F(BestFitGapFile, AZeroByteStopsTheReadingAtItsLineBeforeAnythingIsCleared)
+{
+    nyNetScene& s = scene.m_scene;
+    fill(s);
+    QByteArray bytes = text(fileLines());
+    bytes.insert(bytes.indexOf("  2  12"), '\0');
+    dir.write("in.bfg", bytes);
+    EXPECT_EQ(s.readBestFitGapFile(dir.file("in.bfg")), 4);
+    EXPECT_EQ(s.m_bestFitPoints.size(), 6);
+    EXPECT_EQ(s.m_numBestFitNodes, 4);
+    // On the first line it is the first-line failure.
+    dir.write("in.bfg", QByteArray(1, '\0') + text(fileLines()));
+    EXPECT_EQ(s.readBestFitGapFile(dir.file("in.bfg")), nyTextReadFirstLineFailed);
 }
 
 TEST_F(BestFitGapFile, ReaderEdgeCases)
@@ -175,12 +197,19 @@ TEST_F(BestFitGapFile, ReaderEdgeCases)
              l[11] = "  1  2  3  3";
          },
          0, 4, 2},
-        {"no additional nodes, header in between",
+        {"no additional nodes, header before the quadrangle count",
          [](QStringList& l) {
              l[7] = " numAddNodes = 0";
              l.erase(l.begin() + 9, l.begin() + 11);
+             l[12] = "  1  2  3  3";
          },
-         8, 4, 0},
+         0, 4, 2},
+        {"no additional nodes, header followed by a row",
+         [](QStringList& l) {
+             l[7] = " numAddNodes = 0";
+             l.removeAt(10);
+         },
+         9, 4, 0},
         {"additional nodes without header",
          [](QStringList& l) { l.erase(l.begin() + 8, l.begin() + 11); }, 9, 4, 0},
         {"blank-only line before a section",

@@ -118,6 +118,8 @@ protected:
         return r;
     }
 
+    void checkTurnOntoTheLowerPartner(bool alongY);
+
     nyLogCapture log;
     nyRecordingServices services;
     nyBestFitTestScene scene;
@@ -238,6 +240,40 @@ TEST_F(GapReset, TiltFollowsTheSecondPoint)
     }
     EXPECT_TRUE(log.lines().contains("Rotation axis 1 = [0, -1, 0]"));
     EXPECT_TRUE(log.lines().contains("Rotation axis 2 = [1, 0, 0]"));
+}
+
+// The upper gap is 0.4 everywhere, the lower one falls by 0.06 per unit along the third point's
+// direction. The first two points touch the upper partner where they are; the third must come
+// down by 1.4 onto the lower partner, a turn by asin(0.07) about the line of the first two. With
+// the third point along +y the turn about +x is negative, along +x about +y positive: one case
+// for each side of the axis. The exact rigid move leaves the gaps 0.07 w and
+// 0.4 + 2.2 - 0.06 w - 0.07 w at distance w along the third point's direction (0.700 / 1.300 in the
+// middle row).
+void GapReset::checkTurnOntoTheLowerPartner(bool alongY)
+{
+    buildGrid([](float, float) { return 0.4f; },
+              [alongY](float x, float y) { return 2.2f - 0.06f * (alongY ? y : x); });
+    nyNetScene& s = scene.m_scene;
+    const nyV3d second = alongY ? nyV3d{20, 0, 0} : nyV3d{0, 20, 0};
+    const nyV3d third = alongY ? nyV3d{0, 20, 0} : nyV3d{20, 0, 0};
+    s.m_gapResetPoints = {point(0, {0, 0, 0}), point(0, second), point(2, third)};
+    s.resetGapBy3Points(1, 3);
+    for (int c = 0; c < grid.size(); ++c) {
+        SCOPED_TRACE(c);
+        const float w = alongY ? 10.0f * float(c % 3) : gridX(c);
+        EXPECT_NEAR(scene.initialGap(grid[c], 0), 0.07f * w, 1e-5f);
+        EXPECT_NEAR(scene.initialGap(grid[c], 1), 2.6f - 0.13f * w, 1e-5f);
+    }
+}
+
+TEST_F(GapReset, SecondRotationTurnsNegativeTowardsThePartnerPlane)
+{
+    checkTurnOntoTheLowerPartner(true);
+}
+
+TEST_F(GapReset, SecondRotationTurnsPositiveTowardsThePartnerPlane)
+{
+    checkTurnOntoTheLowerPartner(false);
 }
 
 TEST_F(GapReset, PreconditionsAndRefusals)

@@ -1,7 +1,9 @@
 #include "gaps/nyGapStencil.h"
+#include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyOperationStage.h"
+#include "solvers/nyQuadraticProblem.h"
 #include "tests/gaps/nyBestFitTestScene.h"
 #include "tests/gaps/nyStencilTestSupport.h"
 #include "tests/support/nyRecordingServices.h"
@@ -218,12 +220,18 @@ protected:
 TEST_F(FastenerMarking, FirstMasterNamedLikeTheHoleGets10000)
 {
     nyNetScene& s = scene.m_scene;
+    nyQuadraticProblem* primal = s.m_problemSet->addBaseProblem(0, false);
+    ASSERT_TRUE(s.m_problemSet->buildContactConstraints(0));
+    ASSERT_EQ(primal->m_rhs.size(), 1u);
+    EXPECT_EQ(primal->m_rhs[0], 0.0);
     s.setStencilPointForFixture(0);
     EXPECT_EQ(stencil->point(1).gap, 10000.0f);
     EXPECT_EQ(stencil->point(2).gap, 1.0f);
     // The stencils were applied again: (5, 5) between corners 0, 10000, 1 and 0.
     EXPECT_NEAR(scene.initialGap(0, 0), (10000.0f + 1.0f) / 4.0f, 1e-2f);
     EXPECT_TRUE(s.m_needsComputation);
+    // The base net's problem takes the new gap as its constraint bound.
+    EXPECT_DOUBLE_EQ(primal->m_rhs[0], -double(scene.initialGap(0, 0)));
 }
 
 TEST_F(FastenerMarking, NothingHappensWithoutAFastenerHoleStackOrStencil)

@@ -240,8 +240,9 @@ TEST(nyStencilRecovery, RecoveredPointsSpreadToLaterQuadranglesOnly)
     }
     s.recoverSlaveValues();
     EXPECT_EQ(log.lines(),
-              QStringList({"The values in slave stg points cannot be recovered for quadrangle2. "
-                           "There should be at least one master stg point in each quadrangle."}));
+              (QStringList{"The values in slave stg points cannot be recovered for quadrangle2. "
+                           "There should be at least one master stg point in each quadrangle.",
+                           QString()}));
     EXPECT_EQ(s.point(2).gap, 2.0f);
     EXPECT_EQ(s.point(4).gap, -1.0f);
     EXPECT_EQ(s.point(5).gap, -1.0f);

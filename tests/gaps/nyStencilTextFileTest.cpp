@@ -155,9 +155,14 @@ TEST_F(StencilTextFile, HeaderOnlyFilesAndBlankLines)
     ASSERT_EQ(s.m_stencils.size(), 1);
     EXPECT_EQ(s.m_stencils[0]->m_quadrangles.size(), 1);
 
-    // A file without lines holds nothing to read.
+    // A file without lines names no slot: read, with nothing in it.
+    s.m_gapResetPoints.append(nyGapResetPoint());
     dir.write("empty.stg", "\r\n\r\n");
-    EXPECT_EQ(s.readGapStencil(dir.file("empty.stg")), nyTextReadNoData);
+    EXPECT_EQ(s.readGapStencil(dir.file("empty.stg")), nyTextReadDone);
+    EXPECT_TRUE(s.m_gapResetPoints.isEmpty());
+    EXPECT_EQ(s.m_stencils.size(), 1);
+    dir.write("empty.stg", "");
+    EXPECT_EQ(s.readGapStencil(dir.file("empty.stg")), nyTextReadDone);
     EXPECT_EQ(s.readGapStencil(dir.file("missing.stg")), nyTextReadNotOpened);
 }
 

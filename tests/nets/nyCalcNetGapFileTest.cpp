@@ -1,5 +1,8 @@
+#include "core/nyErrorTexts.h"
 #include "tests/nets/nyNetTestModel.h"
+#include "tests/support/nyLogCapture.h"
 #include "tests/support/nyRecordingServices.h"
+#include "tests/support/nyTestData.h"
 #include "tests/support/nyTestDir.h"
 
 #include <gtest/gtest.h>
@@ -377,4 +380,25 @@ TEST_F(GapTextTest, FurtherNetWriterSkipsTheBaseNetCopies)
     EXPECT_EQ(dir.read("f_initgap_net2.txt"),
               QByteArray("SubAreaId = 2\r\nPartId1 = 0\r\nPartId2 = 1\r\n"
                          "11  21 0  1.23457e+08  1e-07  4  5  6  0.2\r\n\r\n"));
+}
+
+TEST_F(GapTextTest, CarriageReturnsAloneEndLinesToo)
+{
+    // A committed file with CR-only line ends once read as one line, that is as no gaps.
+    ASSERT_EQ(net->readInitialGap(nyTestData::path("initial_gap_cr_only.txt")), 0);
+    ASSERT_EQ(model.m_complexNodes.size(), 2);
+    expectPair(model.m_complexNodes.at(0).m_pairs.at(0), n10, n20, -1.0f, 0.3f);
+    expectPair(model.m_complexNodes.at(1).m_pairs.at(0), n11, n21, -1.0f, 0.4f);
+}
+
+TEST_F(GapTextTest, AZeroByteIsAFormatErrorNamingTheFile)
+{
+    // The committed file once read as done up to its zero byte, dropping the pair after it.
+    nyLogCapture log;
+    currentFileName.clear();
+    const QString path = nyTestData::path("initial_gap_zero_byte.txt");
+    EXPECT_EQ(net->readInitialGap(path), 3);
+    EXPECT_TRUE(model.m_complexNodes.isEmpty());
+    EXPECT_EQ(log.lines(), QStringList{"Format error: zero byte in text file " + path});
+    EXPECT_EQ(currentFileName, path);
 }

@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -81,10 +84,12 @@ TEST(ComplianceMatricesTest, BlockSizeRules)
     {
         int nodes, dofs;
         bool threeD;
-        int size;
+        qint64 size;
     };
-    for (const Case& c : {Case{100, 3, true, 300}, Case{100, 250, true, 250},
-                          Case{100, 3, false, 100}, Case{100, 6, false, 100}}) {
+    // 3 N of a header claiming 1.4 billion nodes is exact, not the 2 an int would wrap to.
+    for (const Case& c :
+         {Case{100, 3, true, 300}, Case{100, 250, true, 250}, Case{100, 3, false, 100},
+          Case{100, 6, false, 100}, Case{1431655766, 3, true, Q_INT64_C(4294967298)}}) {
         EXPECT_EQ(stiffnessBlockSize(c.nodes, c.dofs, c.threeD), c.size)
             << c.nodes << " " << c.dofs << " " << c.threeD;
     }
@@ -149,15 +154,25 @@ TEST_F(ComplianceMatricesFileTest, TextHeaders)
     const QVector<Case> cases = {
         {"numDOF gives N x D; the 17th value is ignored", seventeen, 0, 4, 16.0, 0},
         {"a marker as second line loses nothing", "numNodes 2\nMatrix\n1\n2\n3\n4\n", 0, 2, 4.0, 0},
-        {"free mark, blank lines, a value that is no number",
-         "NumNodes,2\n\nMatrix Free\n 5 \n"
-         "x\n\n0\n7.5\n",
-         0, 2, 7.5, stiffnessMarkFree},
+        {"free mark, blank lines", "NumNodes,2\n\nMatrix Free\n 5 \n1e-3\n\n0\n7.5\n", 0, 2, 7.5,
+         stiffnessMarkFree},
         {"rigid mark", "NumNodes=1\nMatrix\nMatrix Rigid\n3\n", 0, 1, 3.0, stiffnessMarkRigid},
         {"a second line is no marker", "NumNodes=1\nMatrix Rigid\n3\n", 0, 1, 3.0, 0},
         {"first line without the keyword", "Nodes = 2\n1\n", stiffnessBadHeader, 0, 0, 0},
         {"first line of three pieces", "NumNodes = 2 2\n1\n", stiffnessBadHeader, 0, 0, 0},
         {"block larger than the net", "NumNodes = 9\nnumDOF 3\n", stiffnessCannotRead, 0, 0, 0},
+        // A block must be whole and finite; the counts must fit what the file can hold.
+        {"no values", "NumNodes = 2\nMatrix\n", stiffnessBadHeader, 0, 0, 0},
+        {"too few values", "NumNodes = 2\nMatrix\n1\n2\n3\n", stiffnessBadHeader, 0, 0, 0},
+        {"a value that is no number", "NumNodes = 1\nMatrix\nx\n", stiffnessBadHeader, 0, 0, 0},
+        {"nan", "NumNodes = 1\nMatrix\nnan\n", stiffnessBadHeader, 0, 0, 0},
+        {"inf", "NumNodes = 2\nMatrix\n1\n0\n0\n-inf\n", stiffnessBadHeader, 0, 0, 0},
+        {"a count that is no number", "NumNodes = two\nMatrix\n1\n", stiffnessBadHeader, 0, 0, 0},
+        {"a negative count", "NumNodes = -2\nMatrix\n1\n", stiffnessBadHeader, 0, 0, 0},
+        {"a DOF count that is no number", "NumNodes = 1\nnumDOF = x\n1\n", stiffnessBadHeader, 0, 0,
+         0},
+        {"more values than the file holds", "NumNodes = 3\nMatrix\n1\n2\n3\n4\n",
+         stiffnessBadHeader, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,6 +189,66 @@ TEST_F(ComplianceMatricesFileTest, TextHeaders)
         EXPECT_EQ(m->at(c.size - 1, c.size - 1), c.last);
         EXPECT_EQ(mark, c.mark);
     }
+}
+
+TEST_F(ComplianceMatricesFileTest, DamagedFilesAreRefusedBeforeAnythingIsAllocated)
+{
+    // Committed reproducers, read with no limit from the net: a 3-D header whose 3 N
+    // overflows an int (followed by the four values of the 2 x 2 block it would wrap to), and
+    // an 18-byte text header claiming a 20000 x 20000 block (3.2 GB).
+    const QString data = QStringLiteral(NYRO_TEST_DATA_DIR "/stiffness/");
+    ASSERT_EQ(QFileInfo(data + "overflow_3D.bnr").size(), 40);
+    ASSERT_EQ(QFileInfo(data + "header_only.txt").size(), 18);
+    nyDenseMatrix* m = nullptr;
+    int mark = -1;
+    EXPECT_EQ(
+        readStiffnessFile(data + "overflow_3D.bnr", true, std::numeric_limits<int>::max(), m, mark),
+        stiffnessCannotRead);
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(readStiffnessFile(data + "header_only.txt", false, std::numeric_limits<int>::max(), m,
+                                mark),
+              stiffnessBadHeader);
+    EXPECT_EQ(m, nullptr);
+
+    // A binary block holding a NaN or an infinity.
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+        QByteArray b = binaryStiffness(2, 1, 2, 4.0);
+        b.replace(8 + 3 * 8, 8, doubles({bad}));
+        m_dir.write("K_bad.bnr", b);
+        EXPECT_EQ(readStiffnessFile(m_dir.file("K_bad.bnr"), false, 10, m, mark),
+                  stiffnessCannotRead);
+        EXPECT_EQ(m, nullptr);
+    }
+}
+
+TEST_F(ComplianceMatricesFileTest, CachesStayOffTheRootWithoutADataFolder)
+{
+    // The tests' folder is the current folder.
+    m_services.m_dataPath.clear();
+    EXPECT_EQ(nyQuadraticProblem::cacheFolder(false), QDir::currentPath() + "/calc_tmp");
+    EXPECT_EQ(nyQuadraticProblem::cacheFilePath("_init_chol_", 1, true),
+              QDir::currentPath() + "/calc_tmp/_init_chol_1_3D_");
+    EXPECT_EQ(flexibilityCachePath(0, 1, false), QDir::currentPath() + "/calc_tmp/flex0_1");
+}
+
+TEST_F(ComplianceMatricesFileTest, BlocksThatCannotBeFactorisedFailTheNet)
+{
+    nyCalcNet* net = threeNodeNet();
+    QByteArray negative = binaryStiffness(2, 1, 2, 4.0);
+    negative.replace(8, 8, doubles({-4.0}));
+    m_dir.write("K0.bnr", negative);
+    m_dir.write("K1.bnr", binaryStiffness(1, 1, 1, 9.0));
+    const QStringList files = {m_dir.file("K0.bnr"), m_dir.file("K1.bnr")};
+    nyQuadraticProblem p;
+    p.m_netIndex = 0;
+    std::vector<int> marks;
+    EXPECT_EQ(readNetRigidityMatrices(&p, *net, 0, 2, files, marks), stiffnessCannotRead);
+    EXPECT_EQ(currentFileName, files[0]);
+    EXPECT_TRUE(log().contains("not positive definite"));
+    // No vectors: the solve loop refuses the net.
+    EXPECT_TRUE(p.m_linear.empty());
+    EXPECT_TRUE(p.m_solution.empty());
 }
 
 TEST_F(ComplianceMatricesFileTest, NetMatricesAreCheckedAgainstTheNetAndFactorsCached)
@@ -329,12 +404,15 @@ TEST_F(ComplianceMatricesFileTest, NetProblemsOfAProject)
         EXPECT_TRUE(log().contains("Finish creating dual problem data"));
     }
     {
-        // A stiffness block that cannot be inverted: the net keeps its primal problem only.
+        // A stiffness block that is not positive definite fails the net, with a log line: its
+        // primal problem keeps no vectors, and no dual or relative problem is made.
         m_dir.write("K1.bnr", binaryStiffness(1, 1, 1, -9.0));
         QDir(m_dir.file("calc_tmp")).removeRecursively();
         nyQuadraticProblemSet set(&m_model);
-        EXPECT_EQ(createNetProblems(m_model, set, settings), 0);
-        EXPECT_TRUE(set.find(0, 0, false, 0));
+        EXPECT_EQ(createNetProblems(m_model, set, settings), netProblemsFailed);
+        ASSERT_TRUE(set.find(0, 0, false, 0));
+        EXPECT_TRUE(set.find(0, 0, false, 0)->m_linear.empty());
+        EXPECT_TRUE(log().contains("The contact problem of net 0 is not built (error 1)"));
         EXPECT_FALSE(set.find(0, 1, false, 0));
         EXPECT_FALSE(set.find(0, 0, false, 1));
     }

@@ -272,19 +272,23 @@ TEST_F(ContactModelTest, ThreePartsTwoNetsIn3dLoadEndToEnd)
         EXPECT_EQ(primal->m_size, project.unknownsPerNet);
         EXPECT_EQ(primal3d->m_size, 3 * project.unknownsPerNet);
         EXPECT_EQ(primal3d->m_blocks[2]->at(0, 0), 2000.0);
-        // The hole through all three parts adds tangential constraints to the 3-D problem.
-        EXPECT_GT(primal3d->m_constraintCount, primal->m_constraintCount);
+        // The hole through all three parts adds tangential constraints to the 3-D problem of
+        // the base net; it lies off net 1 (30 mm from its nearest node), which gets none.
+        if (net == 0)
+            EXPECT_GT(primal3d->m_constraintCount, primal->m_constraintCount);
+        else
+            EXPECT_EQ(primal3d->m_constraintCount, primal->m_constraintCount);
         EXPECT_TRUE(m_scene.m_problemSet->find(net, 1, true, 0));
     }
     EXPECT_EQ(loadSteps(), "Calculation net is created|Initial gap is set|"
                            "Calculation net is created|Initial gap is set|Holes are determined|"
                            "Rigidity matrices are uploaded|Initial gap stencil is uploaded");
 
-    // The hole pierces the three parts and has a stack in each net (the base net's in both).
+    // The hole pierces the three parts and has a stack on the base net only.
     ASSERT_EQ(m_scene.m_holes.size(), 1);
     EXPECT_EQ(m_scene.m_holes[0]->partIndices, (QVector<qint32>{0, 1, 2}));
-    ASSERT_EQ(m_scene.m_holes[0]->netComplexNodes.size(), 2);
-    EXPECT_GE(m_scene.m_holes[0]->netComplexNodes[1], 0);
+    EXPECT_GE(m_scene.m_holes[0]->netComplexNodes.value(0, -1), 0);
+    EXPECT_EQ(m_scene.m_holes[0]->netComplexNodes.value(1, -1), -1);
     EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
 
     // Each net maps every part's mesh once; the re-mapping rebuilds them, each once. The

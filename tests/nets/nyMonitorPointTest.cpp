@@ -3,6 +3,7 @@
 #include "nets/nyMonitorPointFile.h"
 #include "nyNetTestModel.h"
 #include "nyTestBytes.h"
+#include "nyTestData.h"
 #include "nyTestDir.h"
 
 #include <QBuffer>
@@ -253,6 +254,9 @@ TEST(MonitorPointTest, BadFilesFailWithThree)
         // The cut falls in the last (empty) block, after every point was applied.
         {"binary truncated", whole.left(whole.size() - 3), 3},
         {"binary counts beyond the file", huge, 0},
+        // A 28-byte header whose node count, weights per node and point count multiply far
+        // beyond 64 bits.
+        {"binary counts overflowing", nyTestData::bytes("monitor_overflowing_counts.bnr"), 0},
     };
     for (const Case& c : binaryCases) {
         SCOPED_TRACE(c.what);

@@ -272,7 +272,10 @@ TEST_F(ProblemFormsTest, ANetWithoutDualProblemRefusesTheDualForm)
     Snapshot got;
     EXPECT_FALSE(calculate({nyDUAL, false, nyASM, false}, got));
     EXPECT_FALSE(calculate({nyPRIMAL, true, nyASM, false}, got));
-    EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
+    ASSERT_EQ(m_dialogs.m_shown.size(), 2);
+    EXPECT_EQ(m_dialogs.m_shown[1].text,
+              "The contact problem of net 0 was not built when the project was opened (see the "
+              "log). The computations were not done.");
     EXPECT_TRUE(calculate({nyPRIMAL, false, nyASM, false}, got));
 }
 

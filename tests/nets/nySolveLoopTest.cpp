@@ -4,6 +4,7 @@
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
+#include "solvers/nyGradientProjectionSolver.h"
 #include "solvers/nyQuadraticProblem.h"
 #include "solvers/nySolverDriver.h"
 #include "tests/nets/nyNetTestModel.h"
@@ -153,8 +154,8 @@ protected:
         makePrimal(0, n, true);
         EXPECT_TRUE(set.buildContactConstraints(0));
         EXPECT_TRUE(set.buildContactConstraints3d(0));
-        nyQuadraticProblem* D = set.addDualProblem(
-            0, {identity(3 * n, 1.0 / k0), identity(3 * n, 1.0 / k1)}, true);
+        nyQuadraticProblem* D =
+            set.addDualProblem(0, {identity(3 * n, 1.0 / k0), identity(3 * n, 1.0 / k1)}, true);
         EXPECT_NE(D, nullptr);
         EXPECT_TRUE(D->loadMatrices());
     }
@@ -177,10 +178,7 @@ protected:
         model.m_solve3d = s.solve3d;
     }
 
-    float gap(int net, int j) const
-    {
-        return model.complexNode(stacks[net][j]).m_pairs.at(0).gap;
-    }
+    float gap(int net, int j) const { return model.complexNode(stacks[net][j]).m_pairs.at(0).gap; }
     nyNetNode topNode(int net, int j) const { return model.m_netNodes.at(topNodes[net][j]); }
 
     // Expects the closed form of the pairs of the net.
@@ -218,10 +216,11 @@ TEST(SolveLoopStatus, StatusMessages)
         EXPECT_EQ(nyMultinet::statusMessage(status), incompatible) << status;
     EXPECT_EQ(nyMultinet::statusMessage(5),
               "The computations were not done. Unknown errors occurred during computation.");
-    for (int status : {0, 2, 12, -1})
+    for (int status : {0, 2, 16, -1})
         EXPECT_TRUE(nyMultinet::statusMessage(status).isEmpty()) << status;
-    // A failed active-set run is not reported as a success either.
-    for (int status : {8, 9, 10, 11})
+    // A failed active-set run, a form without its Hessian, a refused gradient projection,
+    // unsettled free parts and a non-finite solution are not reported as a success either.
+    for (int status : {8, 9, 10, 11, 12, 13, 14, 15})
         EXPECT_EQ(nyMultinet::statusMessage(status), incompatible) << status;
 }
 
@@ -323,12 +322,79 @@ TEST_F(SolveLoopTest, MissingProblemsRefuseWithoutTouchingTheNet)
         EXPECT_EQ(gap(0, 0), -1.0f);
         EXPECT_EQ(P->m_solution[0], 7.0);
     }
-    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    // Each refusal tells the user.
+    ASSERT_EQ(dialogs.m_shown.size(), 4);
+    for (const nyScriptedDialogs::Shown& shown : dialogs.m_shown) {
+        EXPECT_EQ(shown.title, "Warning");
+        EXPECT_EQ(shown.text, "The contact problem of net 0 was not built when the project was "
+                              "opened (see the log). The computations were not done.");
+    }
 
     // Nothing to compute: success without a solution.
     model.m_needsComputation = false;
     EXPECT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
     EXPECT_EQ(P->m_solution[0], 7.0);
+}
+
+TEST_F(SolveLoopTest, FormWithoutItsHessianGetsOneStatusAndALogLine)
+{
+    // Before, the drivers answered a missing Hessian with statuses of unrelated meaning (1, 11,
+    // 4) and nothing in the log; the loop returned without a status at all.
+    addNet(gaps);
+    addNet(gaps, false); // net 1: no dual or relative problem
+    nyQuadraticProblem* D = set.find(0, 1, false, 0);
+    nyQuadraticProblem* R = set.find(0, 0, false, 1);
+    for (nyQuadraticProblem* form : {D, R}) {
+        form->releaseMatrices();
+        ASSERT_TRUE(QFile::remove(form->m_matrixPath));
+    }
+    struct Case
+    {
+        nyProblemType type;
+        bool relative;
+        int net;
+        nyQuadraticProblem* refused;
+        const char* line;
+    };
+    nyQuadraticProblem* P1 = set.find(1, 0, false, 0);
+    const Case cases[] = {
+        {nyDUAL, false, 0, D, "Net 0: the dual form is not available"},
+        {nyPRIMAL, true, 0, R, "Net 0: the relative form is not available"},
+        {nyDUAL, false, 1, P1, "Net 1: the dual form is not available"},
+    };
+    for (const Case& c : cases) {
+        for (nySolverMethod method : {nyASM, nyIPM, nyGPM, nyLM}) {
+            nySolveSettings s;
+            s.problemType = c.type;
+            s.relative = c.relative;
+            s.solverMethod = method;
+            use(s);
+            c.refused->m_status = 0;
+            QFile::remove(dir.file("test.log"));
+            dialogs.answer(QMessageBox::No); // to building the relative rigidity again
+            nyCalcNet* net = c.net == 0 ? model.m_multinet->m_baseNet : model.net(c.net);
+            EXPECT_FALSE(model.m_multinet->solveNet(net)) << c.line;
+            EXPECT_EQ(c.refused->m_status, nySTATUS_FORM_NOT_AVAILABLE) << c.line << method;
+            EXPECT_TRUE(log().contains(c.line)) << log().toStdString();
+        }
+    }
+
+    // A driver called on the form directly says the same.
+    QFile::remove(dir.file("test.log"));
+    nyQuadraticProblem* P = set.find(0, 0, false, 0);
+    for (int method = nyASM; method <= nyLM; ++method) {
+        D->m_status = 0;
+        if (method == nyASM)
+            D->solveAsm(P, D, false);
+        else if (method == nyIPM)
+            D->solveIpm(P, D);
+        else if (method == nyGPM)
+            solveWithGpm(D, P, D, D->m_pairs, P->m_pairs, D->m_rhs, P->m_rhs, 0);
+        else
+            D->solveLm(P, D);
+        EXPECT_EQ(D->m_status, nySTATUS_FORM_NOT_AVAILABLE) << method;
+    }
+    EXPECT_EQ(log().count("Net 0: the dual form is not available"), 4) << log().toStdString();
 }
 
 TEST_F(SolveLoopTest, SolveAllNetsWritesNumberedGapFilesOfTheComputedNets)
@@ -423,18 +489,20 @@ TEST_F(SolveLoopTest, ThreeDSolvesOnceWithoutFriction)
     EXPECT_TRUE(dialogs.m_shown.isEmpty());
 }
 
-TEST_F(SolveLoopTest, ThreeDPrimalWithInteriorPointSolvesNothing)
+TEST_F(SolveLoopTest, ThreeDPrimalWithInteriorPointIsRefused)
 {
+    // The 3-D driver solves nothing by this method: rather than the zero solution reported as
+    // success, the "not compatible" warning, with the net untouched.
     addNet3d(gaps);
     nySolveSettings s;
     s.solve3d = true;
     s.solverMethod = nyIPM;
     use(s);
-    ASSERT_TRUE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
-    EXPECT_TRUE(dialogs.m_shown.isEmpty());
-    // The zero solution left by the reset: every pair keeps its initial gap.
+    EXPECT_FALSE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].text, solveStatusWarningText());
     for (int j = 0; j < gaps.size(); ++j)
-        EXPECT_FLOAT_EQ(gap(0, j), gaps[j]) << j;
+        EXPECT_EQ(gap(0, j), -1.0f) << j;
 }
 
 TEST_F(SolveLoopTest, FrictionRoundsStopAtTheCap)

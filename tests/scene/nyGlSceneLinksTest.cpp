@@ -1,5 +1,6 @@
 #include "core/nyErrorTexts.h"
 #include "nyRecordingServices.h"
+#include "nyTestData.h"
 #include "nyTestDir.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
@@ -318,6 +319,14 @@ TEST_F(FastenerHoleLinks, LoadingResultsAndSkippedLines)
 
     EXPECT_EQ(scene.loadFastenerHoleLinks(QString()), 1);
     EXPECT_EQ(scene.loadFastenerHoleLinks(dir.file(QStringLiteral("absent.dat"))), 1);
+
+    // A zero byte inside the count line once hid the count and the file read as done with no
+    // link: it is a damaged file now, and no name is applied.
+    for (nyFastenerHoleLink& link : scene.m_fastenerHoleLinks)
+        link.fastenerName.clear();
+    scene.applyDefaultFastenerNames();
+    EXPECT_EQ(scene.loadFastenerHoleLinks(nyTestData::path("links_zero_byte.dat")), 4);
+    EXPECT_EQ(holeNames(), (QStringList{"", "", ""}));
 }
 
 TEST_F(FastenerHoleLinks, InsertedHolesJoinTheirLinkAndDeletedHolesLeaveIt)

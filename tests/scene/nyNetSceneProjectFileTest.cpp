@@ -1,6 +1,7 @@
 #include "core/nyErrorTexts.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
+#include "nyTestData.h"
 #include "nyTestDir.h"
 #include "scene/nyNetScene.h"
 
@@ -180,8 +181,7 @@ TEST_F(ProjectFileTest, EqualsSignsCommasBlanksAndLineBreaksSeparateAlike)
     blanks.replace("=", " ").replace(",", " ");
     QByteArray oneTokenPerLine = kTwoParts;
     oneTokenPerLine.replace(" = ", "\n").replace(", ", "\r").replace(" ", "\t\n");
-    QByteArray trailingZero = kTwoParts + QByteArray(1, '\0') + "garbage after the end";
-    for (const QByteArray& text : {blanks, oneTokenPerLine, trailingZero}) {
+    for (const QByteArray& text : {blanks, oneTokenPerLine}) {
         SCOPED_TRACE(text.constData());
         ASSERT_EQ(read(text), 0);
         EXPECT_EQ(modelSummary(*m_scene), reference);
@@ -419,6 +419,24 @@ TEST_F(ProjectFileTest, EachFailureGivesItsCodeAndReport)
             EXPECT_EQ(boxes(), QStringList{"critical: Error log: " + errorCodeText(129)});
         else
             EXPECT_TRUE(boxes().isEmpty());
+    }
+}
+
+TEST_F(ProjectFileTest, DamagedSettingsAreFormatErrorsThatNameTheFile)
+{
+    // Committed reproducers: nan as a tolerance, inf as the stiffness, and a zero byte that
+    // once cut the file short silently. None of them changes the model's settings.
+    for (const char* name :
+         {"project_nan_tolerance.nyr", "project_inf_stiffness.nyr", "project_zero_byte.nyr"}) {
+        SCOPED_TRACE(name);
+        currentFileName = "untouched";
+        m_dialogs.m_shown.clear();
+        EXPECT_EQ(read(nyTestData::bytes(name)), 4);
+        EXPECT_EQ(currentFileName, m_dir.file("wing.nyr"));
+        EXPECT_EQ(boxes(), QStringList{"critical: Error log: " + errorCodeText(129)});
+        EXPECT_EQ(m_scene->m_quadTolerance[0], 10.0f);
+        EXPECT_EQ(m_scene->m_quadTolerance[2], 1.0f);
+        EXPECT_EQ(m_scene->m_stiffness, 0.0f);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/nyBinaryIo.h"
 #include "nyRecordingServices.h"
+#include "nyTestData.h"
 #include "nyTestDir.h"
 #include "nyTestGroups.h"
 #include "scene/nyFixtureTerm.h"
@@ -260,6 +261,22 @@ TEST_F(FasteningMapTest, BrokenMapsAreFormatErrorsAndKeepTheHolesBefore)
     // The last block of the file is not compared.
     EXPECT_EQ(load(kHead + block0 + "  PivotSubAreaId = 0\n  PivotPartId = 0\n"), 0);
     EXPECT_EQ(m_read.loadFasteningMap(m_dir.file("missing.dat"), 4, 2), 1);
+}
+
+TEST_F(FasteningMapTest, ZeroBytesAndNonFiniteScalesAreFormatErrors)
+{
+    // Committed reproducers: a zero byte that once dropped the holes after it while the map
+    // read as whole, and glyph scales of nan and inf.
+    for (const char* name : {"fastening_map_zero_byte.dat", "fastening_map_nan_hole_scale.dat",
+                             "fastening_map_inf_fast_scale.dat"}) {
+        SCOPED_TRACE(name);
+        qDeleteAll(m_read.m_holes);
+        m_read.m_holes.clear();
+        m_read.m_fastScale = 0.75f;
+        EXPECT_EQ(m_read.loadFasteningMap(nyTestData::path(name), 4, 2), 3);
+        EXPECT_TRUE(m_read.m_holes.isEmpty());
+        EXPECT_EQ(m_read.m_fastScale, 0.75f);
+    }
 }
 
 TEST_F(FasteningMapTest, AFailedWriteKeepsTheOldMap)

@@ -414,9 +414,12 @@ TEST(ActiveSetKernels, OverlapVariantsWorkOnTheOverlappedMatrix)
 
 TEST(ActiveSetKernels, RowKernelsDoNotDependOnTheThreadCount)
 {
-    // Large enough for the row loops to run in parallel.
+    // Large enough for the row loops to run in parallel. The products of the library may sum
+    // in another order on more threads (to rounding); our rotations of G are the same bit for
+    // bit, and removing an active row rotates G alike whether its rotations run one by one or
+    // together over column ranges.
     const int previous = omp_get_max_threads();
-    std::vector<double> results[2];
+    std::vector<double> products[2], factors[2];
     for (int t = 0; t < 2; ++t) {
         omp_set_num_threads(t == 0 ? 1 : 4);
         KernelState s(8, 160, 140);
@@ -428,18 +431,33 @@ TEST(ActiveSetKernels, RowKernelsDoNotDependOnTheThreadCount)
         nullSpaceStep(s.F, 7, y.data());
         int q = 0;
         std::vector<double> rotations(static_cast<size_t>(2 * s.p.n));
-        for (const nyNodePair& pair : {nyNodePair{5, 200}, nyNodePair{17, -1}}) {
+        std::vector<int> A = {0, 1, 2, 3};
+        std::vector<double> w(4, -1.0), u = {0.1, 0.2, 0.3, 0.4};
+        for (const nyNodePair& pair :
+             {nyNodePair{5, 200}, nyNodePair{17, -1}, nyNodePair{40, 90}, nyNodePair{-1, 123}}) {
             pendingRowOverlap(s.F, q, pair.first, pair.second);
             reducePendingRow(s.F, q, rotations.data());
             ++q;
         }
         s.F.border()[0] = 0.2;
         s.F.border()[1] = 0.9;
-        rangeSpaceCorrection(s.F, s.K, q, y.data(), z.data());
-        results[t] = z;
-        results[t].insert(results[t].end(), y.begin(), y.end());
-        results[t].insert(results[t].end(), s.a.inverse.data.begin(), s.a.inverse.data.end());
+        rangeSpaceCorrection(s.F, s.K, 2, y.data(), z.data());
+        products[t] = z;
+        products[t].insert(products[t].end(), y.begin(), y.end());
+
+        nyActiveSetFactors copy = s.F;
+        std::vector<double> G(s.a.inverse.data), packed(s.a.packed.data);
+        copy.G = G.data();
+        copy.packed = packed.data();
+        std::vector<int> A2(A);
+        std::vector<double> w2(w), u2(u);
+        removeActiveRow(s.F, 1, q + 1, q, A.data(), w.data(), u.data(), rotations.data());
+        removeActiveRow(copy, 1, q + 1, q, A2.data(), w2.data(), u2.data());
+        EXPECT_EQ(s.a.inverse.data, G);
+        EXPECT_EQ(s.a.packed.data, packed);
+        factors[t] = s.a.inverse.data;
     }
     omp_set_num_threads(previous);
-    EXPECT_EQ(results[0], results[1]);
+    EXPECT_LT(relativeDifference(products[0], products[1]), 1e-12);
+    EXPECT_EQ(factors[0], factors[1]);
 }

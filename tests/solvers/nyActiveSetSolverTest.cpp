@@ -321,3 +321,130 @@ TEST(ActiveSetSolve, OverlapVariantSolvesTheOverlappedProblem)
             EXPECT_NEAR(x[i], ref.x[i], 1e-9 * (1.0 + std::fabs(ref.x[i]))) << s << " " << i;
     }
 }
+
+namespace {
+
+// A random problem on one or two random stiffness blocks with a pair of opposite constraints,
+// x_a - x_b >= c1 and x_b - x_a >= c2 (b may be -1: one node), c1 + c2 = -width: width < 0
+// leaves no common point, width = 0 makes them one equality, width > 0 a narrow band. The
+// other constraints join nodes outside the pair, each node at most once, so that they never
+// conflict with each other or with the pair.
+struct OppositePairCase
+{
+    nyQpReference::Problem p;
+    int first = -1, second = -1; // positions of the opposite constraints
+    bool oneNode = false;
+};
+
+OppositePairCase oppositePairCase(quint32 seed, int n, double width)
+{
+    nyRandomGenerator rng(seed);
+    const int n0 = n >= 6 && rng.draw() % 2 ? n / 2 : n;
+    OppositePairCase out;
+    nyQpReference::Problem& p = out.p;
+    p = nyQpReference::randomContactProblem(seed, n0, n - n0, 0);
+    for (double& f : p.f)
+        f = nyQpReference::uniform(rng, -2.0, 2.0);
+    const int a = rng.draw() % n;
+    int b = rng.draw() % 3 ? rng.draw() % n : -1;
+    if (b == a)
+        b = -1;
+    out.oneNode = b < 0;
+    std::vector<int> free;
+    for (int i = 0; i < n; ++i)
+        if (i != a && i != b)
+            free.push_back(i);
+    const int others = std::min(int(free.size()) / 2, 1 + rng.draw() % 4);
+    for (int k = 0; k < others; ++k) {
+        const int u = free[2 * k], v = rng.draw() % 3 ? free[2 * k + 1] : -1;
+        p.pairs.push_back(rng.draw() % 2 ? Pair{u, v} : Pair{v, u});
+        p.c.push_back(nyQpReference::uniform(rng, -0.5, 0.5));
+    }
+    // The opposite constraints go in at random places among the others.
+    const double c1 = nyQpReference::uniform(rng, -1.0, 1.0);
+    const long at1 = long(rng.draw()) % long(p.pairs.size() + 1);
+    p.pairs.insert(p.pairs.begin() + at1, Pair{a, b});
+    p.c.insert(p.c.begin() + at1, c1);
+    const long at2 = long(rng.draw()) % long(p.pairs.size() + 1);
+    p.pairs.insert(p.pairs.begin() + at2, Pair{b, a});
+    p.c.insert(p.c.begin() + at2, -width - c1);
+    out.first = at1 >= at2 ? int(at1) + 1 : int(at1);
+    out.second = int(at2);
+    return out;
+}
+
+} // namespace
+
+TEST(ActiveSetSolve, OppositeConstraintsWithoutCommonPointAreInfeasible)
+{
+    // Before the mend about half of these returned "converged" with one of the opposite
+    // constraints violated by the full amount, or by a step of 1e16 along a null direction.
+    int oneNode = 0;
+    for (quint32 seed = 1; seed <= 300; ++seed) {
+        const int n = 2 + int(seed * 7 % 39);
+        const double gap = seed % 3 == 0 ? 1e-6 : seed % 3 == 1 ? 0.01 : 1.0;
+        const OppositePairCase c = oppositePairCase(seed, n, -gap);
+        ASSERT_EQ(c.p.pairs[c.first].first, c.p.pairs[c.second].second) << seed;
+        ASSERT_EQ(c.p.pairs[c.first].second, c.p.pairs[c.second].first) << seed;
+        oneNode += c.oneNode;
+        nyAsmCase a(c.p);
+        EXPECT_EQ(a.solve(), nyASM_INFEASIBLE) << seed << " n " << n << " gap " << gap;
+        EXPECT_TRUE(a.failed == c.first || a.failed == c.second) << seed << " " << a.failed;
+        // What the run leaves stays finite: no multiplier was inflated by a noise ratio.
+        for (int k = 0; k < a.q; ++k)
+            EXPECT_LT(std::fabs(a.values[k]), 1e6) << seed;
+    }
+    EXPECT_GT(oneNode, 50);
+    EXPECT_LT(oneNode, 250);
+}
+
+TEST(ActiveSetSolve, NearlyOppositeConstraintsWithACommonPointConverge)
+{
+    // Equalities made of two opposite constraints and bands of 1e-9 and 1e-6 are feasible
+    // and must still be solved, to the optimum found by enumeration.
+    int bound = 0;
+    for (quint32 seed = 1; seed <= 60; ++seed) {
+        const int n = 2 + int(seed * 5 % 17);
+        const double width = seed % 3 == 0 ? 0.0 : seed % 3 == 1 ? 1e-9 : 1e-6;
+        const OppositePairCase c = oppositePairCase(seed + 1000, n, width);
+        const nyQpReference::Solution ref = nyQpReference::solveByEnumeration(c.p);
+        ASSERT_TRUE(ref.found) << seed;
+        nyAsmCase a(c.p);
+        ASSERT_EQ(a.solve(), nyASM_CONVERGED) << seed << " n " << n << " width " << width;
+        for (int i = 0; i < c.p.n; ++i)
+            EXPECT_NEAR(a.x[i], ref.x[i], 1e-7 * (1.0 + std::fabs(ref.x[i]))) << seed << " " << i;
+        EXPECT_LE(a.kktError(), 1e-8 * a.scale()) << seed;
+        bound += std::fabs(a.multipliers()[c.first]) + std::fabs(a.multipliers()[c.second]) > 0;
+    }
+    EXPECT_GT(bound, 30); // the opposite constraints are mostly the ones that hold the optimum
+}
+
+TEST(ActiveSetSolve, DependenceDoesNotDependOnTheScaleOfTheStiffness)
+{
+    // Very stiff and very soft parts: the projections the dependence test compares scale
+    // with K^-1/2, so a test against a fixed size would call every constraint dependent.
+    for (double scale : {1e-16, 1e20, 1e24}) {
+        for (quint32 seed = 1; seed <= 6; ++seed) {
+            nyQpReference::Problem p = nyQpReference::randomContactProblem(seed, 8, 6, 6);
+            // Scaling K and f together leaves the optimum x where it was.
+            const nyQpReference::Solution ref = nyQpReference::solveByEnumeration(p);
+            ASSERT_TRUE(ref.found);
+            for (double& v : p.K)
+                v *= scale;
+            for (double& v : p.f)
+                v *= scale;
+            nyAsmCase a(p);
+            ASSERT_EQ(a.solve(), nyASM_CONVERGED) << scale << " " << seed;
+            for (int i = 0; i < p.n; ++i)
+                EXPECT_NEAR(a.x[i], ref.x[i], 1e-8 * (1.0 + std::fabs(ref.x[i]))) << scale;
+        }
+        const OppositePairCase c = oppositePairCase(7, 12, -0.01);
+        nyQpReference::Problem p = c.p;
+        for (double& v : p.K)
+            v *= scale;
+        for (double& v : p.f)
+            v *= scale;
+        nyAsmCase a(p);
+        EXPECT_EQ(a.solve(), nyASM_INFEASIBLE) << scale;
+    }
+}

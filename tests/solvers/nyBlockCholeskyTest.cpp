@@ -210,7 +210,8 @@ TEST(BlockCholesky, RandomBlocksMatchThePlainFormulasAndTheKnownFactor)
     inverseFromInverseFactor(n, inverse, Ainv);
     nyDenseMatrix plainAinv(n, n);
     plainInverseFromFactor(n, inverse, plainAinv);
-    EXPECT_EQ(Ainv.data, plainAinv.data);
+    // Orders from 96 on go to the library, whose sums run in another order.
+    EXPECT_LT(relativeDifference(Ainv.data, plainAinv.data), 1e-14);
     nyDenseMatrix A(n, n);
     c = 0;
     for (size_t b = 0; b < blocks.sizes.size(); ++b) {
@@ -260,7 +261,7 @@ TEST(BlockCholesky, ResultsDoNotDependOnTheThreadCount)
     }
     EXPECT_EQ(packed[0].data, packed[1].data);
     EXPECT_EQ(inverse[0].data, inverse[1].data);
-    EXPECT_EQ(full[0].data, full[1].data);
+    EXPECT_LT(relativeDifference(full[0].data, full[1].data), 1e-12);
 
     // A failing block is reported whatever thread meets it.
     ThreadCount threads(4);
@@ -270,6 +271,66 @@ TEST(BlockCholesky, ResultsDoNotDependOnTheThreadCount)
     list.list[5]->at(3, 3) = -1.0;
     nyDenseMatrix failed = nyDenseMatrix::packed(n);
     EXPECT_EQ(choleskyBlocks(blocks.sizes, list.list, failed), nyErrorNotPositiveDefinite);
+}
+
+TEST(BlockCholesky, LargeBlocksMatchThePlainFormulasWithOneAndFourThreads)
+{
+    // Blocks large enough for the library, of orders that are no multiple of its blocking:
+    // one block alone (factorised with the library's threads), two blocks, and a large block
+    // beside small ones (our own kernels); the plain formulas are the reference. The blocks are
+    // well conditioned (random symmetric entries in [-1, 1), the order added on the diagonal),
+    // so that any difference is the kernels' rounding.
+    const std::vector<std::vector<int>> structures = {{517}, {300, 211}, {5, 131, 95}};
+    for (const std::vector<int>& sizes : structures) {
+        nyMatrixList matrices;
+        int n = 0;
+        for (int d : sizes) {
+            nyTestRandom random(uint32_t(31 + d));
+            nyDenseMatrix* A = matrices.add(nyDenseMatrix(d, d));
+            for (int i = 0; i < d; ++i) {
+                for (int j = 0; j <= i; ++j) {
+                    A->at(i, j) = random.next();
+                    A->at(j, i) = A->at(i, j);
+                }
+                A->at(i, i) += d;
+            }
+            n += d;
+        }
+        nyDenseMatrix plain = nyDenseMatrix::packed(n);
+        ASSERT_EQ(plainCholesky(sizes, matrices.list, plain), 0);
+        nyDenseMatrix plainInverse(n, n);
+        plainInvert(sizes, plain, plainInverse);
+        nyDenseMatrix plainAinv(n, n);
+        plainInverseFromFactor(n, plainInverse, plainAinv);
+        for (int threads : {1, 4}) {
+            ThreadCount count(threads);
+            nyDenseMatrix packed = nyDenseMatrix::packed(n);
+            ASSERT_EQ(choleskyBlocks(sizes, matrices.list, packed), 0);
+            EXPECT_LT(relativeDifference(packed.data, plain.data), 1e-14) << n << " " << threads;
+            nyDenseMatrix inverse(n, n);
+            invertPackedFactor(sizes, packed, inverse);
+            EXPECT_LT(relativeDifference(inverse.data, plainInverse.data), 1e-14)
+                << n << " " << threads;
+            nyDenseMatrix Ainv(n, n);
+            inverseFromInverseFactor(n, inverse, Ainv);
+            EXPECT_LT(relativeDifference(Ainv.data, plainAinv.data), 1e-14) << n << " " << threads;
+            if (sizes.size() == 1) {
+                nyDenseMatrix out(n, n);
+                ASSERT_EQ(invertSpdMatrix(n, *matrices.list[0], out), 0);
+                EXPECT_LT(relativeDifference(out.data, plainAinv.data), 1e-14)
+                    << n << " " << threads;
+                // Not positive definite: 108, out unchanged, on the library's path too.
+                nyMatrixList bad;
+                nyDenseMatrix* B = bad.add(*matrices.list[0]);
+                B->at(n - 3, n - 3) = -1.0;
+                nyDenseMatrix untouched(n, n);
+                EXPECT_EQ(invertSpdMatrix(n, *B, untouched), nyErrorNotPositiveDefinite);
+                EXPECT_EQ(untouched.data, std::vector<double>(size_t(n) * size_t(n), 0.0));
+                nyDenseMatrix failed = nyDenseMatrix::packed(n);
+                EXPECT_EQ(choleskyBlocks(sizes, bad.list, failed), nyErrorNotPositiveDefinite);
+            }
+        }
+    }
 }
 
 TEST(BlockCholesky, OverlapVariants)

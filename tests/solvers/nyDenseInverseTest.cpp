@@ -132,14 +132,17 @@ TEST(DenseLu, RandomMatricesAreInverted)
 
 TEST(DenseLu, ResultsDoNotDependOnTheThreadCount)
 {
-    const int n = 150;
-    const nyDenseMatrix A = makeGeneral(n, 3);
-    nyDenseMatrix X[2] = {nyDenseMatrix(n, n), nyDenseMatrix(n, n)};
-    for (int t = 0; t < 2; ++t) {
-        ThreadCount threads(t == 0 ? 1 : 4);
-        ASSERT_EQ(invertDenseLu(n, A, X[t]), 0);
+    // Orders that are no multiple of the recursive halving's leaves or the library's blocking.
+    for (int n : {150, 301}) {
+        const nyDenseMatrix A = makeGeneral(n, 3);
+        nyDenseMatrix X[2] = {nyDenseMatrix(n, n), nyDenseMatrix(n, n)};
+        for (int t = 0; t < 2; ++t) {
+            ThreadCount threads(t == 0 ? 1 : 4);
+            ASSERT_EQ(invertDenseLu(n, A, X[t]), 0);
+            EXPECT_LT(identityError(A, X[t]), 1e-12) << n;
+        }
+        EXPECT_LT(relativeDifference(X[0].data, X[1].data), 1e-12) << n;
     }
-    EXPECT_EQ(X[0].data, X[1].data);
 }
 
 TEST(AccurateProducts, RoundedProductIsCorrectToWorkingPrecision)

@@ -170,6 +170,36 @@ TEST_F(GradientProjection, ReverseConstraintsOfTwoSidedContacts)
     expectMatches(*net.P, *net.R, ref, 1e-7, "relative");
 }
 
+// An additional constraint that is not the reverse of an ordinary one has no place in the box
+// problem. Before, it was dropped and the rest solved with status 0, which hid a violated
+// constraint; now the solve is refused in the primal and in the dual form.
+TEST_F(GradientProjection, AdditionalConstraintWithoutItsReverseIsRefused)
+{
+    const int cnum = 4;
+    nyQpReference::Problem q = nyQpReference::randomContactProblem(22, 4, 0, cnum);
+    q.pairs.push_back({-1, 0}); // the reverse of constraint 0
+    q.c.push_back(-(q.c[0] + 0.05));
+    q.pairs.push_back({2, -1}); // the same direction as constraint 2: no reverse
+    q.c.push_back(0.3);
+    Net net = buildNet(q, cnum, false);
+    for (nyQuadraticProblem* T : {net.P.get(), net.D.get()}) {
+        QFile::remove(m_dir.file("solver.log"));
+        solve(net, T, T->m_pairs, T->m_rhs);
+        EXPECT_EQ(T->m_status, nySTATUS_GPM_REFUSED) << T->m_dual;
+        EXPECT_TRUE(solveStatusFailed(T->m_status));
+        EXPECT_TRUE(log().endsWith("\r\n\n Did not converge\r\n")) << log().toStdString();
+    }
+
+    // With only the reverse pair the same net is solved.
+    q.pairs.pop_back();
+    q.c.pop_back();
+    const nyQpReference::Solution ref = nyQpReference::solveByEnumeration(q);
+    ASSERT_TRUE(ref.found);
+    Net paired = buildNet(q, cnum, false);
+    solve(paired, paired.P.get(), paired.P->m_pairs, paired.P->m_rhs);
+    expectMatches(*paired.P, *paired.P, ref, 1e-5, "paired");
+}
+
 TEST_F(GradientProjection, ThreadLineThenResultLine)
 {
     const nyQpReference::Problem q = nyQpReference::randomContactProblem(3, 5, 0, 5);
@@ -198,8 +228,8 @@ TEST_F(GradientProjection, ThreadLineThenResultLine)
 }
 
 // A stiffness that is not positive definite gives a factor of NaN: the run ends through the
-// trial limit with status 4 and the extra log line. A problem whose constraints form a cycle
-// cannot be recast at all and is refused with the same status.
+// trial limit with status 4 and the extra log line, and the NaN solution is not kept. A
+// problem whose constraints form a cycle cannot be recast at all and is refused.
 TEST_F(GradientProjection, NonConvergenceSetsStatusAndLogLine)
 {
     {
@@ -212,6 +242,7 @@ TEST_F(GradientProjection, NonConvergenceSetsStatusAndLogLine)
                         .match(log())
                         .hasMatch())
             << log().toStdString();
+        EXPECT_EQ(p->m_solution, std::vector<double>(2, 0.0));
     }
     {
         auto p = primal({scaledIdentity(3, 2.0)}, {{0, 1}, {1, 0}});
@@ -219,7 +250,7 @@ TEST_F(GradientProjection, NonConvergenceSetsStatusAndLogLine)
         p->m_rhs = {-0.5, -0.5};
         EXPECT_EQ(gpmBoxForm(*p, p->m_pairs), nyGPM_UNSUPPORTED);
         solveWithGpm(p.get(), p.get(), nullptr, p->m_pairs, p->m_pairs, p->m_rhs, p->m_rhs, 0);
-        EXPECT_EQ(p->m_status, nySTATUS_GPM_NOT_CONVERGED);
+        EXPECT_EQ(p->m_status, nySTATUS_GPM_REFUSED);
         EXPECT_TRUE(log().endsWith(" s, delta: 1.000000e+00\r\n\n Did not converge\r\n"))
             << log().toStdString();
     }

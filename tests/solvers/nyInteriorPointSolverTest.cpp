@@ -272,3 +272,54 @@ TEST(nyInteriorPointSolver, NoConstraintsGiveTheUnconstrainedMinimum)
     EXPECT_NEAR(4 * x[0] + x[1], -1.0, 1e-10);
     EXPECT_NEAR(x[0] + 3 * x[1], -2.0, 1e-10);
 }
+
+TEST(nyInteriorPointSolver, PairStructuresTheMethodIsBuiltFor)
+{
+    struct Case
+    {
+        const char* what;
+        int n;
+        std::vector<nyNodePair> pairs;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"one variable each, m = n", 3, {{0, -1}, {-1, 2}, {1, -1}}, true},
+        {"two variables each, m < n", 4, {{0, 2}, {3, 1}}, true},
+        {"two variables each, m > n", 2, {{0, 1}, {1, 0}, {0, 1}}, true},
+        {"no constraints", 3, {}, true},
+        {"one variable each, m < n", 4, {{0, -1}, {2, -1}}, false},
+        {"one variable twice, m = n", 3, {{0, -1}, {0, -1}, {1, -1}}, false},
+        {"two variables, m = n", 2, {{0, 1}, {1, 0}}, false},
+        {"mixed sides, m < n", 4, {{0, 1}, {2, -1}}, false},
+        {"a variable out of range", 3, {{0, 5}}, false},
+        {"the same variable twice", 3, {{1, 1}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nyInteriorPointSolver::pairsFit(c.n, int(c.pairs.size()), c.pairs.data()), c.fits)
+            << c.what;
+}
+
+TEST(nyInteriorPointSolver, EndPointThatViolatesItsConstraintsIsNotConverged)
+{
+    OneThread one;
+    // x0 - x1 >= 1 and x1 - x0 >= 1 exclude each other. With a loose tolerance mu meets it
+    // after one step while x = 0 still misses both constraints by 1: before the check of the
+    // primal residual that was reported as converged.
+    const Blocks K(3, {2, -1, 0, -1, 2, -1, 0, -1, 2});
+    const nyNodePair pairs[] = {{0, 1}, {1, 0}};
+    const double c[] = {1.0, 1.0}, f[] = {0.0, 0.0, 0.0};
+    nyInteriorPointSolver solver(3, 2, pairs, c, f, K.list, K.sizes, "", false);
+    double x[3], lam[2];
+    solver.solve(x, lam, 1.0);
+    EXPECT_EQ(solver.steps(), 1);
+    EXPECT_GT(solver.primalResidual(), 1.0);
+    EXPECT_TRUE(solver.notConverged());
+
+    // A feasible problem ends with a primal residual far below the bound.
+    const double c2[] = {0.5, -1.0}, f2[] = {1.0, -1.0, 0.0};
+    nyInteriorPointSolver feasible(3, 2, pairs, c2, f2, K.list, K.sizes, "", false);
+    feasible.solve(x, lam, 1e-9);
+    EXPECT_FALSE(feasible.notConverged());
+    EXPECT_LT(feasible.primalResidual(), 1e-6);
+    EXPECT_GE(x[0] - x[1], 0.5 - 1e-6);
+}

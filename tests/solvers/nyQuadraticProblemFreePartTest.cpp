@@ -1,5 +1,6 @@
 #include "solvers/nyQuadraticProblemFreePart.h"
 #include "core/nyAppLog.h"
+#include "solvers/nySolverDriver.h"
 #include "tests/support/nyTestDir.h"
 
 #include <QFile>
@@ -474,4 +475,34 @@ TEST_F(FreePartTest, WithoutProjectOrFittingBlocksNothingIsComputed)
     plates.problem.solveFreeParts(3);
     EXPECT_EQ(plates.problem.m_solution, (std::vector<double>{7.0}));
     EXPECT_TRUE(log().contains(QStringLiteral("Free parts: net 3")));
+}
+
+TEST_F(FreePartTest, BasesThatNeverSettleEndWithAStatusAndALogLine)
+{
+    // A load lifting the free skin off the frame: every base contact pulls, is replaced, and
+    // the next one pulls too. After 30 cycles the mode stops; before, it said nothing and left
+    // status 0. The displacement of the last cycle stays.
+    Plates lifted(8, 8, 100.0, 10.0, flat, 1.0);
+    nyQuadraticProblemFreePart& p = lifted.problem;
+    p.solveFreeParts(2);
+    EXPECT_EQ(p.m_status, nySTATUS_FREE_PARTS_NOT_CONVERGED);
+    EXPECT_TRUE(solveStatusFailed(p.m_status));
+    EXPECT_EQ(log().count(QStringLiteral("Free parts: net 2 did not settle on its base contacts "
+                                         "within 30 cycles")),
+              1)
+        << log().toStdString();
+    // One header line of the debug file per cycle.
+    EXPECT_EQ(QString::fromLatin1(m_dir.read("moveAsRigidBody.txt")).count("moveInd"), 30);
+    ASSERT_EQ(p.m_solution.size(), size_t(2 * lifted.N));
+    double largest = 0.0;
+    for (double v : p.m_solution)
+        largest = std::max(largest, std::fabs(v));
+    EXPECT_GT(largest, 0.0);
+    EXPECT_TRUE(allFinite(p.m_solution));
+
+    // Pressed down, the same skin settles: no status, no line.
+    Plates pressed(8, 8, 100.0, 10.0, flat, -1.0);
+    pressed.problem.solveFreeParts(3);
+    EXPECT_EQ(pressed.problem.m_status, 0);
+    EXPECT_FALSE(log().contains(QStringLiteral("Free parts: net 3")));
 }

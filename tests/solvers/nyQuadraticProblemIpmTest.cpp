@@ -166,6 +166,36 @@ TEST_F(nyQuadraticProblemIpm, PrimalProblemOfTwoPartsIsRefusedWithStatusOne)
     EXPECT_EQ(log(), ""); // nothing is logged
 }
 
+// A part on a support with contacts at only some of its nodes: one-sided constraints and
+// fewer of them than unknowns. The method's preconditioner does not fit that structure (before,
+// n = 800 ran for minutes and smaller ones ended with KKT errors of 1e-4 or NaN reported as
+// success), so the driver refuses it like a primal problem of several parts. The same part
+// with a contact at every node is solved.
+TEST_F(nyQuadraticProblemIpm, PartWithContactsAtSomeOfItsNodesIsRefusedWithStatusOne)
+{
+    const Problem some = nyQpReference::randomContactProblem(9, 30, 0, 12);
+    Net net = makeNet(some, 0, false);
+    clearLog();
+    net.primal->solveIpm(net.primal.get(), net.dual.get());
+    EXPECT_EQ(net.primal->m_status, nySTATUS_IPM_BLOCKS);
+    EXPECT_EQ(net.primal->m_solution, std::vector<double>(30, 0.0));
+    EXPECT_EQ(log(), "");
+    // The dual form of that net has one variable per contact and is solved.
+    net.dual->solveIpm(net.primal.get(), net.dual.get());
+    EXPECT_EQ(net.dual->m_status, 0);
+    EXPECT_LT(net.primal->solutionError(net.primal->m_pairs, net.primal->m_rhs,
+                                        net.primal->m_solution, &net.dual->m_multipliers, 0),
+              1e-6);
+
+    const Problem every = nyQpReference::randomContactProblem(9, 8, 0, 8);
+    const nyQpReference::Solution all = nyQpReference::solveByEnumeration(every);
+    ASSERT_TRUE(all.found);
+    Net full = makeNet(every, 1, false);
+    full.primal->solveIpm(full.primal.get(), full.dual.get());
+    EXPECT_EQ(full.primal->m_status, 0);
+    EXPECT_LT(maxDifference(full.primal->m_solution, all.x), 1e-6);
+}
+
 TEST_F(nyQuadraticProblemIpm, NonConvergenceGivesStatusThreeAndItsLogLine)
 {
     // One part whose two constraints x0 - x1 >= 1 and x1 - x0 >= 1 exclude each other.

@@ -10,6 +10,9 @@
 #include <functional>
 #include <string>
 
+#include <QFile>
+#include <QRegularExpression>
+
 namespace {
 
 using nyQpReference::Problem;
@@ -148,4 +151,48 @@ TEST_F(SolverAgreement, AllMethodsAgreeOnGeneratedContactProblems)
             EXPECT_LT(kkt, s.tolerance * std::max(forceScale, 1.0));
         }
     }
+}
+
+// A load that is not a number: every method in every form must report a failure and keep no
+// NaN, where before the active-set method and gradient projection returned status 0 and the
+// error of the logged line read 0 beside a NaN solution.
+TEST_F(SolverAgreement, NonFiniteSolutionIsAFailureInEveryDriver)
+{
+    omp_set_num_threads(1);
+    nyContactNet net = makeNet(nyQpReference::randomContactProblem(32, 6, 0, 6), 40, true);
+    ASSERT_TRUE(net.dualLoaded);
+    nyQuadraticProblem& P = *net.P;
+    P.m_linear[2] = std::nan("");
+
+    for (const Solve& s : solves(net)) {
+        SCOPED_TRACE(s.name);
+        reset(net);
+        QFile::remove(m_dir.file("solver.log"));
+        s.run();
+        EXPECT_TRUE(solveStatusFailed(s.T->m_status)) << s.T->m_status;
+        EXPECT_TRUE(allFinite(s.T->m_solution));
+        EXPECT_TRUE(allFinite(s.T->m_multipliers));
+        EXPECT_TRUE(allFinite(P.m_solution));
+        EXPECT_TRUE(log().contains("Did not converge")) << log().toStdString();
+    }
+
+    // The interior-point line shows the error of what the method reached: not a number.
+    reset(net);
+    QFile::remove(m_dir.file("solver.log"));
+    net.R->solveIpm(&P, net.D.get());
+    EXPECT_TRUE(QRegularExpression("err: -?nan").match(log()).hasMatch()) << log().toStdString();
+
+    // The error of a solution with a term that is not finite is not finite.
+    std::vector<double> x(size_t(P.m_size), 0.0), lambda(size_t(P.m_constraintCount), 0.0);
+    P.m_linear[2] = 0.0;
+    EXPECT_TRUE(std::isfinite(P.solutionError(P.m_pairs, P.m_rhs, x, &lambda, 0)));
+    x[4] = std::nan("");
+    EXPECT_TRUE(std::isnan(P.solutionError(P.m_pairs, P.m_rhs, x, &lambda, 0)));
+    x[4] = 0.0;
+    lambda[1] = HUGE_VAL;
+    EXPECT_FALSE(std::isfinite(P.solutionError(P.m_pairs, P.m_rhs, x, &lambda, 0)));
+    lambda[1] = 0.0;
+    std::vector<double> rhs = P.m_rhs;
+    rhs[0] = std::nan("");
+    EXPECT_TRUE(std::isnan(P.solutionError(P.m_pairs, rhs, x, &lambda, 0)));
 }

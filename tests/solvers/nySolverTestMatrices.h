@@ -79,6 +79,23 @@ inline double identityError(const nyDenseMatrix& X, const nyDenseMatrix& Y)
     return worst;
 }
 
+// Largest |a_i - b_i| over the largest |b_i| (0 for equal arrays); 1 for arrays of different
+// lengths.
+inline double relativeDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    double worst = 0.0, largest = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = a[i] - b[i];
+        worst = std::max(worst, d < 0 ? -d : d);
+        largest = std::max(largest, b[i] < 0 ? -b[i] : b[i]);
+    }
+    if (!(worst == worst))
+        return 1.0;
+    return largest > 0.0 ? worst / largest : worst;
+}
+
 // Owned matrices with a list of raw pointers, as the kernels take them.
 struct nyMatrixList
 {

@@ -1,0 +1,264 @@
+#pragma once
+
+#include "commands/nyScriptLog.h"
+#include "core/nyV3d.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QCloseEvent;
+class QLineEdit;
+class QProgressBar;
+class QTimer;
+class QUndoStack;
+class nyAppServices;
+class nyDialogProvider;
+class nyGlWidget;
+class nyKLDScriptManager;
+class nyLeftToolBar;
+class nyToolBar;
+class nyWinWork;
+
+// The view cursors; -1 is the standard arrow.
+enum nyCursorType {
+    CURSOR_ARROW = -1,
+    CURSOR_FASTENER = 0,
+    CURSOR_RIVET = 1,
+    CURSOR_DRILL = 2,
+    CURSOR_CLAMP = 3,
+    CURSOR_PROBE = 4,
+    CURSOR_ZOOM = 5,
+    CURSOR_PLUS = 6,
+    CURSOR_MINUS = 7
+};
+constexpr int CURSOR_COUNT = 8;
+
+// The single main window: owner of the 3-D view, the undo stack, the two tool bars, the
+// workspace dock, the menus, the status bar with the range edits and the progress bar. It
+// installs the window's application services and dialog provider, through which the model code
+// reaches it, and is reachable everywhere through instance().
+class nyWinMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Stores the window as the instance; init() builds it.
+    nyWinMain();
+    // Deletes what the window owns in the set-up's reverse spirit (view and scene, undo stack,
+    // tool bars, menus, progress bar); uninstalls its services and dialogs.
+    ~nyWinMain() override;
+
+    // Builds the window (title, folders and log, view, undo stack, tool bars, menus, intro
+    // timer, status bar, dock, connections, cursors, wheel settings). The window stays hidden
+    // until the intro timer fires.
+    void init();
+    // The script engine and the script manager with its commands (set-up step 4).
+    void createScriptManager();
+
+    // The single window; null before it exists and after it is gone.
+    static nyWinMain* instance();
+
+    QString dataPath() const { return m_dataPath; }
+    void setDataPath(const QString& path) { m_dataPath = path; }
+    QString tempPath() const { return m_tempPath; }
+    void setTempPath(const QString& path) { m_tempPath = path; }
+    QString projectFileName() const { return m_projectFileName; }
+    void setProjectFileName(const QString& name) { m_projectFileName = name; }
+    nyGlWidget* view() const { return m_view; }
+    QUndoStack* undoStack() const { return m_undoStack; }
+    nyWinWork* workspace() const { return m_work; }
+    nyKLDScriptManager* scriptManager() const { return m_scriptManager.get(); }
+    // The script log of the open project.
+    nyScriptLog& scriptLog() { return m_scriptLog; }
+    QProgressBar* progressBar() const { return m_progressBar; }
+    QLineEdit* minEdit() const { return m_editMin; }
+    QLineEdit* maxEdit() const { return m_editMax; }
+    QLineEdit* boundEdit() const { return m_editBound; }
+    // The five view toggles: "Workspace", "Status bar", "Range", "Main Tool Bar",
+    // "View Tool Bar".
+    QAction* workspaceToggle() const { return m_toggleWorkspace; }
+    QAction* statusBarToggle() const { return m_toggleStatusBar; }
+    QAction* rangeToggle() const { return m_toggleRange; }
+    QAction* mainToolBarToggle() const { return m_toggleMainToolBar; }
+    QAction* viewToolBarToggle() const { return m_toggleViewToolBar; }
+    // The cursor of a cursor type 0 to 7.
+    const QCursor& kldCursor(int type) const { return m_cursors[type]; }
+    // The window's application services (installed by init()).
+    nyAppServices& services() const { return *m_services; }
+
+    // A project to open when the intro timer has shown the window (the optional command-line
+    // argument); empty for none.
+    void setStartProject(const QString& path) { m_startProject = path; }
+    // Shows the recent projects of the settings in the "&File" menu (at most four).
+    void updateRecentFileActions();
+    // True when no project is open or the user agrees to close it (Close, or Save after
+    // "Save project as..."); false on Cancel.
+    bool confirmClose();
+    // Gives the view the wheel direction and zoom step of the settings "CameraReverseWheel5"
+    // and "kld_CameraMouseWheelKoef5" (a value outside 3 to 100 counts as 12).
+    void applyWheelSettings();
+
+    // OpenMP thread count applied when a project opens.
+    int m_numThreads = 1;
+    // When set, opening a project starts a new script log.
+    bool m_startScriptLogOnOpen = true;
+    // Set while the window itself writes the range edits.
+    bool m_rangeEditUpdating = false;
+
+signals:
+    // Emitted after a project has been opened.
+    void newScene();
+
+public slots:
+    void onActionOpenProject(QString fileName);
+    void onActionOpenProject();
+    void onActionCloseProject();
+    void onActionGroupMouseTrig(QAction* action);
+    void onActionGroupCamOrientation(QAction* action);
+    void onActionSolidWire();
+    void onActionSeparateJunction();
+    void onActionNoTexture();
+    void onActionTextureRainbow();
+    void onActionTextureBinary();
+    void onActionBallsRainbow();
+    void onActionCalculate();
+    void onActionReportMonitor();
+    // Shows or hides the status bar.
+    void onStatusBarVis(bool visible);
+    void onGapScaleVis(bool visible);
+    void onActionGlobalScale();
+    void onActionLocalScale();
+    void onActionUserScale();
+    void onActionRemoveFastenings();
+    void onActionLoadForces();
+    void onActionLoadForcesFromFile();
+    void onActionLoadForcesForDiam();
+    void onActionSaveCurrentFixinst();
+    void onActionSaveCurrentSLV();
+    void onActionArrangeByNumber();
+    void onActionArrangeByGap();
+    void onActionArrangeByProbability();
+    void onActionTestFastenersGap();
+    void onActionTestFastenersForce();
+    void onActionCalculateForces();
+    void onActionCalculateForcesInNodes();
+    void onActionCalculatePressure();
+    void onActionCreateNewStage();
+    void onActionVisualizeDisplacementIndex(int index);
+    int chooseExcludedPartDlg();
+    nyToolBar* getHorToolBar() const { return m_toolBar; }
+    nyLeftToolBar* getVertToolBar() const { return m_leftToolBar; }
+    // Creates the progress bar (range 0 to 255, value 0) in the status bar unless one exists.
+    void onLoadingStart();
+    // Removes the progress bar from the status bar and deletes it; nothing without one.
+    void onLoadingStop();
+    // Undoes (redoes) on the undo stack, then repaints the view.
+    void onActionUndo();
+    void onActionRedo();
+    // -1 gives the view the standard arrow, 0 to 7 the cursor of that type; other values are
+    // ignored.
+    void setKldCursor(int type);
+    void onActionLibrary();
+    void onActionDefaultFasteners();
+    void onHelpTopics();
+    void onAbout();
+    // Once: shows the window, restores its geometry and layout from the settings, then opens
+    // the start project when one was given.
+    void onSignalTimerIntro();
+    void onSelectRect(float xs, float ys, float xe, float ye);
+    void onClickGeo(nyV3d& start, nyV3d& ray);
+    void onFinishEditMin();
+    void onFinishEditMax();
+    void onFinishEditBound();
+    void onActionSaveScreenshot();
+    void onActionSaveListOfScreenshots();
+    void onActionPrintPlot();
+    void onActionCustomize();
+    // Fits the view to the visible scene.
+    void onActionZoomFit();
+    void onActionChangeProjection();
+    void onActionSaveProject();
+    void onActionSaveProjectAs();
+    void onTriggeredCameraSave(bool checked);
+    void onTriggeredCameraLoad(bool checked);
+    void onHighlightHole(int index);
+    void onSelectHole(int index);
+    void onSelectFast(int index);
+    void onOpenRecentFile();
+    void onActionExportNet();
+    void onActionExportContact();
+    void onActionExportBinModel();
+    void onActionTranslateGaps();
+    void onActionReadTangGap();
+    void onActionGenTangGap();
+    void onActionLoadFastenings();
+    void onActionRunFastCommand();
+    void onActionSaveFastInExcel();
+    void onActionLoadGrid();
+    void onActionExportHoleInd();
+    void onActionContactBDF();
+    void onActionContactForces();
+    void onActionGravityLoad();
+    void onActionLoadGapFromBin();
+    void onActionLoadStatisticFromBin();
+    void onActionSaveGapToBin();
+    void onActionLoadGapFromTxt();
+    void onActionReadStgData();
+    void onActionCompareGaps();
+    void onActionResetGapWithStencil();
+    void onActionSaveGapStencil();
+    void onActionSaveInitGapToFile();
+    void onActionSaveCurrentGapToFile();
+    void onActionSaveCloudOfGaps();
+
+protected:
+    // Asks before closing an open project, writes the window geometry and layout to the
+    // settings and ends the process through the exit hook.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildStatusBar();
+    void buildCursors();
+    // Opens the start project into the view (scene, camera fit, fixture library, newScene,
+    // title); a failure is reported in an "Error opening project" box.
+    void openStartProject();
+    // Writes the geometry and the dock and tool-bar layout to the settings.
+    void saveWindowState();
+
+    nyGlWidget* m_view = nullptr;
+    nyToolBar* m_toolBar = nullptr;
+    nyLeftToolBar* m_leftToolBar = nullptr;
+    QAction* m_toggleWorkspace = nullptr;
+    QAction* m_toggleStatusBar = nullptr;
+    QAction* m_toggleRange = nullptr;
+    QAction* m_toggleMainToolBar = nullptr;
+    QAction* m_toggleViewToolBar = nullptr;
+    QAction* m_recentFileSeparator = nullptr;
+    QAction* m_recentFileActions[4] = {nullptr, nullptr, nullptr, nullptr};
+    QLineEdit* m_editMin = nullptr;
+    QLineEdit* m_editMax = nullptr;
+    QLineEdit* m_editBound = nullptr;
+    QIcon m_icon;
+    QCursor m_cursors[CURSOR_COUNT];
+    QUndoStack* m_undoStack = nullptr;
+    QString m_dataPath;
+    QString m_tempPath;
+    QString m_projectFileName;
+    nyWinWork* m_work = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    bool m_introDone = false;
+    QString m_startProject;
+    std::unique_ptr<nyKLDScriptManager> m_scriptManager;
+    nyScriptLog m_scriptLog;
+    std::unique_ptr<nyAppServices> m_services;
+    std::unique_ptr<nyDialogProvider> m_dialogs;
+};
+
+// Directory dialog "Choose Directory with initial gaps" starting in the data folder; the chosen
+// folder, empty when the user cancels.
+QString chooseInitialGapFolder();

@@ -1,0 +1,22 @@
+#include "arrange/nyVerifySettings.h"
+#include "scene/nyNetScene.h"
+
+// Stand-ins until the batch tests over gap clouds are built: they read nothing, verify nothing
+// and report that nothing was verified.
+
+void readVerifyGapSettings(nyNetScene*) {}
+
+bool nyNetScene::verifyGapArrangement(const QString&, bool)
+{
+    return false;
+}
+
+bool nyNetScene::verifyGapArrangementByOrder(const QString&)
+{
+    return false;
+}
+
+void nyNetScene::calculateForcesForGapCloud(void (*)(int, int), const QString&, const QString&,
+                                            float)
+{
+}

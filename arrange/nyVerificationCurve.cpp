@@ -1,0 +1,122 @@
+#include "arrange/nyVerificationCurve.h"
+
+#include "core/nyAppServices.h"
+#include "core/nyTextFile.h"
+#include "scene/nyTermTextRecord.h"
+
+#include <QDir>
+#include <QFile>
+
+nyVerificationCurve::nyVerificationCurve()
+{
+    m_folder = nyAppServices::instance().dataPath() + QStringLiteral("/gaps_TEST/Verify_results/");
+    m_file = m_folder + QStringLiteral("results_data.txt");
+}
+
+nyVerificationCurve::nyVerificationCurve(const QString& /*cloudFolder*/) : nyVerificationCurve() {}
+
+void nyVerificationCurve::accumulate(const QVector<float>& values)
+{
+    if (values.isEmpty())
+        return;
+    if (m_points.isEmpty())
+        m_points.fill(Point(), m_binCount);
+    const float step = (m_upper - m_lower) / float(m_binCount);
+    QVector<double> edges(m_binCount + 1);
+    for (int i = 0; i <= m_binCount; ++i)
+        edges[i] = double(i) * double(step) + double(m_lower);
+    QVector<int> added(m_binCount, 0);
+    for (float value : values) {
+        const double v = value;
+        if (!(v >= 0.0))
+            continue;
+        for (int i = 1; i <= m_binCount; ++i) {
+            if (edges[i - 1] < v && v <= edges[i]) {
+                added[i - 1] += 1;
+                break;
+            }
+        }
+        m_count += 1.0f;
+        m_sum += value;
+        m_sumSquares += value * value;
+    }
+    for (int k = 0; k < m_binCount && k < m_points.size(); ++k) {
+        m_points[k].x = float((edges[k] + edges[k + 1]) / 2.0);
+        m_points[k].y += float(added[k]);
+    }
+}
+
+bool nyVerificationCurve::write() const
+{
+    QDir().mkpath(m_folder);
+    QByteArray text;
+    text += nyTermTextRecord::formatReal(m_sum) + ' ' + nyTermTextRecord::formatReal(m_sumSquares) +
+            ' ' + nyTermTextRecord::formatReal(m_count) + "\r\n";
+    for (const Point& p : m_points)
+        text += nyTermTextRecord::formatReal(p.x) + ' ';
+    text += "\r\n";
+    for (const Point& p : m_points)
+        text += nyTermTextRecord::formatReal(p.y) + ' ';
+    return writeTextFile(QString::fromLatin1(text), m_file, true);
+}
+
+namespace {
+
+QList<QByteArray> fields(const QByteArray& line)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& f : line.split(' ')) {
+        for (const QByteArray& g : f.split('\t')) {
+            if (!g.isEmpty())
+                out.append(g);
+        }
+    }
+    return out;
+}
+
+float number(const QByteArray& field)
+{
+    bool ok = false;
+    const double v = field.toDouble(&ok);
+    return ok ? float(v) : 0.0f;
+}
+
+} // namespace
+
+bool readVerificationCurveTable(nyVerificationCurve& curve)
+{
+    QFile file(curve.m_file);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    QList<QByteArray> lines;
+    for (const QByteArray& piece : bytes.split('\n')) {
+        for (const QByteArray& line : piece.split('\r')) {
+            if (!line.isEmpty())
+                lines.append(line);
+        }
+    }
+    if (lines.size() < 3)
+        return false;
+    const QList<QByteArray> head = fields(lines.at(0));
+    if (head.size() < 3)
+        return false;
+    curve.m_sum = number(head.at(0));
+    curve.m_sumSquares = number(head.at(1));
+    curve.m_count = number(head.at(2));
+    const QList<QByteArray> xs = fields(lines.at(1));
+    const QList<QByteArray> ys = fields(lines.at(2));
+    if (xs.size() != ys.size())
+        return false;
+    curve.m_points.clear();
+    for (int i = 0; i < xs.size(); ++i) {
+        nyVerificationCurve::Point p;
+        p.x = number(xs.at(i));
+        p.y = number(ys.at(i));
+        curve.m_points.append(p);
+    }
+    return true;
+}
