@@ -1,15 +1,19 @@
 // The bulk-data reader on a generated deck of about one million lines: a square shell mesh of
 // GRID and CQUAD4 cards (every fourth GRID in large fields over two lines, every CQUAD4 with a
 // continuation line of thicknesses), one PSHELL, one MAT1 and an SPC1 range. Times reading and
-// bucketing with renumbering, single-threaded, as the best of three runs, and prints one
+// bucketing with renumbering, then the full model load from a file, single-threaded, as the best of three runs, and prints one
 // Markdown table row per step with the process's peak resident memory after it.
 //
 // Usage: bench_bdf_reader [--small]
 
 #include "fem/bdf/nyBdfReader.h"
+#include "fem/model/nyBdfModel.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -122,5 +126,32 @@ int main(int argc, char** argv)
     std::printf("| distribute and renumber | | %.3f | | %.0f |\n", bestRenumber, peakMiB());
     std::printf("| read, distribute and renumber | %ld | %.3f | %.0f | |\n", lines,
                 bestRead + bestRenumber, lines / (bestRead + bestRenumber));
+
+    // The full model load from a file: reading, renumbering, the logs and the six stages. It
+    // runs in a temporary folder, where the load writes its recognised-records log.
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const QString deckName = folder.filePath(QStringLiteral("deck.bdf"));
+    {
+        QFile file(deckName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(deck) != deck.size()) {
+            std::printf("cannot write the deck\n");
+            return 1;
+        }
+    }
+    double bestLoad = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        nyBdfModel model;
+        timer.restart();
+        if (!model.load(deckName)) {
+            std::printf("load failed: %s\n", qPrintable(model.errorText()));
+            return 1;
+        }
+        bestLoad = std::min(bestLoad, timer.nsecsElapsed() * 1e-9);
+    }
+    QDir::setCurrent(previous);
+    std::printf("| full model load | %ld | %.3f | %.0f | %.0f |\n", lines, bestLoad,
+                lines / bestLoad, peakMiB());
     return 0;
 }

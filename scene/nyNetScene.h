@@ -88,6 +88,19 @@ public:
     QString netProjectPath() const override { return projectPath(); }
     bool netReplaceStageFixtures(const QString& path) override;
 
+    // Net export: one ".net" text file per part, named from fileName less its last four
+    // characters, "_", the part's name and ".net". False at the first file that cannot be
+    // written (its name kept for the file-error messages); later parts are not written.
+    bool exportNets(const QString& fileName) const;
+    // Appends part's node and quadrangle sections to fileName.
+    bool writeNetFile(const QString& fileName, int part) const;
+    // Scene indices, ascending, of the part's net nodes that are in no stack, or in a stack of
+    // the base net or of an active net.
+    QVector<qint32> partNetNodes(int part) const;
+    // The first quadrangle with that id among the active further nets (all of them when every
+    // net is computed), in order-list order; null when none.
+    nyNetQuadrangle* findNetQuadrangle(int id) const;
+
     // Model.
 
     nyMultinet* multinet() const { return m_multinet; }

@@ -13,7 +13,8 @@
 #include <cmath>
 #include <cstring>
 
-const char* const bdfCardNames[31] = {
+// The same names as the shared table bdfCardNames of core, as bytes for the line scan.
+static const char* const kCardNames[31] = {
     "PSOLID", "PSHELL", "PROD",   "PBAR",   "PBEAM",  "PFAST",  "PBUSH",  "GRID",
     "SPOINT", "MAT1",   "MAT2",   "MAT8",   "MAT9",   "CTRIA3", "CTRIA6", "CQUAD4",
     "CQUAD8", "CROD",   "CBAR",   "CBEAM",  "CFAST",  "CBUSH",  "CTETRA", "CHEXA",
@@ -50,7 +51,7 @@ const char* const kExtraCardNames[6] = {"RBE1", "RBE2", "RBE3", "SPC1", "SPC", "
 
 nyBdfText cardNameAt(int card)
 {
-    return card < 31 ? nyBdfText(bdfCardNames[card]) : nyBdfText(kExtraCardNames[card - 31]);
+    return card < 31 ? nyBdfText(kCardNames[card]) : nyBdfText(kExtraCardNames[card - 31]);
 }
 
 int bucketOfCard(int card)
@@ -524,7 +525,7 @@ void nyBdfReader::readPartComment(nyBdfText line)
     const uint32_t partId = unsignedValue(pieces[1]);
     int card = -1;
     for (int k = 0; k < BDF_PROPERTY_CARDS; ++k) {
-        if (pieces[2] == bdfCardNames[k])
+        if (pieces[2] == kCardNames[k])
             card = k;
     }
     if (card < 0)

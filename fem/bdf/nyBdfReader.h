@@ -37,7 +37,6 @@ constexpr int BDF_PROPERTY_CARDS = 7;
 // The 31 card names whose index decides a record's bucket: 0 to 6 the property cards, 7 GRID,
 // 8 SPOINT, 9 to 12 the materials, 13 to 24 the elements (13 to 16 the shells), 25 to 30 the
 // coordinate systems.
-extern const char* const bdfCardNames[31];
 // The bucket of a card name (nySPEC_EXTRA for a name outside bdfCardNames).
 int bdfBucketOfCard(const QString& cardName);
 

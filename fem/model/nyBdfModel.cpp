@@ -1,0 +1,559 @@
+#include "fem/model/nyBdfModel.h"
+
+#include "fem/bdf/nyBdfReader.h"
+#include "fem/model/nyCoordSystem.h"
+#include "fem/model/nyFemConnector.h"
+#include "fem/model/nyFemElement.h"
+#include "fem/model/nyFemGroup.h"
+#include "fem/model/nyFemMaterial.h"
+#include "fem/model/nyFemNode.h"
+#include "fem/model/nyFemRecordFields.h"
+#include "fem/nyFemReportSink.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QtEndian>
+
+using namespace nyFemRecord;
+
+namespace {
+
+constexpr int kCompressedHeader = 68;
+// Deflate expands at most about 1032 to 1; a declared size beyond that is not a real stream,
+// and believing it would allocate without bound.
+constexpr qint64 kMaxInflateRatio = 1032;
+
+template <typename T> void deleteAll(QVector<T*>& items)
+{
+    qDeleteAll(items);
+    items.clear();
+}
+
+// The text of a compressed file's content, or an error text in error.
+QByteArray uncompressed(const QByteArray& raw, QString& error)
+{
+    if (raw.size() < kCompressedHeader) {
+        error = QStringLiteral("Compressed file is shorter than its header\n");
+        return QByteArray();
+    }
+    const quint32 length = qFromLittleEndian<quint32>(raw.constData() + kCompressedHeader - 4);
+    const qint64 left = raw.size() - kCompressedHeader;
+    if (qint64(length) > left || length < 4) {
+        error = QStringLiteral("Compressed file length exceeds its data\n");
+        return QByteArray();
+    }
+    const char* data = raw.constData() + kCompressedHeader;
+    const quint32 declared = qFromBigEndian<quint32>(data);
+    if (qint64(declared) > (qint64(length) - 4) * kMaxInflateRatio + 64) {
+        error = QStringLiteral("Compressed file cannot be uncompressed\n");
+        return QByteArray();
+    }
+    QByteArray text = qUncompress(reinterpret_cast<const uchar*>(data), int(length));
+    if (text.isEmpty() && declared != 0) {
+        error = QStringLiteral("Compressed file cannot be uncompressed\n");
+        return QByteArray();
+    }
+    return text;
+}
+
+} // namespace
+
+nyBdfModel::nyBdfModel(nyFemReportSink* sink) : m_view(sink) {}
+
+nyBdfModel::~nyBdfModel()
+{
+    clear();
+}
+
+void nyBdfModel::clear()
+{
+    deleteAll(m_nodes);
+    deleteAll(m_elements);
+    deleteAll(m_rigidConnectors);
+    deleteAll(m_mpcConnectors);
+    deleteAll(m_groups);
+    deleteAll(m_materials);
+    deleteAll(m_coordSystems);
+    delete m_constraints;
+    m_constraints = nullptr;
+    delete m_reader;
+    m_reader = nullptr;
+}
+
+QString nyBdfModel::errorText() const
+{
+    return m_reader ? m_reader->errorText() : QString();
+}
+
+bool nyBdfModel::fail(const QString& text)
+{
+    m_reader->setErrorText(text);
+    return false;
+}
+
+void nyBdfModel::startLine(const QString& text)
+{
+    if (!m_view)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    m_view->addLogString(text + now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" (") +
+                             now.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(")"),
+                         1);
+}
+
+nyFemConstraints& nyBdfModel::constraintRecord()
+{
+    if (!m_constraints)
+        m_constraints = new nyFemConstraints;
+    return *m_constraints;
+}
+
+bool nyBdfModel::load(const QString& fileName)
+{
+    delete m_reader;
+    m_reader = new nyBdfReader;
+    m_reader->setReportSink(m_view);
+    if (!readFiles(fileName)) {
+        if (m_view)
+            m_view->addLogString(
+                QStringLiteral("Error in the data file format:\n") + m_reader->errorText(), 128);
+        return false;
+    }
+    startLine(QStringLiteral("Start reading ascii nodes at "));
+    return readNodes() && readMaterials() && readGroups() && readElements() &&
+           readCoordSystems() && readConstraintRecords();
+}
+
+bool nyBdfModel::readFiles(const QString& fileName)
+{
+    m_reader->appendFileName(fileName);
+    QString current = fileName;
+    while (!current.isEmpty()) {
+        QFile file(current);
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_reader->setErrorText(QStringLiteral("Cannot open file ") + current +
+                                   QStringLiteral("\n"));
+            return false;
+        }
+        QByteArray content = file.readAll();
+        file.close();
+        if (current.contains(QLatin1String(".qz"), Qt::CaseInsensitive)) {
+            QString error;
+            content = uncompressed(content, error);
+            if (!error.isEmpty()) {
+                m_reader->setErrorText(error + current + QStringLiteral("\n"));
+                return false;
+            }
+        }
+        if (!m_reader->readFile(content)) {
+            // Some reader failures leave no text (the line went to the application log): the
+            // caller still gets one.
+            if (m_reader->errorText().isEmpty())
+                m_reader->setErrorText(QStringLiteral("Cannot read file ") + current +
+                                       QStringLiteral("\n"));
+            return false;
+        }
+        current = m_reader->nextFileName();
+    }
+    m_reader->renumber();
+    m_reader->createPartGroups();
+    m_reader->writeRecognizedLog(QStringLiteral("Recognized_BDF.log"));
+    m_reader->writeUnrecognizedLog();
+    return true;
+}
+
+bool nyBdfModel::readNodes()
+{
+    const auto& records = m_reader->bucket(nySPEC_GRID);
+    if (records.empty())
+        return fail(QStringLiteral("No existing nodes found\n"));
+    const int n = int(records.size());
+    if (m_view)
+        m_view->loadingStart();
+    for (int i = 0; i < n; ++i) {
+        if (m_view)
+            m_view->loadingSet(int(qint64(i) * 100 / n));
+        auto* node = new nyFemNode;
+        m_nodes.append(node);
+        if (!fillFemNode(*node, *records[size_t(i)])) {
+            if (m_view)
+                m_view->loadingStop();
+            return fail(records[size_t(i)]->recordText());
+        }
+    }
+    if (m_view) {
+        m_view->loadingStop();
+        m_view->addLogString(QStringLiteral("Read %1 nodes").arg(n), 2);
+    }
+    return true;
+}
+
+bool nyBdfModel::isMaterialIdFree(const nyFemMaterial* material) const
+{
+    for (const nyFemMaterial* m : m_materials)
+        if (m->id() == material->id())
+            return false;
+    return true;
+}
+
+bool nyBdfModel::isCoordSystemIdFree(const nyCoordSystem* system) const
+{
+    for (const nyCoordSystem* s : m_coordSystems)
+        if (s->id() == system->id())
+            return false;
+    return true;
+}
+
+bool nyBdfModel::readMaterials()
+{
+    const auto& records = m_reader->bucket(nySPEC_MATERIALS);
+    if (records.empty())
+        return fail(QStringLiteral("No materials are defined in the model\n"));
+    startLine(QStringLiteral("Start reading ascii materials at "));
+    const int n = int(records.size());
+    if (m_view)
+        m_view->loadingStart();
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i) {
+        if (m_view)
+            m_view->loadingSet(int(qint64(i) * 100 / n));
+        const nyBdfElementAbstract& record = *records[size_t(i)];
+        const QString& name = record.cardName();
+        nyFemMaterial* material = nullptr;
+        if (name == QLatin1String("MAT1"))
+            material = new nyFemMaterial1;
+        else if (name == QLatin1String("MAT2"))
+            material = new nyFemMaterial2;
+        else if (name == QLatin1String("MAT8"))
+            material = new nyFemMaterial8;
+        else if (name == QLatin1String("MAT9"))
+            material = new nyFemMaterial9;
+        if (!material) {
+            ok = fail(QStringLiteral("Undefined record in materials found\n") + record.recordText());
+            break;
+        }
+        if (!material->build(record)) {
+            delete material;
+            ok = fail(record.recordText());
+            break;
+        }
+        const bool completes =
+            name != QLatin1String("MAT1") || static_cast<nyFemMaterial1*>(material)->complete();
+        // A later material of an id already kept is dropped.
+        if (isMaterialIdFree(material))
+            m_materials.append(material);
+        else
+            delete material;
+        if (!completes)
+            ok = fail(record.recordText());
+    }
+    if (m_view)
+        m_view->loadingStop();
+    return ok;
+}
+
+bool nyBdfModel::readGroups()
+{
+    startLine(QStringLiteral("Start reading groups at "));
+    static const int buckets[] = {nySPEC_PSOLID, nySPEC_PSHELL, nySPEC_PROD, nySPEC_PBAR,
+                                  nySPEC_PBEAM,  nySPEC_PFAST,  nySPEC_PBUSH};
+    bool any = false;
+    for (int b = 0; b < 7; ++b) {
+        const auto& records = m_reader->bucket(buckets[b]);
+        const int n = int(records.size());
+        if (n == 0)
+            continue;
+        any = true;
+        if (m_view)
+            m_view->loadingStart();
+        for (int i = 0; i < n; ++i) {
+            if (m_view)
+                m_view->loadingSet(int(qint64(i) * 100 / n));
+            nyFemGroup* group = nullptr;
+            switch (buckets[b]) {
+            case nySPEC_PSOLID: group = new nyFemGroupSolid; break;
+            case nySPEC_PSHELL: group = new nyFemGroupShell; break;
+            case nySPEC_PROD: group = new nyFemGroupRod; break;
+            case nySPEC_PBAR: group = new nyFemGroupBar; break;
+            case nySPEC_PBEAM: group = new nyFemGroupBeam; break;
+            case nySPEC_PFAST: group = new nyFemGroupFast; break;
+            default: group = new nyFemGroupBush; break;
+            }
+            m_groups.append(group);
+            const nyBdfElementAbstract& record = *records[size_t(i)];
+            if (!group->build(record)) {
+                if (m_view) {
+                    m_view->addLogString(QStringLiteral("Check fields in record: ") +
+                                             record.recordText() + QStringLiteral("\r\n"),
+                                         3);
+                    m_view->loadingStop();
+                }
+                return fail(record.recordText());
+            }
+        }
+        if (m_view)
+            m_view->loadingStop();
+    }
+    if (!any)
+        return fail(QStringLiteral("No groups defined in the model\n"));
+    return true;
+}
+
+bool nyBdfModel::readElements()
+{
+    const auto& records = m_reader->bucket(nySPEC_ELEMENTS);
+    if (records.empty())
+        return fail(QStringLiteral("No elements defined in the model\n"));
+    startLine(QStringLiteral("Start reading ascii elements at "));
+    static const struct
+    {
+        const char* name;
+        int32_t type;
+    } kinds[] = {{"CBAR", ELEMENT_BAR},     {"CBUSH", ELEMENT_BUSH},   {"CROD", ELEMENT_ROD},
+                 {"CBEAM", ELEMENT_BEAM},   {"CQUAD4", ELEMENT_QUAD4}, {"CQUAD8", ELEMENT_QUAD8},
+                 {"CTRIA3", ELEMENT_TRI3},  {"CTRIA6", ELEMENT_TRI6},  {"CHEXA", ELEMENT_HEXA},
+                 {"CTETRA", ELEMENT_TETRA}, {"CPENTA", ELEMENT_PENTA}, {"CFAST", ELEMENT_FAST}};
+    const int n = int(records.size());
+    if (m_view)
+        m_view->loadingStart();
+    for (int i = 0; i < n; ++i) {
+        if (m_view)
+            m_view->loadingSet(int(qint64(i) * 100 / n));
+        const nyBdfElementAbstract& record = *records[size_t(i)];
+        nyFemElement* element = nullptr;
+        for (const auto& kind : kinds)
+            if (record.cardName() == QLatin1String(kind.name))
+                element = nyFemElement::create(kind.type);
+        if (!element) {
+            if (m_view)
+                m_view->loadingStop();
+            return fail(QStringLiteral("Undefined record in elements found\n") +
+                        record.recordText());
+        }
+        m_elements.append(element);
+        if (!element->build(record)) {
+            if (m_view)
+                m_view->loadingStop();
+            return fail(record.recordText());
+        }
+    }
+    if (m_view)
+        m_view->loadingStop();
+    return true;
+}
+
+bool nyBdfModel::coordSystemIdsDistinct() const
+{
+    // A CORD1 card that defines one system has no second id (-1): two such cards do not share
+    // one.
+    auto oneCard = [](const nyCoordSystem* s) {
+        return s->type() >= 1 && s->type() <= 3 && s->secondId() > 0;
+    };
+    for (int b = 0; b < m_coordSystems.size(); ++b) {
+        const nyCoordSystem* sb = m_coordSystems[b];
+        for (int a = 0; a < b; ++a) {
+            const nyCoordSystem* sa = m_coordSystems[a];
+            if (sb->id() == sa->id())
+                return false;
+            if (oneCard(sb) && sb->secondId() == sa->id())
+                return false;
+            if (oneCard(sa) && sa->secondId() == (oneCard(sb) ? sb->secondId() : sb->id()))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool nyBdfModel::readCoordSystems()
+{
+    const auto& records = m_reader->bucket(nySPEC_COORDS);
+    if (records.empty())
+        return true;
+    startLine(QStringLiteral("Start reading ascii coordinates at "));
+    static const struct
+    {
+        const char* name;
+        int32_t type;
+    } kinds[] = {{"CORD1C", 1}, {"CORD1R", 2}, {"CORD1S", 3},
+                 {"CORD2C", 4}, {"CORD2R", 5}, {"CORD2S", 6}};
+    const int n = int(records.size());
+    if (m_view)
+        m_view->loadingStart();
+    for (int i = 0; i < n; ++i) {
+        if (m_view)
+            m_view->loadingSet(int(qint64(i) * 100 / n));
+        const nyBdfElementAbstract& record = *records[size_t(i)];
+        nyCoordSystem* system = nullptr;
+        for (const auto& kind : kinds) {
+            if (record.cardName() != QLatin1String(kind.name))
+                continue;
+            if (kind.type <= 3)
+                system = new nyCoordSystem1(kind.type);
+            else
+                system = new nyCoordSystem2(kind.type);
+        }
+        if (!system) {
+            if (m_view)
+                m_view->loadingStop();
+            return fail(QStringLiteral("Undefined record in coordinate systems found\n") +
+                        record.toText());
+        }
+        if (!system->build(record)) {
+            delete system;
+            if (m_view)
+                m_view->loadingStop();
+            return fail(record.recordText());
+        }
+        if (isCoordSystemIdFree(system))
+            m_coordSystems.append(system);
+        else
+            delete system;
+    }
+    if (m_view)
+        m_view->loadingStop();
+    if (!coordSystemIdsDistinct())
+        return fail(QStringLiteral("Coordinate systems with equal indices are detected\n"));
+    return true;
+}
+
+bool nyBdfModel::readConstraintRecords()
+{
+    startLine(QStringLiteral("Start reading ascii records at "));
+    const auto& records = m_reader->bucket(nySPEC_EXTRA);
+    const int n = int(records.size());
+    if (m_view)
+        m_view->loadingStart();
+    for (int i = 0; i < n; ++i) {
+        if (m_view)
+            m_view->loadingSet(int(qint64(i) * 100 / n));
+        const nyBdfElementAbstract& record = *records[size_t(i)];
+        const QString& name = record.cardName();
+        bool ok = true;
+        if (name == QLatin1String("RBE1") || name == QLatin1String("RBE2") ||
+            name == QLatin1String("RBE3")) {
+            nyFemConnector* c = nyFemConnector::create(
+                name == QLatin1String("RBE1")   ? CONNECTOR_RBE1
+                : name == QLatin1String("RBE2") ? CONNECTOR_RBE2
+                                                : CONNECTOR_RBE3);
+            m_rigidConnectors.append(c);
+            ok = c->build(record);
+        } else if (name == QLatin1String("MPC")) {
+            nyFemConnector* c = nyFemConnector::create(CONNECTOR_MPC);
+            m_mpcConnectors.append(c);
+            ok = c->build(record);
+        } else if (name == QLatin1String("SPC1")) {
+            ok = readSpc1(record);
+        } else if (name == QLatin1String("SPC")) {
+            ok = readSpc(record);
+        }
+        if (!ok) {
+            if (m_view)
+                m_view->loadingStop();
+            return fail(record.recordText());
+        }
+    }
+    if (m_view)
+        m_view->loadingStop();
+    return readScalarPoints();
+}
+
+bool nyBdfModel::readSpc1(const nyBdfElementAbstract& record)
+{
+    const int count = record.fieldCount();
+    if (count < 3)
+        return false;
+    const QString components = record.textField(1).trimmed();
+    const bool gridMode = components.isEmpty() || components == QLatin1String("0");
+    if (!gridMode && !isComponentText(components))
+        return false;
+
+    QVector<int32_t> grids;
+    if (count > 3 && isTextField(record, 3) &&
+        record.textField(3).trimmed() == QLatin1String("THRU")) {
+        const int32_t first = record.intField(2);
+        const int32_t last = record.intField(4);
+        if (count != 5 || first == 0 || last == 0 || first == BDF_BLANK_INT ||
+            last == BDF_BLANK_INT || last < first)
+            return false;
+        if (qint64(last) - first >= qint64(1) << 24)
+            return false;
+        for (int32_t g = first; g <= last; ++g)
+            grids.append(g);
+    } else {
+        for (int i = 2; i < count; ++i) {
+            const int32_t grid = record.intField(i);
+            if (grid == 0)
+                return false;
+            grids.append(grid);
+        }
+    }
+
+    if (gridMode) {
+        nyFemConstraints& c = constraintRecord();
+        c.constrainedGrids += grids;
+        return true;
+    }
+    // The reader leaves constraint cards in file ids: a grid is found through the grid map, and
+    // one the model does not hold is refused before any mask changes.
+    const nyBdfIdMap& map = m_reader->idMap(nySPEC_GRID);
+    QVector<int> positions;
+    for (int32_t grid : grids) {
+        const int32_t number =
+            bdfIdMapLookup(grid, map.empty() ? nullptr : map.data(), int(map.size()));
+        if (number < 1 || number > m_nodes.size())
+            return false;
+        positions.append(number - 1);
+    }
+    for (int position : positions)
+        for (QChar digit : components)
+            m_nodes[position]->addComponent(digit);
+    return true;
+}
+
+bool nyBdfModel::readSpc(const nyBdfElementAbstract& record)
+{
+    const QStringList pieces =
+        record.toText().split(QRegExp(QStringLiteral("[\t ]")), Qt::SkipEmptyParts);
+    const int triples = pieces.size() == 5 ? 1 : 2;
+    nyFemConstraints& c = constraintRecord();
+    for (int t = 0; t < triples; ++t) {
+        const int g = 1 + 3 * t;
+        const QString componentText = record.textField(g + 1).trimmed();
+        if (isBlank(record, g)) {
+            if (t == 0)
+                return false;
+            if (!componentText.isEmpty() || !isBlank(record, g + 2))
+                return false;
+            c.entries.append(nySpcEntry{0, 0, 0.0f});
+            return true;
+        }
+        const int32_t grid = record.intField(g);
+        if (grid <= 0)
+            return false;
+        if (!componentText.isEmpty() && componentText != QLatin1String("0") &&
+            !isComponentText(componentText))
+            return false;
+        bool numeric = false;
+        const int32_t components = componentText.isEmpty() ? 0 : componentText.toInt(&numeric);
+        if (!componentText.isEmpty() && !numeric)
+            return false;
+        c.entries.append(nySpcEntry{grid, components, record.realField(g + 2)});
+    }
+    return true;
+}
+
+bool nyBdfModel::readScalarPoints()
+{
+    const auto& records = m_reader->bucket(nySPEC_POINT);
+    if (records.empty())
+        return true;
+    nyFemConstraints& c = constraintRecord();
+    const int32_t first = records.front()->intField(0);
+    // A failure names the card, like every other failing record.
+    if (first <= 0 || first == BDF_BLANK_INT)
+        return fail(records.front()->recordText());
+    c.firstScalarPoint = first;
+    if (records.size() > 1)
+        c.lastScalarPoint = first + int32_t(records.size()) - 1;
+    return true;
+}

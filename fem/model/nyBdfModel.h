@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+
+class nyBdfElementAbstract;
+class nyBdfReader;
+class nyCoordSystem;
+class nyFemConnector;
+class nyFemElement;
+class nyFemGroup;
+class nyFemMaterial;
+class nyFemReportSink;
+struct nyFemNode;
+
+// One SPC triple: grid, component digits as a decimal number (0 for none), enforced value
+// (blank -999999).
+struct nySpcEntry
+{
+    int32_t grid = 0;
+    int32_t components = 0;
+    float value = 0.0f;
+};
+
+// The single-point constraints of the model.
+struct nyFemConstraints
+{
+    int32_t firstScalarPoint = 0;
+    int32_t lastScalarPoint = 0;
+    // Grids of SPC1 cards whose component is "0" or empty.
+    QVector<int32_t> constrainedGrids;
+    QVector<nySpcEntry> entries;
+};
+
+// The finite-element model read from a Nastran bulk-data file, with the reader that read it
+// (its renumbering maps and file list are read by the model's users).
+class nyBdfModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Log lines and progress go to the sink (not owned); null reports nothing.
+    explicit nyBdfModel(nyFemReportSink* sink = nullptr);
+    ~nyBdfModel() override;
+
+    void clear();
+    // Reads the file and its includes and builds the model; true when every stage succeeded.
+    // On failure the reader's error text says why.
+    bool load(const QString& fileName);
+
+    bool readFiles(const QString& fileName);
+    bool readNodes();
+    bool readMaterials();
+    bool readGroups();
+    bool readElements();
+    bool readCoordSystems();
+    bool readConstraintRecords();
+    bool readSpc1(const nyBdfElementAbstract& record);
+    bool readSpc(const nyBdfElementAbstract& record);
+    bool readScalarPoints();
+    bool isMaterialIdFree(const nyFemMaterial* material) const;
+    bool isCoordSystemIdFree(const nyCoordSystem* system) const;
+    bool coordSystemIdsDistinct() const;
+
+    const QVector<nyFemNode*>& nodes() const { return m_nodes; }
+    const QVector<nyFemElement*>& elements() const { return m_elements; }
+    const QVector<nyFemConnector*>& rigidConnectors() const { return m_rigidConnectors; }
+    const QVector<nyFemGroup*>& groups() const { return m_groups; }
+    const QVector<nyFemMaterial*>& materials() const { return m_materials; }
+    const QVector<nyCoordSystem*>& coordSystems() const { return m_coordSystems; }
+    const nyFemConstraints* constraints() const { return m_constraints; }
+    const QVector<nyFemConnector*>& mpcConnectors() const { return m_mpcConnectors; }
+    nyBdfReader* reader() const { return m_reader; }
+    // The reader's error text, empty without a reader.
+    QString errorText() const;
+
+signals:
+    void changed();
+
+private:
+    bool fail(const QString& text);
+    void startLine(const QString& text);
+    nyFemConstraints& constraintRecord();
+
+    nyFemReportSink* m_view;
+    QVector<nyFemNode*> m_nodes;
+    QVector<nyFemElement*> m_elements;
+    QVector<nyFemConnector*> m_rigidConnectors;
+    QVector<nyFemGroup*> m_groups;
+    QVector<nyFemMaterial*> m_materials;
+    QVector<nyCoordSystem*> m_coordSystems;
+    nyFemConstraints* m_constraints = nullptr;
+    QVector<nyFemConnector*> m_mpcConnectors;
+    nyBdfReader* m_reader = nullptr;
+};

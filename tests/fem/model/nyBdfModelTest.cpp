@@ -1,0 +1,365 @@
+#include "fem/model/nyBdfModel.h"
+
+#include "core/nyRandom.h"
+#include "fem/bdf/nyBdfReader.h"
+#include "fem/model/nyCoordSystem.h"
+#include "fem/model/nyFemConnector.h"
+#include "fem/model/nyFemElement.h"
+#include "fem/model/nyFemGroup.h"
+#include "fem/model/nyFemMaterial.h"
+#include "fem/model/nyFemNode.h"
+#include "fem/nyFemReportSink.h"
+
+#include "nyTestDir.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace {
+
+QByteArray line8(std::initializer_list<const char*> fields)
+{
+    QByteArray line;
+    for (const char* field : fields)
+        line += QByteArray(field).leftJustified(8, ' ');
+    return line;
+}
+
+QByteArray deck(std::initializer_list<QByteArray> lines)
+{
+    QByteArray text;
+    for (const QByteArray& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+QByteArray corpus(const char* name)
+{
+    QFile file(QStringLiteral(NYRO_TEST_DATA_DIR "/bdf/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The compressed form: a 68-byte header ending in the little-endian length, then qCompress.
+QByteArray compressedFile(const QByteArray& text)
+{
+    const QByteArray packed = qCompress(text);
+    QByteArray header(68, 'h');
+    qToLittleEndian<quint32>(quint32(packed.size()), header.data() + 64);
+    return header + packed;
+}
+
+struct RecordingSink : nyFemReportSink
+{
+    void addLogString(const QString& text, int kind) override
+    {
+        logs << QString::number(kind) + ":" + text;
+    }
+    void loadingStart() override { ++starts; }
+    void loadingStop() override { ++stops; }
+    QStringList logs;
+    int starts = 0;
+    int stops = 0;
+};
+
+const QByteArray kGrids = deck({line8({"GRID", "11", "", "0.0", "0.0", "0.0"}),
+                                line8({"GRID", "12", "", "1.0", "0.0", "0.0"}),
+                                line8({"GRID", "13", "", "1.0", "1.0", "0.0"}),
+                                line8({"GRID", "14", "", "0.0", "1.0", "0.0"})});
+const QByteArray kMaterial = deck({line8({"MAT1", "1", "70000.", "", "0.3"})});
+const QByteArray kGroup = deck({line8({"PSHELL", "5", "1", "1.0", "1"})});
+const QByteArray kElement = deck({line8({"CQUAD4", "1", "5", "11", "12", "13", "14"})});
+const QByteArray kModel = kGrids + kMaterial + kGroup + kElement;
+
+// Loads a deck written to a file of that name in a fresh folder.
+struct Loaded
+{
+    explicit Loaded(const QByteArray& text, const QString& name = QStringLiteral("deck.bdf"))
+    {
+        EXPECT_TRUE(dir.write(name, text));
+        ok = model.load(dir.file(name));
+    }
+    nyTestDir dir;
+    RecordingSink sink;
+    nyBdfModel model{&sink};
+    bool ok = false;
+};
+
+} // namespace
+
+TEST(BdfModel, SmallModelLoadsWithStartLines)
+{
+    Loaded l(kModel);
+    ASSERT_TRUE(l.ok) << qPrintable(l.model.errorText());
+    EXPECT_EQ(l.model.nodes().size(), 4);
+    EXPECT_EQ(l.model.nodes()[3]->gridId, 4);
+    ASSERT_EQ(l.model.elements().size(), 1);
+    EXPECT_EQ(l.model.elements()[0]->cornerGrids(), (QVector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(l.model.materials().size(), 1);
+    EXPECT_EQ(l.model.groups().size(), 1);
+    EXPECT_EQ(l.model.constraints(), nullptr);
+    EXPECT_TRUE(l.sink.logs.contains(QStringLiteral("2:Read 4 nodes")));
+    const QRegExp start(QStringLiteral("1:Start reading ascii nodes at \\d\\d:\\d\\d:\\d\\d "
+                                       "\\(\\d\\d\\.\\d\\d\\.\\d\\d\\d\\d\\)"));
+    EXPECT_GE(l.sink.logs.indexOf(start), 0) << qPrintable(l.sink.logs.join("|"));
+    EXPECT_EQ(l.sink.starts, l.sink.stops);
+}
+
+TEST(BdfModel, StageFailures)
+{
+    const QByteArray cord1 = deck({line8({"CORD2R", "3", "", "0.0", "0.0", "0.0", "0.0", "0.0", "1.0"}),
+                                   line8({"", "1.0", "0.0", "0.0"}),
+                                   line8({"CORD1R", "2", "11", "12", "13", "3", "12", "13", "14"})});
+    struct Case
+    {
+        QByteArray text;
+        QString error;
+    };
+    const Case cases[] = {
+        {kMaterial + kGroup + kElement, "No existing nodes found\n"},
+        {kGrids + kGroup + kElement, "No materials are defined in the model\n"},
+        {kGrids + kMaterial + kElement, "No groups defined in the model\n"},
+        {kGrids + kMaterial + kGroup, "No elements defined in the model\n"},
+        {kModel + cord1, "Coordinate systems with equal indices are detected\n"},
+    };
+    for (const Case& c : cases) {
+        Loaded l(c.text);
+        EXPECT_FALSE(l.ok);
+        EXPECT_EQ(l.model.errorText(), c.error);
+        EXPECT_EQ(l.sink.starts, l.sink.stops) << qPrintable(c.error);
+    }
+
+    // A property card with bad fields is logged and its record text is the error.
+    Loaded badGroup(kGrids + kMaterial + deck({line8({"PSHELL", "5", "1", "-1.0"})}) + kElement);
+    EXPECT_FALSE(badGroup.ok);
+    EXPECT_TRUE(badGroup.model.errorText().startsWith("PSHELL"));
+    EXPECT_TRUE(badGroup.sink.logs.filter(QRegExp("^3:Check fields in record: PSHELL")).size() == 1);
+
+    // A file that cannot be read.
+    nyTestDir dir;
+    RecordingSink sink;
+    nyBdfModel missing(&sink);
+    EXPECT_FALSE(missing.load(dir.file("absent.bdf")));
+    ASSERT_FALSE(sink.logs.isEmpty());
+    EXPECT_TRUE(sink.logs.last().startsWith("128:Error in the data file format:\n"));
+}
+
+TEST(BdfModel, DuplicatesKeepTheFirst)
+{
+    Loaded l(kModel + deck({line8({"MAT1", "1", "1000.", "", "0.2"}),
+                            line8({"CORD2R", "3", "", "0.0", "0.0", "0.0", "0.0", "0.0", "1.0"}),
+                            line8({"", "1.0", "0.0", "0.0"}),
+                            line8({"CORD2R", "3", "", "5.0", "0.0", "0.0", "0.0", "0.0", "1.0"}),
+                            line8({"", "1.0", "0.0", "0.0"})}));
+    ASSERT_TRUE(l.ok) << qPrintable(l.model.errorText());
+    ASSERT_EQ(l.model.materials().size(), 1);
+    EXPECT_EQ(l.model.materials()[0]->values()[0], 70000.0f);
+    ASSERT_EQ(l.model.coordSystems().size(), 1);
+    EXPECT_EQ(l.model.coordSystems()[0]->points()[0], 0.0f);
+}
+
+TEST(BdfModel, Spc1AndSpcCards)
+{
+    const QByteArray grids8 =
+        kModel + deck({line8({"GRID", "15", "", "0.0", "0.0", "1.0"}),
+                       line8({"GRID", "16", "", "0.0", "0.0", "2.0"}),
+                       line8({"GRID", "17", "", "0.0", "0.0", "3.0"}),
+                       line8({"GRID", "18", "", "0.0", "0.0", "4.0"})});
+    Loaded thru(grids8 + deck({line8({"SPC1", "1", "123", "15", "THRU", "18"}),
+                               line8({"SPC1", "1", "0", "15", "16"}),
+                               line8({"SPC", "1", "15", "123"})}));
+    ASSERT_TRUE(thru.ok) << qPrintable(thru.model.errorText());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(thru.model.nodes()[i]->constraintMask, i >= 4 ? 7 : 0) << i;
+    ASSERT_TRUE(thru.model.constraints());
+    // Constraint cards keep the grid ids of the file.
+    EXPECT_EQ(thru.model.constraints()->constrainedGrids, (QVector<int32_t>{15, 16}));
+    const auto& entries = thru.model.constraints()->entries;
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].grid, 15);
+    EXPECT_EQ(entries[0].components, 123);
+    EXPECT_EQ(entries[0].value, -999999.0f);
+    EXPECT_EQ(entries[1].grid, 0);
+
+    const QByteArray failing[] = {
+        line8({"SPC1", "1", "123", "18", "THRU", "15"}),
+        line8({"SPC1", "1", "127", "15"}),
+        line8({"SPC1", "1", "123", "15", "thru", "18"}),
+        line8({"SPC", "1", "", "123", "0.0"}),
+    };
+    for (const QByteArray& card : failing) {
+        Loaded l(grids8 + card + "\r\n");
+        EXPECT_FALSE(l.ok) << card.constData();
+        EXPECT_FALSE(l.model.errorText().isEmpty());
+    }
+}
+
+TEST(BdfModel, Spc1GridOutsideTheModelIsRefused)
+{
+    // The grids of the model are 11 to 14: an SPC1 card names them by those ids, and one
+    // naming a grid the model lacks changes no mask.
+    Loaded l(kModel);
+    ASSERT_TRUE(l.ok);
+    nyBdfReader reader;
+    ASSERT_TRUE(reader.readFile(deck({line8({"SPC1", "1", "123", "3", "THRU", "9"}),
+                                      line8({"SPC1", "1", "123", "12", "15"}),
+                                      line8({"SPC1", "1", "123", "2"})})));
+    reader.distributeRecords();
+    for (const nyBdfElementAbstract* record : reader.bucket(nySPEC_EXTRA))
+        EXPECT_FALSE(l.model.readSpc1(*record)) << qPrintable(record->recordText());
+    for (const nyFemNode* node : l.model.nodes())
+        EXPECT_EQ(node->constraintMask, 0);
+
+    Loaded named(kModel + deck({line8({"SPC1", "1", "12", "12", "THRU", "13"})}));
+    ASSERT_TRUE(named.ok) << qPrintable(named.model.errorText());
+    EXPECT_EQ(named.model.nodes()[0]->constraintMask, 0);
+    EXPECT_EQ(named.model.nodes()[1]->constraintMask, 3);
+    EXPECT_EQ(named.model.nodes()[2]->constraintMask, 3);
+}
+
+TEST(BdfModel, ConnectorsAndScalarPoints)
+{
+    Loaded l(kModel + deck({line8({"RBE2", "9", "11", "123", "12", "13"}),
+                            line8({"MPC", "7", "11", "1", "1.0", "12", "1", "-1.0"}),
+                            line8({"SPOINT", "40"}), line8({"SPOINT", "41"}),
+                            line8({"SPOINT", "42"})}));
+    ASSERT_TRUE(l.ok) << qPrintable(l.model.errorText());
+    ASSERT_EQ(l.model.rigidConnectors().size(), 1);
+    ASSERT_EQ(l.model.mpcConnectors().size(), 1);
+    EXPECT_EQ(l.model.mpcConnectors()[0]->id(), 7);
+    ASSERT_TRUE(l.model.constraints());
+    // Scalar points are numbered after the grid points.
+    EXPECT_EQ(l.model.constraints()->firstScalarPoint, 5);
+    EXPECT_EQ(l.model.constraints()->lastScalarPoint, 7);
+}
+
+TEST(BdfModel, CompressedDecksLoadLikeTheirPlainForm)
+{
+    Loaded plain(kModel);
+    ASSERT_TRUE(plain.ok);
+    Loaded packed(compressedFile(kModel), QStringLiteral("deck.QZ"));
+    ASSERT_TRUE(packed.ok) << qPrintable(packed.model.errorText());
+    EXPECT_EQ(packed.model.nodes().size(), plain.model.nodes().size());
+    EXPECT_EQ(packed.model.elements().size(), plain.model.elements().size());
+
+    // Included in compressed form.
+    nyTestDir dir;
+    ASSERT_TRUE(dir.write("mesh.bdf.qz", compressedFile(kGrids + kElement)));
+    ASSERT_TRUE(dir.write("main.bdf", deck({"INCLUDE 'mesh.bdf.qz'"}) + kMaterial + kGroup));
+    nyBdfModel included;
+    ASSERT_TRUE(included.load(dir.file("main.bdf"))) << qPrintable(included.errorText());
+    EXPECT_EQ(included.nodes().size(), 4);
+    EXPECT_EQ(included.reader()->fileList().size(), 2);
+
+    // Broken compressed files fail with a text.
+    QByteArray huge = compressedFile(kModel);
+    qToLittleEndian<quint32>(0xfffffff0u, huge.data() + 64);
+    QByteArray declared = compressedFile(kModel);
+    qToBigEndian<quint32>(0x7fffffffu, declared.data() + 68);
+    QByteArray garbage = compressedFile(kModel);
+    for (int i = 76; i < garbage.size(); ++i)
+        garbage[i] = char(i * 7);
+    for (const QByteArray& bad : {QByteArray("short"), huge, declared, garbage}) {
+        Loaded l(bad, QStringLiteral("bad.qz"));
+        EXPECT_FALSE(l.ok);
+        EXPECT_FALSE(l.model.errorText().isEmpty());
+    }
+}
+
+TEST(BdfModel, CorpusDecksLoadOrFailWithTheirText)
+{
+    struct Case
+    {
+        const char* name;
+        bool loads;
+        const char* errorStart;
+    };
+    const Case cases[] = {
+        {"all_cards.bdf", true, ""},
+        {"preprocessor.bdf", true, ""},
+        {"include_main.bdf", false, "SPC1    1       123     1       thru"},
+        {"padded80.bdf", false, "MAT1    1       7.0 +4"},
+    };
+    nyTestDir dir;
+    for (const char* name : {"all_cards.bdf", "preprocessor.bdf", "include_main.bdf",
+                             "include_mesh.bdf", "padded80.bdf"})
+        ASSERT_TRUE(dir.write(name, corpus(name))) << name;
+    for (const Case& c : cases) {
+        nyBdfModel model;
+        EXPECT_EQ(model.load(dir.file(c.name)), c.loads)
+            << c.name << ": " << qPrintable(model.errorText());
+        if (!c.loads) {
+            EXPECT_FALSE(model.errorText().isEmpty()) << c.name;
+            EXPECT_TRUE(model.errorText().startsWith(QLatin1String(c.errorStart)))
+                << c.name << ": " << qPrintable(model.errorText());
+        }
+    }
+
+    nyBdfModel all;
+    ASSERT_TRUE(all.load(dir.file("all_cards.bdf")));
+    EXPECT_EQ(all.nodes().size(), 20);
+    EXPECT_EQ(all.materials().size(), 4);
+    EXPECT_EQ(all.groups().size(), 7);
+    EXPECT_EQ(all.elements().size(), 12);
+    EXPECT_EQ(all.coordSystems().size(), 6);
+    EXPECT_EQ(all.rigidConnectors().size(), 3);
+    EXPECT_EQ(all.mpcConnectors().size(), 1);
+    ASSERT_TRUE(all.constraints());
+    EXPECT_EQ(all.constraints()->entries.size(), 1);
+    EXPECT_EQ(all.constraints()->constrainedGrids.size(), 2);
+}
+
+// Seeded mutations of the corpus decks: each load ends in success or an error text.
+TEST(BdfModel, MutatedCorpusDecksEndInSuccessOrAnErrorText)
+{
+    nyTestDir dir;
+    ASSERT_TRUE(dir.write("include_mesh.bdf", corpus("include_mesh.bdf")));
+    nyRandomGenerator random(20261214);
+    int runs = 0;
+    for (const char* name : {"all_cards.bdf", "preprocessor.bdf", "include_main.bdf",
+                             "padded80.bdf"}) {
+        const QByteArray original = corpus(name);
+        ASSERT_FALSE(original.isEmpty()) << name;
+        for (int round = 0; round < 200; ++round) {
+            QByteArray text = original;
+            const int kind = quint32(random.draw()) % 5;
+            const int at = int(quint32(random.draw()) * quint32(text.size()) / 32768u);
+            switch (kind) {
+            case 0: text.truncate(at); break;
+            case 1:
+                for (int k = 0; k < 4; ++k) {
+                    const int p = int(quint32(random.draw()) * quint32(text.size()) / 32768u);
+                    text[p] = char(quint32(random.draw()) & 0xff);
+                }
+                break;
+            case 2: {
+                const int lineStart = text.lastIndexOf('\n', at) + 1;
+                const int lineEnd = text.indexOf('\n', at);
+                if (lineEnd > lineStart)
+                    text.insert(lineStart, text.mid(lineStart, lineEnd - lineStart + 1).repeated(3));
+                break;
+            }
+            case 3: text.remove(at, int(quint32(random.draw()) % 40)); break;
+            default: {
+                const char* digits = "0123456789.-+E* ";
+                text[at] = digits[quint32(random.draw()) % 16];
+                break;
+            }
+            }
+            const bool compressed = round % 10 == 9;
+            QByteArray file = compressed ? compressedFile(text) : text;
+            if (compressed && round % 20 == 19)
+                qToLittleEndian<quint32>(quint32(quint32(random.draw())) << 16, file.data() + 64);
+            const QString fileName = compressed ? QStringLiteral("m.qz") : QStringLiteral("m.bdf");
+            ASSERT_TRUE(dir.write(fileName, file));
+            nyBdfModel model;
+            const bool ok = model.load(dir.file(fileName));
+            EXPECT_TRUE(ok || !model.errorText().isEmpty()) << name << " round " << round;
+            ++runs;
+        }
+    }
+    EXPECT_EQ(runs, 800);
+}
