@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
