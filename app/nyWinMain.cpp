@@ -8,9 +8,11 @@
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyDialogRunner.h"
 #include "ui/nyIconTable.h"
 #include "ui/nyLeftToolBar.h"
 #include "ui/nyToolBar.h"
+#include "ui/nyWinDialogDefaultFasteners.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
@@ -71,6 +73,17 @@ const QStringList projectOnlyAtStart = {"Load Init gap from bin file",
                                         "Save SLV file"};
 
 // What the model asks of the window, carried out by the window.
+// The window's dialogs: the standard ones, plus the program's own that the model asks for.
+class nyWinMainDialogs : public nyDialogProvider
+{
+public:
+    int defaultFasteners(QWidget* parent) override
+    {
+        nyWinDialogDefaultFasteners dialog(nyWinWork::scene(), parent);
+        return nyDialogRunner::run(dialog);
+    }
+};
+
 class nyWinMainServices : public nyAppServices
 {
 public:
@@ -157,7 +170,7 @@ void nyWinMain::init()
     // The model reaches the window through these from here on.
     m_services = std::make_unique<nyWinMainServices>(this);
     nyAppServices::install(m_services.get());
-    m_dialogs = std::make_unique<nyDialogProvider>();
+    m_dialogs = std::make_unique<nyWinMainDialogs>();
     nyDialogs::install(m_dialogs.get());
 
     // 1. Title, icon and built-in geometry.

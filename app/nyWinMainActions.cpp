@@ -1,5 +1,13 @@
 #include "app/nyWinMain.h"
 
+#include "app/nyWinProgress.h"
+#include "core/nyDialogs.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyDialogRunner.h"
+#include "ui/nyWinDialogLibrary.h"
+#include "ui/nyWinDialogPlot.h"
+#include "ui/nyWinWork.h"
+
 // Slots whose actions come with their own changes (opening and saving projects, Calculate and
 // the result display, view and camera actions, picking, file, force, gap, fastening, export and
 // dialog actions). Until then their actions do nothing.
@@ -42,8 +50,21 @@ int nyWinMain::chooseExcludedPartDlg()
     return -1;
 }
 
-void nyWinMain::onActionLibrary() {}
-void nyWinMain::onActionDefaultFasteners() {}
+void nyWinMain::onActionLibrary()
+{
+    {
+        nyWinDialogLibrary dialog(nyWinWork::scene(), this);
+        nyDialogRunner::run(dialog);
+    }
+    repaintNow(this);
+}
+
+void nyWinMain::onActionDefaultFasteners()
+{
+    nyDialogs::defaultFasteners(this);
+    repaintNow(this);
+}
+
 void nyWinMain::onHelpTopics() {}
 void nyWinMain::onAbout() {}
 void nyWinMain::onSelectRect(float, float, float, float) {}
@@ -53,7 +74,12 @@ void nyWinMain::onFinishEditMax() {}
 void nyWinMain::onFinishEditBound() {}
 void nyWinMain::onActionSaveScreenshot() {}
 void nyWinMain::onActionSaveListOfScreenshots() {}
-void nyWinMain::onActionPrintPlot() {}
+void nyWinMain::onActionPrintPlot()
+{
+    nyWinDialogPlot dialog(nyWinWork::scene(), this);
+    nyDialogRunner::run(dialog);
+}
+
 void nyWinMain::onActionCustomize() {}
 void nyWinMain::onActionChangeProjection() {}
 void nyWinMain::onActionSaveProject() {}

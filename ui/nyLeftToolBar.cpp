@@ -6,7 +6,9 @@
 #include "core/nyDialogs.h"
 #include "gaps/nyStencilFile.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyDialogRunner.h"
 #include "ui/nyIconTable.h"
+#include "ui/nyWinDialogPlot.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
@@ -267,9 +269,12 @@ void nyLeftToolBar::onActionVerifyGapArrange()
     if (!m_runs.verify(scene, folder, true))
         return;
     refreshStageAndFastenerTrees();
-    // The statistics plot joins here on Yes once the plot dialog exists.
-    nyDialogs::question(this, "Visualisation", "Do you want to plot the result for all slots?",
-                        QMessageBox::Yes | QMessageBox::No);
+    if (nyDialogs::question(this, "Visualisation", "Do you want to plot the result for all slots?",
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    nyWinDialogPlot plot(scene, m_mainWindow);
+    plot.plotVerificationResults();
+    nyDialogRunner::run(plot);
 }
 
 void nyLeftToolBar::onActionCalcForces()

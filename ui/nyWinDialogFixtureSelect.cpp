@@ -2,6 +2,7 @@
 
 #include "scene/nyFixtureLibrary.h"
 #include "scene/nyFixtureTerm.h"
+#include "ui/nyIconTable.h"
 
 #include <QErrorMessage>
 
@@ -24,15 +25,15 @@ QIcon fixtureTypeIcon(int type)
 {
     switch (type) {
     case FIXTURE_RIVET:
-        return QIcon(QStringLiteral(":ico_rivet.png"));
+        return QIcon(loadIcon32(31)); // ":ico_rivet.png"
     case FIXTURE_FASTENER:
-        return QIcon(QStringLiteral(":ico_fastener.png"));
+        return QIcon(loadIcon32(30)); // ":ico_fastener.png"
     case FIXTURE_CLAMP:
-        return QIcon(QStringLiteral(":ico_clamp.png"));
+        return QIcon(loadIcon32(32)); // ":ico_clamp.png"
     case FIXTURE_PROBE:
-        return QIcon(QStringLiteral(":ico_probe.png"));
+        return QIcon(loadIcon32(2)); // ":ico_probe.png"
     case FIXTURE_DRILL:
-        return QIcon(QStringLiteral(":ico_swirl.png"));
+        return QIcon(loadIcon32(33)); // ":ico_swirl.png"
     default:
         return QIcon();
     }

@@ -7,6 +7,7 @@
 #include "scene/nyFixtureLibrary.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyIconTable.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -158,7 +159,7 @@ nyWinDialogPlot::nyWinDialogPlot(const QVector<float>& forces, QWidget* parent)
     : QDialog(parent), m_title(QStringLiteral("Plot"))
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":let_c.png")));
+    setWindowIcon(QIcon(loadIcon32(5))); // ":let_c.png"
     auto* layout = new QVBoxLayout(this);
     createPlot();
     layout->addWidget(m_plot);

@@ -5,6 +5,7 @@
 #include "app/nyWinMain.h"
 #include "gaps/nyGapStencil.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyDialogRunner.h"
 #include "ui/nyWinWork.h"
 
 #include "nyScriptedDialogs.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 
@@ -253,6 +255,20 @@ TEST_F(ViewToolBarTest, VerificationOfOneCloudAsksForThePlotOnlyAfterSuccess)
     EXPECT_EQ(m_dialogs.m_shown[1].title, "Visualisation");
     EXPECT_EQ(m_dialogs.m_shown[1].text, "Do you want to plot the result for all slots?");
     EXPECT_EQ(m_dialogs.m_shown[1].buttons, QMessageBox::Yes | QMessageBox::No);
+
+    // Yes opens the statistics plot on the verification results.
+    QStringList asked;
+    nyDialogRunner::install([&asked](QDialog& dialog) {
+        asked << QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    m_dialogs.m_shown.clear();
+    m_dialogs.answer(m_dir.file("cloud"));
+    m_dialogs.answer(QMessageBox::Yes);
+    m_bar->action("Verify arrangement for gap cloud")->trigger();
+    nyDialogRunner::install(nullptr);
+    EXPECT_EQ(m_dialogs.m_shown.size(), 2);
+    EXPECT_EQ(asked, QStringList{"nyWinDialogPlot"});
 
     // Fastener-order mode asks first; Cancel runs nothing, Yes the order verification.
     m_scene->m_ffeOrderMode = true;
