@@ -1,5 +1,7 @@
 #include "core/nyStlMesh.h"
 
+#include "core/nyTextFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <algorithm>
@@ -72,7 +74,11 @@ nyV3d v3dAt(const char* p)
 class AsciiCursor
 {
 public:
-    AsciiCursor(const char* begin, const char* end) : m_pos(begin), m_end(end) {}
+    // A cursor over one line without its line end; hasLine false stands for the end of the text.
+    AsciiCursor(const char* begin, const char* end, bool hasLine = true)
+        : m_pos(begin), m_end(end), m_hasLine(hasLine)
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_end; }
 
@@ -94,14 +100,11 @@ public:
         return true;
     }
 
-    // Passes over the rest of the line including its LF; false when the text ends first.
+    // Passes over the rest of the line; false when the text had ended before it.
     bool skipLine()
     {
-        const void* lf = std::memchr(m_pos, '\n', size_t(m_end - m_pos));
-        if (!lf)
-            return false;
-        m_pos = static_cast<const char*>(lf) + 1;
-        return true;
+        m_pos = m_end;
+        return m_hasLine;
     }
 
     // Leading spaces, then one word ending at a space; the cursor stops after that space.
@@ -117,7 +120,7 @@ public:
     }
 
     // Three numbers separated by spaces, the third ending at a space or the line end, then the
-    // rest of the line including its LF. A line ending in LF alone is accepted as well.
+    // rest of the line.
     bool parseStlTriple(nyV3d& v)
     {
         float* out[3] = {&v.x, &v.y, &v.z};
@@ -126,7 +129,7 @@ public:
             const char* start = m_pos;
             while (m_pos < m_end && *m_pos != ' ' && *m_pos != '\r' && *m_pos != '\n')
                 ++m_pos;
-            if (m_pos >= m_end || (i < 2 && *m_pos != ' '))
+            if (i < 2 && (m_pos >= m_end || *m_pos != ' '))
                 return false;
             *out[i] = toFloat(start, m_pos);
         }
@@ -153,6 +156,7 @@ private:
 
     const char* m_pos;
     const char* m_end;
+    bool m_hasLine;
 };
 
 } // namespace
@@ -244,12 +248,16 @@ int nyStlMesh::readAscii(const QString& fileName)
     // The text is parsed line by line as it is read, and the facets grow with what was parsed:
     // memory follows the facets the file holds, never an estimate from its size. A line holding
     // a zero byte reads as an empty line, which no step accepts.
+    nyTextLineReader lines(file);
     QByteArray line;
-    auto nextLine = [&file, &line]() {
-        line = file.readLine();
-        if (line.contains('\0'))
+    auto nextLine = [&lines, &line]() {
+        // A last line cut short is no whole line: only "endsolid" may stand there.
+        bool hasLine = lines.next(line) && lines.lineEnded();
+        if (line.contains('\0')) {
             line.clear();
-        return AsciiCursor(line.constData(), line.constData() + line.size());
+            hasLine = false;
+        }
+        return AsciiCursor(line.constData(), line.constData() + line.size(), hasLine);
     };
 
     std::vector<nyStlFacet> parsed;

@@ -98,6 +98,59 @@ nyTextRead readTextFileLines(const QString& fileName, QStringList& lines)
     return result;
 }
 
+bool nyTextLineReader::fill()
+{
+    m_buffer.remove(0, m_begin);
+    m_begin = 0;
+    const QByteArray chunk = m_device.read(1 << 16);
+    if (chunk.isEmpty())
+        return false;
+    m_buffer.append(chunk);
+    return true;
+}
+
+bool nyTextLineReader::next(QByteArray& line)
+{
+    line.clear();
+    int scanned = m_begin;
+    for (;;) {
+        if (scanned >= m_buffer.size()) {
+            const int offset = scanned - m_begin;
+            if (!fill()) {
+                // The text ends: a last line without a line end is still a line.
+                if (m_begin >= m_buffer.size())
+                    return false;
+                line = m_buffer.mid(m_begin);
+                m_begin = m_buffer.size();
+                m_lineEnded = false;
+                break;
+            }
+            scanned = m_begin + offset;
+            continue;
+        }
+        const char c = m_buffer.at(scanned);
+        if (m_skipLf && scanned == m_begin) {
+            m_skipLf = false;
+            if (c == '\n') {
+                ++m_begin;
+                ++scanned;
+                continue;
+            }
+        }
+        if (c == '\r' || c == '\n') {
+            line = m_buffer.mid(m_begin, scanned - m_begin);
+            m_skipLf = c == '\r';
+            m_begin = scanned + 1;
+            m_lineEnded = true;
+            break;
+        }
+        ++scanned;
+    }
+    if (line.contains('\0'))
+        m_zeroByte = true;
+    return true;
+}
+
 QStringList splitTextLines(const QString& text)
 {
     QStringList lines;

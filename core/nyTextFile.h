@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,35 @@ nyTextRead readTextFileLines(const QString& fileName, QStringList& lines);
 QStringList splitTextLines(const QString& text);
 // The same lines of a byte text, as [begin, end) byte ranges.
 QVector<QPair<int, int>> textLineRanges(const QByteArray& text);
+
+// Reads a device line by line as it goes, for text files too large to hold whole (stiffness
+// blocks, STL meshes): CR, LF and CR LF all end a line, as in splitTextLines, but empty lines are
+// kept so that a reader sees the text's own structure.
+class nyTextLineReader
+{
+public:
+    explicit nyTextLineReader(QIODevice& device) : m_device(device) {}
+
+    // The next line without its line end; false at the end of the text (line is then empty).
+    bool next(QByteArray& line);
+    // True when the line last returned had a line end (false for a last line cut short).
+    bool lineEnded() const { return m_lineEnded; }
+    // True once a line holding a zero byte was returned: the file is a damaged one.
+    bool sawZeroByte() const { return m_zeroByte; }
+    // Position in the device of the first byte not yet returned.
+    qint64 pos() const { return m_device.pos() - (m_buffer.size() - m_begin); }
+
+private:
+    // Appends the next chunk of the device to the buffer; false when nothing more comes.
+    bool fill();
+
+    QIODevice& m_device;
+    QByteArray m_buffer;
+    int m_begin = 0;
+    bool m_skipLf = false; // the last line ended in CR: a LF right after it belongs to it
+    bool m_zeroByte = false;
+    bool m_lineEnded = false;
+};
 
 // Writes text to a file in Latin-1, line ends as the text holds them (callers put CR LF in
 // themselves). replace true empties or creates the file (the old file stays whole until the new

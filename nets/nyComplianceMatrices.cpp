@@ -4,6 +4,7 @@
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyFactorCache.h"
 #include "solvers/nyBlockCholesky.h"
@@ -114,15 +115,19 @@ bool headerCount(const QString& piece, qint64& count)
 
 int readTextStiffness(QFile& file, int maxSize, nyDenseMatrix*& matrix, int& mark)
 {
-    const QByteArray first = file.readLine();
+    // CR, LF and CR LF line ends alike; a zero byte makes the file a damaged one.
+    nyTextLineReader lines(file);
+    QByteArray first;
+    lines.next(first);
     const QStringList firstPieces = headerPieces(first);
     qint64 nodeCount = 0;
     if (!(first.contains("NumNodes") || first.contains("numNodes")) || firstPieces.size() != 2 ||
         !headerCount(firstPieces[1], nodeCount) || nodeCount > std::numeric_limits<qint32>::max())
         return stiffnessBadHeader;
     qint64 n = nodeCount;
-    const qint64 secondStart = file.pos();
-    const QByteArray second = file.readLine();
+    const qint64 secondStart = lines.pos();
+    QByteArray second;
+    lines.next(second);
     const QStringList secondPieces = headerPieces(second);
     if (second.contains("numDOF") && secondPieces.size() == 2) {
         qint64 dofs = 0;
@@ -141,8 +146,11 @@ int readTextStiffness(QFile& file, int maxSize, nyDenseMatrix*& matrix, int& mar
     std::unique_ptr<nyDenseMatrix> m(new nyDenseMatrix(int(n), int(n)));
     const qint64 total = n * n;
     qint64 filled = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    QByteArray text;
+    while (lines.next(text)) {
+        if (lines.sawZeroByte())
+            return stiffnessBadHeader;
+        const QByteArray line = text.trimmed();
         if (line.isEmpty() || line == "Matrix")
             continue;
         if (line == "Matrix Free") {

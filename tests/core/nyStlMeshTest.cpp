@@ -287,13 +287,16 @@ TEST_F(StlMeshTest, AsciiNumbersAndSeparators)
     expectVector(f.vertices[2], -0.5f, 7.0f, 8.0f);
 }
 
-TEST_F(StlMeshTest, AsciiWithLineFeedsAloneIsRead)
+TEST_F(StlMeshTest, AsciiWithLineFeedsAloneOrCarriageReturnsAloneIsRead)
 {
-    QByteArray text = asciiStl(asciiBlock() + asciiBlock());
-    text.replace("\r\n", "\n");
-    ASSERT_EQ(readAscii(text), 0);
-    EXPECT_EQ(mesh.facetCount, 2);
-    expectBox(mesh.box, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
+    for (const char* end : {"\n", "\r"}) {
+        SCOPED_TRACE(end[0] == '\n' ? "LF" : "CR");
+        QByteArray text = asciiStl(asciiBlock() + asciiBlock());
+        text.replace("\r\n", end);
+        ASSERT_EQ(readAscii(text), 0);
+        EXPECT_EQ(mesh.facetCount, 2);
+        expectBox(mesh.box, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
+    }
 }
 
 TEST_F(StlMeshTest, EveryTruncationOfAnAsciiFileIsRejected)
@@ -305,8 +308,9 @@ TEST_F(StlMeshTest, EveryTruncationOfAnAsciiFileIsRejected)
     for (int size = 0; size < endsolidStart + 8; ++size) {
         SCOPED_TRACE(size);
         EXPECT_EQ(readAscii(text.left(size)), 4);
-        // Only whole blocks are kept.
-        const int wholeBlocks = size >= endsolidStart ? 2 : (size >= firstBlockEnd ? 1 : 0);
+        // Only whole blocks are kept; the CR of a block's last CR LF already ends its line.
+        const int wholeBlocks =
+            size >= endsolidStart - 1 ? 2 : (size >= firstBlockEnd - 1 ? 1 : 0);
         EXPECT_EQ(mesh.facetCount, wholeBlocks);
     }
     // The closing line needs only its first eight characters.

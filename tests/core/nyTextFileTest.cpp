@@ -3,6 +3,8 @@
 #include "nyLogCapture.h"
 #include "nyTestDir.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 TEST(TextFile, ReplaceAndAppend)
@@ -105,4 +107,40 @@ TEST(TextFile, AZeroByteMakesTheFileDamagedAndNamesIt)
     EXPECT_EQ(bytes.size(), 11);
     EXPECT_EQ(currentFileName, dir.file("cut.txt"));
     EXPECT_EQ(log.lines().value(0), "Format error: zero byte in text file " + dir.file("cut.txt"));
+}
+
+// The streaming reader splits like splitTextLines but keeps empty lines, and a CR LF split
+// across two chunks of the device is still one line end.
+TEST(TextFile, LineReaderSplitsAtEveryLineEndAsItReads)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray text;
+        QList<QByteArray> lines;
+        bool zero;
+    };
+    QByteArray longLine(65535, 'a'); // its CR ends the first chunk, the LF starts the second
+    const QVector<Case> cases = {
+        {"empty", "", {}, false},
+        {"LF, CR and CR LF", "a\nb\rc\r\nd", {"a", "b", "c", "d"}, false},
+        {"empty lines kept", "\n\r\n\r\rx\n", {"", "", "", "", "x"}, false},
+        {"CR LF across chunks", longLine + "\r\nz", {longLine, "z"}, false},
+        {"zero byte", QByteArray("a\nb\0c\n", 6), {"a", QByteArray("b\0c", 3)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer buffer;
+        buffer.setData(c.text);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        nyTextLineReader reader(buffer);
+        QList<QByteArray> lines;
+        QByteArray line;
+        while (reader.next(line))
+            lines.append(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(reader.sawZeroByte(), c.zero);
+        EXPECT_EQ(reader.pos(), c.text.size());
+        EXPECT_EQ(reader.lineEnded(), c.text.endsWith('\n') || c.text.endsWith('\r'));
+    }
 }

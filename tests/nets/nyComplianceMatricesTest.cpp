@@ -173,6 +173,11 @@ TEST_F(ComplianceMatricesFileTest, TextHeaders)
          0},
         {"more values than the file holds", "NumNodes = 3\nMatrix\n1\n2\n3\n4\n",
          stiffnessBadHeader, 0, 0, 0},
+        // Line ends of any platform read alike; a zero byte damages the file.
+        {"CR line ends", "NumNodes = 2\rnumDOF = 1\rMatrix\r1\r2\r3\r4\r", 0, 2, 4.0, 0},
+        {"CR LF without a last line end", "NumNodes = 1\r\nMatrix\r\n6.5", 0, 1, 6.5, 0},
+        {"a zero byte", QByteArray("NumNodes = 1\nMatrix\n6\0\n", 23), stiffnessBadHeader, 0, 0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
