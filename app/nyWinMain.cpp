@@ -523,6 +523,8 @@ void nyWinMain::openStartProject()
     }
     m_view->setScene(scene);
     m_scriptManager->m_scene = scene;
+    // The oblique preset first: flat parts seen along a default axis would show edge-on.
+    m_view->setViewPreset(0);
     m_view->zoomFit();
     if (!scene->loadFixtureLibrary(path)) {
         m_view->setScene(nullptr);

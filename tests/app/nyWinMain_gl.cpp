@@ -667,6 +667,16 @@ TEST_F(WindowTest, OpensTheStartProjectAfterTheIntroWithThePlatesInView)
     const int samples = ((frame.width() + 3) / 4) * ((frame.height() + 3) / 4);
     EXPECT_GT(covered, samples / 50);
     EXPECT_LT(covered, samples * 9 / 10);
+    // The plates themselves (grey, unpainted), not only the fastener glyphs: seen obliquely,
+    // not edge-on.
+    int grey = 0;
+    for (int y = 0; y < frame.height(); y += 4)
+        for (int x = 0; x < frame.width(); x += 4) {
+            const QColor c(frame.pixel(x, y));
+            if (std::abs(c.red() - c.green()) < 8 && std::abs(c.green() - c.blue()) < 8)
+                ++grey;
+        }
+    EXPECT_GT(grey, samples / 100);
 
     // With a project open the close asks first: Cancel keeps the window, Close ends it.
     nyScriptedDialogs dialogs;
