@@ -4,6 +4,7 @@
 #include "fem/nyFemReportSink.h"
 
 #include "nyLogCapture.h"
+#include "nyBdfDeck.h"
 #include "nyTestDir.h"
 
 #include <QFile>
@@ -15,22 +16,6 @@
 
 namespace {
 
-// One small-field line: the card name and each field padded to 8 columns.
-QByteArray line8(std::initializer_list<const char*> fields)
-{
-    QByteArray line;
-    for (const char* field : fields)
-        line += QByteArray(field).leftJustified(8, ' ');
-    return line;
-}
-
-QByteArray deck(std::initializer_list<QByteArray> lines)
-{
-    QByteArray text;
-    for (const QByteArray& line : lines)
-        text += line + "\r\n";
-    return text;
-}
 
 struct RecordingSink : nyFemReportSink
 {

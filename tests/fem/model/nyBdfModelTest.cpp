@@ -10,6 +10,7 @@
 #include "fem/model/nyFemNode.h"
 #include "fem/nyFemReportSink.h"
 
+#include "nyBdfDeck.h"
 #include "nyTestDir.h"
 
 #include <QFile>
@@ -21,21 +22,6 @@
 
 namespace {
 
-QByteArray line8(std::initializer_list<const char*> fields)
-{
-    QByteArray line;
-    for (const char* field : fields)
-        line += QByteArray(field).leftJustified(8, ' ');
-    return line;
-}
-
-QByteArray deck(std::initializer_list<QByteArray> lines)
-{
-    QByteArray text;
-    for (const QByteArray& line : lines)
-        text += line + "\r\n";
-    return text;
-}
 
 QByteArray corpus(const char* name)
 {
