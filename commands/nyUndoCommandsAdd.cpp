@@ -13,8 +13,7 @@ using namespace nyUndoSteps;
 
 namespace {
 
-const QStringList kStageFastenerProbeTrees = {"fillStageTree", "fillFastenerTree",
-                                              "fillProbeTree"};
+const QStringList kStageFastenerProbeTrees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
 const QStringList kStageFastenerTrees = {"fillStageTree", "fillFastenerTree"};
 
 nyOperationStage* currentStage(const nyNetScene* scene)
@@ -179,10 +178,10 @@ void nyCommandSelectSet::redo()
         terms[i]->selected = m_select;
     }
     nyUndoWindow::instance().setSelectionMode(m_mode);
-    log("SelectSet", {quotedSelectionModeName(m_mode),
-                      nameArgument(m_select ? "Select" : "Deselect"),
-                      writeIntListText(m_indices, "SelectedIndicies", true),
-                      writeBoolListText(m_oldStates, "OldSelectedStates")});
+    log("SelectSet",
+        {quotedSelectionModeName(m_mode), nameArgument(m_select ? "Select" : "Deselect"),
+         writeIntListText(m_indices, "SelectedIndicies", true),
+         writeBoolListText(m_oldStates, "OldSelectedStates")});
 }
 
 void nyCommandSelectSet::undo()
@@ -200,10 +199,10 @@ void nyCommandSelectSet::undo()
         ++k;
     }
     nyUndoWindow::instance().setSelectionMode(m_mode);
-    log("DeselectSet", {quotedSelectionModeName(m_mode),
-                        nameArgument(m_select ? "Select" : "Deselect"),
-                        writeIntListText(m_indices, "DeselectedIndicies", true),
-                        writeBoolListText(m_oldStates, "OldSelectedStates")});
+    log("DeselectSet",
+        {quotedSelectionModeName(m_mode), nameArgument(m_select ? "Select" : "Deselect"),
+         writeIntListText(m_indices, "DeselectedIndicies", true),
+         writeBoolListText(m_oldStates, "OldSelectedStates")});
 }
 
 // --- nyCommandAddFFE ---
@@ -266,7 +265,7 @@ void nyCommandAddFFEToSelected::redo()
     if (!scene)
         return;
     m_holeIndices.clear();
-    QStringList names;              // fastener names in the order first met
+    QStringList names;               // fastener names in the order first met
     QVector<QVector<int>> nameHoles; // per name, its holes
     const bool byDefaultFastener = m_record.type == FIXTURE_FASTENER;
     for (int i = 0; i < scene->m_holes.size(); ++i) {
@@ -299,9 +298,9 @@ void nyCommandAddFFEToSelected::redo()
     markPending(scene);
     refresh(kStageFastenerTrees);
     if (!byDefaultFastener) {
-        log("AddFFEToSelected", {nameArgument(m_record.name),
-                                 writeFixtureTermText(&m_record, "Fixture", true),
-                                 writeIntListText(m_holeIndices, "HoleIndices", true)});
+        log("AddFFEToSelected",
+            {nameArgument(m_record.name), writeFixtureTermText(&m_record, "Fixture", true),
+             writeIntListText(m_holeIndices, "HoleIndices", true)});
         return;
     }
     // One call per fastener name in one appended text; the log ends it with its own line end.

@@ -14,10 +14,8 @@ namespace {
 
 const QStringList kAllTrees = {"fillStageTree", "fillHoleTree", "fillFastenerTree",
                                "fillProbeTree"};
-const QStringList kStageFastenerProbeTrees = {"fillStageTree", "fillFastenerTree",
-                                              "fillProbeTree"};
-const QStringList kFastenerHoleProbeTrees = {"fillFastenerTree", "fillHoleTree",
-                                             "fillProbeTree"};
+const QStringList kStageFastenerProbeTrees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
+const QStringList kFastenerHoleProbeTrees = {"fillFastenerTree", "fillHoleTree", "fillProbeTree"};
 
 bool isHoleKind(int type)
 {
@@ -250,17 +248,17 @@ void nyCommandDelHolesSet::redo()
         m_copies.prepend(copy);
         m_copyIndices.prepend(index);
     }
-    log("DeleteHolesSet", {quotedFixtureTypeName(FIXTURE_HOLE),
-                           writeIntListText(m_indices, "Indices", true),
-                           writeTermListText(m_copies, "Holes", "Hole")});
+    log("DeleteHolesSet",
+        {quotedFixtureTypeName(FIXTURE_HOLE), writeIntListText(m_indices, "Indices", true),
+         writeTermListText(m_copies, "Holes", "Hole")});
     refresh({"fillHoleTree"});
 }
 
 void nyCommandDelHolesSet::undo()
 {
-    log("AddHolesSet", {quotedFixtureTypeName(FIXTURE_HOLE),
-                        writeIntListText(m_indices, "Indices", true),
-                        writeTermListText(m_copies, "Holes", "Hole")});
+    log("AddHolesSet",
+        {quotedFixtureTypeName(FIXTURE_HOLE), writeIntListText(m_indices, "Indices", true),
+         writeTermListText(m_copies, "Holes", "Hole")});
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
@@ -520,8 +518,7 @@ void nyCommandModiFixtureSet::redo()
                     auto* drill = dynamic_cast<nyDrillTerm*>(fixture);
                     for (int j = 0; drill && j < drill->partIndices.size(); ++j) {
                         const int t = record.partIndices.indexOf(drill->partIndices[j]);
-                        if (t >= 0 && t < record.partForces.size() &&
-                            j < drill->partForces.size())
+                        if (t >= 0 && t < record.partForces.size() && j < drill->partForces.size())
                             drill->partForces[j] = record.partForces[t];
                     }
                 } else {

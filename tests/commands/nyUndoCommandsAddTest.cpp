@@ -30,7 +30,10 @@ class nyUndoAddTest : public nyUndoCommandTest
 {
 protected:
     // Net node of part on the base net with the grid position (column + 4 * row).
-    int node(int part, int position) const { return m_scene->findNetNode(part, 10000 * part + position + 1); }
+    int node(int part, int position) const
+    {
+        return m_scene->findNetNode(part, 10000 * part + position + 1);
+    }
 };
 
 TEST_F(nyUndoAddTest, ClampLineThroughTwoPartsAndItsUndo)
@@ -166,10 +169,11 @@ TEST_F(nyUndoAddTest, SelectSetSkipsMissingIndicesAndRestoresTheFlags)
     EXPECT_TRUE(m_scene->m_holes[1]->selected);
     EXPECT_FALSE(m_scene->m_holes[2]->selected);
     // The undo line repeats the redo's word.
-    EXPECT_EQ(m_services.m_calls,
-              QStringList({"selectionMode 1",
-                           "log DeselectSet(\"SELECTION_MODE_HOLE_GROUP\", \"Select\", "
-                           "\"DeselectedIndicies(2, 1, 7)\", \"OldSelectedStates(true, false)\");"}));
+    EXPECT_EQ(
+        m_services.m_calls,
+        QStringList({"selectionMode 1",
+                     "log DeselectSet(\"SELECTION_MODE_HOLE_GROUP\", \"Select\", "
+                     "\"DeselectedIndicies(2, 1, 7)\", \"OldSelectedStates(true, false)\");"}));
 
     // Fixtures of the stage in the other modes.
     m_stack.push(new nyCommandAddClampProbe(FIXTURE_CLAMP, 0, node(0, 3)));
@@ -197,8 +201,8 @@ TEST_F(nyUndoAddTest, AddFFEInstallsAndUndoRemovesIt)
     EXPECT_EQ(m_scene->m_holes[1]->installedFixture, m_scene->stageFixture(count));
     EXPECT_EQ(lastLine(), QString("AddFFE(\"TF-32\", %1, 0, 1);").arg(count));
     EXPECT_EQ(shape(afterLeadingStates(m_services.m_calls)),
-              QStringList({"tree fillStageTree", "tree fillFastenerTree", "calcState 1",
-                           "repaint", "log AddFFE"}));
+              QStringList({"tree fillStageTree", "tree fillFastenerTree", "calcState 1", "repaint",
+                           "log AddFFE"}));
 
     clearCalls();
     m_stack.undo();
@@ -255,7 +259,8 @@ TEST_F(nyUndoAddTest, AddFFEToSelectedCallsPerDefaultFastenerInFirstMetOrder)
     const QString text = lastLine();
     const QStringList calls = text.split("\r\n");
     ASSERT_EQ(calls.size(), 3);
-    EXPECT_TRUE(calls[0].startsWith("AddFFEToSelected(\"B\", \"Fixture(diameter: 5, ")) << calls[0].toStdString();
+    EXPECT_TRUE(calls[0].startsWith("AddFFEToSelected(\"B\", \"Fixture(diameter: 5, "))
+        << calls[0].toStdString();
     EXPECT_TRUE(calls[0].endsWith(", \"HoleIndices(0, 3)\");"));
     EXPECT_TRUE(calls[1].startsWith("AddFFEToSelected(\"A\", \"Fixture(diameter: 4, "));
     EXPECT_TRUE(calls[1].endsWith(", \"HoleIndices(1)\");"));
