@@ -146,8 +146,8 @@ TEST_F(nyUndoEditTest, ClearHolesSetSkipsEmptyHolesAndRefillsInHoleOrder)
     expected.sort();
     QStringList after = stageTexts();
     after.sort();
-    // The same fixtures, their stage numbers aside.
-    EXPECT_EQ(after.size(), expected.size());
+    // The same fixtures, their stage positions aside.
+    EXPECT_EQ(after, expected);
     EXPECT_EQ(shape(m_services.m_calls).first(), "log FillHolesSet");
     EXPECT_EQ(lastLine(), "FillHolesSet" + line.mid(QString("ClearHolesSet").size()));
 }

@@ -102,9 +102,6 @@ protected:
     {
         return dynamic_cast<nyFixtureTerm*>(m_scene->stageFixture(i));
     }
-    // The recorded calls without the lines the scene operations add themselves, so that the
-    // commands' own steps can be read in order: the calc states, trees, repaints and lines.
-    QStringList steps() const { return m_services.m_calls; }
     void clearCalls()
     {
         m_services.m_calls.clear();
