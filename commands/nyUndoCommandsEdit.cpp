@@ -82,6 +82,15 @@ nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind)
     return fresh;
 }
 
+// A hole put back from a copy has no glyph cones (they stay with the hole they were built
+// for): once the glyph models are loaded, every hole gets its cones again, so that the hole is
+// drawn and can be picked.
+void rebuildHoleGlyphs(nyNetScene* scene)
+{
+    if (scene->m_pickingReady)
+        scene->buildHoleGlyphs(scene->m_glyphSize);
+}
+
 } // namespace
 
 // --- nyCommandDelFixture ---
@@ -142,10 +151,12 @@ void nyCommandDelFixture::undo()
         else
             back = scene->addTerm(m_copy.get());
         if (back) {
-            if (m_copy->type == FIXTURE_HOLE)
+            if (m_copy->type == FIXTURE_HOLE) {
                 m_live = scene->m_holes.last();
-            else
+                rebuildHoleGlyphs(scene);
+            } else {
                 m_live = scene->stageFixture(scene->stageFixtureCount() - 1);
+            }
         }
         m_removed = false;
     }
@@ -276,6 +287,8 @@ void nyCommandDelHolesSet::undo()
                 ++fixture->holeIndex;
         }
     }
+    if (!m_copies.isEmpty())
+        rebuildHoleGlyphs(scene);
     deleteAll(m_copies);
     m_copyIndices.clear();
     refresh({"fillHoleTree"});

@@ -338,6 +338,9 @@ TEST_F(nyUndoEditTest, DeleteHolesKeepsTheFastenerOfALaterHole)
     clearCalls();
     m_stack.undo();
     EXPECT_EQ(holeNames(), names);
+    // The holes put back are drawn and picked like the others.
+    for (int i : {1, 3})
+        EXPECT_EQ(m_scene->m_holes[i]->glyphs.size(), m_scene->m_holes[i]->partCount());
     EXPECT_EQ(fastener->holeIndex, 4);
     EXPECT_EQ(m_scene->m_holes[4]->installedFixture, fastener);
     EXPECT_EQ(lastLine(), "AddHolesSet" + line.mid(QString("DeleteHolesSet").size()));
@@ -451,6 +454,7 @@ TEST_F(nyUndoEditTest, DeleteHoleFixtureAppendsItNumbered)
     EXPECT_EQ(m_scene->m_holes.size(), count - 1);
     m_stack.undo();
     ASSERT_EQ(m_scene->m_holes.size(), count);
+    EXPECT_EQ(m_scene->m_holes.last()->glyphs.size(), m_scene->m_holes.last()->partCount());
     EXPECT_TRUE(m_scene->m_holes.last()->name.endsWith(QString::number(count)));
     EXPECT_TRUE(lastLine().startsWith("AddFixture(\"FIXTURE_HOLE\", -1, \"Fixture("));
     m_stack.redo();
