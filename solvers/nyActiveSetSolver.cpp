@@ -20,7 +20,7 @@ constexpr double dependenceTolerance = 1e-10;
 // J is not rotated in place. The run keeps the inverse-factor store as it found it, B, and
 // writes J = B^T Q with an orthogonal Q: the plane rotations that keep the active triangle
 // act on the active columns only, and a constraint's direction in the free space is found by
-// projecting B n off Q's active columns (Gram-Schmidt twice), so that adding a constraint costs
+// projecting B n off Q's active columns (Gram-Schmidt, repeated), so that adding a constraint costs
 // work in proportion to n times the active count plus one product with B^T instead of
 // rotations of all of G. Row k of the basis holds J's column k followed by Q's column k. The
 // values are those of the rotations to rounding: the same constraints enter and leave. At the
@@ -52,7 +52,8 @@ public:
         m_rotations.resize(size_t(2 * std::max(n, 1)));
         m_work.resize(size_t(std::max(n, 1)));
         m_v.resize(size_t(std::max(n, 1)));
-        m_l.resize(size_t(std::max(n, 1)));
+        m_blockOf.resize(size_t(n));
+        m_inverseOffset.resize(size_t(K.count()));
         for (int k = 0; k < n; ++k)
             m_baseNonzeros += std::max(0, m_B.end[k] - m_B.first[k]);
     }
@@ -147,7 +148,7 @@ private:
     const bool m_overlapped;
     const double m_restartFraction;
 
-    std::vector<double> m_w, m_z, m_xs, m_x0, m_r, m_work, m_rotations, m_v, m_l;
+    std::vector<double> m_w, m_z, m_xs, m_x0, m_r, m_work, m_rotations, m_v;
     bool m_x0Known = false;
     int64_t m_baseNonzeros = 0;
     std::vector<int> m_blockOf;
@@ -592,8 +593,6 @@ bool nyActiveSetRun::inverseBlocks()
         return false;
     // B must be zero outside the diagonal blocks' lower triangles.
     size_t total = 0;
-    m_blockOf.assign(size_t(m_n), 0);
-    m_inverseOffset.assign(size_t(m_K.count()), 0);
     for (int b = 0; b < m_K.count(); ++b) {
         const int o = m_K.offsets[b], size = m_K.sizes[b];
         for (int i = 0; i < size; ++i) {
