@@ -16,6 +16,8 @@
 
 #include <QTabWidget>
 
+#include <algorithm>
+
 using namespace nyWorkItems;
 
 namespace {
@@ -65,31 +67,6 @@ QString monitorValue(const nyMonitorPointBase* point, int c)
 {
     const float v = c < int(point->m_values.size()) ? point->m_values[size_t(c)] : 0.0f;
     return QString::number(double(v), 'f', 8);
-}
-
-// Shown partners of a part. These stand in for the scene's own partner operations, which come
-// with the result colouring of the view.
-void addShownPartnerStandIn(nyNetScene* scene, int part, int partner)
-{
-    if (part < 0 || part >= MAX_PARTS)
-        return;
-    nyPartPartners& shown = scene->m_shownPartners[part];
-    shown.part = part;
-    if (!shown.partners.contains(partner)) {
-        shown.partners.append(partner);
-        ++scene->m_shownPartnerCount;
-    }
-}
-bool removeShownPartnerStandIn(nyNetScene* scene, int part, int partner)
-{
-    if (part < 0 || part >= MAX_PARTS)
-        return false;
-    const int at = scene->m_shownPartners[part].partners.indexOf(partner);
-    if (at < 0)
-        return false;
-    scene->m_shownPartners[part].partners.remove(at);
-    --scene->m_shownPartnerCount;
-    return true;
 }
 
 } // namespace
@@ -287,9 +264,9 @@ void nyWinWork::onItemChangedGeometry(QTreeWidgetItem* item, int col)
         const int o = linked[j];
         bool found = false;
         if (checked)
-            addShownPartnerStandIn(scene, i, o);
+            scene->addShownPartner(i, o);
         else
-            found = removeShownPartnerStandIn(scene, i, o);
+            found = scene->removeShownPartner(i, o);
         if (checked || found) {
             for (qint32 g : scene->partsGroupedWith(i, o)) {
                 const int row = linked.indexOf(g);
@@ -298,9 +275,12 @@ void nyWinWork::onItemChangedGeometry(QTreeWidgetItem* item, int col)
             }
         }
     }
-    // Painting the parts' results with their partners and setting the range edits come with
-    // the result colouring of the view and the main window's range operations.
+    for (int p = 0; p < std::min(scene->netPartCount(), int(MAX_PARTS)); ++p)
+        if (!scene->m_shownPartners[p].partners.isEmpty())
+            scene->paintPartResults(p, scene->m_shownPartners[p].partners);
     fillProbeTree();
+    // The range edits follow the shown results once the main window offers setRangeToGlobal
+    // and setRangeToLocal.
     if (nyWinMain* window = nyWinMain::instance())
         window->onGapScaleVis(scene->m_showGapLegend);
     repaintView(scene);
