@@ -201,7 +201,7 @@ void nyWinWork::fillProbeTree()
 
 void nyWinWork::fillHoleTree()
 {
-    const nyNetScene* scene = nyWinWork::scene();
+    nyNetScene* scene = nyWinWork::scene();
     if (!scene)
         return;
     FlagGuard filling(m_filling);
@@ -240,6 +240,8 @@ void nyWinWork::fillHoleTree()
             item->setIcon(0, icons(hole->type));
         }
     }
+    // The hole glyphs are drawn once the tab that switches them shows the project.
+    scene->m_treesFilled = true;
 }
 
 void nyWinWork::handleItemClick(QTreeWidgetItem* item, int col)

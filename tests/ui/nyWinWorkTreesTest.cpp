@@ -4,6 +4,8 @@
 
 #include "nyHoleSceneBuilder.h"
 #include "nyRecordingServices.h"
+#include "nySampleProject.h"
+#include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
 #include "scene/nyClampTerm.h"
@@ -238,7 +240,10 @@ TEST_F(WorkspaceTreesTest, FillsWithoutAProjectLeaveTheTreesAsTheyAre)
 TEST_F(WorkspaceTreesTest, HoleTreeGroupsTheHolesByDiameter)
 {
     m_scene.m_linkVisible[1] = false;
+    EXPECT_FALSE(m_scene.m_treesFilled);
     m_dock.fillHoleTree();
+    // The hole glyphs wait for this tab.
+    EXPECT_TRUE(m_scene.m_treesFilled);
     EXPECT_EQ(holeTree()->columnCount(), 1);
     EXPECT_EQ(holeTree()->headerItem()->text(0), "Hole tree");
     EXPECT_EQ(
@@ -702,6 +707,58 @@ TEST(RenameStage, FormAndEndingsOfTheEditing)
         EXPECT_EQ(other.result(), int(QDialog::Rejected)) << index;
     }
     EXPECT_EQ(stage->name(), "New");
+    nyWinWork::overrideScene(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The sample lap joint opened as the program opens it: every tab shows it.
+TEST(WorkspaceSample, TheTabsListTheSampleProject)
+{
+    nyTestDir dir;
+    nyRecordingServices services;
+    nyScriptedDialogs dialogs;
+    nySampleLayout layout;
+    layout.columns = 16;
+    layout.rows = 4;
+    const QString project = writeSampleProject(dir.file("sample"), layout);
+    ASSERT_FALSE(project.isEmpty());
+    nyNetScene scene(nullptr);
+    ASSERT_EQ(scene.openProject(project), 0);
+    ASSERT_TRUE(scene.loadFixtureLibrary(project));
+    nyWinWork::overrideScene(&scene);
+    nyWinWork dock(nullptr);
+    dock.fillGeometryTree();
+    dock.fillInitGapTree();
+
+    const QStringList stages = sampleStageNames();
+    ASSERT_EQ(dock.operationTree()->topLevelItemCount(), stages.size());
+    for (int i = 0; i < stages.size(); ++i)
+        EXPECT_EQ(dock.operationTree()->topLevelItem(i)->text(0), stages[i]);
+    const QVector<QPoint> holes = sampleHoles(layout);
+    QTreeWidgetItem* holeRows = dock.operationTree()->topLevelItem(0)->child(
+        dock.operationTree()->topLevelItem(0)->childCount() - 5);
+    EXPECT_EQ(holeRows->text(0), "Number of holes");
+    EXPECT_EQ(holeRows->text(1), QString::number(holes.size()));
+
+    // The current stage's fasteners, each under its library entry; the holes by diameter.
+    int fasteners = 0;
+    QTreeWidget* ffe = dock.ffeTree();
+    for (int i = 2; i < ffe->topLevelItemCount(); ++i)
+        fasteners += ffe->topLevelItem(i)->childCount();
+    EXPECT_EQ(fasteners, sampleFastenedHoles(layout, scene.m_currentStage).size());
+    EXPECT_GT(fasteners, 0);
+    int listed = 0;
+    for (int i = 2; i < dock.m_treeHole->topLevelItemCount(); ++i)
+        listed += dock.m_treeHole->topLevelItem(i)->childCount();
+    EXPECT_EQ(listed, holes.size());
+    // Parts and the net on the Geometry tab.
+    ASSERT_NE(dock.m_partsRoot, nullptr);
+    EXPECT_EQ(dock.m_partsRoot->childCount(), 2);
+    EXPECT_EQ(dock.m_treeGeometry->topLevelItem(1)->text(0), "Calculation nets");
+    EXPECT_GE(dock.m_treeGeometry->topLevelItem(1)->childCount(), 1);
     nyWinWork::overrideScene(nullptr);
 }
 
