@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -70,15 +72,17 @@ nyCustomizeBalls::nyCustomizeBalls(nyNetScene* scene, nyCustomizeHost& host, QWi
     layout->addWidget(vis);
 
     auto* range = new QGroupBox(tr("Range"), this);
-    auto* rangeForm = new QFormLayout(range);
+    auto* rangeGrid = new QGridLayout(range);
     m_checkPercent = new QCheckBox(tr("Percent range"), range);
     m_checkLog = new QCheckBox(tr("Logarithmic range"), range);
     m_spinFontSize = intBox(range, 12);
     m_spinDigits = intBox(range, 2);
-    rangeForm->addRow(m_checkPercent);
-    rangeForm->addRow(m_checkLog);
-    rangeForm->addRow(tr("Font size"), m_spinFontSize);
-    rangeForm->addRow(tr("Number of digits"), m_spinDigits);
+    rangeGrid->addWidget(m_checkPercent, 0, 0, 1, 2);
+    rangeGrid->addWidget(m_checkLog, 0, 2, 1, 2);
+    rangeGrid->addWidget(new QLabel(tr("Font size"), range), 1, 0);
+    rangeGrid->addWidget(m_spinFontSize, 1, 1);
+    rangeGrid->addWidget(new QLabel(tr("Number of digits"), range), 1, 2);
+    rangeGrid->addWidget(m_spinDigits, 1, 3);
     layout->addWidget(range);
     layout->addStretch(1);
 

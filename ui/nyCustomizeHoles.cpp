@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,15 +31,17 @@ nyCustomizeHoles::nyCustomizeHoles(nyNetScene* scene, nyCustomizeHost& host, QWi
     auto* layout = new QVBoxLayout(this);
 
     auto* holeBox = new QGroupBox(tr("Hole scale"), this);
-    auto* holeForm = new QFormLayout(holeBox);
+    auto* holeLayout = new QVBoxLayout(holeBox);
     m_spinHoleScale = scaleBox(holeBox);
-    holeForm->addRow(tr("Current scene hole scale"), m_spinHoleScale);
+    holeLayout->addWidget(new QLabel(tr("Current scene hole scale"), holeBox));
+    holeLayout->addWidget(m_spinHoleScale);
     layout->addWidget(holeBox);
 
     auto* fastBox = new QGroupBox(tr("Fixture element scale"), this);
-    auto* fastForm = new QFormLayout(fastBox);
+    auto* fastLayout = new QVBoxLayout(fastBox);
     m_spinFastScale = scaleBox(fastBox);
-    fastForm->addRow(tr("Current scene fixture element scale"), m_spinFastScale);
+    fastLayout->addWidget(new QLabel(tr("Current scene fixture element scale"), fastBox));
+    fastLayout->addWidget(m_spinFastScale);
     layout->addWidget(fastBox);
 
     auto* moveBox = new QGroupBox(tr("Move holes by normal"), this);

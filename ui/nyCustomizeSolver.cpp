@@ -25,40 +25,42 @@ nyCustomizeSolver::nyCustomizeSolver(nyNetScene* scene, nyCustomizeHost& host, Q
     : QDialog(parent), m_scene(scene), m_host(host)
 {
     setWindowTitle(tr("Solver"));
-    auto* layout = new QGridLayout(this);
+    // One column: side by side the button texts would be clipped at the dialog's width (the
+    // dialog scrolls a page taller than its tab).
+    auto* layout = new QVBoxLayout(this);
 
     auto* typeBox = new QGroupBox(tr("Type of problem"), this);
-    auto* typeLayout = new QVBoxLayout(typeBox);
+    auto* typeLayout = new QGridLayout(typeBox);
     m_radioPrimal = new QRadioButton(tr("Solve primal problem"), typeBox);
     m_radioDual = new QRadioButton(tr("Solve dual problem"), typeBox);
     m_radioRelative = new QRadioButton(tr("Solve relative problem"), typeBox);
-    typeLayout->addWidget(m_radioPrimal);
-    typeLayout->addWidget(m_radioDual);
-    typeLayout->addWidget(m_radioRelative);
-    layout->addWidget(typeBox, 0, 0);
+    typeLayout->addWidget(m_radioPrimal, 0, 0);
+    typeLayout->addWidget(m_radioDual, 1, 0);
+    typeLayout->addWidget(m_radioRelative, 2, 0);
+    layout->addWidget(typeBox);
 
     auto* methodBox = new QGroupBox(tr("Type of solver"), this);
-    auto* methodLayout = new QVBoxLayout(methodBox);
+    auto* methodLayout = new QGridLayout(methodBox);
     m_radioASM = new QRadioButton(tr("Active set method"), methodBox);
     m_radioIPM = new QRadioButton(tr("Interior point method"), methodBox);
     m_radioGPM = new QRadioButton(tr("Gradient projection method"), methodBox);
     m_radioLM = new QRadioButton(tr("Lemke's method"), methodBox);
-    methodLayout->addWidget(m_radioASM);
-    methodLayout->addWidget(m_radioIPM);
-    methodLayout->addWidget(m_radioGPM);
-    methodLayout->addWidget(m_radioLM);
-    layout->addWidget(methodBox, 0, 1);
+    methodLayout->addWidget(m_radioASM, 0, 0);
+    methodLayout->addWidget(m_radioIPM, 1, 0);
+    methodLayout->addWidget(m_radioGPM, 2, 0);
+    methodLayout->addWidget(m_radioLM, 3, 0);
+    layout->addWidget(methodBox);
 
     m_checkRefine = new QCheckBox(tr("Improve previous solution (for ASM method)"), this);
-    layout->addWidget(m_checkRefine, 1, 0, 1, 2);
+    layout->addWidget(m_checkRefine);
     auto* threads = new QFormLayout;
     m_spinThreads = new QSpinBox(this);
     m_spinThreads->setRange(1, 32);
     threads->addRow(tr("Number of threads"), m_spinThreads);
-    layout->addLayout(threads, 2, 0, 1, 2);
+    layout->addLayout(threads);
 
     auto* box3d = new QGroupBox(tr("3D"), this);
-    auto* form3d = new QFormLayout(box3d);
+    auto* grid3d = new QGridLayout(box3d);
     m_check3D = new QCheckBox(tr("Solve 3D problem"), box3d);
     m_checkFastFix = new QCheckBox(tr("Fix tang disp in fasteners"), box3d);
     m_checkDrillFix = new QCheckBox(tr("Fix tang disp in drills"), box3d);
@@ -69,13 +71,15 @@ nyCustomizeSolver::nyCustomizeSolver(nyNetScene* scene, nyCustomizeHost& host, Q
     m_spinTangGap->setSingleStep(0.01);
     m_spinTangGap->setValue(0.2);
     m_checkFastFix->setChecked(true);
-    form3d->addRow(m_check3D);
-    form3d->addRow(m_checkFastFix);
-    form3d->addRow(m_checkDrillFix);
-    form3d->addRow(m_checkFriction);
-    form3d->addRow(tr("Default tangential gap"), m_spinTangGap);
-    layout->addWidget(box3d, 3, 0, 1, 2);
-    layout->setRowStretch(4, 1);
+    grid3d->addWidget(m_check3D, 0, 0);
+    grid3d->addWidget(m_checkFastFix, 1, 0);
+    grid3d->addWidget(m_checkDrillFix, 2, 0);
+    grid3d->addWidget(m_checkFriction, 3, 0);
+    auto* gap = new QFormLayout;
+    gap->addRow(tr("Default tangential gap"), m_spinTangGap);
+    grid3d->addLayout(gap, 4, 0);
+    layout->addWidget(box3d);
+    layout->addStretch(1);
 
     m_radioPrimal->setChecked(true);
     m_radioASM->setChecked(true);

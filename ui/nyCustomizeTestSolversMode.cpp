@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -24,13 +25,16 @@ const nySolverTestConfig PP_GI{0, 0, false}, DP_GI{1, 0, false}, RP_GI{0, 0, tru
 QGroupBox* methodGroup(QWidget* parent, const QString& title,
                        std::initializer_list<std::pair<QCheckBox**, const char*>> boxes)
 {
+    // One column: side by side the box texts would be clipped at the dialog's width (the
+    // dialog scrolls a page taller than its tab).
     auto* group = new QGroupBox(title, parent);
-    auto* layout = new QVBoxLayout(group);
+    auto* layout = new QGridLayout(group);
+    int i = 0;
     for (const auto& [box, text] : boxes) {
         *box = new QCheckBox(QObject::tr(text), group);
-        layout->addWidget(*box);
+        layout->addWidget(*box, i, 0);
+        ++i;
     }
-    layout->addStretch(1);
     return group;
 }
 
@@ -40,33 +44,30 @@ nyCustomizeTestSolversMode::nyCustomizeTestSolversMode(nyNetScene* scene, QWidge
     : QDialog(parent), m_scene(scene)
 {
     setWindowTitle(tr("Solver"));
-    auto* layout = new QGridLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(methodGroup(this, tr("Active set method"),
                                   {{&m_chkPP_GI, "Solve primal problem"},
                                    {&m_chkDP_GI, "Solve dual problem"},
-                                   {&m_chkRP_GI, "Solve relative problem"}}),
-                      0, 0);
+                                   {&m_chkRP_GI, "Solve relative problem"}}));
     layout->addWidget(methodGroup(this, tr("Interior point method"),
                                   {{&m_chkDP_IPM, "Solve dual problem"},
-                                   {&m_chkRP_IPM, "Solve relative problem"}}),
-                      0, 1);
+                                   {&m_chkRP_IPM, "Solve relative problem"}}));
     layout->addWidget(methodGroup(this, tr("Gradient projection method"),
                                   {{&m_chkPP_GPM, "Solve primal problem"},
                                    {&m_chkDP_GPM, "Solve dual problem"},
-                                   {&m_chkRP_GPM, "Solve relative problem"}}),
-                      1, 0);
-    layout->addWidget(methodGroup(this, tr("Lemke's method"), {{&m_chkDP_LM, "Solve dual problem"}}),
-                      1, 1);
+                                   {&m_chkRP_GPM, "Solve relative problem"}}));
+    layout->addWidget(
+        methodGroup(this, tr("Lemke's method"), {{&m_chkDP_LM, "Solve dual problem"}}));
     auto* modeBox = new QGroupBox(tr("Calculation mode"), this);
-    auto* modeLayout = new QVBoxLayout(modeBox);
+    auto* modeLayout = new QHBoxLayout(modeBox);
     m_gapTest = new QRadioButton(tr("Gap calculation"), modeBox);
     m_forceTest = new QRadioButton(tr("Force calculation"), modeBox);
     modeLayout->addWidget(m_gapTest);
     modeLayout->addWidget(m_forceTest);
-    layout->addWidget(modeBox, 2, 0);
+    layout->addWidget(modeBox);
     m_testButton = new QPushButton(tr("Test solvers"), this);
-    layout->addWidget(m_testButton, 2, 1, Qt::AlignBottom);
-    layout->setRowStretch(3, 1);
+    layout->addWidget(m_testButton);
+    layout->addStretch(1);
 
     m_gapMode = true;
     m_gapTest->setChecked(true);

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -84,21 +85,39 @@ nyWinDialogCustomize::nyWinDialogCustomize(nyNetScene* scene, nyCustomizeHost& h
     m_pageScale = new nyCustomizeBalls(m_scene, m_host, nullptr);
     m_pageScale->setModal(false);
 
-    m_tabs->addTab(m_pageSolver, tr("Solver"));
-    m_tabs->addTab(m_pageInterpolation, tr("Interpolation"));
-    m_tabs->addTab(m_pageScale, tr("Scale"));
-    m_tabs->addTab(m_pageHoles, tabIcon(":tb_holes.png"), tr("Holes"));
-    m_tabs->addTab(m_pageMultinet, tabIcon(":tb_multinet.png"), tr("Multinets"));
-    m_tabs->addTab(m_pageCamera, tabIcon(":tb_camera.png"), tr("Camera"));
-    m_tabs->addTab(m_pageLight, tabIcon(":tb_light.png"), tr("Light"));
-    m_tabs->addTab(m_pageColors, tabIcon(":tb_colors.png"), tr("Colors"));
-    m_tabs->addTab(m_pageTestSolvers, tr("Test solvers"));
-    m_tabs->addTab(m_pageToolbars, tabIcon(":tb_toolbars.png"), tr("Toolbars"));
-    m_tabs->addTab(m_pageFolders, tr("Folders"));
+    addPage(m_pageSolver, nullptr, tr("Solver"));
+    addPage(m_pageInterpolation, nullptr, tr("Interpolation"));
+    addPage(m_pageScale, nullptr, tr("Scale"));
+    addPage(m_pageHoles, ":tb_holes.png", tr("Holes"));
+    addPage(m_pageMultinet, ":tb_multinet.png", tr("Multinets"));
+    addPage(m_pageCamera, ":tb_camera.png", tr("Camera"));
+    addPage(m_pageLight, ":tb_light.png", tr("Light"));
+    addPage(m_pageColors, ":tb_colors.png", tr("Colors"));
+    addPage(m_pageTestSolvers, nullptr, tr("Test solvers"));
+    addPage(m_pageToolbars, ":tb_toolbars.png", tr("Toolbars"));
+    addPage(m_pageFolders, nullptr, tr("Folders"));
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &nyWinDialogCustomize::onChangeTab);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &nyWinDialogCustomize::onAccept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &nyWinDialogCustomize::onReject);
+}
+
+void nyWinDialogCustomize::addPage(QWidget* page, const char* iconPath, const QString& label)
+{
+    // The window keeps its fixed size; a page taller than the tab scrolls instead of being
+    // squeezed.
+    auto* scroll = new QScrollArea(m_tabs);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+    m_tabs->addTab(scroll, iconPath ? tabIcon(iconPath) : QIcon(), label);
+}
+
+QWidget* nyWinDialogCustomize::page(int index) const
+{
+    auto* scroll = qobject_cast<QScrollArea*>(m_tabs->widget(index));
+    return scroll ? scroll->widget() : nullptr;
 }
 
 QString nyWinDialogCustomize::invalidCombinationText()
@@ -114,7 +133,7 @@ void nyWinDialogCustomize::reject()
 
 void nyWinDialogCustomize::onChangeTab(int index)
 {
-    if (m_tabs->widget(index) == m_pageTestSolvers && m_scene)
+    if (page(index) == m_pageTestSolvers && m_scene)
         m_pageTestSolvers->setControlsEnabled(!m_scene->m_threeD);
 }
 

@@ -33,6 +33,8 @@ public:
     // The Escape key and the close button run onReject.
     void reject() override;
 
+    // The page shown in tab index; null for an index without a tab.
+    QWidget* page(int index) const;
     // The text of the box that refuses an invalid combination.
     static QString invalidCombinationText();
 
@@ -56,6 +58,8 @@ public slots:
     void onChangeTab(int index);
 
 private:
+    // Adds page as a tab (icon from the icon table when iconPath is given).
+    void addPage(QWidget* page, const char* iconPath, const QString& label);
     // OK's light step: stores a changed angle (with "Light on"), or a changed "Light on".
     void storeLight();
     // OK's matrix steps for the chosen formulation; false when a relative build failed or was

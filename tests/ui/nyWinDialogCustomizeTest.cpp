@@ -210,7 +210,8 @@ TEST_F(CustomizeDialog, TestSolverBoxesInThreeD)
     m_scene->m_threeD = false;
     nyWinDialogCustomize dialog(m_scene.get(), m_host);
     m_scene->m_threeD = true;
-    dialog.m_tabs->setCurrentWidget(dialog.m_pageTestSolvers);
+    dialog.m_tabs->setCurrentIndex(8);
+    ASSERT_EQ(dialog.page(8), dialog.m_pageTestSolvers);
     EXPECT_FALSE(dialog.m_pageTestSolvers->m_chkDP_GI->isEnabled());
 }
 
