@@ -1,6 +1,9 @@
 #include "ui/nyCustomizeHost.h"
 
 #include "app/nyWinMain.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
+#include "scene/nyNetScene.h"
 #include "ui/nyLeftToolBar.h"
 #include "ui/nyToolBar.h"
 #include "view/nyGlWidget.h"
@@ -79,4 +82,27 @@ bool nyCustomizeWindowHost::resultBallsShown() const
 {
     const nyGlWidget* v = view();
     return v && v->m_balls;
+}
+
+void nyCustomizeWindowHost::showNodeBalls(bool enabled)
+{
+    if (nyNetScene* scene = view() ? view()->scene() : nullptr)
+        scene->showNodeBalls(enabled);
+}
+
+void nyCustomizeWindowHost::showHoleBalls(bool holesMode)
+{
+    if (nyNetScene* scene = view() ? view()->scene() : nullptr)
+        scene->showHoleBalls(holesMode);
+}
+
+void nyCustomizeWindowHost::showForceBalls(int quantity)
+{
+    nyNetScene* scene = view() ? view()->scene() : nullptr;
+    const nyMultinet* multinet = scene ? scene->multinet() : nullptr;
+    if (!multinet || !multinet->m_baseNet)
+        return;
+    // Quantity 12 shows the mean forces, 13 the largest.
+    const nyCalcNet* base = multinet->m_baseNet;
+    scene->showForceBalls(quantity == 12 ? base->m_holeMeanForces : base->m_holeMaxForces);
 }

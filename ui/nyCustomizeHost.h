@@ -61,6 +61,9 @@ public:
     bool viewToolBarVisible() const override;
     void setViewToolBarVisible(bool visible) override;
     bool resultBallsShown() const override;
+    void showNodeBalls(bool enabled) override;
+    void showHoleBalls(bool holesMode) override;
+    void showForceBalls(int quantity) override;
 
 private:
     nyWinMain* m_window = nullptr;
