@@ -88,6 +88,16 @@ public:
     QString netProjectPath() const override { return projectPath(); }
     bool netReplaceStageFixtures(const QString& path) override;
 
+    // Contact-zone export: the table of the closed contact points of the active nets, each with
+    // its full computed gap and the touching nodes (grid id, position, normal, initial gap).
+    // False when the file cannot be written.
+    bool exportContactZone(const QString& fileName) const;
+    // The companion of the contact-zone table, named as fileName with its extension replaced by
+    // ".ntc": the contact decks' set ids and, for every closed pair of the current net, its two
+    // nodes and a point deflected along the pair, numbered from m_nextEntityId. Nothing is
+    // written when the file cannot be.
+    void exportContactCompanionFile(const QString& fileName) const;
+
     // Net export: one ".net" text file per part, named from fileName less its last four
     // characters, "_", the part's name and ".net". False at the first file that cannot be
     // written (its name kept for the file-error messages); later parts are not written.
