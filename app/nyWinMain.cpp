@@ -136,6 +136,8 @@ private:
 nyWinMain::nyWinMain()
 {
     s_instance = this;
+    // A new window's camera is orthographic.
+    s_perspectiveProjection = false;
 }
 
 nyWinMain::~nyWinMain()

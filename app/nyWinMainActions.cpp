@@ -17,10 +17,6 @@
 void nyWinMain::onActionOpenProject(QString) {}
 void nyWinMain::onActionOpenProject() {}
 void nyWinMain::onActionCloseProject() {}
-void nyWinMain::onActionGroupMouseTrig(QAction*) {}
-void nyWinMain::onActionGroupCamOrientation(QAction*) {}
-void nyWinMain::onActionSolidWire() {}
-void nyWinMain::onActionSeparateJunction() {}
 void nyWinMain::onActionNoTexture() {}
 void nyWinMain::onActionTextureRainbow() {}
 void nyWinMain::onActionTextureBinary() {}
@@ -45,20 +41,10 @@ void nyWinMain::onActionTestFastenersForce() {}
 void nyWinMain::onActionCalculateForces() {}
 void nyWinMain::onActionCalculateForcesInNodes() {}
 void nyWinMain::onActionCalculatePressure() {}
-void nyWinMain::onActionCreateNewStage() {}
 void nyWinMain::onActionVisualizeDisplacementIndex(int) {}
 int nyWinMain::chooseExcludedPartDlg()
 {
     return -1;
-}
-
-void nyWinMain::onActionLibrary()
-{
-    {
-        nyWinDialogLibrary dialog(nyWinWork::scene(), this);
-        nyDialogRunner::run(dialog);
-    }
-    repaintNow(this);
 }
 
 void nyWinMain::onActionDefaultFasteners()
@@ -67,15 +53,11 @@ void nyWinMain::onActionDefaultFasteners()
     repaintNow(this);
 }
 
-void nyWinMain::onHelpTopics() {}
-void nyWinMain::onAbout() {}
 void nyWinMain::onSelectRect(float, float, float, float) {}
 void nyWinMain::onClickGeo(nyV3d&, nyV3d&) {}
 void nyWinMain::onFinishEditMin() {}
 void nyWinMain::onFinishEditMax() {}
 void nyWinMain::onFinishEditBound() {}
-void nyWinMain::onActionSaveScreenshot() {}
-void nyWinMain::onActionSaveListOfScreenshots() {}
 void nyWinMain::onActionPrintPlot()
 {
     nyWinDialogPlot dialog(nyWinWork::scene(), this);
@@ -88,11 +70,8 @@ void nyWinMain::onActionCustomize()
     nyWinDialogCustomize dialog(nyWinWork::scene(), host, this);
     nyDialogRunner::run(dialog);
 }
-void nyWinMain::onActionChangeProjection() {}
 void nyWinMain::onActionSaveProject() {}
 void nyWinMain::onActionSaveProjectAs() {}
-void nyWinMain::onTriggeredCameraSave(bool) {}
-void nyWinMain::onTriggeredCameraLoad(bool) {}
 void nyWinMain::onHighlightHole(int) {}
 void nyWinMain::onSelectHole(int) {}
 void nyWinMain::onSelectFast(int) {}
