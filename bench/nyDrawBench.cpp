@@ -4,7 +4,7 @@
 // case: frames per second over the timed frames (repaint and buffer swap), heap allocations
 // per scene draw, and the pick time. Then the result colouring: painting the parts by the gap
 // (paintPartResults on every part with partners) on the calculated sample and on a large
-// joint (two parts of about 36 000 junction triangles each over 16 nets of 25 x 25 nodes),
+// joint (two parts of about 18 000 junction triangles each over 16 nets of 25 x 25 nodes),
 // and frames of the sample and the large scene that recompute hole colouring and result
 // vectors every frame.
 //
