@@ -124,6 +124,11 @@ public:
     void setRangeToLocal();
     // Max = maximum, then Min = minimum, three decimals.
     void setRangeEdits(float minimum, float maximum);
+    // The six colour-legend labels, top (maximum) first: with less than 1e-4 between them the
+    // range runs from minimum to minimum + 1e-4; percent, else log10(v + 1) for the gap, else
+    // the value (in exponent notation for quantities 10 to 13), each with digits decimals.
+    static QStringList legendTexts(float minimum, float maximum, int digits, bool percent,
+                                   bool logarithmic, int quantity);
 
     // OpenMP thread count applied when a project opens.
     int m_numThreads = 1;

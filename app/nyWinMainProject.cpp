@@ -701,6 +701,24 @@ void nyWinMain::onFinishEditBound()
     finishRangeEdit(*this, m_editBound, RangeEdit::Bound);
 }
 
+QStringList nyWinMain::legendTexts(float minimum, float maximum, int digits, bool percent,
+                                   bool logarithmic, int quantity)
+{
+    if (maximum - minimum < 1e-4f)
+        maximum = minimum + 1e-4f;
+    QStringList texts;
+    for (int k = 5; k >= 0; --k) {
+        const float v = minimum + k * (maximum - minimum) / 5.0f;
+        if (percent)
+            texts << QString::number(v * 100.0f, 'f', digits) + "%";
+        else if (logarithmic && quantity == 0)
+            texts << QString::number(std::log10(v + 1.0f), 'f', digits);
+        else
+            texts << QString::number(v, quantity >= 10 && quantity <= 13 ? 'e' : 'f', digits);
+    }
+    return texts;
+}
+
 void nyWinMain::onGapScaleVis(bool visible)
 {
     nyNetScene* scene = m_view->scene();
@@ -709,28 +727,18 @@ void nyWinMain::onGapScaleVis(bool visible)
     if (visible) {
         QImage image(":/gapcolor_vert.png");
         image = image.convertToFormat(QImage::Format_RGB32);
-        float maximum = rangeValue(m_editMax);
-        const float minimum = rangeValue(m_editMin);
-        if (maximum - minimum < 1e-4f)
-            maximum = minimum + 1e-4f;
-        const int digits = scene->m_digits;
-        const int r = scene->m_resultQuantity;
+        const QStringList texts = legendTexts(rangeValue(m_editMin), rangeValue(m_editMax),
+                                              scene->m_digits, scene->m_legendInPercent,
+                                              scene->m_logarithmicScale, scene->m_resultQuantity);
+        // Percent and logarithmic labels start a little further left.
+        const bool wide =
+            scene->m_legendInPercent || (scene->m_logarithmicScale && scene->m_resultQuantity == 0);
         QPainter painter(&image);
         if (scene->m_labelFont)
             painter.setFont(*scene->m_labelFont);
         painter.setPen(Qt::black);
-        // The top label belongs to the maximum.
-        for (int k = 5; k >= 0; --k) {
-            const int y = 19 + 63 * (5 - k);
-            const float v = minimum + k * (maximum - minimum) / 5.0f;
-            if (scene->m_legendInPercent)
-                painter.drawText(30, y, QString::number(v * 100.0f, 'f', digits) + "%");
-            else if (scene->m_logarithmicScale && r == 0)
-                painter.drawText(30, y, QString::number(std::log10(v + 1.0f), 'f', digits));
-            else
-                painter.drawText(35, y,
-                                 QString::number(v, r >= 10 && r <= 13 ? 'e' : 'f', digits));
-        }
+        for (int i = 0; i < texts.size(); ++i)
+            painter.drawText(wide ? 30 : 35, 19 + 63 * i, texts.at(i));
         painter.end();
         if (scene->m_legendTextLabel)
             scene->m_legendTextLabel->setPixmap(QPixmap::fromImage(image));
