@@ -134,9 +134,9 @@ int nyWinMain::openProject(const QString& path)
     nyGlCamera& camera = m_view->camera();
     camera.setSceneBox(box);
     const double polar = 2.0 * M_PI / 5.0, azimuth = 3.0 * M_PI / 10.0;
-    camera.lookAt({std::sin(azimuth) * std::sin(polar), std::cos(polar),
-                   std::cos(azimuth) * std::sin(polar)},
-                  {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0});
+    camera.lookAt(
+        {std::sin(azimuth) * std::sin(polar), std::cos(polar), std::cos(azimuth) * std::sin(polar)},
+        {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0});
     camera.fitBox(camera.m_sceneBoxMin, camera.m_sceneBoxMax);
 
     m_toolBar->onActionSelectionMode(scene->m_selectionMode);
@@ -459,8 +459,9 @@ void nyWinMain::setRangeToGlobal()
     if (r == RESULT_MEAN_FORCE || r == RESULT_MAX_FORCE) {
         const nyCalcNet* base = scene->multinet() ? scene->multinet()->m_baseNet : nullptr;
         const QVector<float> empty;
-        const QVector<float>& forces =
-            !base ? empty : r == RESULT_MEAN_FORCE ? base->m_holeMeanForces : base->m_holeMaxForces;
+        const QVector<float>& forces = !base                    ? empty
+                                       : r == RESULT_MEAN_FORCE ? base->m_holeMeanForces
+                                                                : base->m_holeMaxForces;
         if (forces.isEmpty()) {
             setRangeEdits(0.0f, 0.0f);
             return;

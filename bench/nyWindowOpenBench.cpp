@@ -35,8 +35,8 @@ namespace {
 class QuietDialogs : public nyDialogProvider
 {
 public:
-    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&,
-                                        const QString&, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&, const QString&,
+                                        QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton) override
     {
         return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;

@@ -37,9 +37,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTreeWidget>
 #include <QSettings>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -737,24 +737,39 @@ TEST(LegendTexts, FollowTheLegendSettings)
         int quantity;
         QStringList texts;
     } cases[] = {
-        {0.0f, 0.5f, 2, true, false, 0,
+        {0.0f,
+         0.5f,
+         2,
+         true,
+         false,
+         0,
          {"50.00%", "40.00%", "30.00%", "20.00%", "10.00%", "0.00%"}},
         {0.0f, 1.0f, 2, false, false, 0, {"1.00", "0.80", "0.60", "0.40", "0.20", "0.00"}},
         // Max equal to min: the range is min to min + 0.0001.
-        {0.2f, 0.2f, 5, false, false, 0,
+        {0.2f,
+         0.2f,
+         5,
+         false,
+         false,
+         0,
          {"0.20010", "0.20008", "0.20006", "0.20004", "0.20002", "0.20000"}},
         // Logarithmic only for the gap.
         {0.0f, 9.0f, 1, false, true, 0, {"1.0", "0.9", "0.8", "0.7", "0.4", "0.0"}},
         {0.0f, 5.0f, 0, false, true, 1, {"5", "4", "3", "2", "1", "0"}},
         // Forces in exponent notation.
-        {0.0f, 500.0f, 1, false, false, 10,
+        {0.0f,
+         500.0f,
+         1,
+         false,
+         false,
+         10,
          {"5.0e+02", "4.0e+02", "3.0e+02", "2.0e+02", "1.0e+02", "0.0e+00"}},
         {0.0f, 500.0f, 1, false, false, 9, {"500.0", "400.0", "300.0", "200.0", "100.0", "0.0"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(nyWinMain::legendTexts(c.min, c.max, c.digits, c.percent, c.logarithmic,
-                                         c.quantity),
-                  c.texts)
+        EXPECT_EQ(
+            nyWinMain::legendTexts(c.min, c.max, c.digits, c.percent, c.logarithmic, c.quantity),
+            c.texts)
             << c.quantity << " " << c.max;
 }
 
