@@ -280,6 +280,64 @@ public:
     // scene size times scale.
     void buildHoleGlyphs(float scale);
 
+    // Result colouring of parts, holes and vectors. Parts are painted on demand (after a
+    // calculation, a partner change or a colour-mode change); hole colouring and vectors are
+    // recomputed every frame.
+
+    // Appends partner to part's shown partners unless it is listed; the pair count grows when
+    // appended. Nothing for a part index outside the parts.
+    void addShownPartner(int part, int partner);
+    // Removes the first entry equal to partner; false when absent. When removed the pair count
+    // drops and the part's junction area takes its part colour again.
+    bool removeShownPartner(int part, int partner);
+    // Every part mesh with junction-area colours gets its part colour on all of them.
+    void resetPartColors();
+    // Paints the junction area of part by the displayed quantity between it and partners (or
+    // with the part colour when colouring is off), stores the fixtures' result values and
+    // re-sends the mesh texture. False, nothing done, for a part index outside the parts.
+    bool paintPartResults(int part, const QVector<qint32>& partners);
+    // paintPartResults for every part with partners, in part order, then the Probe tree is
+    // refilled so that it shows the new probe values.
+    void repaintPartResults();
+    // Writes the result value at every fixture of the current stage that pierces part: the
+    // pressure field of rivets, fasteners and drills, the result of clamps and probes.
+    void fixtureValuesOnPart(int part, const QVector<qint32>& partners);
+    // (min, max) of the hole values by the hole colour-by over the shown parts; (0, 0) when
+    // there are none; a range narrower than 1e-5 is widened to 1e-5.
+    std::pair<float, float> holeColorRange() const;
+    // Hole glyphs coloured by eccentricity or tangential gap, with the hole legend (3
+    // decimals); nothing while the hole colour-by is 3. Needs a current GL context.
+    void drawHoleColoring();
+    // Result vectors of the current net's computed nodes as window-pixel arrows; call inside
+    // the 2-D overlay.
+    void drawResultVectors();
+    // Paints the vertical legend image with six values from hi (top) down to lo (bottom) with
+    // the given decimals into the legend label, shows it and hides the result legend label.
+    void paintLegend(float lo, float hi, int decimals);
+    // The colouring range and bound of a result quantity by the range mode (global, local,
+    // user), widened to at least 1e-4. False without a project model (lo = 0, hi = 1e-4).
+    bool resultRange(int quantity, float& lo, float& hi, float& bound) const;
+
+    // Result balls: each operation replaces the test markers by its own balls.
+
+    // One ball per computed net node of the current net on a part with partners, coloured by
+    // the displayed quantity; none when enable is false or colouring is off.
+    void showNodeBalls(bool enable);
+    // One ball per hole (allHoles) or per empty hole on a part with partners; returns the
+    // range used, (0, 0) when colouring is off or there is no current net.
+    std::pair<float, float> showHoleBalls(bool allHoles);
+    // One ball per hole holding a fastener, coloured by its entry of forces (one per hole);
+    // warns and changes nothing when the forces are missing, the balls are off or the counts
+    // differ.
+    void showForceBalls(const QVector<float>& forces);
+    // One ball per computed node of one side of the current net, coloured by log10(1 + F) of
+    // its contact force; lo and hi receive the range. Notes and changes nothing when the balls
+    // are off or no node forces were computed.
+    void showNodeForces(float& lo, float& hi);
+    // Geodesic distances from a quadrangle the user enters, one ball per quadrangle of the
+    // first part; lo and hi receive the range.
+    void showGeodesicDistance(float& lo, float& hi);
+
     // Stages.
 
     // Makes stage i current (-1: none) and marks the model changed; the holes are not
@@ -354,7 +412,7 @@ public:
     nyGlWidget* m_view = nullptr;
     // Displayed result quantity, 0 .. RESULT_QUANTITY_COUNT - 1.
     int m_resultQuantity = 0;
-    // 0 no result texture, 1 rainbow texture.
+    // Colour mode of the results: 0 none, 1 rainbow, 2 binary about the user bound.
     int m_textureMode = 0;
     // Result range: 0 global, 1 local, 2 user.
     int m_rangeMode = 2;

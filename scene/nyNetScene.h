@@ -252,6 +252,10 @@ public:
     // The force of the fastener at position i of the current stage from its hole's gap, in
     // tens of daN rounded to an integer; 0 when it cannot be computed.
     double computedFastenerForce(int i) const;
+    // The reading of the fixture at position i of the current stage from the gap at its hole
+    // when a fastener is installed there, as computedFastenerForce; 0 in every other case
+    // (clamps, probes, empty holes, bad positions).
+    double probeReading(int i) const;
 
     // Contact-model loading and monitor points of the current net.
 

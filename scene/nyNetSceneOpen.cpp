@@ -149,6 +149,8 @@ int nyNetScene::loadPartMeshes()
         mesh->buildPickCache();
         mesh->setColor(color);
         mesh->setVertexColors(color);
+        // The junction area shows the part colour until results are painted on it.
+        mesh->setSecondSurfaceColor(color);
         mesh->setSpecular(QColor(127, 127, 127, 255));
         mesh->m_cullMode = 1;
         m_sceneBox.extend(nyV3d{mesh->m_box.minX, mesh->m_box.minY, mesh->m_box.minZ});

@@ -178,6 +178,21 @@ def scale_strip(reverse):
     return img
 
 
+def legend_bar():
+    """The vertical result legend: a rainbow bar at the left edge, red at the top and blue at
+    the bottom, white to its right; the view writes six values beside it, the top one at
+    y = 19 and the bottom one at y = 334 (text base lines), so the bar's ends sit level with
+    their middles."""
+    width, height, bar = 194, 336, 24
+    top, bottom = 12, 327
+    img = [[(255, 255, 255, 255)] * width for _ in range(height)]
+    for y in range(height):
+        colour = rainbow((bottom - y) / (bottom - top)) + (255,)
+        for x in range(bar):
+            img[y][x] = colour
+    return img
+
+
 def calc_icon(colour):
     img = blank()
     c = (SIZE - 1) / 2.0
@@ -209,7 +224,7 @@ def write_png(path, img):
         body = tag + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", len(img[0]), len(img), 8, 6, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
@@ -241,6 +256,7 @@ def main():
     rounded_square(logo, CAMERA, inset=0, radius=7)
     text(logo, "NY", (255, 255, 255))
     images["ostrel_sim"] = logo
+    images["gapcolor_vert"] = legend_bar()
     for name, mark in CURSORS:
         images[name] = cursor(mark)
 

@@ -118,9 +118,10 @@ void nyGlScene::draw()
     for (const nyPartLine& line : qAsConst(m_partLines))
         if (line.line && line.part >= 0 && line.part < MAX_PARTS && m_partVisible[line.part])
             line.line->draw();
-    // 3. Fixtures of the current stage.
+    // 3. Fixtures of the current stage; their colour range goes to the fixture legend.
+    std::pair<float, float> fixtureRange{0.0f, 0.0f};
     if (m_currentStage >= 0 && m_currentStage < m_stages.size() && m_stages[m_currentStage])
-        drawStageFixtures(m_stages[m_currentStage]->terms());
+        fixtureRange = drawStageFixtures(m_stages[m_currentStage]->terms());
 
     // 4. Hole glyphs.
     for (nyHoleTerm* hole : qAsConst(m_holes)) {
@@ -176,15 +177,23 @@ void nyGlScene::draw()
         if (marker)
             marker->draw();
 
-    // 10 - 15. The window-pixel overlay. The result legend follows its setting; the fixture and
-    // hole legend is hidden while nothing is coloured by them. Vectors, legend painting and
-    // the value labels join the overlay with the result colouring and the labels.
+    // 9. Hole colouring, recomputed every frame.
+    drawHoleColoring();
+
+    // 10 - 15. The window-pixel overlay: result vectors, then the legends. The result legend
+    // follows its setting; the fixture legend wins over the hole legend, and the legend label
+    // is hidden while nothing is coloured by either. The value labels join the overlay with
+    // the labels.
     if (m_view) {
         m_view->beginOverlay2d();
+        if (m_view->m_vectors)
+            drawResultVectors();
         if (m_legendTextLabel)
             m_legendTextLabel->setVisible(m_showGapLegend);
-        if (m_legendImageLabel && !m_colorByDiameter && !m_colorByTension && m_holeColorMode == 3)
-            m_legendImageLabel->hide();
+        if (m_colorByDiameter || m_colorByTension)
+            paintLegend(fixtureRange.first, fixtureRange.second, 0);
+        else if (m_legendImageLabel)
+            m_legendImageLabel->setVisible(m_holeColorMode != 3);
         m_view->endOverlay2d();
     }
 }

@@ -1,5 +1,6 @@
 #include "view/nySceneDrawRules.h"
 
+#include "core/nyColorScale.h"
 #include "core/nyDisplayFrame.h"
 #include "scene/nyFixtureLibrary.h"
 #include "scene/nyFixtureTerm.h"
@@ -72,6 +73,26 @@ float rangeFraction(float value, float& min, float& max)
     if (max - min <= 1e-4f)
         max = min + 1e-4f;
     return (value - min) / (max - min);
+}
+
+void widenRange(float lo, float& hi, float minimum)
+{
+    if (hi - lo <= minimum)
+        hi = lo + minimum;
+}
+
+quint32 resultColor(float v, float lo, float hi, float bound, int colorMode)
+{
+    // NaN compares false both ways and ends at the bottom of the range.
+    if (!(v >= lo))
+        v = lo;
+    if (v > hi)
+        v = hi;
+    if (colorMode == 1)
+        return scaleColor(hi > lo ? (v - lo) / (hi - lo) : 0.0f);
+    if (colorMode == 2)
+        return bound > v ? 0xffff00ffu : 0xffffb54au;
+    return 0xffff0000u;
 }
 
 bool holeShown(const nyHoleTerm& hole, const bool* kindVisible, bool treesFilled, int linkIndex,

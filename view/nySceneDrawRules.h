@@ -41,6 +41,15 @@ bool fixtureEnds(const nyThroughConnectionTerm& fixture, const QVector<nyHoleTer
 // range is widened in place so the caller reports what was used.
 float rangeFraction(float value, float& min, float& max);
 
+// Raises hi to lo + minimum when hi - lo <= minimum (1e-4 for result values, 1e-5 for hole
+// values), so that no colouring divides by an empty range.
+void widenRange(float lo, float& hi, float minimum);
+
+// The colour of a result value v in the range [lo, hi] with the bound: v is clamped into the
+// range first; colour mode 1 rainbow (scaleColor of the range fraction), 2 binary (magenta
+// (255, 0, 255) below the bound, else (255, 181, 74)), any other mode red. Alpha 255.
+quint32 resultColor(float v, float lo, float hi, float bound, int colorMode);
+
 // True when the hole glyph is drawn: no fixture of a visible type stands in it, the workspace
 // trees are filled, it has glyphs, the hole type is visible and its diameter's link (linkIndex,
 // -1 none) is not switched off.

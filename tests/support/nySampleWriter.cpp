@@ -42,6 +42,8 @@ nyTestProjectLayout sampleTestProjectLayout(const nySampleLayout& layout)
     t.stagesFile = layout.baseName + QStringLiteral("_stages.bin");
     // Stages, installed fixtures and library come from the program's own writers.
     t.fixtureFiles = false;
+    // Plates that follow the net grid, so that the painted gap varies across the joint.
+    t.gridMeshes = true;
     return t;
 }
 

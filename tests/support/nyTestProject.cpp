@@ -67,6 +67,8 @@ private:
     }
 
     QByteArray partMesh(int p) const;
+    QByteArray gridMesh() const;
+    QString meshFileName(int p) const;
     QByteArray structureFile(int net) const;
     QByteArray initialGapFile(int net) const;
     QByteArray stiffnessFile(int net, int p, bool threeD) const;
@@ -81,8 +83,43 @@ private:
     bool m_ok = true;
 };
 
+QByteArray ProjectWriter::gridMesh() const
+{
+    // Binary STL: an 80-byte header beginning "STL ", the facet count, then per facet the
+    // normal, three corners and the attribute word 1 that puts it in the junction area.
+    QByteArray header("STL junction-area grid mesh");
+    header.append(QByteArray(80 - header.size(), ' '));
+    QByteArray facets;
+    int count = 0;
+    const auto facet = [&](double ax, double ay, double bx, double by, double cx, double cy) {
+        for (const double v : {0.0, 0.0, 1.0, ax, ay, 0.0, bx, by, 0.0, cx, cy, 0.0})
+            nyTestBytes::putFloat(facets, float(v));
+        facets.append(char(1));
+        facets.append(char(0));
+        ++count;
+    };
+    for (int i = 0; i < m_spec.netCount; ++i)
+        for (int e = 0; e + 1 < m_spec.rows; ++e)
+            for (int f = 0; f + 1 < m_spec.columns; ++f) {
+                const double x0 = nodeX(i, f), x1 = nodeX(i, f + 1);
+                const double y0 = nodeY(e), y1 = nodeY(e + 1);
+                facet(x0, y0, x1, y0, x1, y1);
+                facet(x0, y0, x1, y1, x0, y1);
+            }
+    QByteArray out = header;
+    putInt32(out, count);
+    return out + facets;
+}
+
+QString ProjectWriter::meshFileName(int p) const
+{
+    return "part" + QString::number(p) + (m_spec.gridMeshes ? ".stl" : "_text.stl");
+}
+
 QByteArray ProjectWriter::partMesh(int p) const
 {
+    if (m_spec.gridMeshes)
+        return gridMesh();
     // Two triangles over each net's grid, at z = 0, facing +z.
     QByteArray out = "solid " + testProjectPartName(p).toLatin1() + "\r\n";
     const auto facet = [&out](double ax, double ay, double bx, double by, double cx, double cy) {
@@ -259,7 +296,7 @@ QByteArray ProjectWriter::projectFile(const nyTestProject& project) const
 
     QByteArray out = "NumParts = " + integer(P) + ", 5550000\r\n";
     for (int p = 0; p < P; ++p) {
-        out += testProjectPartName(p).toLatin1() + " part" + integer(p) + "_text.stl";
+        out += testProjectPartName(p).toLatin1() + " " + meshFileName(p).toLatin1();
         if (p == m_spec.freePart)
             out += " Free";
         if (p == m_spec.rigidPart)
@@ -322,7 +359,7 @@ nyTestProject ProjectWriter::write()
         project.partNames << testProjectPartName(p);
 
     for (int p = 0; p < P; ++p)
-        put("part" + QString::number(p) + "_text.stl", partMesh(p));
+        put(meshFileName(p), partMesh(p));
     const QString matrixSuffix = m_spec.binaryStiffness ? ".bnr" : ".txt";
     for (int i = 0; i < m_spec.netCount; ++i) {
         const QString net = QString::number(i);

@@ -75,6 +75,11 @@ struct nyTestProjectLayout
     QString stagesFile;
     // Writes the installed fixtures and "fixlib.dat"; off when the caller writes them.
     bool fixtureFiles = true;
+    // Part meshes that follow the net grids: binary STL ("part<p>.stl") with two triangles per
+    // grid cell, all in the junction area (attribute 1), so that result colours painted on
+    // them vary from node to node. Off: one ASCII two-triangle plate per net
+    // ("part<p>_text.stl") with no junction area.
+    bool gridMeshes = false;
 };
 
 // What a written project holds, for the tests' expectations.
