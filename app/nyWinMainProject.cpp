@@ -405,11 +405,38 @@ bool nyWinMain::showResults(float& lo, float& hi)
 {
     nyNetScene* scene = m_view->scene();
     const int r = scene->m_resultQuantity;
-    Q_UNUSED(lo);
-    Q_UNUSED(hi);
-    Q_UNUSED(r);
-    // The part colouring and the result balls are drawn by the scene's display operations.
-    return false;
+    if (r == RESULT_NODE_FORCES) {
+        scene->showNodeForces(lo, hi);
+        return true;
+    }
+    if (r == RESULT_GEODESIC) {
+        scene->showGeodesicDistance(lo, hi);
+        return true;
+    }
+    if (r == RESULT_MEAN_FORCE || r == RESULT_MAX_FORCE) {
+        const nyCalcNet* base = scene->multinet() ? scene->multinet()->m_baseNet : nullptr;
+        const QVector<float> forces = !base                    ? QVector<float>()
+                                      : r == RESULT_MEAN_FORCE ? base->m_holeMeanForces
+                                                               : base->m_holeMaxForces;
+        scene->showForceBalls(forces);
+        return false;
+    }
+    if (!m_view->m_balls) {
+        scene->showNodeBalls(false);
+        scene->repaintPartResults();
+        return false;
+    }
+    if (scene->m_visualizationMode == 0) {
+        scene->showNodeBalls(true);
+        return false;
+    }
+    // Balls on the holes (mode 1) or on the empty holes only (mode 2), with the range they
+    // were coloured by.
+    const std::pair<float, float> range = scene->showHoleBalls(scene->m_visualizationMode == 1);
+    lo = range.first;
+    hi = range.second;
+    setRangeEdits(lo, hi);
+    return true;
 }
 
 void nyWinMain::onActionCalculate()
@@ -501,7 +528,10 @@ void nyWinMain::onActionNoTexture()
     nyNetScene* scene = m_view->scene();
     if (!scene)
         return;
+    if (m_view->m_balls)
+        scene->showNodeBalls(false);
     scene->m_textureMode = 0;
+    scene->repaintPartResults();
     m_view->update();
 }
 
@@ -535,6 +565,7 @@ void nyWinMain::onActionBallsRainbow()
     if (!scene)
         return;
     m_view->m_balls = !m_view->m_balls;
+    scene->resetPartColors();
     onActionCalculate();
     // The camera's box takes in the balls, which may stand out of the parts.
     nyBoundingBox box;
