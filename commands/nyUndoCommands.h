@@ -1,0 +1,233 @@
+#pragma once
+
+#include "scene/nyClampTerm.h"
+#include "scene/nyDrillTerm.h"
+#include "scene/nyHoleTerm.h"
+
+#include <QUndoCommand>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class nyFixtureTerm;
+class nyThroughConnectionTerm;
+
+// The undoable changes of installed fixtures, holes and the selection. Each is pushed on the
+// main window's undo stack, which runs redo at once. A command holds no pointer to the scene:
+// redo and undo find the scene, the tool bar, the workspace and the script log through
+// nyUndoWindow when they run, and do nothing without an open project. Every redo and undo
+// writes the script line that repeats or reverses it. A command owns the term copies it keeps;
+// the scene operations copy what they are given.
+
+// Adds a clamp or a probe at a picked net node.
+class nyCommandAddClampProbe : public QUndoCommand
+{
+public:
+    // kind is FIXTURE_CLAMP or FIXTURE_PROBE; node is a scene net-node index picked on net.
+    nyCommandAddClampProbe(int kind, int net, int node);
+    ~nyCommandAddClampProbe() override;
+    void undo() override;
+    void redo() override;
+
+    int stagePosition() const { return m_stagePosition; }
+
+private:
+    int m_kind;
+    nyClampTerm m_record;
+    int m_stagePosition = -1;
+    int m_netNode;
+    int m_net;
+};
+
+// Selects or deselects holes (SELECTION_MODE_HOLE_GROUP) or fixtures of the current stage.
+class nyCommandSelectSet : public QUndoCommand
+{
+public:
+    nyCommandSelectSet(const QVector<int>& indices, int mode, bool select);
+    ~nyCommandSelectSet() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    QVector<int> m_indices;
+    QVector<bool> m_oldStates;
+    int m_mode;
+    bool m_select;
+};
+
+// Installs a copy of a library rivet, fastener or drill into one hole.
+class nyCommandAddFFE : public QUndoCommand
+{
+public:
+    nyCommandAddFFE(const nyFixtureTerm* prototype, int holeIndex, int libraryIndex);
+    ~nyCommandAddFFE() override;
+    void undo() override;
+    void redo() override;
+
+    int stagePosition() const { return m_stagePosition; }
+
+private:
+    nyDrillTerm m_record; // holds any hole kind; its type code is the prototype's
+    int m_holeIndex;
+    int m_stagePosition = -1;
+    int m_libraryIndex;
+};
+
+// Fills every selected empty hole: with the prototype, or for a fastener prototype with each
+// hole's default fastener from the library.
+class nyCommandAddFFEToSelected : public QUndoCommand
+{
+public:
+    // Without a prototype, a default fastener.
+    explicit nyCommandAddFFEToSelected(const nyFixtureTerm* prototype);
+    ~nyCommandAddFFEToSelected() override;
+    void undo() override;
+    void redo() override;
+
+    const QVector<int>& holeIndices() const { return m_holeIndices; }
+
+private:
+    nyDrillTerm m_record;
+    QVector<int> m_holeIndices;
+};
+
+// Installs each listed hole's default fastener (the automatic arrangement's step).
+class nyCommandAddFFEToSet : public QUndoCommand
+{
+public:
+    explicit nyCommandAddFFEToSet(const QVector<int>& holeIndices);
+    ~nyCommandAddFFEToSet() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    QVector<int> m_holeIndices;
+};
+
+// Deletes one hole or one fixture of the current stage.
+class nyCommandDelFixture : public QUndoCommand
+{
+public:
+    explicit nyCommandDelFixture(nyThroughConnectionTerm* term);
+    ~nyCommandDelFixture() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    nyThroughConnectionTerm* m_live; // not owned: the scene's term
+    std::unique_ptr<nyThroughConnectionTerm> m_copy;
+    bool m_removed = false; // the last redo removed the live term
+};
+
+// Deletes the fixtures at a set of stage positions.
+class nyCommandDelFixtureSet : public QUndoCommand
+{
+public:
+    explicit nyCommandDelFixtureSet(const QVector<int>& positions);
+    ~nyCommandDelFixtureSet() override;
+    void undo() override;
+    void redo() override;
+
+    const QVector<int>& indices() const { return m_indices; }
+
+private:
+    QVector<int> m_indices;
+    QVector<nyThroughConnectionTerm*> m_copies; // owned, ascending position
+    QVector<int> m_copyPositions;               // the stage position of each copy
+};
+
+// Deletes a set of holes.
+class nyCommandDelHolesSet : public QUndoCommand
+{
+public:
+    explicit nyCommandDelHolesSet(const QVector<int>& holeIndices);
+    ~nyCommandDelHolesSet() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    QVector<int> m_indices;
+    QVector<nyThroughConnectionTerm*> m_copies; // owned: the holes the last redo deleted
+    QVector<int> m_copyIndices;                 // their hole indices, ascending
+};
+
+// Removes the fixtures installed in a set of holes.
+class nyCommandClearHolesSet : public QUndoCommand
+{
+public:
+    explicit nyCommandClearHolesSet(const QVector<int>& holeIndices);
+    ~nyCommandClearHolesSet() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    QVector<int> m_indices;
+    QVector<nyThroughConnectionTerm*> m_copies; // owned, ascending hole index
+};
+
+// Removes every fixture of the current stage.
+class nyCommandDelAllFixtures : public QUndoCommand
+{
+public:
+    nyCommandDelAllFixtures();
+    ~nyCommandDelAllFixtures() override;
+    void undo() override;
+    void redo() override;
+
+    int copyCount() const { return m_copies.size(); }
+
+private:
+    void deleteCopies();
+
+    QVector<nyThroughConnectionTerm*> m_copies; // owned, last stage position first
+};
+
+// Gives one fixture of the current stage new values (a rivet, fastener or drill may change
+// kind).
+class nyCommandModFixture : public QUndoCommand
+{
+public:
+    nyCommandModFixture(int position, const nyThroughConnectionTerm* edited);
+    ~nyCommandModFixture() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    std::unique_ptr<nyThroughConnectionTerm> m_newValues;
+    std::unique_ptr<nyThroughConnectionTerm> m_oldValues;
+    int m_position;
+};
+
+// Applies the values that mask selects to a set of fixtures, clamps or holes.
+class nyCommandModiFixtureSet : public QUndoCommand
+{
+public:
+    // A set of rivets, fasteners and drills (stage positions).
+    nyCommandModiFixtureSet(const QVector<int>& positions, int mask, const nyFixtureTerm& record);
+    // A set of clamps (stage positions).
+    nyCommandModiFixtureSet(const QVector<int>& positions, int mask, const nyClampTerm& record);
+    // A set of holes (hole indices).
+    nyCommandModiFixtureSet(const QVector<int>& holeIndices, int mask, const nyHoleTerm& record);
+    ~nyCommandModiFixtureSet() override;
+    void undo() override;
+    void redo() override;
+
+    // The bits that the command applies.
+    static constexpr int MASK_DIAMETER = 2;
+    static constexpr int MASK_KIND = 4;
+    static constexpr int MASK_POSITION = 16;
+    static constexpr int MASK_NAME = 64;
+    static constexpr int MASK_FORCE = 512;
+
+private:
+    void deleteOldCopies();
+
+    QVector<int> m_indices;
+    QVector<nyThroughConnectionTerm*> m_oldCopies; // owned, one per index
+    int m_kind;
+    int m_mask;
+    nyDrillTerm m_fixtureRecord;
+    nyClampTerm m_clampRecord;
+    nyHoleTerm m_holeRecord;
+};

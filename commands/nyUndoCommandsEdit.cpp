@@ -1,0 +1,637 @@
+#include "commands/nyScriptText.h"
+#include "commands/nyTermText.h"
+#include "commands/nyUndoCommands.h"
+#include "commands/nyUndoWindow.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyProbeTerm.h"
+
+#include <algorithm>
+
+using namespace nyUndoSteps;
+
+namespace {
+
+const QStringList kAllTrees = {"fillStageTree", "fillHoleTree", "fillFastenerTree",
+                               "fillProbeTree"};
+const QStringList kStageFastenerProbeTrees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
+const QStringList kFastenerHoleProbeTrees = {"fillFastenerTree", "fillHoleTree", "fillProbeTree"};
+
+bool isHoleKind(int type)
+{
+    return type == FIXTURE_RIVET || type == FIXTURE_FASTENER || type == FIXTURE_DRILL;
+}
+
+QVector<int> sorted(QVector<int> indices)
+{
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
+void deleteAll(QVector<nyThroughConnectionTerm*>& terms)
+{
+    qDeleteAll(terms);
+    terms.clear();
+}
+
+// The copies that exist, for the script lines.
+QVector<nyThroughConnectionTerm*> present(const QVector<nyThroughConnectionTerm*>& terms)
+{
+    QVector<nyThroughConnectionTerm*> out;
+    for (nyThroughConnectionTerm* t : terms)
+        if (t)
+            out.append(t);
+    return out;
+}
+
+// One term as a quoted script argument, by the writer and text name of its kind.
+QString termTextByKind(const nyThroughConnectionTerm* term)
+{
+    switch (term->type) {
+    case FIXTURE_RIVET:
+    case FIXTURE_FASTENER:
+    case FIXTURE_DRILL:
+        return writeFixtureTermText(static_cast<const nyFixtureTerm*>(term), "Fixture", true);
+    case FIXTURE_CLAMP:
+        return writeClampTermText(static_cast<const nyClampTerm*>(term), "Clamp", true);
+    case FIXTURE_PROBE:
+        return writeProbeTermText(static_cast<const nyProbeTerm*>(term), "Probe", true);
+    case FIXTURE_HOLE:
+        return writeHoleTermText(static_cast<const nyHoleTerm*>(term), "Hole", true);
+    default:
+        return writeConnectionTermText(term, "ConnectionTerm", true);
+    }
+}
+
+// Puts a new empty fixture of kind at stage position i in place of the fixture there, which is
+// deleted; the new fixture, or the old one when nothing was replaced.
+nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind)
+{
+    nyThroughConnectionTerm* old = scene->stageFixture(i);
+    if (!old || old->type == kind)
+        return old;
+    nyThroughConnectionTerm* fresh = createTerm(kind);
+    if (!fresh)
+        return old;
+    scene->setStageFixture(i, fresh);
+    // The hole still points to the old fixture until the next attach.
+    for (nyHoleTerm* h : scene->m_holes)
+        if (h->installedFixture == old)
+            h->installedFixture = nullptr;
+    delete old;
+    return fresh;
+}
+
+// A hole put back from a copy has no glyph cones (they stay with the hole they were built
+// for): once the glyph models are loaded, every hole gets its cones again, so that the hole is
+// drawn and can be picked.
+void rebuildHoleGlyphs(nyNetScene* scene)
+{
+    if (scene->m_pickingReady)
+        scene->buildHoleGlyphs(scene->m_glyphSize);
+}
+
+} // namespace
+
+// --- nyCommandDelFixture ---
+
+nyCommandDelFixture::nyCommandDelFixture(nyThroughConnectionTerm* term)
+    : m_live(term), m_copy(term ? term->clone() : nullptr)
+{
+    setText("Delete fixture");
+}
+
+nyCommandDelFixture::~nyCommandDelFixture() = default;
+
+void nyCommandDelFixture::redo()
+{
+    if (!m_copy)
+        return;
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    // The line is written from the live term only while it is still the scene's: a term the
+    // scene no longer holds may be gone, and its copy reads the same.
+    const bool live = scene && m_live &&
+                      (scene->stageFixtureIndex(m_live) >= 0 ||
+                       (m_live->type == FIXTURE_HOLE &&
+                        scene->holeIndex(static_cast<const nyHoleTerm*>(m_live)) >= 0));
+    log("DeleteFixture", {quotedFixtureTypeName(m_copy->type),
+                          writeConnectionTermText(live ? m_live : m_copy.get(), "Fixture", true)});
+    if (!scene)
+        return;
+    m_removed = false;
+    if (live) {
+        if (isHoleKind(m_copy->type)) {
+            m_removed = scene->removeStageFixture(scene->stageFixtureIndex(m_live), false);
+        } else if (m_copy->type == FIXTURE_HOLE) {
+            m_removed = scene->deleteHole(static_cast<nyHoleTerm*>(m_live));
+        } else {
+            m_removed = scene->removeEqualFixture(m_live);
+        }
+    }
+    attach(scene);
+    markPending(scene);
+    refresh(kAllTrees);
+}
+
+void nyCommandDelFixture::undo()
+{
+    if (!m_copy)
+        return;
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    int holeArgument = -1;
+    if (isHoleKind(m_copy->type))
+        holeArgument = static_cast<const nyFixtureTerm*>(m_copy.get())->holeIndex;
+    // Only what the last redo removed comes back: a term it left alone is still in the scene.
+    if (m_removed) {
+        bool back;
+        if (isHoleKind(m_copy->type))
+            back = scene->installFixture(m_copy.get(), holeArgument);
+        else
+            back = scene->addTerm(m_copy.get());
+        if (back) {
+            if (m_copy->type == FIXTURE_HOLE) {
+                m_live = scene->m_holes.last();
+                rebuildHoleGlyphs(scene);
+            } else {
+                m_live = scene->stageFixture(scene->stageFixtureCount() - 1);
+            }
+        }
+        m_removed = false;
+    }
+    attach(scene);
+    markPending(scene);
+    refresh(kAllTrees);
+    log("AddFixture", {quotedFixtureTypeName(m_copy->type), QString::number(holeArgument),
+                       writeConnectionTermText(m_copy.get(), "Fixture", true)});
+}
+
+// --- nyCommandDelFixtureSet ---
+
+nyCommandDelFixtureSet::nyCommandDelFixtureSet(const QVector<int>& positions)
+    : m_indices(sorted(positions))
+{
+    setText("Delete fixtures set");
+}
+
+nyCommandDelFixtureSet::~nyCommandDelFixtureSet()
+{
+    qDeleteAll(m_copies);
+}
+
+void nyCommandDelFixtureSet::redo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    deleteAll(m_copies);
+    m_copyPositions.clear();
+    // From the highest position down, so that the lower positions stay valid.
+    for (int k = m_indices.size() - 1; k >= 0; --k) {
+        const int position = m_indices[k];
+        const nyThroughConnectionTerm* term = scene->stageFixture(position);
+        if (!term)
+            continue;
+        m_copies.prepend(term->clone());
+        m_copyPositions.prepend(position);
+        scene->removeStageFixture(position, false);
+    }
+    attach(scene);
+    markPending(scene);
+    log("DeleteFixtureSet", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
+                             writeIntListText(m_indices, "Indices", true),
+                             writeTermListText(m_copies, "Fixtures", "Fixture")});
+    refresh(kStageFastenerProbeTrees);
+}
+
+void nyCommandDelFixtureSet::undo()
+{
+    log("AddFixtureSet", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
+                          writeIntListText(m_indices, "Indices", true),
+                          writeTermListText(m_copies, "Fixtures", "Fixture")});
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    // Ascending order puts every fixture back at its old position.
+    for (int k = 0; k < m_copies.size(); ++k)
+        scene->insertTerm(m_copies[k], m_copyPositions[k]);
+    deleteAll(m_copies);
+    m_copyPositions.clear();
+    attach(scene);
+    markPending(scene);
+    refresh(kStageFastenerProbeTrees);
+}
+
+// --- nyCommandDelHolesSet ---
+
+nyCommandDelHolesSet::nyCommandDelHolesSet(const QVector<int>& holeIndices)
+    : m_indices(sorted(holeIndices))
+{
+    // A hole listed twice is deleted once: a second pass would delete its neighbour.
+    m_indices.erase(std::unique(m_indices.begin(), m_indices.end()), m_indices.end());
+    setText("Delete holes set");
+}
+
+nyCommandDelHolesSet::~nyCommandDelHolesSet()
+{
+    qDeleteAll(m_copies);
+}
+
+void nyCommandDelHolesSet::redo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    deleteAll(m_copies);
+    m_copyIndices.clear();
+    for (int k = m_indices.size() - 1; k >= 0; --k) {
+        const int index = m_indices[k];
+        nyHoleTerm* h = scene->hole(index);
+        if (!h)
+            continue;
+        nyThroughConnectionTerm* copy = h->clone();
+        // A hole that still holds a fixture stays, and so it gets no copy to put back.
+        if (!scene->deleteHole(h)) {
+            delete copy;
+            continue;
+        }
+        m_copies.prepend(copy);
+        m_copyIndices.prepend(index);
+    }
+    log("DeleteHolesSet",
+        {quotedFixtureTypeName(FIXTURE_HOLE), writeIntListText(m_indices, "Indices", true),
+         writeTermListText(m_copies, "Holes", "Hole")});
+    refresh({"fillHoleTree"});
+}
+
+void nyCommandDelHolesSet::undo()
+{
+    log("AddHolesSet",
+        {quotedFixtureTypeName(FIXTURE_HOLE), writeIntListText(m_indices, "Indices", true),
+         writeTermListText(m_copies, "Holes", "Hole")});
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    for (int k = 0; k < m_copies.size(); ++k) {
+        const int index = m_copyIndices[k];
+        if (!scene->insertTerm(m_copies[k], index))
+            continue;
+        // The reverse of the lowering that deleteHole made.
+        for (int i = 0; i < scene->stageFixtureCount(); ++i) {
+            nyThroughConnectionTerm* term = scene->stageFixture(i);
+            if (!isHoleKind(term->type))
+                continue;
+            auto* fixture = static_cast<nyFixtureTerm*>(term);
+            if (fixture->holeIndex >= index)
+                ++fixture->holeIndex;
+        }
+    }
+    if (!m_copies.isEmpty())
+        rebuildHoleGlyphs(scene);
+    deleteAll(m_copies);
+    m_copyIndices.clear();
+    refresh({"fillHoleTree"});
+}
+
+// --- nyCommandClearHolesSet ---
+
+nyCommandClearHolesSet::nyCommandClearHolesSet(const QVector<int>& holeIndices)
+    : m_indices(sorted(holeIndices))
+{
+    setText("Clear holes set");
+}
+
+nyCommandClearHolesSet::~nyCommandClearHolesSet()
+{
+    qDeleteAll(m_copies);
+}
+
+void nyCommandClearHolesSet::redo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    deleteAll(m_copies);
+    for (int k = m_indices.size() - 1; k >= 0; --k) {
+        const nyHoleTerm* h = scene->hole(m_indices[k]);
+        if (!h || !h->installedFixture)
+            continue;
+        const int position = scene->stageFixtureIndex(h->installedFixture);
+        if (position < 0)
+            continue;
+        m_copies.append(h->installedFixture->clone());
+        scene->removeStageFixture(position, false);
+    }
+    std::stable_sort(m_copies.begin(), m_copies.end(),
+                     [](const nyThroughConnectionTerm* a, const nyThroughConnectionTerm* b) {
+                         return static_cast<const nyFixtureTerm*>(a)->holeIndex <
+                                static_cast<const nyFixtureTerm*>(b)->holeIndex;
+                     });
+    log("ClearHolesSet", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
+                          writeIntListText(m_indices, "Indices", true),
+                          writeTermListText(m_copies, "Fixtures", "Fixture")});
+    refresh({"fillHoleTree"});
+}
+
+void nyCommandClearHolesSet::undo()
+{
+    log("FillHolesSet", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
+                         writeIntListText(m_indices, "Indices", true),
+                         writeTermListText(m_copies, "Fixtures", "Fixture")});
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    for (nyThroughConnectionTerm* copy : qAsConst(m_copies))
+        scene->installFixture(copy, static_cast<const nyFixtureTerm*>(copy)->holeIndex);
+    deleteAll(m_copies);
+    refresh({"fillHoleTree"});
+}
+
+// --- nyCommandDelAllFixtures ---
+
+nyCommandDelAllFixtures::nyCommandDelAllFixtures()
+{
+    setText("Delete all fixtures");
+}
+
+nyCommandDelAllFixtures::~nyCommandDelAllFixtures()
+{
+    deleteCopies();
+}
+
+void nyCommandDelAllFixtures::deleteCopies()
+{
+    deleteAll(m_copies);
+}
+
+void nyCommandDelAllFixtures::redo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    deleteCopies();
+    for (int i = scene->stageFixtureCount() - 1; i >= 0; --i) {
+        const nyThroughConnectionTerm* term = scene->stageFixture(i);
+        if (term->type == FIXTURE_HOLE)
+            continue;
+        m_copies.append(term->clone());
+        scene->removeStageFixture(i, false);
+    }
+    attach(scene);
+    markPending(scene);
+    refresh(kStageFastenerProbeTrees);
+    nyUndoWindow::instance().redrawView();
+    log("DeleteAllFixtures", {});
+}
+
+void nyCommandDelAllFixtures::undo()
+{
+    log("RestoreAllFixtures", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
+                               writeTermListText(m_copies, "Fixtures", "Fixture")});
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    // The copies stay: the next redo replaces them.
+    for (const nyThroughConnectionTerm* copy : qAsConst(m_copies)) {
+        if (isHoleKind(copy->type))
+            scene->installFixture(copy, static_cast<const nyFixtureTerm*>(copy)->holeIndex);
+        else
+            scene->addTerm(copy);
+    }
+    attach(scene);
+    markPending(scene);
+    refresh(kStageFastenerProbeTrees);
+    nyUndoWindow::instance().redrawView();
+}
+
+// --- nyCommandModFixture ---
+
+nyCommandModFixture::nyCommandModFixture(int position, const nyThroughConnectionTerm* edited)
+    : m_newValues(edited ? edited->clone() : nullptr), m_position(position)
+{
+    setText("Modify fixture unit " + (edited ? edited->name : QString()));
+}
+
+nyCommandModFixture::~nyCommandModFixture() = default;
+
+void nyCommandModFixture::redo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene || !m_newValues)
+        return;
+    m_oldValues.reset();
+    nyThroughConnectionTerm* target = scene->stageFixture(m_position);
+    if (!target)
+        return;
+    m_oldValues.reset(target->clone());
+    // Only rivets, fasteners and drills change kind.
+    if (m_newValues->type != target->type && isHoleKind(m_newValues->type) &&
+        isHoleKind(target->type))
+        target = replaceWithKind(scene, m_position, m_newValues->type);
+    target->copyFrom(m_newValues.get());
+    attach(scene);
+    markPending(scene);
+    refresh(kFastenerHoleProbeTrees);
+    log("ModifyFixture", {QString::number(m_position), quotedFixtureTypeName(m_newValues->type),
+                          termTextByKind(m_newValues.get())});
+}
+
+void nyCommandModFixture::undo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene || !m_oldValues)
+        return;
+    nyThroughConnectionTerm* target = scene->stageFixture(m_position);
+    if (!target)
+        return;
+    if (target->type != m_oldValues->type)
+        target = replaceWithKind(scene, m_position, m_oldValues->type);
+    target->copyFrom(m_oldValues.get());
+    attach(scene);
+    markPending(scene);
+    refresh({"fillHoleTree", "fillFastenerTree", "fillProbeTree"});
+    repaint();
+    log("RollbackFixture", {QString::number(m_position), quotedFixtureTypeName(m_oldValues->type),
+                            termTextByKind(m_oldValues.get())});
+}
+
+// --- nyCommandModiFixtureSet ---
+
+nyCommandModiFixtureSet::nyCommandModiFixtureSet(const QVector<int>& positions, int mask,
+                                                 const nyFixtureTerm& record)
+    : m_indices(sorted(positions)), m_kind(FIXTURE_RIVET), m_mask(mask)
+{
+    m_fixtureRecord.copyFrom(&record);
+    setText("Modify fixture FFE set");
+}
+
+nyCommandModiFixtureSet::nyCommandModiFixtureSet(const QVector<int>& positions, int mask,
+                                                 const nyClampTerm& record)
+    : m_indices(sorted(positions)), m_kind(FIXTURE_CLAMP), m_mask(mask)
+{
+    m_clampRecord.copyFrom(&record);
+    setText("Modify fixture clamp set");
+}
+
+nyCommandModiFixtureSet::nyCommandModiFixtureSet(const QVector<int>& holeIndices, int mask,
+                                                 const nyHoleTerm& record)
+    : m_indices(sorted(holeIndices)), m_kind(FIXTURE_HOLE), m_mask(mask)
+{
+    m_holeRecord.copyFrom(&record);
+    m_holeRecord.installedFixture = nullptr;
+    setText("Modify holes set");
+}
+
+nyCommandModiFixtureSet::~nyCommandModiFixtureSet()
+{
+    deleteOldCopies();
+}
+
+void nyCommandModiFixtureSet::deleteOldCopies()
+{
+    deleteAll(m_oldCopies);
+}
+
+void nyCommandModiFixtureSet::redo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    deleteOldCopies();
+    const bool holeSet = m_kind == FIXTURE_HOLE;
+    int branch = -1; // the kind of the last target
+    for (int index : qAsConst(m_indices)) {
+        const nyThroughConnectionTerm* target =
+            holeSet ? scene->hole(index) : scene->stageFixture(index);
+        m_oldCopies.append(target ? target->clone() : nullptr);
+        if (target)
+            branch = target->type;
+    }
+
+    if (isHoleKind(branch)) {
+        const nyDrillTerm& record = m_fixtureRecord;
+        for (int k = 0; k < m_indices.size(); ++k) {
+            const int position = m_indices[k];
+            nyThroughConnectionTerm* term = scene->stageFixture(position);
+            if (!term || !isHoleKind(term->type))
+                continue;
+            if ((m_mask & MASK_KIND) && record.type != term->type && isHoleKind(record.type)) {
+                const int holeIndex = static_cast<nyFixtureTerm*>(term)->holeIndex;
+                term = replaceWithKind(scene, position, record.type);
+                term->copyFrom(m_oldCopies[k]);
+                term->type = record.type;
+                static_cast<nyFixtureTerm*>(term)->holeIndex = holeIndex;
+            }
+            auto* fixture = static_cast<nyFixtureTerm*>(term);
+            if (m_mask & MASK_DIAMETER)
+                fixture->diameter = record.diameter;
+            if (m_mask & MASK_FORCE) {
+                if (fixture->type == FIXTURE_DRILL) {
+                    auto* drill = dynamic_cast<nyDrillTerm*>(fixture);
+                    for (int j = 0; drill && j < drill->partIndices.size(); ++j) {
+                        const int t = record.partIndices.indexOf(drill->partIndices[j]);
+                        if (t >= 0 && t < record.partForces.size() && j < drill->partForces.size())
+                            drill->partForces[j] = record.partForces[t];
+                    }
+                } else {
+                    fixture->forceN = record.forceN;
+                    fixture->forceX = fixture->normal.x * record.forceN;
+                    fixture->forceY = fixture->normal.y * record.forceN;
+                    fixture->forceZ = fixture->normal.z * record.forceN;
+                }
+            }
+        }
+    } else if (branch == FIXTURE_CLAMP) {
+        for (int position : qAsConst(m_indices)) {
+            auto* clamp = dynamic_cast<nyClampTerm*>(scene->stageFixture(position));
+            if (!clamp || !(m_mask & MASK_FORCE))
+                continue;
+            for (int i = 0; i < clamp->forces.size(); ++i) {
+                const int t = m_clampRecord.partIndices.indexOf(clamp->partIndices.value(i, -1));
+                if (t >= 0 && t < m_clampRecord.forces.size())
+                    clamp->forces[i] = m_clampRecord.forces[t];
+            }
+        }
+    } else if (branch == FIXTURE_HOLE) {
+        for (int index : qAsConst(m_indices)) {
+            nyHoleTerm* h = scene->hole(index);
+            if (!h)
+                continue;
+            if (m_mask & MASK_NAME)
+                h->name = m_holeRecord.name;
+            if (m_mask & MASK_DIAMETER) {
+                scene->unlinkHole(h);
+                const float ratio = h->size != 0.0f ? m_holeRecord.size / h->size : 1.0f;
+                h->size = m_holeRecord.size;
+                h->rescaleGlyphs(ratio);
+                scene->linkHole(h);
+            }
+            if (m_mask & MASK_POSITION) {
+                for (int i = 0; i < m_holeRecord.posStart.size(); ++i) {
+                    if (i < h->posStart.size())
+                        h->posStart[i] = m_holeRecord.posStart[i];
+                    if (i < h->posEnd.size() && i < m_holeRecord.posEnd.size())
+                        h->posEnd[i] = m_holeRecord.posEnd[i];
+                    if (i < h->glyphMatrices.size() && i < m_holeRecord.glyphMatrices.size()) {
+                        for (int e = 12; e <= 14; ++e)
+                            h->glyphMatrices[i][e] = m_holeRecord.glyphMatrices[i][e];
+                    }
+                }
+            }
+        }
+    }
+
+    attach(scene);
+    markPending(scene);
+    refresh(kFastenerHoleProbeTrees);
+    QStringList arguments = {quotedFixtureTypeName(m_kind), QString::number(m_mask)};
+    if (isHoleKind(m_kind))
+        arguments << writeFixtureTermText(&m_fixtureRecord, "Fixture", true);
+    else if (m_kind == FIXTURE_CLAMP)
+        arguments << writeClampTermText(&m_clampRecord, "Clamp", true);
+    else if (m_kind == FIXTURE_HOLE)
+        arguments << writeHoleTermText(&m_holeRecord, "Hole", true);
+    arguments << writeIntListText(m_indices, "Indices", true);
+    log("ModifyFixtureSet", arguments);
+}
+
+void nyCommandModiFixtureSet::undo()
+{
+    log("RollbackFixtureSet", {quotedFixtureTypeName(m_kind),
+                               writeTermListText(present(m_oldCopies), "Fixtures", "Fixture"),
+                               writeIntListText(m_indices, "Indices", true)});
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    for (int k = 0; k < m_oldCopies.size() && k < m_indices.size(); ++k) {
+        const nyThroughConnectionTerm* old = m_oldCopies[k];
+        if (!old)
+            continue;
+        if (old->type == FIXTURE_HOLE) {
+            nyHoleTerm* h = scene->hole(m_indices[k]);
+            if (!h)
+                continue;
+            const auto* oldHole = static_cast<const nyHoleTerm*>(old);
+            scene->unlinkHole(h);
+            // The glyphs go back to the old diameter too; the hole keeps its fixture.
+            if (h->size != 0.0f && oldHole->size != h->size)
+                h->rescaleGlyphs(oldHole->size / h->size);
+            nyFixtureTerm* installed = h->installedFixture;
+            h->copyFrom(old);
+            h->installedFixture = installed;
+            scene->linkHole(h);
+        } else {
+            nyThroughConnectionTerm* target = scene->stageFixture(m_indices[k]);
+            if (!target)
+                continue;
+            if (target->type != old->type)
+                target = replaceWithKind(scene, m_indices[k], old->type);
+            target->copyFrom(old);
+        }
+    }
+    deleteOldCopies();
+    attach(scene);
+    markPending(scene);
+    refresh(kFastenerHoleProbeTrees);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class nyNetScene;
+
+// What an undo command reaches of the main window each time it runs. The commands keep no
+// pointer to the window, the view or the scene: every redo and undo asks here at that moment.
+// The default goes to nyWinMain::instance() (the view's current scene, the window's script log,
+// the main tool bar, the view); tests install their own. The Calculate button, the workspace
+// trees, the repaint and the message boxes are reached through the application services and
+// the dialog layer, which the window forwards to its tool bar, dock and itself.
+class nyUndoWindow
+{
+public:
+    virtual ~nyUndoWindow();
+
+    // The view's current scene; null when no project is open or there is no window.
+    virtual nyNetScene* scene() const;
+    // Appends one line to the script log of the open project (its result is not used).
+    virtual void appendScriptLine(const QString& line);
+    // nyToolBar::onActionSelectionMode of the main tool bar.
+    virtual void setSelectionMode(int mode);
+    // updateGL of the 3-D view: an immediate redraw.
+    virtual void redrawView();
+
+    // The installed window access; the main window's one before any install.
+    static nyUndoWindow& instance();
+    // Installs an access (not owned); null restores the main window's.
+    static void install(nyUndoWindow* window);
+};
+
+// The steps that the undo commands share, in the words of their step lists.
+namespace nyUndoSteps {
+// Empties every hole and puts each rivet, fastener and drill of the current stage back into
+// the hole named by its hole index.
+void attach(nyNetScene* scene);
+// Sets the needs-computation flag and shows the pending state (running with running set).
+void markPending(nyNetScene* scene, bool running = false);
+// The workspace fill operations, in the order given ("fillStageTree", ...).
+void refresh(const QStringList& trees);
+// Repaints the main window at once.
+void repaint();
+// Appends name(arguments joined by ", "); to the script log.
+void log(const QString& name, const QStringList& arguments);
+// A name argument: the name as a script string literal.
+QString nameArgument(const QString& name);
+} // namespace nyUndoSteps

@@ -1,0 +1,98 @@
+// The undo commands in the real main window: they find the view's scene, the Calculate button
+// and the script log through nyWinMain::instance() each time they run. The window creates the
+// GL view, so this runs under Xvfb.
+
+#include "app/nyWinMain.h"
+#include "commands/nyUndoCommands.h"
+#include "core/nyAppSettings.h"
+#include "core/nyResources.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyToolBar.h"
+#include "view/nyGlWidget.h"
+
+#include "nyTestDir.h"
+#include "nyTestProject.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class UndoWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nyInitResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_oldHome = qgetenv("HOME");
+        QDir().mkpath(m_dir.file("home"));
+        qputenv("HOME", m_dir.file("home").toLocal8Bit());
+        appSettings().clear();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        qputenv("HOME", m_oldHome);
+        appSettings().clear();
+        appSettings().sync();
+    }
+
+    nyTestDir m_dir;
+    QByteArray m_oldHome;
+    std::unique_ptr<nyWinMain> m_window;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(UndoWindowTest, CommandsReachTheWindowsSceneButtonAndLog)
+{
+    nyTestProjectLayout layout;
+    layout.holes = {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0)};
+    const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+    ASSERT_FALSE(project.projectFile.isEmpty());
+
+    m_window = std::make_unique<nyWinMain>();
+    nyWinMain& w = *m_window;
+    w.init();
+    w.setStartProject(project.projectFile);
+    w.onSignalTimerIntro();
+    nyNetScene* scene = w.view()->scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(w.scriptLog().start(project.projectFile, m_dir.path()), 0);
+    QToolButton* button = w.getHorToolBar()->calculateButton();
+    const int count = scene->stageFixtureCount();
+
+    w.undoStack()->push(new nyCommandAddFFEToSet({2, 1}));
+    EXPECT_EQ(scene->stageFixtureCount(), count + 2);
+    EXPECT_NE(scene->m_holes[2]->installedFixture, nullptr);
+    EXPECT_EQ(button->styleSheet(), "background-color: rgb(255, 174, 201);");
+
+    w.onActionUndo();
+    EXPECT_EQ(scene->stageFixtureCount(), count);
+    EXPECT_EQ(scene->m_holes[2]->installedFixture, nullptr);
+    EXPECT_EQ(button->styleSheet(), "background-color: rgb(181, 230, 29);");
+
+    w.undoStack()->push(new nyCommandDelAllFixtures);
+    EXPECT_EQ(scene->stageFixtureCount(), 0);
+
+    const QByteArray log = fileBytes(w.scriptLog().path());
+    EXPECT_TRUE(log.endsWith("\r\nAddFFEToSet(\"HoleIndices(2, 1)\");\r\n"
+                             "DeleteFFEFromSet(\"HoleIndices(2, 1)\");\r\n"
+                             "DeleteAllFixtures();\r\n"))
+        << log.toStdString();
+}
+
+} // namespace
