@@ -12,6 +12,7 @@
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyFixtureTerm.h"
+#include "scene/nyGlSphere.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
@@ -42,6 +43,7 @@
 #include <QTreeWidget>
 #include <QUndoCommand>
 #include <QUndoStack>
+#include <QtTest>
 
 #include <gtest/gtest.h>
 
@@ -725,6 +727,86 @@ TEST_F(ProjectWindowTest, NodeForcesAndGeodesicDistanceShowWithoutASolve)
     // Back to a net quantity: solved again.
     w().getHorToolBar()->resultTypeCombo()->setCurrentIndex(0);
     EXPECT_EQ(solves(), before + 1);
+}
+
+// Pixels of the frame that are strongly coloured, per hue sixth (red, yellow, green, cyan, blue,
+// magenta); the plates and the background are grey or pale.
+QVector<int> rainbowPixels(const QImage& frame)
+{
+    QVector<int> hues(6, 0);
+    for (int y = 0; y < frame.height(); y += 2)
+        for (int x = 0; x < frame.width(); x += 2) {
+            const QColor c(frame.pixel(x, y));
+            if (c.hsvSaturation() > 160 && c.value() > 60)
+                ++hues[((c.hsvHue() + 30) / 60) % 6];
+        }
+    return hues;
+}
+
+TEST_F(ProjectWindowTest, TheRunCommandShowsTheJointInRainbowAndCalculateRecoloursIt)
+{
+    const QString path = sample("one");
+    m_window.reset();
+    m_window = std::make_unique<nyWinMain>();
+    m_window->init();
+    m_window->resize(800, 632);
+    m_window->setStartProject(path);
+    m_window->onSignalTimerIntro();
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_EQ(w().windowTitle(), "NYRO Simulator: lapjoint.nyr");
+    EXPECT_EQ(scene()->m_textureMode, 1);
+    // Both plates show their contact with the other (the Geometry tree's check boxes).
+    scene()->addShownPartner(0, 1);
+    scene()->addShownPartner(1, 0);
+    // A range that spreads the sample's gaps (about 0.1 to 0.3 mm) over the colours.
+    type(w().maxEdit(), "0.3");
+    QTest::qWait(50);
+    const QVector<int> wide = rainbowPixels(w().view()->grabFrameBuffer());
+    int huesShown = 0;
+    for (int count : wide)
+        huesShown += count > 10 ? 1 : 0;
+    EXPECT_GE(huesShown, 3) << wide[0] << " " << wide[1] << " " << wide[2] << " " << wide[3] << " "
+                            << wide[4] << " " << wide[5];
+
+    // A narrower range recolours the same gaps: more of the joint turns red.
+    type(w().maxEdit(), "0.12");
+    QTest::qWait(50);
+    const QVector<int> narrow = rainbowPixels(w().view()->grabFrameBuffer());
+    EXPECT_GT(narrow[0], wide[0] + 20);
+    EXPECT_LT(narrow[4], wide[4]);
+}
+
+TEST_F(ProjectWindowTest, RainbowBallsReplaceThePartColoursAndNoTextureRemovesThem)
+{
+    w().onActionOpenProject(sample("one"));
+    ASSERT_NE(scene(), nullptr);
+    scene()->addShownPartner(0, 1);
+    const int before = solves();
+    w().getVertToolBar()->action("Rainbow balls")->trigger();
+    EXPECT_TRUE(w().view()->m_balls);
+    EXPECT_EQ(solves(), before + 1);
+    ASSERT_FALSE(scene()->m_testViewGeos.isEmpty());
+    // The camera's box takes in every ball.
+    const nyGlCamera& camera = w().view()->camera();
+    for (const nyGlGeo* ball : scene()->m_testViewGeos) {
+        const auto* sphere = qobject_cast<const nyGlSphere*>(ball);
+        ASSERT_NE(sphere, nullptr);
+        const float* m = sphere->m_modelMatrix.data();
+        EXPECT_LE(camera.m_sceneBoxMin.x, m[12] - sphere->m_radius + 1e-3);
+        EXPECT_GE(camera.m_sceneBoxMax.y, m[13] + sphere->m_radius - 1e-3);
+    }
+    // Holes mode: one ball per hole on the skin, and the range they were coloured by.
+    w().getHorToolBar()->visualizationModeCombo()->setCurrentIndex(1);
+    EXPECT_EQ(scene()->m_testViewGeos.size(), scene()->m_holes.size());
+
+    // No texture takes the balls away without solving.
+    const int solved = solves();
+    w().getVertToolBar()->action("No texture")->trigger();
+    EXPECT_TRUE(scene()->m_testViewGeos.isEmpty());
+    EXPECT_EQ(scene()->m_textureMode, 0);
+    EXPECT_EQ(solves(), solved);
+    EXPECT_TRUE(w().getVertToolBar()->action("No texture")->isChecked());
+    EXPECT_FALSE(w().getVertToolBar()->action("Texture rainbow")->isChecked());
 }
 
 TEST(LegendTexts, FollowTheLegendSettings)
