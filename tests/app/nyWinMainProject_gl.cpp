@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 // The glyph models live in a resource; unregistering it makes the fixture library's loading
@@ -172,7 +173,12 @@ QStringList modelSummary(const nyNetScene& s)
             QBuffer text;
             text.open(QIODevice::WriteOnly);
             term->writeText(&text);
-            out << QString::fromLatin1(text.data());
+            // The pressure field holds the result painted at the fixture, not model data.
+            QStringList fields = QString::fromLatin1(text.data()).split("\r\n");
+            fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                        [](const QString& f) { return f.startsWith("pressure="); }),
+                         fields.end());
+            out << fields.join(" ");
         }
     }
     out << QString("current stage %1").arg(s.m_currentStage);
@@ -481,7 +487,7 @@ TEST_F(ProjectWindowTest, SaveAsWritesACopyThatReopensToTheSameModel)
     w().onActionOpenProject(m_dir.file("copy/joint.nyr"));
     ASSERT_NE(scene(), nullptr);
     EXPECT_EQ(w().windowTitle(), "NYRO Simulator: joint.nyr");
-    EXPECT_EQ(modelSummary(*scene()), original);
+    EXPECT_EQ(modelSummary(*scene()).join("\n").toStdString(), original.join("\n").toStdString());
     w().onActionCalculate();
     EXPECT_FLOAT_EQ(scene()->m_maxComputedGap, gap);
 }
