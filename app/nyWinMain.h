@@ -254,9 +254,9 @@ private:
     void buildCursors();
     // Save As with its dialog; true when a file was chosen and written.
     bool saveProjectAs();
-    // Leaves the window without a project as closing does: the view's scene deleted, the
-    // project actions off, the triad idle, the trees and the undo stack empty.
-    void dropProject();
+    // Leaves the window without a project as closing does: the view's scene deleted (unless
+    // keepScene), the project actions off, the triad idle, the trees and the undo stack empty.
+    void dropProject(bool keepScene = false);
     // Recent-file list: puts path first (no duplicates, at most four kept) or removes its first
     // entry; both store the list and update the actions.
     void addRecentFile(const QString& path);

@@ -110,8 +110,9 @@ int nyWinMain::openProject(const QString& path)
     m_view->setScene(nullptr);
     delete previous;
     auto failed = [&](int code) {
+        // A scene whose script log could not start stays in the view and the script manager.
         if (hadProject)
-            dropProject();
+            dropProject(code == OPEN_NO_SCRIPT_LOG);
         QApplication::restoreOverrideCursor();
         return code;
     };
@@ -384,11 +385,13 @@ void nyWinMain::onActionCloseProject()
         dropProject();
 }
 
-void nyWinMain::dropProject()
+void nyWinMain::dropProject(bool keepScene)
 {
-    nyNetScene* scene = m_view->scene();
-    m_view->setScene(nullptr);
-    delete scene;
+    if (!keepScene) {
+        nyNetScene* scene = m_view->scene();
+        m_view->setScene(nullptr);
+        delete scene;
+    }
     m_toolBar->onCloseProject();
     m_view->m_triadShown = false;
     m_view->m_triadInteractive = false;

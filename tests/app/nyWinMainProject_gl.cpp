@@ -633,6 +633,24 @@ TEST_F(ProjectWindowTest, AFailedOpenAfterAProjectLeavesTheWindowAsClosingDoes)
     EXPECT_FALSE(w().view()->m_triadShown);
     EXPECT_EQ(treeItems(), 0);
     EXPECT_EQ(w().undoStack()->count(), 0);
+
+    // The same when the new project's script log cannot start, except that its scene stays in
+    // the view and the script manager.
+    w().onActionOpenProject(sample("one"));
+    ASSERT_NE(scene(), nullptr);
+    ASSERT_GT(w().workspace()->ffeTree()->topLevelItemCount(), 0);
+    w().undoStack()->push(new QUndoCommand("change"));
+    ASSERT_TRUE(m_dir.write("blocked", "a file, not a folder"));
+    w().setTempPath(m_dir.file("blocked"));
+    w().onActionOpenProject(sample("two"));
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_EQ(scene()->projectPath(), QString());
+    EXPECT_EQ(w().scriptManager()->m_scene.data(), scene());
+    EXPECT_FALSE(w().getHorToolBar()->action("Fastening library")->isEnabled());
+    // (The rainbow texture that follows every open calculates on that scene, and the probe
+    // tree shows its probes.)
+    EXPECT_EQ(w().workspace()->ffeTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(w().undoStack()->count(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
