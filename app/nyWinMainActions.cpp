@@ -14,19 +14,7 @@
 // the result display, view and camera actions, picking, file, force, gap, fastening, export and
 // dialog actions). Until then their actions do nothing.
 
-void nyWinMain::onActionOpenProject(QString) {}
-void nyWinMain::onActionOpenProject() {}
-void nyWinMain::onActionCloseProject() {}
-void nyWinMain::onActionNoTexture() {}
-void nyWinMain::onActionTextureRainbow() {}
-void nyWinMain::onActionTextureBinary() {}
-void nyWinMain::onActionBallsRainbow() {}
-void nyWinMain::onActionCalculate() {}
 void nyWinMain::onActionReportMonitor() {}
-void nyWinMain::onGapScaleVis(bool) {}
-void nyWinMain::onActionGlobalScale() {}
-void nyWinMain::onActionLocalScale() {}
-void nyWinMain::onActionUserScale() {}
 void nyWinMain::onActionRemoveFastenings() {}
 void nyWinMain::onActionLoadForces() {}
 void nyWinMain::onActionLoadForcesFromFile() {}
@@ -41,7 +29,6 @@ void nyWinMain::onActionTestFastenersForce() {}
 void nyWinMain::onActionCalculateForces() {}
 void nyWinMain::onActionCalculateForcesInNodes() {}
 void nyWinMain::onActionCalculatePressure() {}
-void nyWinMain::onActionVisualizeDisplacementIndex(int) {}
 int nyWinMain::chooseExcludedPartDlg()
 {
     return -1;
@@ -55,9 +42,6 @@ void nyWinMain::onActionDefaultFasteners()
 
 void nyWinMain::onSelectRect(float, float, float, float) {}
 void nyWinMain::onClickGeo(nyV3d&, nyV3d&) {}
-void nyWinMain::onFinishEditMin() {}
-void nyWinMain::onFinishEditMax() {}
-void nyWinMain::onFinishEditBound() {}
 void nyWinMain::onActionPrintPlot()
 {
     nyWinDialogPlot dialog(nyWinWork::scene(), this);
@@ -70,12 +54,9 @@ void nyWinMain::onActionCustomize()
     nyWinDialogCustomize dialog(nyWinWork::scene(), host, this);
     nyDialogRunner::run(dialog);
 }
-void nyWinMain::onActionSaveProject() {}
-void nyWinMain::onActionSaveProjectAs() {}
 void nyWinMain::onHighlightHole(int) {}
 void nyWinMain::onSelectHole(int) {}
 void nyWinMain::onSelectFast(int) {}
-void nyWinMain::onOpenRecentFile() {}
 void nyWinMain::onActionExportNet() {}
 void nyWinMain::onActionExportContact() {}
 void nyWinMain::onActionExportBinModel() {}
