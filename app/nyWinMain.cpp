@@ -544,6 +544,9 @@ void nyWinMain::openStartProject()
           "Reset stg template", "Save stg template"})
         m_toolBar->action(text)->setEnabled(true);
     scene->m_projectPath = path;
+    // The workspace shows the new project (the Geometry fill refills the other trees).
+    m_work->fillGeometryTree();
+    m_work->fillInitGapTree();
     emit newScene();
     setWindowTitle("NYRO Simulator: " + m_projectFileName);
     m_undoStack->clear();

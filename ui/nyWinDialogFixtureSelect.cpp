@@ -34,6 +34,8 @@ QIcon fixtureTypeIcon(int type)
         return QIcon(loadIcon32(2)); // ":ico_probe.png"
     case FIXTURE_DRILL:
         return QIcon(loadIcon32(33)); // ":ico_swirl.png"
+    case FIXTURE_HOLE:
+        return QIcon(loadIcon32(84)); // ":ico_hole.png"
     default:
         return QIcon();
     }

@@ -44,5 +44,6 @@ private:
     QErrorMessage* m_errorMessage;
 };
 
-// The icon of a fixture type in the lists and tables of the dialogs.
+// The icon of a term type in the lists and tables of the dialogs and the workspace trees: rivet,
+// fastener, clamp, probe, drill, hole; none for any other type.
 QIcon fixtureTypeIcon(int type);

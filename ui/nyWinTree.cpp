@@ -228,8 +228,3 @@ void nyWinTreeOperation::mousePressEvent(QMouseEvent* event)
     }
     nyWinTree::mousePressEvent(event);
 }
-
-// Copying, deleting and renaming a stage come with the stage tree's own change.
-void nyWinTreeOperation::onActionCopyStage() {}
-void nyWinTreeOperation::onActionDeleteStage() {}
-void nyWinTreeOperation::onActionRenameStage() {}

@@ -126,8 +126,13 @@ void nyWinWork::setupTabs()
     m_tabs->addTab(m_scriptPage, QIcon(loadIcon32(ICON_SCRIPT)), tr("Script"));
     m_tabs->setCurrentIndex(0);
 
-    if (auto* window = qobject_cast<nyWinMain*>(parentWidget()))
+    if (auto* window = qobject_cast<nyWinMain*>(parentWidget())) {
         connect(window, &nyWinMain::newScene, this, &nyWinWork::onNotifyNewScene);
+        // The window plots a fastener's force distribution once it offers that slot.
+        if (window->metaObject()->indexOfSlot("showForceHistogram(int,int,QColor)") >= 0)
+            connect(this, SIGNAL(forceHistogramRequested(int, int, QColor)), window,
+                    SLOT(showForceHistogram(int, int, QColor)));
+    }
     connect(m_treeGeometry, &QTreeWidget::itemChanged, this, &nyWinWork::onItemChangedGeometry);
     connect(m_treeFfe, &QTreeWidget::currentItemChanged, this, &nyWinWork::onItemChangedFastener);
     connect(m_treeFfe, &QTreeWidget::itemClicked, this, &nyWinWork::onClickFastener);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDockWidget>
 #include <QString>
 
@@ -95,6 +96,11 @@ public:
     QTreeWidgetItem* m_partsRoot = nullptr;
     QTreeWidgetItem* m_geometryItems[WORKSPACE_GEOMETRY_ITEMS] = {};
     QListWidget* m_iconList = nullptr;
+
+signals:
+    // A right click on an installed fastener asks for the distribution of its force: its hole
+    // index, its position in the current stage and its colour. The main window shows it.
+    void forceHistogramRequested(int hole, int fastener, const QColor& colour);
 
 public slots:
     void onItemChangedFastener(QTreeWidgetItem* item, QTreeWidgetItem* itemOld);
