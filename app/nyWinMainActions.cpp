@@ -3,7 +3,9 @@
 #include "app/nyWinProgress.h"
 #include "core/nyDialogs.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyCustomizeHost.h"
 #include "ui/nyDialogRunner.h"
+#include "ui/nyWinDialogCustomize.h"
 #include "ui/nyWinDialogLibrary.h"
 #include "ui/nyWinDialogPlot.h"
 #include "ui/nyWinWork.h"
@@ -80,7 +82,12 @@ void nyWinMain::onActionPrintPlot()
     nyDialogRunner::run(dialog);
 }
 
-void nyWinMain::onActionCustomize() {}
+void nyWinMain::onActionCustomize()
+{
+    nyCustomizeWindowHost host(this);
+    nyWinDialogCustomize dialog(nyWinWork::scene(), host, this);
+    nyDialogRunner::run(dialog);
+}
 void nyWinMain::onActionChangeProjection() {}
 void nyWinMain::onActionSaveProject() {}
 void nyWinMain::onActionSaveProjectAs() {}
