@@ -48,9 +48,8 @@ void nyUndoWindow::redrawView()
 
 void nyUndoWindow::openProjectForScript(const QString& path)
 {
-    // The window's way in for scripts is not there yet: nothing opens, and the command answers
-    // that the project was not opened.
-    Q_UNUSED(path);
+    if (nyWinMain* window = nyWinMain::instance())
+        window->openProjectForScript(path);
 }
 
 nyUndoWindow& nyUndoWindow::instance()
