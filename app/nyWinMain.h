@@ -3,6 +3,7 @@
 #include "commands/nyScriptLog.h"
 #include "core/nyV3d.h"
 
+#include <QColor>
 #include <QCursor>
 #include <QIcon>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 
 class QAction;
 class QCloseEvent;
+class QKeyEvent;
 class QLineEdit;
 class QProgressBar;
 class QTimer;
@@ -101,6 +103,10 @@ public:
     // Gives the view the wheel direction and zoom step of the settings "CameraReverseWheel5"
     // and "kld_CameraMouseWheelKoef5" (a value outside 3 to 100 counts as 12).
     void applyWheelSettings();
+
+    // The program-wide projection flag: true for perspective. It and the camera's flag change
+    // together (the projection toggle, loading a camera file); false when a window is built.
+    static bool perspectiveProjection() { return s_perspectiveProjection; }
 
     // Opening, saving and closing projects.
 
@@ -213,6 +219,12 @@ public slots:
     void onActionSaveProjectAs();
     void onTriggeredCameraSave(bool checked);
     void onTriggeredCameraLoad(bool checked);
+    // The force distribution of the fastener in hole hole (fastener -1: none named) from the
+    // hole's force file of the last forces run, with bars of the colour; nothing without a
+    // project, for a hole index out of range or without a readable file.
+    void showForceHistogram(int hole, int fastener, const QColor& colour);
+    // The "Rigid Motion" dialog, modal; then repaints.
+    void onRigidMotionRemove();
     void onHighlightHole(int index);
     void onSelectHole(int index);
     void onSelectFast(int index);
@@ -247,6 +259,8 @@ protected:
     // Asks before closing an open project, writes the window geometry and layout to the
     // settings and ends the process through the exit hook.
     void closeEvent(QCloseEvent* event) override;
+    // The window's own shortcuts (view, test-view markers, dialogs); other keys are ignored.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenus();
@@ -295,6 +309,7 @@ private:
     nyScriptLog m_scriptLog;
     std::unique_ptr<nyAppServices> m_services;
     std::unique_ptr<nyDialogProvider> m_dialogs;
+    static bool s_perspectiveProjection;
 };
 
 // Directory dialog "Choose Directory with initial gaps" starting in the data folder; the chosen

@@ -570,6 +570,8 @@ public:
     // (phase, value) as reportProgress does and may be null.
     void calculateForcesForGapCloud(void (*progress)(int, int), const QString& folder,
                                     const QString& tableFile, float delta);
+    // One screenshot per gap file of the folder, each after calculating with that file's gaps.
+    void saveScreenshotsForGapFolder(const QString& folder);
     // Moves the pivot part of the three reset points rigidly onto its partner parts and
     // replaces the pivot part's initial gaps on both sides. Nothing unless method >= 1, there
     // are exactly three reset points and pointCount is 3; refused (logged, nothing changed)
