@@ -62,6 +62,20 @@ int nyScriptedDialogs::messageWithButtons(QMessageBox::Icon icon, QWidget*, cons
     return next(&v) ? v.toInt() : escapeIndex;
 }
 
+int nyScriptedDialogs::messageWithDetails(QMessageBox::Icon icon, QWidget*, const QString& title,
+                                          const QString& text, const QString& informativeText,
+                                          const QString& detailedText,
+                                          const QStringList& buttonTexts,
+                                          const QVector<QMessageBox::ButtonRole>&,
+                                          int escapeIndex)
+{
+    m_shown.append({iconKind(icon), title, text, QMessageBox::NoButton, buttonTexts,
+                    informativeText, detailedText});
+    m_shown.last().kind = "details";
+    QVariant v;
+    return next(&v) ? v.toInt() : escapeIndex;
+}
+
 QString nyScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const QString&,
                                            const QString& filter)
 {
