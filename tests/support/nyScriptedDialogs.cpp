@@ -76,33 +76,38 @@ int nyScriptedDialogs::messageWithDetails(QMessageBox::Icon icon, QWidget*, cons
     return next(&v) ? v.toInt() : escapeIndex;
 }
 
-QString nyScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const QString&,
+QString nyScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const QString& dir,
                                            const QString& filter)
 {
     m_shown.append({"open", caption, filter, QMessageBox::NoButton, {}});
+    m_shown.last().dir = dir;
     QVariant v;
     return next(&v) ? v.toString() : QString();
 }
 
 QStringList nyScriptedDialogs::getOpenFileNames(QWidget*, const QString& caption,
-                                                const QString&, const QString& filter)
+                                                const QString& dir, const QString& filter)
 {
     m_shown.append({"openMany", caption, filter, QMessageBox::NoButton, {}});
+    m_shown.last().dir = dir;
     QVariant v;
     return next(&v) ? v.toStringList() : QStringList();
 }
 
-QString nyScriptedDialogs::getSaveFileName(QWidget*, const QString& caption, const QString&,
+QString nyScriptedDialogs::getSaveFileName(QWidget*, const QString& caption, const QString& dir,
                                            const QString& filter)
 {
     m_shown.append({"save", caption, filter, QMessageBox::NoButton, {}});
+    m_shown.last().dir = dir;
     QVariant v;
     return next(&v) ? v.toString() : QString();
 }
 
-QString nyScriptedDialogs::getExistingDirectory(QWidget*, const QString& caption, const QString&)
+QString nyScriptedDialogs::getExistingDirectory(QWidget*, const QString& caption,
+                                                const QString& dir)
 {
     m_shown.append({"dir", caption, QString(), QMessageBox::NoButton, {}});
+    m_shown.last().dir = dir;
     QVariant v;
     return next(&v) ? v.toString() : QString();
 }

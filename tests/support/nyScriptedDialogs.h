@@ -25,6 +25,8 @@ public:
         // Of a box with details ("details"): its informative and detailed texts.
         QString informativeText;
         QString detailedText;
+        // Of a file or folder dialog: the folder it starts in.
+        QString dir;
     };
 
     nyScriptedDialogs();
