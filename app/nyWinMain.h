@@ -264,6 +264,12 @@ protected:
 
 private:
     void buildMenus();
+    // Writes every net's initial (initialGaps) or computed gaps as text under a chosen name.
+    void saveGapTexts(bool initialGaps);
+    // Enables the tool bar's "Save Init gap to txt file" action.
+    void enableSaveInitGapAction();
+    // Shows a calculation state on the Calculate button.
+    void showCalcState(int state);
     void buildStatusBar();
     void buildCursors();
     // Save As with its dialog; true when a file was chosen and written.
@@ -301,6 +307,8 @@ private:
     QString m_dataPath;
     QString m_tempPath;
     QString m_projectFileName;
+    // Folder of the last gap .bin file chosen; kept across projects, not in the settings.
+    QString m_lastBinGapFolder;
     nyWinWork* m_work = nullptr;
     QProgressBar* m_progressBar = nullptr;
     bool m_introDone = false;

@@ -71,14 +71,3 @@ void nyWinMain::onActionExportHoleInd() {}
 void nyWinMain::onActionContactBDF() {}
 void nyWinMain::onActionContactForces() {}
 void nyWinMain::onActionGravityLoad() {}
-void nyWinMain::onActionLoadGapFromBin() {}
-void nyWinMain::onActionLoadStatisticFromBin() {}
-void nyWinMain::onActionSaveGapToBin() {}
-void nyWinMain::onActionLoadGapFromTxt() {}
-void nyWinMain::onActionReadStgData() {}
-void nyWinMain::onActionCompareGaps() {}
-void nyWinMain::onActionResetGapWithStencil() {}
-void nyWinMain::onActionSaveGapStencil() {}
-void nyWinMain::onActionSaveInitGapToFile() {}
-void nyWinMain::onActionSaveCurrentGapToFile() {}
-void nyWinMain::onActionSaveCloudOfGaps() {}
