@@ -39,7 +39,7 @@ QMessageBox::StandardButton nyScriptedDialogs::message(QMessageBox::Icon icon, Q
                                                        QMessageBox::StandardButtons buttons,
                                                        QMessageBox::StandardButton)
 {
-    m_shown.append({iconKind(icon), title, text, buttons, {}});
+    m_shown.append({iconKind(icon), title, text, buttons, {}, {}});
     QVariant v;
     if (next(&v))
         return static_cast<QMessageBox::StandardButton>(v.toInt());
@@ -56,39 +56,39 @@ int nyScriptedDialogs::messageWithButtons(QMessageBox::Icon icon, QWidget*, cons
                                           const QString& text, const QStringList& buttonTexts,
                                           int, int escapeIndex)
 {
-    m_shown.append({iconKind(icon), title, text, QMessageBox::NoButton, buttonTexts});
+    m_shown.append({iconKind(icon), title, text, QMessageBox::NoButton, buttonTexts, {}});
     m_shown.last().kind = "buttons";
     QVariant v;
     return next(&v) ? v.toInt() : escapeIndex;
 }
 
-QString nyScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const QString&,
+QString nyScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const QString& dir,
                                            const QString& filter)
 {
-    m_shown.append({"open", caption, filter, QMessageBox::NoButton, {}});
+    m_shown.append({"open", caption, filter, QMessageBox::NoButton, {}, dir});
     QVariant v;
     return next(&v) ? v.toString() : QString();
 }
 
 QStringList nyScriptedDialogs::getOpenFileNames(QWidget*, const QString& caption,
-                                                const QString&, const QString& filter)
+                                                const QString& dir, const QString& filter)
 {
-    m_shown.append({"openMany", caption, filter, QMessageBox::NoButton, {}});
+    m_shown.append({"openMany", caption, filter, QMessageBox::NoButton, {}, dir});
     QVariant v;
     return next(&v) ? v.toStringList() : QStringList();
 }
 
-QString nyScriptedDialogs::getSaveFileName(QWidget*, const QString& caption, const QString&,
+QString nyScriptedDialogs::getSaveFileName(QWidget*, const QString& caption, const QString& dir,
                                            const QString& filter)
 {
-    m_shown.append({"save", caption, filter, QMessageBox::NoButton, {}});
+    m_shown.append({"save", caption, filter, QMessageBox::NoButton, {}, dir});
     QVariant v;
     return next(&v) ? v.toString() : QString();
 }
 
-QString nyScriptedDialogs::getExistingDirectory(QWidget*, const QString& caption, const QString&)
+QString nyScriptedDialogs::getExistingDirectory(QWidget*, const QString& caption, const QString& dir)
 {
-    m_shown.append({"dir", caption, QString(), QMessageBox::NoButton, {}});
+    m_shown.append({"dir", caption, QString(), QMessageBox::NoButton, {}, dir});
     QVariant v;
     return next(&v) ? v.toString() : QString();
 }
@@ -96,7 +96,7 @@ QString nyScriptedDialogs::getExistingDirectory(QWidget*, const QString& caption
 int nyScriptedDialogs::getInt(QWidget*, const QString& title, const QString& label, int value,
                               int, int, int, bool* ok)
 {
-    m_shown.append({"int", title, label, QMessageBox::NoButton, {}});
+    m_shown.append({"int", title, label, QMessageBox::NoButton, {}, {}});
     QVariant v;
     const bool answered = next(&v);
     if (ok)
@@ -107,7 +107,7 @@ int nyScriptedDialogs::getInt(QWidget*, const QString& title, const QString& lab
 double nyScriptedDialogs::getDouble(QWidget*, const QString& title, const QString& label,
                                     double value, double, double, int, bool* ok)
 {
-    m_shown.append({"double", title, label, QMessageBox::NoButton, {}});
+    m_shown.append({"double", title, label, QMessageBox::NoButton, {}, {}});
     QVariant v;
     const bool answered = next(&v);
     if (ok)
@@ -118,7 +118,7 @@ double nyScriptedDialogs::getDouble(QWidget*, const QString& title, const QStrin
 QString nyScriptedDialogs::getText(QWidget*, const QString& title, const QString& label,
                                    const QString& text, bool* ok)
 {
-    m_shown.append({"text", title, label, QMessageBox::NoButton, {}});
+    m_shown.append({"text", title, label, QMessageBox::NoButton, {}, {}});
     QVariant v;
     const bool answered = next(&v);
     if (ok)
@@ -129,7 +129,7 @@ QString nyScriptedDialogs::getText(QWidget*, const QString& title, const QString
 QString nyScriptedDialogs::getItem(QWidget*, const QString& title, const QString& label,
                                    const QStringList& items, int current, bool, bool* ok)
 {
-    m_shown.append({"item", title, label, QMessageBox::NoButton, items});
+    m_shown.append({"item", title, label, QMessageBox::NoButton, items, {}});
     QVariant v;
     const bool answered = next(&v);
     if (ok)
@@ -141,14 +141,14 @@ QString nyScriptedDialogs::getItem(QWidget*, const QString& title, const QString
 
 QColor nyScriptedDialogs::getColor(const QColor&, QWidget*, const QString& title)
 {
-    m_shown.append({"color", title, QString(), QMessageBox::NoButton, {}});
+    m_shown.append({"color", title, QString(), QMessageBox::NoButton, {}, {}});
     QVariant v;
     return next(&v) ? v.value<QColor>() : QColor();
 }
 
 int nyScriptedDialogs::defaultFasteners(QWidget*)
 {
-    m_shown.append({"defaultFasteners", QString(), QString(), QMessageBox::NoButton, {}});
+    m_shown.append({"defaultFasteners", QString(), QString(), QMessageBox::NoButton, {}, {}});
     if (m_onDefaultFasteners)
         m_onDefaultFasteners();
     QVariant v;

@@ -22,6 +22,7 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
         QStringList buttonTexts;
+        QString dir; // start folder of a file or folder dialog
     };
 
     nyScriptedDialogs();
