@@ -19,6 +19,8 @@
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
+#include <QBuffer>
+
 namespace {
 
 // Everything before the last "/" of a chosen file name.
@@ -181,7 +183,8 @@ void nyWinMain::onActionExportHoleInd()
 namespace {
 
 // Loads the deck the user chose into a new model; on success a projector holding it replaces
-// the scene's. False (after the "Read bdf file" box) when the deck cannot be loaded.
+// the scene's. False (after the "Read bdf file" box) when the deck cannot be loaded; the
+// scene's projector then keeps no model, so that a deck never takes another model's MPC sets.
 bool loadMergeModel(nyWinMain* window, nyNetScene* scene, const QString& path)
 {
     auto* sink = new nyFemViewReportSink(window->view());
@@ -193,6 +196,8 @@ bool loadMergeModel(nyWinMain* window, nyNetScene* scene, const QString& path)
     }
     delete model;
     delete sink;
+    if (scene->m_pointProjector)
+        scene->m_pointProjector->setModel(nullptr);
     nyDialogs::information(window, QStringLiteral("Read bdf file"),
                            QStringLiteral("File can't be read"));
     return false;
@@ -212,9 +217,8 @@ void nyWinMain::onActionContactForces()
     if (path.isEmpty())
         return;
     m_bdfFolder = folderOf(path);
-    loadMergeModel(this, scene, path);
-    // The contact force cards come with the point projector's card writers.
-    const QByteArray cards;
+    const QByteArray cards = loadMergeModel(this, scene, path) ? scene->contactForceCards()
+                                                               : QByteArray();
     if (!writeBdfMerge(path, bdfMergeFileName(path, nyBdfMergeKind::ContactForces),
                        nyBdfMergeKind::ContactForces, cards))
         return;
@@ -235,8 +239,10 @@ void nyWinMain::onActionContactBDF()
         return;
     m_bdfFolder = folderOf(path);
     loadMergeModel(this, scene, path);
-    // The contact constraint deck comes with the point projector's card writers.
-    const QByteArray cards;
+    QBuffer deck;
+    deck.open(QIODevice::WriteOnly);
+    scene->writeContactConstraintCards(&deck);
+    const QByteArray cards = deck.data();
     if (!writeBdfMerge(path, bdfMergeFileName(path, nyBdfMergeKind::ContactConstraints),
                        nyBdfMergeKind::ContactConstraints, cards))
         return;
