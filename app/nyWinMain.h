@@ -80,6 +80,8 @@ public:
     QLineEdit* minEdit() const { return m_editMin; }
     QLineEdit* maxEdit() const { return m_editMax; }
     QLineEdit* boundEdit() const { return m_editBound; }
+    QString exportFolder() const { return m_exportFolder; }
+    QString bdfFolder() const { return m_bdfFolder; }
     // The five view toggles: "Workspace", "Status bar", "Range", "Main Tool Bar",
     // "View Tool Bar".
     QAction* workspaceToggle() const { return m_toggleWorkspace; }
@@ -309,6 +311,10 @@ private:
     QString m_projectFileName;
     // Folder of the last gap .bin file chosen; kept across projects, not in the settings.
     QString m_lastBinGapFolder;
+    // Start folders of the net and contact-zone exports (set by "Export net") and of the two
+    // bulk-data merges; empty: the process's current folder.
+    QString m_exportFolder;
+    QString m_bdfFolder;
     nyWinWork* m_work = nullptr;
     QProgressBar* m_progressBar = nullptr;
     bool m_introDone = false;

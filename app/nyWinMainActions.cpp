@@ -57,17 +57,6 @@ void nyWinMain::onActionCustomize()
 void nyWinMain::onHighlightHole(int) {}
 void nyWinMain::onSelectHole(int) {}
 void nyWinMain::onSelectFast(int) {}
-void nyWinMain::onActionExportNet() {}
-void nyWinMain::onActionExportContact() {}
 void nyWinMain::onActionExportBinModel() {}
 void nyWinMain::onActionTranslateGaps() {}
-void nyWinMain::onActionReadTangGap() {}
 void nyWinMain::onActionGenTangGap() {}
-void nyWinMain::onActionLoadFastenings() {}
-void nyWinMain::onActionRunFastCommand() {}
-void nyWinMain::onActionSaveFastInExcel() {}
-void nyWinMain::onActionLoadGrid() {}
-void nyWinMain::onActionExportHoleInd() {}
-void nyWinMain::onActionContactBDF() {}
-void nyWinMain::onActionContactForces() {}
-void nyWinMain::onActionGravityLoad() {}
