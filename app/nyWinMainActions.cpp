@@ -74,7 +74,11 @@ void nyWinMain::onClickGeo(nyV3d&, nyV3d&) {}
 void nyWinMain::onFinishEditMin() {}
 void nyWinMain::onFinishEditMax() {}
 void nyWinMain::onFinishEditBound() {}
-void nyWinMain::onActionSaveScreenshot() {}
+void nyWinMain::onActionSaveScreenshot()
+{
+    if (nyNetScene* scene = nyWinWork::scene())
+        scene->saveScreenshot(dataPath(), QString());
+}
 void nyWinMain::onActionSaveListOfScreenshots() {}
 void nyWinMain::onActionPrintPlot()
 {
