@@ -143,7 +143,7 @@ TEST_F(GlAxesTriad, PressingTheBallFitsTheViewAndLeavesTheTriadIdle)
     std::copy(vertices, vertices + 9, mesh->m_vertices.begin());
     mesh->m_triangles = {0, 1, 2};
     scene->m_partMeshes[0] = mesh;
-    scene->m_sceneBox = nyBoundingBox{28, 28, 0, 32, 32, 0};
+    mesh->m_box = nyBoundingBox{28, 28, 0, 32, 32, 0};
 
     const QPoint ball = triadPixel({0.0f, 0.0f, 0.0f});
     move(Qt::NoButton, ball);
