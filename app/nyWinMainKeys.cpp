@@ -305,8 +305,7 @@ void nyWinMain::onActionSaveScreenshot()
     nyNetScene* scene = m_view->scene();
     if (!scene)
         return;
-    // The scene's screenshot with its floating labels and legend lands with the scene's
-    // screenshot saving; until then the action has nothing to save with.
+    scene->saveScreenshot(m_dataPath, QString());
 }
 
 void nyWinMain::onActionSaveListOfScreenshots()
