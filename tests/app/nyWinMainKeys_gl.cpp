@@ -561,3 +561,22 @@ TEST_F(WindowKeysTest, TheUserManualLiesInTheProgramFolder)
 }
 
 } // namespace
+
+TEST_F(WindowKeysTest, SaveScreenshotAsksInTheDataFolderAndWritesTheImage)
+{
+    nyWinMain& w = openSample();
+    ASSERT_NE(w.view()->scene(), nullptr);
+    w.show();
+    QTest::qWaitForWindowExposed(&w);
+    nyScriptedDialogs dialogs;
+    const QString target = m_dir.file("view.png");
+    dialogs.answer(target);
+    w.onActionSaveScreenshot();
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].title, "Save To PNG File...");
+    EXPECT_EQ(dialogs.m_shown[0].dir,
+              w.dataPath() + "/screenshots/" + "/scrsht00.png");
+    QImage image(target);
+    EXPECT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), w.view()->size());
+}
