@@ -3,6 +3,7 @@
 #include "commands/nyScriptLog.h"
 #include "core/nyV3d.h"
 
+#include <QColor>
 #include <QCursor>
 #include <QIcon>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 
 class QAction;
 class QCloseEvent;
+class QKeyEvent;
 class QLineEdit;
 class QProgressBar;
 class QTimer;
@@ -78,6 +80,8 @@ public:
     QLineEdit* minEdit() const { return m_editMin; }
     QLineEdit* maxEdit() const { return m_editMax; }
     QLineEdit* boundEdit() const { return m_editBound; }
+    QString exportFolder() const { return m_exportFolder; }
+    QString bdfFolder() const { return m_bdfFolder; }
     // The five view toggles: "Workspace", "Status bar", "Range", "Main Tool Bar",
     // "View Tool Bar".
     QAction* workspaceToggle() const { return m_toggleWorkspace; }
@@ -101,6 +105,38 @@ public:
     // Gives the view the wheel direction and zoom step of the settings "CameraReverseWheel5"
     // and "kld_CameraMouseWheelKoef5" (a value outside 3 to 100 counts as 12).
     void applyWheelSettings();
+
+    // The program-wide projection flag: true for perspective. It and the camera's flag change
+    // together (the projection toggle, loading a camera file); false when a window is built.
+    static bool perspectiveProjection() { return s_perspectiveProjection; }
+
+    // Opening, saving and closing projects.
+
+    // Opens the project file at path (folder separator "/") into the window, replacing the
+    // open project. 0 open; a file-error code of the project reading; 20 the fixture library
+    // or glyph models are missing; 28 the script log cannot be started.
+    int openProject(const QString& path);
+    // The script command's way in: a path that is not absolute ("/..." or a drive path) is
+    // taken relative to the current folder; failures are reported in boxes; the recent list
+    // is not touched.
+    void openProjectForScript(const QString& path);
+    // Starts the script log of the project and writes its first line, OpenNyr with the path
+    // (relative when inside the current folder). 0 done, else the log's code.
+    int startScriptLog(const QString& path);
+
+    // Result ranges.
+
+    // Min and Max from the whole nets (global) or from the shown parts and their partners
+    // (local), for the result quantity shown; three decimals.
+    void setRangeToGlobal();
+    void setRangeToLocal();
+    // Max = maximum, then Min = minimum, three decimals.
+    void setRangeEdits(float minimum, float maximum);
+    // The six colour-legend labels, top (maximum) first: with less than 1e-4 between them the
+    // range runs from minimum to minimum + 1e-4; percent, else log10(v + 1) for the gap, else
+    // the value (in exponent notation for quantities 10 to 13), each with digits decimals.
+    static QStringList legendTexts(float minimum, float maximum, int digits, bool percent,
+                                   bool logarithmic, int quantity);
 
     // OpenMP thread count applied when a project opens.
     int m_numThreads = 1;
@@ -185,6 +221,12 @@ public slots:
     void onActionSaveProjectAs();
     void onTriggeredCameraSave(bool checked);
     void onTriggeredCameraLoad(bool checked);
+    // The force distribution of the fastener in hole hole (fastener -1: none named) from the
+    // hole's force file of the last forces run, with bars of the colour; nothing without a
+    // project, for a hole index out of range or without a readable file.
+    void showForceHistogram(int hole, int fastener, const QColor& colour);
+    // The "Rigid Motion" dialog, modal; then repaints.
+    void onRigidMotionRemove();
     void onHighlightHole(int index);
     void onSelectHole(int index);
     void onSelectFast(int index);
@@ -219,14 +261,32 @@ protected:
     // Asks before closing an open project, writes the window geometry and layout to the
     // settings and ends the process through the exit hook.
     void closeEvent(QCloseEvent* event) override;
+    // The window's own shortcuts (view, test-view markers, dialogs); other keys are ignored.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenus();
+    // Writes every net's initial (initialGaps) or computed gaps as text under a chosen name.
+    void saveGapTexts(bool initialGaps);
+    // Enables the tool bar's "Save Init gap to txt file" action.
+    void enableSaveInitGapAction();
+    // Shows a calculation state on the Calculate button.
+    void showCalcState(int state);
     void buildStatusBar();
     void buildCursors();
-    // Opens the start project into the view (scene, camera fit, fixture library, newScene,
-    // title); a failure is reported in an "Error opening project" box.
-    void openStartProject();
+    // Save As with its dialog; true when a file was chosen and written.
+    bool saveProjectAs();
+    // Leaves the window without a project as closing does: the view's scene deleted (unless
+    // keepScene), the project actions off, the triad idle, the trees and the undo stack empty.
+    void dropProject(bool keepScene = false);
+    // Recent-file list: puts path first (no duplicates, at most four kept) or removes its first
+    // entry; both store the list and update the actions.
+    void addRecentFile(const QString& path);
+    void removeRecentFile(const QString& path);
+    // The result quantity shown by the scene's display; lo and hi get the range of the
+    // displays that report one (hole balls, node forces, geodesic distance), and the result
+    // tells whether they did.
+    bool showResults(float& lo, float& hi);
     // Writes the geometry and the dock and tool-bar layout to the settings.
     void saveWindowState();
 
@@ -249,6 +309,12 @@ private:
     QString m_dataPath;
     QString m_tempPath;
     QString m_projectFileName;
+    // Folder of the last gap .bin file chosen; kept across projects, not in the settings.
+    QString m_lastBinGapFolder;
+    // Start folders of the net and contact-zone exports (set by "Export net") and of the two
+    // bulk-data merges; empty: the process's current folder.
+    QString m_exportFolder;
+    QString m_bdfFolder;
     nyWinWork* m_work = nullptr;
     QProgressBar* m_progressBar = nullptr;
     bool m_introDone = false;
@@ -257,6 +323,7 @@ private:
     nyScriptLog m_scriptLog;
     std::unique_ptr<nyAppServices> m_services;
     std::unique_ptr<nyDialogProvider> m_dialogs;
+    static bool s_perspectiveProjection;
 };
 
 // Directory dialog "Choose Directory with initial gaps" starting in the data folder; the chosen

@@ -14,23 +14,7 @@
 // the result display, view and camera actions, picking, file, force, gap, fastening, export and
 // dialog actions). Until then their actions do nothing.
 
-void nyWinMain::onActionOpenProject(QString) {}
-void nyWinMain::onActionOpenProject() {}
-void nyWinMain::onActionCloseProject() {}
-void nyWinMain::onActionGroupMouseTrig(QAction*) {}
-void nyWinMain::onActionGroupCamOrientation(QAction*) {}
-void nyWinMain::onActionSolidWire() {}
-void nyWinMain::onActionSeparateJunction() {}
-void nyWinMain::onActionNoTexture() {}
-void nyWinMain::onActionTextureRainbow() {}
-void nyWinMain::onActionTextureBinary() {}
-void nyWinMain::onActionBallsRainbow() {}
-void nyWinMain::onActionCalculate() {}
 void nyWinMain::onActionReportMonitor() {}
-void nyWinMain::onGapScaleVis(bool) {}
-void nyWinMain::onActionGlobalScale() {}
-void nyWinMain::onActionLocalScale() {}
-void nyWinMain::onActionUserScale() {}
 void nyWinMain::onActionRemoveFastenings() {}
 void nyWinMain::onActionLoadForces() {}
 void nyWinMain::onActionLoadForcesFromFile() {}
@@ -45,20 +29,9 @@ void nyWinMain::onActionTestFastenersForce() {}
 void nyWinMain::onActionCalculateForces() {}
 void nyWinMain::onActionCalculateForcesInNodes() {}
 void nyWinMain::onActionCalculatePressure() {}
-void nyWinMain::onActionCreateNewStage() {}
-void nyWinMain::onActionVisualizeDisplacementIndex(int) {}
 int nyWinMain::chooseExcludedPartDlg()
 {
     return -1;
-}
-
-void nyWinMain::onActionLibrary()
-{
-    {
-        nyWinDialogLibrary dialog(nyWinWork::scene(), this);
-        nyDialogRunner::run(dialog);
-    }
-    repaintNow(this);
 }
 
 void nyWinMain::onActionDefaultFasteners()
@@ -67,15 +40,8 @@ void nyWinMain::onActionDefaultFasteners()
     repaintNow(this);
 }
 
-void nyWinMain::onHelpTopics() {}
-void nyWinMain::onAbout() {}
 void nyWinMain::onSelectRect(float, float, float, float) {}
 void nyWinMain::onClickGeo(nyV3d&, nyV3d&) {}
-void nyWinMain::onFinishEditMin() {}
-void nyWinMain::onFinishEditMax() {}
-void nyWinMain::onFinishEditBound() {}
-void nyWinMain::onActionSaveScreenshot() {}
-void nyWinMain::onActionSaveListOfScreenshots() {}
 void nyWinMain::onActionPrintPlot()
 {
     nyWinDialogPlot dialog(nyWinWork::scene(), this);
@@ -88,37 +54,9 @@ void nyWinMain::onActionCustomize()
     nyWinDialogCustomize dialog(nyWinWork::scene(), host, this);
     nyDialogRunner::run(dialog);
 }
-void nyWinMain::onActionChangeProjection() {}
-void nyWinMain::onActionSaveProject() {}
-void nyWinMain::onActionSaveProjectAs() {}
-void nyWinMain::onTriggeredCameraSave(bool) {}
-void nyWinMain::onTriggeredCameraLoad(bool) {}
 void nyWinMain::onHighlightHole(int) {}
 void nyWinMain::onSelectHole(int) {}
 void nyWinMain::onSelectFast(int) {}
-void nyWinMain::onOpenRecentFile() {}
-void nyWinMain::onActionExportNet() {}
-void nyWinMain::onActionExportContact() {}
 void nyWinMain::onActionExportBinModel() {}
 void nyWinMain::onActionTranslateGaps() {}
-void nyWinMain::onActionReadTangGap() {}
 void nyWinMain::onActionGenTangGap() {}
-void nyWinMain::onActionLoadFastenings() {}
-void nyWinMain::onActionRunFastCommand() {}
-void nyWinMain::onActionSaveFastInExcel() {}
-void nyWinMain::onActionLoadGrid() {}
-void nyWinMain::onActionExportHoleInd() {}
-void nyWinMain::onActionContactBDF() {}
-void nyWinMain::onActionContactForces() {}
-void nyWinMain::onActionGravityLoad() {}
-void nyWinMain::onActionLoadGapFromBin() {}
-void nyWinMain::onActionLoadStatisticFromBin() {}
-void nyWinMain::onActionSaveGapToBin() {}
-void nyWinMain::onActionLoadGapFromTxt() {}
-void nyWinMain::onActionReadStgData() {}
-void nyWinMain::onActionCompareGaps() {}
-void nyWinMain::onActionResetGapWithStencil() {}
-void nyWinMain::onActionSaveGapStencil() {}
-void nyWinMain::onActionSaveInitGapToFile() {}
-void nyWinMain::onActionSaveCurrentGapToFile() {}
-void nyWinMain::onActionSaveCloudOfGaps() {}
