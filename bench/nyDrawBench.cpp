@@ -15,6 +15,7 @@
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyFixtureTerm.h"
+#include "scene/nyGlSphere.h"
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
@@ -358,6 +359,13 @@ int main(int argc, char** argv)
     view.setScene(large);
     placeCamera(view, *large);
     timeFrames("large scene", view, *large, frames);
+    // The net-node markers drawn one by one (the shared sphere moved to every node, as before
+    // they were batched): a model matrix the batch cannot bake in forces that path.
+    if (large->m_ballMarker) {
+        large->m_ballMarker->m_modelMatrix.m[0] = std::nextafter(1.0f, 2.0f);
+        timeFrames("large scene, net-node markers one by one", view, *large, frames);
+        large->m_ballMarker->m_modelMatrix.m[0] = 1.0f;
+    }
     // Where the time goes: without the net nodes, then also without the fasteners.
     large->m_shownNet = -1;
     timeFrames("large scene, net nodes hidden", view, *large, frames);

@@ -22,10 +22,13 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class QIODevice;
 class nyCalcNet;
 class nyGapStencil;
 class nyGlGeoLine;
+class nyMarkerBatch;
 class nyNetQuadrangle;
 class nyPointProjector;
 class nyQuadraticProblemSet;
@@ -645,6 +648,11 @@ private:
     // that drawing them allocates nothing.
     const nyCalcNet* m_netNodeCacheNet = nullptr;
     QVector<nyV3d> m_netNodeCache;
+    // Fingerprint of the computed nodes the cache was built from (membership and positions).
+    quint64 m_netNodeCacheKey = 0;
+    // All net-node markers as one mesh, rebuilt when the nodes, radius or detail change
+    // (shared only so that the type may stay incomplete here).
+    std::shared_ptr<nyMarkerBatch> m_netNodeBatch;
 };
 
 // Stack order of two net nodes: -1 when a's part index is smaller than b's, 1 when larger, 0

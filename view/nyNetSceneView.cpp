@@ -12,11 +12,13 @@
 #include "scene/nyGlSphere.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyOperationStage.h"
+#include "view/nyMarkerBatch.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -255,12 +257,36 @@ void nyNetScene::drawNetNodes()
     const nyCalcNet* net = m_multinet ? m_multinet->net(m_shownNet) : nullptr;
     if (!net || !m_ballMarker)
         return;
-    // The node positions do not change while the net lives: map them once.
-    if (net != m_netNodeCacheNet) {
+    // Which nodes a net computes follows the displacement mode and the fixed parts, and
+    // positions may be edited: a fingerprint of the node records decides when to map again.
+    const QVector<qint32> indices = net->computedNodeIndices(false);
+    quint64 key = 1469598103934665603ull;
+    const auto mix = [&key](quint32 bits) {
+        key ^= bits;
+        key *= 1099511628211ull;
+    };
+    int count = 0;
+    for (const qint32 i : indices) {
+        if (i < 0 || i >= m_netNodes.size())
+            continue;
+        const nyV3d& p = m_netNodes.at(i).m_position;
+        for (const float f : {p.x, p.y, p.z}) {
+            quint32 bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            mix(bits);
+        }
+        ++count;
+    }
+    mix(quint32(count));
+    if (net != m_netNodeCacheNet || key != m_netNodeCacheKey ||
+        count != m_netNodeCache.size()) {
         m_netNodeCache.clear();
-        for (const nyNetNode& node : net->computedNodes())
-            m_netNodeCache.append(toDisplayFrame(node.m_position));
+        m_netNodeCache.reserve(count);
+        for (const qint32 i : indices)
+            if (i >= 0 && i < m_netNodes.size())
+                m_netNodeCache.append(toDisplayFrame(m_netNodes.at(i).m_position));
         m_netNodeCacheNet = net;
+        m_netNodeCacheKey = key;
     }
     QColor color = m_netColor;
     color.setAlpha(120);
@@ -268,7 +294,22 @@ void nyNetScene::drawNetNodes()
     const nyV3d diagonal{m_sceneBox.maxX - m_sceneBox.minX, m_sceneBox.maxY - m_sceneBox.minY,
                          m_sceneBox.maxZ - m_sceneBox.minZ};
     const float radius = m_sceneBox.isEmpty() ? 0.0f : length(diagonal) * 0.01f * m_netNodeScale;
-    m_ballMarker->setRadius(radius);
+    if (m_ballMarker->m_radius != radius)
+        m_ballMarker->setRadius(radius);
+    if (m_netNodeCache.isEmpty())
+        return;
+
+    // All markers as one mesh, as finely divided as their size on the screen needs.
+    if (nyMarkerBatch::canStandFor(*m_ballMarker)) {
+        if (!m_netNodeBatch)
+            m_netNodeBatch = std::make_shared<nyMarkerBatch>();
+        const int slices = nyMarkerBatch::slicesFor(
+            nyMarkerBatch::largestPixelRadius(m_netNodeCache, radius), m_ballMarker->m_slices);
+        m_netNodeBatch->update(m_netNodeCache, key, radius, slices);
+        m_netNodeBatch->draw(*m_ballMarker);
+        placeAt(*m_ballMarker, m_netNodeCache.last());
+        return;
+    }
     for (const nyV3d& at : qAsConst(m_netNodeCache)) {
         placeAt(*m_ballMarker, at);
         m_ballMarker->draw();

@@ -1,0 +1,200 @@
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
+#include "nyRecordingServices.h"
+#include "scene/nyGlSphere.h"
+#include "scene/nyNetScene.h"
+#include "view/nyGlWidget.h"
+#include "view/nyMarkerBatch.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QColor BACKGROUND(0, 0, 80);
+
+// A shown 200 x 200 view looking down the display -z axis at a 20 x 20 region about the
+// origin (10 pixels per unit), with the base net of part 0 shown: net-node markers of radius 1.
+class NetNodeMarkers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view = std::make_unique<nyGlWidget>();
+        view->resize(200, 200);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        nyGlCamera& camera = view->camera();
+        camera.setViewSize(20.0, 20.0);
+        camera.m_sceneBoxMin = {-10.0, -10.0, -10.0};
+        camera.m_sceneBoxMax = {10.0, 10.0, 10.0};
+        view->setBackgroundColor(BACKGROUND);
+        scene = new nyNetScene(view.get());
+        view->setScene(scene);
+        scene->m_project.partCount = 2;
+        scene->m_project.absoluteDisplacement = true;
+        scene->m_ballMarker = new nyGlSphere;
+        scene->m_ballMarker->build(1.0f, 16);
+        // Scene box diagonal 100, node scale 1: marker radius 1.
+        scene->m_sceneBox.extend(nyV3d{0, 0, 0});
+        scene->m_sceneBox.extend(nyV3d{0, 0, 100});
+        scene->m_netNodeScale = 1.0f;
+        net = new nyCalcNet;
+        net->m_scene = scene;
+        scene->m_multinet = new nyMultinet(scene);
+        scene->m_multinet->m_baseNet = net;
+        scene->m_shownNet = 0;
+    }
+
+    // A node of the shown net at model (x, y, z), drawn at display (y, z, x).
+    int addNode(int part, const nyV3d& model)
+    {
+        nyNetNode node;
+        node.m_part = part;
+        node.m_position = model;
+        const int index = scene->m_netNodes.append(node);
+        net->appendNode(index);
+        return index;
+    }
+
+    QColor pixel(int x, int y) { return QColor(view->grabFrame().pixel(x, y)); }
+    bool isBackground(int x, int y) { return pixel(x, y) == BACKGROUND; }
+
+    nyRecordingServices services;
+    std::unique_ptr<nyGlWidget> view;
+    nyNetScene* scene = nullptr;
+    nyCalcNet* net = nullptr;
+};
+
+bool isReddish(const QColor& c)
+{
+    return c.red() > 60 && c.red() > c.green() + 40;
+}
+
+} // namespace
+
+// Every change that alters what the markers show appears in the next frame, although the
+// markers are kept as one prebuilt mesh between frames.
+TEST_F(NetNodeMarkers, ChangesShowInTheNextFrame)
+{
+    // Model (0, -4, 3) is display (-4, 3, 0): pixel (60, 70); model (0, 5, -2) is pixel (150, 120).
+    const int first = addNode(0, {0.0f, -4.0f, 3.0f});
+    addNode(1, {0.0f, 5.0f, -2.0f});
+    EXPECT_TRUE(isReddish(pixel(60, 70)));
+    EXPECT_TRUE(isReddish(pixel(150, 120)));
+    EXPECT_TRUE(isBackground(100, 100));
+
+    // The colour is not part of the kept mesh.
+    scene->m_netColor = QColor(0, 255, 0);
+    const QColor green = pixel(60, 70);
+    EXPECT_GT(green.green(), green.red() + 40);
+
+    // A node moved (edited in the node table) is drawn at its new place.
+    nyNetNode moved = scene->m_netNodes.at(first);
+    moved.m_position = {0.0f, 0.0f, 0.0f};
+    scene->setNetNode(first, moved);
+    EXPECT_TRUE(isBackground(60, 70));
+    EXPECT_FALSE(isBackground(100, 100));
+
+    // A larger node scale gives larger markers: 1 unit is 10 pixels, 3 units reach pixel 125.
+    EXPECT_TRUE(isBackground(125, 100));
+    scene->m_netNodeScale = 3.0f;
+    EXPECT_FALSE(isBackground(125, 100));
+    EXPECT_FLOAT_EQ(scene->m_ballMarker->m_radius, 3.0f); // left at the net-node radius
+    scene->m_netNodeScale = 1.0f;
+
+    // Relative displacement computes the nodes of part 0 only (the other is fixed): the node
+    // of part 1 disappears.
+    scene->m_project.absoluteDisplacement = false;
+    EXPECT_FALSE(isBackground(100, 100));
+    EXPECT_TRUE(isBackground(150, 120));
+    scene->m_project.absoluteDisplacement = true;
+    EXPECT_FALSE(isBackground(150, 120));
+
+    // Hiding the net, or showing another one, shows at once.
+    scene->m_shownNet = -1;
+    EXPECT_TRUE(isBackground(100, 100));
+    EXPECT_TRUE(isBackground(150, 120));
+    scene->m_shownNet = 0;
+    EXPECT_FALSE(isBackground(100, 100));
+    auto* other = new nyCalcNet;
+    other->m_scene = scene;
+    other->appendNode(scene->m_netNodes.append(scene->m_netNodes.at(first)));
+    scene->m_multinet->m_nets.append(other);
+    scene->m_shownNet = 1;
+    EXPECT_FALSE(isBackground(100, 100));
+    EXPECT_TRUE(isBackground(150, 120));
+}
+
+// The batch is rebuilt only when the centres' fingerprint, their count, the radius or the
+// detail change.
+TEST_F(NetNodeMarkers, BatchIsRebuiltOnlyOnChange)
+{
+    view->makeCurrent();
+    nyMarkerBatch batch;
+    QVector<nyV3d> centres{{0, 0, 0}, {1, 2, 3}};
+    batch.update(centres, 7, 1.0f, 8);
+    batch.update(centres, 7, 1.0f, 8);
+    EXPECT_EQ(batch.buildCount(), 1);
+    EXPECT_EQ(batch.markerCount(), 2);
+    batch.update(centres, 8, 1.0f, 8); // moved
+    batch.update(centres, 8, 2.0f, 8); // new radius
+    batch.update(centres, 8, 2.0f, 12); // new detail
+    centres.append(nyV3d{4, 5, 6});
+    batch.update(centres, 8, 2.0f, 12); // one more
+    EXPECT_EQ(batch.buildCount(), 5);
+    batch.draw(*scene->m_ballMarker);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The batch looks like the shared sphere drawn at every node: at 10 pixels radius it keeps the
+// sphere's 16 slices, so only rounding may differ.
+TEST_F(NetNodeMarkers, BatchMatchesMarkersDrawnOneByOne)
+{
+    addNode(0, {0.0f, -4.0f, 3.0f});
+    addNode(0, {0.0f, 0.5f, 0.5f});
+    addNode(0, {0.0f, 1.2f, 0.8f}); // overlaps the one before: blending order matters
+    const QImage batched = view->grabFrame();
+    // A rotated model matrix cannot be baked into the batch: each marker is drawn alone.
+    scene->m_ballMarker->m_modelMatrix.m[0] = std::nextafter(1.0f, 2.0f);
+    ASSERT_FALSE(nyMarkerBatch::canStandFor(*scene->m_ballMarker));
+    const QImage single = view->grabFrame();
+    int differing = 0;
+    for (int y = 0; y < batched.height(); ++y)
+        for (int x = 0; x < batched.width(); ++x) {
+            const QColor a(batched.pixel(x, y)), b(single.pixel(x, y));
+            if (std::abs(a.red() - b.red()) > 24 || std::abs(a.green() - b.green()) > 24 ||
+                std::abs(a.blue() - b.blue()) > 24)
+                ++differing;
+        }
+    EXPECT_LT(differing, 10);
+    EXPECT_TRUE(isReddish(QColor(batched.pixel(60, 70))));
+}
+
+TEST(MarkerDetail, SlicesFollowTheWindowSize)
+{
+    // (pixel radius, sphere's own slices, expected slices)
+    const struct { float radius; int maxSlices; int slices; } cases[] = {
+        {0.5f, 16, 6}, {2.0f, 16, 6}, {6.5f, 16, 12}, {40.0f, 16, 16}, {40.0f, 8, 8},
+        {0.0f, 4, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nyMarkerBatch::slicesFor(c.radius, c.maxSlices), c.slices) << c.radius;
+
+    // Orthographic: 2 / 20 units per clip unit, 200 pixels high: radius 1 is 10 pixels.
+    float projection[16] = {0.1f, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, -0.1f, 0, 0, 0, 0, 1};
+    float modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const QVector<nyV3d> centres{{0, 0, 0}, {5, 5, 5}};
+    EXPECT_NEAR(nyMarkerBatch::largestPixelRadius(centres, 1.0f, projection, modelview, 200),
+                10.0f, 1e-4f);
+    // Perspective (w = -z eye): the nearest centre decides; centres behind the eye count not.
+    float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, -1, 0, 0, -0.2f, 0};
+    const QVector<nyV3d> depths{{0, 0, -10}, {0, 0, -4}, {0, 0, 3}};
+    EXPECT_NEAR(nyMarkerBatch::largestPixelRadius(depths, 1.0f, perspective, modelview, 200),
+                25.0f, 1e-3f);
+}

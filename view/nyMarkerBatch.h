@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/nyV3d.h"
+#include "scene/nyGlSphere.h"
+
+#include <QOpenGLBuffer>
+#include <QVector>
+#include <vector>
+
+// Many copies of one lit sphere, each at its own centre, kept as a single mesh in a buffer
+// object and drawn with one call. Thousands of markers drawn one by one cost a draw call, a
+// matrix change and a copy of the sphere's arrays each; the batch costs one draw, and it is
+// rebuilt only when the centres, the radius or the detail change.
+class nyMarkerBatch
+{
+public:
+    nyMarkerBatch();
+    ~nyMarkerBatch();
+    nyMarkerBatch(const nyMarkerBatch&) = delete;
+    nyMarkerBatch& operator=(const nyMarkerBatch&) = delete;
+
+    // True when drawing the batch with look's material looks the same as drawing look at every
+    // centre: look is a lit, untextured sphere drawn as triangles only, whose model matrix only
+    // translates.
+    static bool canStandFor(const nyGlSphere& look);
+    // The sphere detail (slices) for markers of the given radius in window pixels: the fewest
+    // of 6, 8, 12 and 16 slices whose outline departs from the true circle by at most a third
+    // of a pixel, and never more than maxSlices (the shared sphere's own detail).
+    static int slicesFor(float pixelRadius, int maxSlices);
+    // The largest window radius in pixels of a sphere of the given radius at any of the
+    // centres, under the column-major projection and modelview matrices and a viewport of the
+    // given height; centres at or behind the eye are left out (0 when none is in front).
+    static float largestPixelRadius(const QVector<nyV3d>& centres, float radius,
+                                    const float* projection, const float* modelview,
+                                    int viewportHeight);
+    // The same with the current GL matrices and viewport.
+    static float largestPixelRadius(const QVector<nyV3d>& centres, float radius);
+
+    // Makes the batch hold a sphere of radius and slices at each centre; nothing is done when
+    // key (the caller's fingerprint of the centres), their count, the radius and the slices
+    // equal those of the last build.
+    void update(const QVector<nyV3d>& centres, quint64 key, float radius, int slices);
+    // Draws every copy with look's material, culling and lighting, as nyGlGeo::draw would for
+    // each; needs the GL context current. Leaves no buffer object bound.
+    void draw(const nyGlSphere& look);
+
+    // How often the mesh was rebuilt (the cache's misses).
+    int buildCount() const { return m_builds; }
+    int markerCount() const { return m_markers; }
+    int slices() const { return m_slices; }
+
+private:
+    void release();
+
+    nyGlSphere m_shape;
+    QOpenGLBuffer m_vertexBuffer{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer m_indexBuffer{QOpenGLBuffer::IndexBuffer};
+    // Used only when no buffer object could be made: the same mesh in client memory.
+    std::vector<float> m_vertices;
+    std::vector<unsigned> m_indices;
+    bool m_inBuffers = false;
+    bool m_built = false;
+    quint64 m_key = 0;
+    int m_markers = 0;
+    float m_radius = 0.0f;
+    int m_slices = 0;
+    int m_indexCount = 0;
+    int m_builds = 0;
+};
