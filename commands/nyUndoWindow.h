@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class nyNetScene;
+class QUndoCommand;
 
 // What an undo command reaches of the main window each time it runs. The commands keep no
 // pointer to the window, the view or the scene: every redo and undo asks here at that moment.
@@ -24,6 +25,9 @@ public:
     virtual void setSelectionMode(int mode);
     // updateGL of the 3-D view: an immediate redraw.
     virtual void redrawView();
+    // Pushes a command on the main window's undo stack, which runs its redo; takes ownership.
+    // Without a window the command is deleted unrun.
+    virtual void pushCommand(QUndoCommand* command);
 
     // The installed window access; the main window's one before any install.
     static nyUndoWindow& instance();
