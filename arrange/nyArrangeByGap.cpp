@@ -23,7 +23,7 @@ bool largestGap(nyNetScene* s, const nyArrangeTask& task, float& gap)
     if (task.useGapCloud)
         return s->maxGapOverGapCloud(task.cloudFolder, gap);
     s->setNeedsComputation(true, true);
-    s->solveCurrentNetForArrangement(true);
+    s->solveCurrentNetForArrangement();
     gap = s->m_maxComputedGap;
     return true;
 }
@@ -44,7 +44,7 @@ int arrangeByGap(nyNetScene* s, nyArrangeTask& task, QVector<qint32>& chosenHole
         if (!s->maxGapOverGapCloud(task.cloudFolder, g0))
             return ARRANGE_GAP_CLOUD_FAILED;
     } else {
-        s->solveCurrentNetForArrangement(true);
+        s->solveCurrentNetForArrangement();
         g0 = s->m_maxComputedGap;
     }
     // 3.
@@ -75,7 +75,7 @@ int arrangeByGap(nyNetScene* s, nyArrangeTask& task, QVector<qint32>& chosenHole
         }
     } else {
         s->setNeedsComputation(true, true);
-        s->solveCurrentNetForArrangement(false);
+        s->solveCurrentNetForArrangement();
         gAll = s->m_maxComputedGap;
     }
     arrangeLog("\r\n  Gap with all fasteners    = " + arrangeNumber(gAll) + "\r\n");
@@ -99,28 +99,16 @@ int arrangeByGap(nyNetScene* s, nyArrangeTask& task, QVector<qint32>& chosenHole
         float holeGap = 0.0f;
         if (!task.useGapCloud) {
             s->setNeedsComputation(true, true);
-            s->solveCurrentNetForArrangement(false);
+            s->solveCurrentNetForArrangement();
             p = s->holeWithLargestGap(task.candidates, mask, holeGap);
         } else {
-            QVector<int> votes(n, 0);
-            int leader = 0;
-            for (const QString& path : arrangeGapCloudFiles(task.cloudFolder)) {
-                if (!s->loadInitialGapFromBin(path, true)) {
-                    s->removeArrangedFasteners(task);
-                    return ARRANGE_GAP_CLOUD_FAILED;
-                }
-                s->setNeedsComputation(true, true);
-                s->solveCurrentNetForArrangement(false);
-                const int q = s->holeWithLargestGap(task.candidates, mask, holeGap);
-                if (q == -1) {
-                    leader = -1;
-                    break;
-                }
-                votes[q] += 1;
-                if (votes[q] > votes[leader])
-                    leader = q;
+            const int failed = voteOverGapCloud(s, task, mask, p, holeGap);
+            if (failed == ARRANGE_GAP_CLOUD_FAILED) {
+                s->removeArrangedFasteners(task);
+                return ARRANGE_GAP_CLOUD_FAILED;
             }
-            p = leader < n ? leader : -1;
+            if (failed != 0)
+                p = -1;
         }
         if (p == -1) {
             s->removeArrangedFasteners(task);

@@ -57,7 +57,7 @@ private:
                 return s->gapStatsOverGapCloud(task.cloudFolder, task.objectiveBound, percent);
             return s->maxGapOverGapCloud(task.cloudFolder, gap);
         }
-        s->solveCurrentNetForArrangement(true);
+        s->solveCurrentNetForArrangement();
         if (percentObjective)
             percent = s->percentNodesWithGapAtLeast(task.objectiveBound);
         else
@@ -164,7 +164,7 @@ int nyArrangeByNumberRun::run()
         if (!read)
             return cloudFailed();
     } else {
-        s->solveCurrentNetForArrangement(true);
+        s->solveCurrentNetForArrangement();
         if (percentObjective)
             initialPercent = s->percentNodesWithGapAtLeast(task.objectiveBound);
         else
@@ -246,24 +246,13 @@ int nyArrangeByNumberRun::stepZero()
             mask[p] = task.preInstalled + k;
             install(p, true);
             s->setNeedsComputation(true, true);
-            s->solveCurrentNetForArrangement(true);
+            s->solveCurrentNetForArrangement();
         } else {
-            QVector<int> votes(task.candidates.size(), 0);
             int leader = 0;
-            for (const QString& path : arrangeGapCloudFiles(task.cloudFolder)) {
-                if (!s->loadInitialGapFromBin(path, true))
-                    return cloudFailed();
-                s->setNeedsComputation(true, true);
-                s->solveCurrentNetForArrangement(false);
-                const int q = s->holeWithLargestGap(task.candidates, mask, gap);
-                if (q == -1)
-                    return unreachable();
-                votes[q] += 1;
-                if (votes[q] > votes[leader])
-                    leader = q;
-            }
-            // A folder emptied since the start leaves nothing to vote for.
-            if (leader >= task.candidates.size())
+            const int failed = voteOverGapCloud(s, task, mask, leader, gap);
+            if (failed == ARRANGE_GAP_CLOUD_FAILED)
+                return cloudFailed();
+            if (failed != 0)
                 return unreachable();
             mask[leader] = task.preInstalled + k;
             install(leader, true);

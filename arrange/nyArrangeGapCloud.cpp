@@ -42,20 +42,35 @@ QStringList arrangeGapCloudFiles(const QString& folder)
     return paths;
 }
 
-void nyNetScene::solveCurrentNetForArrangement(bool showState)
+void nyNetScene::solveCurrentNetForArrangement()
 {
-    if (!m_needsComputation)
-        return;
-    clearComputedGaps();
     // A failed solve has shown its own warning; its gaps are used as they are.
     if (m_multinet)
-        m_multinet->solveNet(m_multinet->currentNet());
-    m_maxComputedGap = maxComputedGap();
-    updateHoleGaps();
-    if (showState)
-        setNeedsComputation(false, true);
-    else
-        m_needsComputation = false;
+        m_multinet->solveCurrentNet();
+}
+
+int voteOverGapCloud(nyNetScene* scene, const nyArrangeTask& task, const candidateMask& mask,
+                     int& leader, float& gap)
+{
+    // A folder emptied since the start gives no vote: no hole is placed without one.
+    const QStringList files = arrangeGapCloudFiles(task.cloudFolder);
+    if (files.isEmpty())
+        return ARRANGE_GAP_CLOUD_FAILED;
+    QVector<int> votes(task.candidates.size(), 0);
+    leader = 0;
+    for (const QString& path : files) {
+        if (!scene->loadInitialGapFromBin(path, true))
+            return ARRANGE_GAP_CLOUD_FAILED;
+        scene->setNeedsComputation(true, true);
+        scene->solveCurrentNetForArrangement();
+        const int q = scene->holeWithLargestGap(task.candidates, mask, gap);
+        if (q == -1)
+            return ARRANGE_GAP_UNREACHABLE;
+        votes[q] += 1;
+        if (votes[q] > votes[leader])
+            leader = q;
+    }
+    return 0;
 }
 
 namespace {
@@ -73,7 +88,7 @@ int forEachCloudFile(nyNetScene* scene, const QString& folder, Visit visit)
         if (!scene->loadInitialGapFromBin(path, true))
             return -1;
         scene->setNeedsComputation(true, true);
-        scene->solveCurrentNetForArrangement(true);
+        scene->solveCurrentNetForArrangement();
         visit();
     }
     return files.size();

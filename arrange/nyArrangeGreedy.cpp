@@ -22,28 +22,19 @@ nyChoice chooseNextHole(nyNetScene* s, const nyArrangeTask& task, const candidat
     if (!task.useGapCloud) {
         if (markChanged) {
             s->setNeedsComputation(true, true);
-            s->solveCurrentNetForArrangement(true);
+            s->solveCurrentNetForArrangement();
         }
         position = s->holeWithLargestGap(task.candidates, mask, gap);
         return position == -1 ? nyChoice::NoHole : nyChoice::Found;
     }
-    QVector<int> votes(task.candidates.size(), 0);
-    int leader = 0;
-    for (const QString& path : arrangeGapCloudFiles(task.cloudFolder)) {
-        if (!s->loadInitialGapFromBin(path, true))
-            return nyChoice::CloudFailed;
-        s->setNeedsComputation(true, true);
-        s->solveCurrentNetForArrangement(true);
-        const int q = s->holeWithLargestGap(task.candidates, mask, gap);
-        if (q == -1)
-            return nyChoice::NoHole;
-        votes[q] += 1;
-        if (votes[q] > votes[leader])
-            leader = q;
+    switch (voteOverGapCloud(s, task, mask, position, gap)) {
+    case 0:
+        return nyChoice::Found;
+    case ARRANGE_GAP_CLOUD_FAILED:
+        return nyChoice::CloudFailed;
+    default:
+        return nyChoice::NoHole;
     }
-    position = leader;
-    // A folder emptied since the start leaves nothing to vote for.
-    return leader < task.candidates.size() ? nyChoice::Found : nyChoice::NoHole;
 }
 
 QString installedPositions(const candidateMask& mask)
@@ -77,7 +68,7 @@ int nyNetScene::autoAddFastenersByNumber(const nyArrangeTask& task, QVector<qint
         if (!maxGapOverGapCloud(task.cloudFolder, g))
             return ARRANGE_GAP_CLOUD_FAILED;
     } else {
-        solveCurrentNetForArrangement(true);
+        solveCurrentNetForArrangement();
         g = m_maxComputedGap;
     }
     arrangeLog("\r\n   initial max gap  = " + arrangeNumber(g) + "\r\n");
@@ -107,7 +98,7 @@ int nyNetScene::autoAddFastenersByNumber(const nyArrangeTask& task, QVector<qint
         setHoleFastened(task.candidates[p], true);
         if (!task.useGapCloud) {
             setNeedsComputation(true, true);
-            solveCurrentNetForArrangement(true);
+            solveCurrentNetForArrangement();
         }
         setArrangeProgressBar(100 * (k + 1) / N);
     }
@@ -144,7 +135,7 @@ int nyNetScene::autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>
         if (!maxGapOverGapCloud(task.cloudFolder, g))
             return ARRANGE_GAP_CLOUD_FAILED;
     } else {
-        solveCurrentNetForArrangement(true);
+        solveCurrentNetForArrangement();
         g = m_maxComputedGap;
     }
     // 2.
@@ -175,7 +166,7 @@ int nyNetScene::autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>
         }
     } else {
         setNeedsComputation(true, true);
-        solveCurrentNetForArrangement(true);
+        solveCurrentNetForArrangement();
         a = m_maxComputedGap;
     }
     arrangeLog("\r\n  Gap with all fasteners    = " + arrangeNumber(a) + "\r\n");
@@ -222,7 +213,7 @@ int nyNetScene::autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>
             }
         } else {
             setNeedsComputation(true, true);
-            solveCurrentNetForArrangement(true);
+            solveCurrentNetForArrangement();
             e = m_maxComputedGap;
         }
         ++m;

@@ -89,6 +89,12 @@ void arrangeLog(const QString& text);
 // Paths of the gap files of a cloud folder: regular files matching "*.bin", by name ignoring
 // case.
 QStringList arrangeGapCloudFiles(const QString& folder);
+// One vote per gap file of the task's cloud (each loaded as the initial gap and solved) for the
+// free candidate of largest hole gap; leader receives the candidate that first reached the
+// highest count, gap the last search's gap. 0, or ARRANGE_GAP_UNREACHABLE when a file leaves
+// no free candidate, ARRANGE_GAP_CLOUD_FAILED without a gap file or at one that cannot be read.
+int voteOverGapCloud(nyNetScene* scene, const nyArrangeTask& task, const candidateMask& mask,
+                     int& leader, float& gap);
 // A float in the logs' general form with 6 significant digits.
 QString arrangeNumber(float value);
 // The 1-based candidate positions of the occupied mask entries, each after a blank.

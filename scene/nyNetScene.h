@@ -184,8 +184,8 @@ public:
     // (positions outside the stage skipped), emptying their holes; marks the model changed.
     void removeLastStageFixtures(int first, int count);
     // Solves the current net when the model needs it and keeps its largest gap and the hole
-    // gaps; the flag is then cleared through setNeedsComputation (showState) or directly.
-    void solveCurrentNetForArrangement(bool showState);
+    // gaps (nothing before the nets are loaded).
+    void solveCurrentNetForArrangement();
     // The largest computed gap over the gap files of folder for the fixtures installed now;
     // false (maxGap untouched) without a gap file or at a file that cannot be read.
     bool maxGapOverGapCloud(const QString& folder, float& maxGap);
