@@ -6,7 +6,6 @@
 #include "core/nyAppServices.h"
 #include "core/nyAppSettings.h"
 #include "core/nyDialogs.h"
-#include "core/nyErrorTexts.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyIconTable.h"
@@ -32,8 +31,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUndoStack>
-
-#include <omp.h>
 
 namespace {
 
@@ -499,77 +496,7 @@ void nyWinMain::onSignalTimerIntro()
     restoreGeometry(appSettings().value("kld_geo_winMain5").toByteArray());
     restoreState(appSettings().value("kld_lay_winMain5").toByteArray(), 0);
     if (!m_startProject.isEmpty())
-        openStartProject();
-}
-
-void nyWinMain::openStartProject()
-{
-    const QString path = QFileInfo(m_startProject).absoluteFilePath();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int slash = path.lastIndexOf('/');
-    m_dataPath = path.left(slash);
-    m_projectFileName = path.mid(slash + 1);
-    delete m_view->scene();
-    m_view->setScene(nullptr);
-    auto* scene = new nyNetScene(m_view);
-    omp_set_num_threads(m_numThreads);
-    const int code = scene->openProject(path);
-    if (code != 0) {
-        delete scene;
-        QApplication::restoreOverrideCursor();
-        setLastFailedFileName(path);
-        nyDialogs::critical(this, "Error opening project", fileErrorMessage(code));
-        return;
-    }
-    m_view->setScene(scene);
-    m_scriptManager->m_scene = scene;
-    // The oblique preset first: flat parts seen along a default axis would show edge-on.
-    m_view->setViewPreset(0);
-    m_view->zoomFit();
-    if (!scene->loadFixtureLibrary(path)) {
-        m_view->setScene(nullptr);
-        delete scene;
-        QApplication::restoreOverrideCursor();
-        nyDialogs::critical(this, "Error opening project",
-                            "Cannot read STL models or FIXLIB from /data/fixtures");
-        return;
-    }
-    for (const char* text :
-         {"Fastening library", "Default fasteners", "Remove fastenings", "Load force results",
-          "Change forces in fasteners", "Load force by diameters", "Save current fastenings",
-          "Save SLV file", "Load Init gap from bin file", "Save Init gap to bin file",
-          "Load Init gap from txt file", "Save Init gap to txt file",
-          "Save current gap to txt file", "Save cloud of current gaps",
-          "Load Init gaps based on stg points", "Compare Init gaps", "Load statistics",
-          "Reset stg template", "Save stg template"})
-        m_toolBar->action(text)->setEnabled(true);
-    scene->m_projectPath = path;
-    // The workspace shows the new project (the Geometry fill refills the other trees).
-    m_work->fillGeometryTree();
-    m_work->fillInitGapTree();
-    emit newScene();
-    setWindowTitle("NYRO Simulator: " + m_projectFileName);
-    m_undoStack->clear();
-    QApplication::restoreOverrideCursor();
-    m_view->update();
-}
-
-bool nyWinMain::confirmClose()
-{
-    if (!m_view || !m_view->scene())
-        return true;
-    const QMessageBox::StandardButton answer = nyDialogs::question(
-        this, "SIMULATOR", "\n Do you want to close without saving the project?\n",
-        QMessageBox::Save | QMessageBox::Close | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer == QMessageBox::Close) {
-        repaintNow(this);
-        return true;
-    }
-    if (answer == QMessageBox::Save) {
-        onActionSaveProjectAs();
-        return true;
-    }
-    return false;
+        onActionOpenProject(QFileInfo(m_startProject).absoluteFilePath());
 }
 
 void nyWinMain::saveWindowState()

@@ -102,6 +102,34 @@ public:
     // and "kld_CameraMouseWheelKoef5" (a value outside 3 to 100 counts as 12).
     void applyWheelSettings();
 
+    // Opening, saving and closing projects.
+
+    // Opens the project file at path (folder separator "/") into the window, replacing the
+    // open project. 0 open; a file-error code of the project reading; 20 the fixture library
+    // or glyph models are missing; 28 the script log cannot be started.
+    int openProject(const QString& path);
+    // The script command's way in: a path that is not absolute ("/..." or a drive path) is
+    // taken relative to the current folder; failures are reported in boxes; the recent list
+    // is not touched.
+    void openProjectForScript(const QString& path);
+    // Starts the script log of the project and writes its first line, OpenNyr with the path
+    // (relative when inside the current folder). 0 done, else the log's code.
+    int startScriptLog(const QString& path);
+
+    // Result ranges.
+
+    // Min and Max from the whole nets (global) or from the shown parts and their partners
+    // (local), for the result quantity shown; three decimals.
+    void setRangeToGlobal();
+    void setRangeToLocal();
+    // Max = maximum, then Min = minimum, three decimals.
+    void setRangeEdits(float minimum, float maximum);
+    // The six colour-legend labels, top (maximum) first: with less than 1e-4 between them the
+    // range runs from minimum to minimum + 1e-4; percent, else log10(v + 1) for the gap, else
+    // the value (in exponent notation for quantities 10 to 13), each with digits decimals.
+    static QStringList legendTexts(float minimum, float maximum, int digits, bool percent,
+                                   bool logarithmic, int quantity);
+
     // OpenMP thread count applied when a project opens.
     int m_numThreads = 1;
     // When set, opening a project starts a new script log.
@@ -224,9 +252,19 @@ private:
     void buildMenus();
     void buildStatusBar();
     void buildCursors();
-    // Opens the start project into the view (scene, camera fit, fixture library, newScene,
-    // title); a failure is reported in an "Error opening project" box.
-    void openStartProject();
+    // Save As with its dialog; true when a file was chosen and written.
+    bool saveProjectAs();
+    // Leaves the window without a project as closing does: the view's scene deleted (unless
+    // keepScene), the project actions off, the triad idle, the trees and the undo stack empty.
+    void dropProject(bool keepScene = false);
+    // Recent-file list: puts path first (no duplicates, at most four kept) or removes its first
+    // entry; both store the list and update the actions.
+    void addRecentFile(const QString& path);
+    void removeRecentFile(const QString& path);
+    // The result quantity shown by the scene's display; lo and hi get the range of the
+    // displays that report one (hole balls, node forces, geodesic distance), and the result
+    // tells whether they did.
+    bool showResults(float& lo, float& hi);
     // Writes the geometry and the dock and tool-bar layout to the settings.
     void saveWindowState();
 

@@ -3,7 +3,9 @@
 #include "app/nyWinProgress.h"
 #include "core/nyDialogs.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyCustomizeHost.h"
 #include "ui/nyDialogRunner.h"
+#include "ui/nyWinDialogCustomize.h"
 #include "ui/nyWinDialogLibrary.h"
 #include "ui/nyWinDialogPlot.h"
 #include "ui/nyWinWork.h"
@@ -12,23 +14,11 @@
 // the result display, view and camera actions, picking, file, force, gap, fastening, export and
 // dialog actions). Until then their actions do nothing.
 
-void nyWinMain::onActionOpenProject(QString) {}
-void nyWinMain::onActionOpenProject() {}
-void nyWinMain::onActionCloseProject() {}
 void nyWinMain::onActionGroupMouseTrig(QAction*) {}
 void nyWinMain::onActionGroupCamOrientation(QAction*) {}
 void nyWinMain::onActionSolidWire() {}
 void nyWinMain::onActionSeparateJunction() {}
-void nyWinMain::onActionNoTexture() {}
-void nyWinMain::onActionTextureRainbow() {}
-void nyWinMain::onActionTextureBinary() {}
-void nyWinMain::onActionBallsRainbow() {}
-void nyWinMain::onActionCalculate() {}
 void nyWinMain::onActionReportMonitor() {}
-void nyWinMain::onGapScaleVis(bool) {}
-void nyWinMain::onActionGlobalScale() {}
-void nyWinMain::onActionLocalScale() {}
-void nyWinMain::onActionUserScale() {}
 void nyWinMain::onActionRemoveFastenings() {}
 void nyWinMain::onActionLoadForces() {}
 void nyWinMain::onActionLoadForcesFromFile() {}
@@ -44,7 +34,6 @@ void nyWinMain::onActionCalculateForces() {}
 void nyWinMain::onActionCalculateForcesInNodes() {}
 void nyWinMain::onActionCalculatePressure() {}
 void nyWinMain::onActionCreateNewStage() {}
-void nyWinMain::onActionVisualizeDisplacementIndex(int) {}
 int nyWinMain::chooseExcludedPartDlg()
 {
     return -1;
@@ -69,9 +58,6 @@ void nyWinMain::onHelpTopics() {}
 void nyWinMain::onAbout() {}
 void nyWinMain::onSelectRect(float, float, float, float) {}
 void nyWinMain::onClickGeo(nyV3d&, nyV3d&) {}
-void nyWinMain::onFinishEditMin() {}
-void nyWinMain::onFinishEditMax() {}
-void nyWinMain::onFinishEditBound() {}
 void nyWinMain::onActionSaveScreenshot() {}
 void nyWinMain::onActionSaveListOfScreenshots() {}
 void nyWinMain::onActionPrintPlot()
@@ -80,16 +66,18 @@ void nyWinMain::onActionPrintPlot()
     nyDialogRunner::run(dialog);
 }
 
-void nyWinMain::onActionCustomize() {}
+void nyWinMain::onActionCustomize()
+{
+    nyCustomizeWindowHost host(this);
+    nyWinDialogCustomize dialog(nyWinWork::scene(), host, this);
+    nyDialogRunner::run(dialog);
+}
 void nyWinMain::onActionChangeProjection() {}
-void nyWinMain::onActionSaveProject() {}
-void nyWinMain::onActionSaveProjectAs() {}
 void nyWinMain::onTriggeredCameraSave(bool) {}
 void nyWinMain::onTriggeredCameraLoad(bool) {}
 void nyWinMain::onHighlightHole(int) {}
 void nyWinMain::onSelectHole(int) {}
 void nyWinMain::onSelectFast(int) {}
-void nyWinMain::onOpenRecentFile() {}
 void nyWinMain::onActionExportNet() {}
 void nyWinMain::onActionExportContact() {}
 void nyWinMain::onActionExportBinModel() {}

@@ -1,10 +1,7 @@
-#include "arrange/nyVerifySettings.h"
 #include "scene/nyNetScene.h"
 
-// Stand-ins until the batch tests over gap clouds are built: they read nothing, verify nothing
-// and report that nothing was verified.
-
-void readVerifyGapSettings(nyNetScene*) {}
+// Stand-ins until the batch tests over gap clouds are built: they verify nothing and report
+// that nothing was verified.
 
 bool nyNetScene::verifyGapArrangement(const QString&, bool)
 {

@@ -1,15 +1,16 @@
 #include "arrange/nyVerificationCurve.h"
 
-#include "core/nyAppServices.h"
+#include "arrange/nyVerifySettings.h"
 #include "core/nyTextFile.h"
-#include "scene/nyTermTextRecord.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
+
 nyVerificationCurve::nyVerificationCurve()
 {
-    m_folder = nyAppServices::instance().dataPath() + QStringLiteral("/gaps_TEST/Verify_results/");
+    m_folder = batchTestFolder() + QStringLiteral("Verify_results/");
     m_file = m_folder + QStringLiteral("results_data.txt");
 }
 
@@ -30,15 +31,21 @@ void nyVerificationCurve::accumulate(const QVector<float>& values)
         const double v = value;
         if (!(v >= 0.0))
             continue;
-        for (int i = 1; i <= m_binCount; ++i) {
-            if (edges[i - 1] < v && v <= edges[i]) {
-                added[i - 1] += 1;
-                break;
-            }
+        // Bin i (1 .. bin count) holds e_(i-1) < v <= e_i: a first guess from the step, then
+        // settled against the edges themselves.
+        if (edges[0] < v && v <= edges[m_binCount]) {
+            int i = int(std::ceil((v - double(m_lower)) / double(step)));
+            i = qBound(1, i, m_binCount);
+            while (i > 1 && v <= edges[i - 1])
+                --i;
+            while (i < m_binCount && v > edges[i])
+                ++i;
+            added[i - 1] += 1;
         }
+        // The sums are taken in double and kept in float.
         m_count += 1.0f;
-        m_sum += value;
-        m_sumSquares += value * value;
+        m_sum = float(double(m_sum) + v);
+        m_sumSquares = float(double(m_sumSquares) + v * v);
     }
     for (int k = 0; k < m_binCount && k < m_points.size(); ++k) {
         m_points[k].x = float((edges[k] + edges[k + 1]) / 2.0);
@@ -49,15 +56,14 @@ void nyVerificationCurve::accumulate(const QVector<float>& values)
 bool nyVerificationCurve::write() const
 {
     QDir().mkpath(m_folder);
-    QByteArray text;
-    text += nyTermTextRecord::formatReal(m_sum) + ' ' + nyTermTextRecord::formatReal(m_sumSquares) +
-            ' ' + nyTermTextRecord::formatReal(m_count) + "\r\n";
+    QString text =
+        reportReal(m_sum) + ' ' + reportReal(m_sumSquares) + ' ' + reportReal(m_count) + "\r\n";
     for (const Point& p : m_points)
-        text += nyTermTextRecord::formatReal(p.x) + ' ';
+        text += reportReal(p.x) + ' ';
     text += "\r\n";
     for (const Point& p : m_points)
-        text += nyTermTextRecord::formatReal(p.y) + ' ';
-    return writeTextFile(QString::fromLatin1(text), m_file, true);
+        text += reportReal(p.y) + ' ';
+    return writeTextFile(text, m_file, true);
 }
 
 namespace {

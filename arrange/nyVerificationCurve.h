@@ -29,7 +29,7 @@ public:
     int m_binCount = 202;
     float m_lower = -0.01f;
     float m_upper = 2.0f;
-    QString m_folder; // data folder + "/gaps_TEST/Verify_results/"
+    QString m_folder; // batchTestFolder() + "Verify_results/"
     QString m_file;   // m_folder + "results_data.txt"
     QVector<Point> m_points;
     float m_count = 0.0f;

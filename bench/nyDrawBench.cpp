@@ -2,7 +2,11 @@
 // 100 000 triangles each, 2 x 10 000 net nodes shown, 500 holes with fasteners), drawn in a
 // 1024 x 600 view, and one hover pick on the large scene. Prints one Markdown table row per
 // case: frames per second over the timed frames (repaint and buffer swap), heap allocations
-// per scene draw, and the pick time.
+// per scene draw, and the pick time. Then the result colouring: painting the parts by the gap
+// (paintPartResults on every part with partners) on the calculated sample and on a large
+// joint (two parts of about 18 000 junction triangles each over 16 nets of 25 x 25 nodes),
+// and frames of the sample and the large scene that recompute hole colouring and result
+// vectors every frame.
 //
 // Runs on a display; under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" bench_draw
 
@@ -16,6 +20,7 @@
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
 #include "tests/support/nySampleWriter.h"
+#include "tests/support/nyTestProject.h"
 #include "view/nyGlWidget.h"
 
 #include <QApplication>
@@ -227,6 +232,38 @@ nyNetScene* largeScene(nyGlWidget& view)
     return scene;
 }
 
+// Milliseconds per paint of every part with partners, over repeats paints.
+void timePainting(const char* name, nyNetScene& scene, int repeats)
+{
+    int triangles = 0;
+    for (int p = 0; p < scene.m_project.partCount; ++p)
+        if (scene.m_partMeshes[p] && !scene.m_shownPartners[p].partners.isEmpty())
+            triangles += scene.m_partMeshes[p]->m_secondTriangleCount;
+    scene.repaintPartResults();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < repeats; ++i)
+        for (int p = 0; p < scene.m_project.partCount; ++p)
+            if (!scene.m_shownPartners[p].partners.isEmpty())
+                scene.paintPartResults(p, scene.m_shownPartners[p].partners);
+    std::printf("| %s | %d junction triangles | %.1f ms |\n", name, triangles,
+                timer.nsecsElapsed() * 1e-6 / repeats);
+    std::fflush(stdout);
+}
+
+// Each part shows its results against the other; rainbow colours in the user range of the
+// gap.
+void showGapColours(nyNetScene& scene, int quantity, float hi)
+{
+    scene.m_resultQuantity = quantity;
+    scene.m_textureMode = 1;
+    scene.m_rangeMode = 2;
+    scene.m_userMin[quantity] = 0.0f;
+    scene.m_userMax[quantity] = hi;
+    scene.addShownPartner(0, 1);
+    scene.addShownPartner(1, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -269,8 +306,52 @@ int main(int argc, char** argv)
         view.setScene(sample);
         placeCamera(view, *sample);
         timeFrames("sample project", view, *sample, frames);
+
+        // Calculated, painted by the gap; then every frame with hole colouring by residual
+        // eccentricity and the displacement vectors.
+        sample->m_multinet->solveAllNets();
+        showGapColours(*sample, 0, 0.3f);
+        sample->repaintPartResults();
+        sample->m_holeColorMode = 0;
+        timeFrames("sample, painted, hole colouring", view, *sample, frames);
+        sample->m_resultQuantity = 7;
+        view.m_vectors = true;
+        timeFrames("sample, painted, hole colouring and vectors", view, *sample, frames);
+        view.m_vectors = false;
+        sample->m_holeColorMode = 3;
+        sample->m_resultQuantity = 0;
         view.setScene(nullptr);
+        std::printf("\n| painting | size | time per paint |\n|---|---|---|\n");
+        timePainting("sample, gap", *sample, 20);
         delete sample;
+
+        // A large joint: 16 nets of 25 x 25 nodes per part side by side (2 x 10 000 nodes),
+        // its meshes following the nets, painted by the initial gap (no calculation needed).
+        nyTestProjectLayout layout;
+        layout.baseName = QStringLiteral("large");
+        layout.netCount = 16;
+        layout.columns = 25;
+        layout.rows = 25;
+        layout.spacing = 3.0;
+        layout.gapSlope = 0.004;
+        layout.gapRowSlope = 0.002;
+        layout.gridMeshes = true;
+        const QString largeFolder = folder.path() + QStringLiteral("/large");
+        const nyTestProject written = writeTestProject(largeFolder, layout);
+        services.m_path = largeFolder;
+        services.m_name = written.projectFile;
+        auto* joint = new nyNetScene(nullptr);
+        if (written.projectFile.isEmpty() || joint->openProject(written.projectFile) != 0) {
+            std::fprintf(stderr, "cannot open the large joint\n");
+            return 1;
+        }
+        // Every net is computed, so that each point finds its own net.
+        for (nyCalcNet* net : joint->m_multinet->m_nets)
+            net->m_active = true;
+        showGapColours(*joint, 1, 0.3f);
+        timePainting("large joint, initial gap", *joint, 3);
+        delete joint;
+        std::printf("\n| scene | frames | frames/s | allocations per draw |\n|---|---|---|---|\n");
     }
 
     nyNetScene* large = largeScene(view);
@@ -286,6 +367,22 @@ int main(int argc, char** argv)
     large->m_shownNet = 0;
     large->m_kindVisible[FIXTURE_FASTENER] = true;
     large->m_kindVisible[FIXTURE_HOLE] = true;
+
+    // Result vectors of the 20 000 computed nodes, recomputed every frame (net nodes hidden so
+    // that the vectors' own cost shows).
+    for (int i = 0; i < large->m_netNodes.size(); ++i) {
+        nyNetNode node = large->m_netNodes.at(i);
+        node.m_displacement = {0.01f * float(i % 7), 0.02f, 0.05f};
+        node.m_normal = {0.0f, 0.0f, 1.0f};
+        large->setNetNode(i, node);
+    }
+    large->m_resultQuantity = 7;
+    large->m_shownNet = -1;
+    view.m_vectors = true;
+    timeFrames("large scene, vectors, net nodes hidden", view, *large, frames);
+    view.m_vectors = false;
+    large->m_shownNet = 0;
+    large->m_resultQuantity = 0;
 
     // One hover pick at the centre of the view.
     nyV3d start, direction;

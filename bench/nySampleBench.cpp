@@ -3,16 +3,18 @@
 // Calculate per solution method. Prints one Markdown table row per step: wall-clock seconds
 // and the process's peak resident memory after the step.
 //
-// Usage: bench_sample [--small] [--threads N]
+// Usage: bench_sample [--small] [--threads N] [--default-only] [--repeat N]
+// (--default-only: only the default Calculate, primal active set; --repeat: each Calculate
+// N times, every run printed, for profiling and for the spread on a loaded machine)
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyQuadraticProblemSet.h"
+#include "scene/nyNetScene.h"
 #include "solvers/nyLapack.h"
 #include "solvers/nyQuadraticProblem.h"
-#include "scene/nyNetScene.h"
 #include "tests/support/nySampleWriter.h"
 
 #include <QApplication>
@@ -121,8 +123,8 @@ double lastSolverSeconds(const QString& logPath)
         return -1.0;
     const QByteArray rest = text.mid(at + 5, 40).trimmed();
     int end = 0;
-    while (end < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[end])) ||
-                                 rest[end] == '.'))
+    while (end < rest.size() &&
+           (std::isdigit(static_cast<unsigned char>(rest[end])) || rest[end] == '.'))
         ++end;
     bool ok = false;
     const double seconds = rest.left(end).toDouble(&ok);
@@ -138,6 +140,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     nySampleLayout layout;
     int threads = 1;
+    bool defaultOnly = false;
+    int repeat = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--small") == 0) {
             layout.columns = 30;
@@ -146,6 +150,10 @@ int main(int argc, char** argv)
             layout.holePitch = 5;
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             threads = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--default-only") == 0) {
+            defaultOnly = true;
+        } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+            repeat = std::max(1, std::atoi(argv[++i]));
         }
     }
     omp_set_num_threads(threads);
@@ -207,27 +215,32 @@ int main(int argc, char** argv)
         {"Calculate, dual pivoting", nyDUAL, false, nyLM},
     };
     for (const Method& m : methods) {
-        scene->m_problemType = m.type;
-        scene->m_relative = m.relative;
-        scene->m_solverMethod = m.method;
-        scene->m_needsComputation = true;
-        const int shown = dialogs.m_shown;
-        timer.restart();
-        const bool ok = scene->m_multinet->solveAllNets();
-        const double seconds = timer.nsecsElapsed() * 1e-9;
-        const QByteArray note =
-            ok ? QByteArray()
-               : "refused: " + (dialogs.m_shown > shown ? dialogs.m_last.toLatin1() : "no message");
-        QByteArray text = note;
-        if (factorSeconds > 0.0)
-            text += (text.isEmpty() ? "" : "; ") +
-                    QByteArray::number(seconds / factorSeconds, 'f', 1) + " factorisations";
-        const double solver = lastSolverSeconds(data.filePath("bench.log"));
-        if (solver >= 0.0)
-            text += "; solver " + QByteArray::number(solver, 'f', 3) + " s (" +
-                    QByteArray::number(solver / std::max(factorSeconds, 1e-9), 'f', 1) +
-                    " factorisations)";
-        row(m.name, seconds, text.constData());
+        if (defaultOnly && &m != methods)
+            break;
+        for (int run = 0; run < repeat; ++run) {
+            scene->m_problemType = m.type;
+            scene->m_relative = m.relative;
+            scene->m_solverMethod = m.method;
+            scene->m_needsComputation = true;
+            const int shown = dialogs.m_shown;
+            timer.restart();
+            const bool ok = scene->m_multinet->solveAllNets();
+            const double seconds = timer.nsecsElapsed() * 1e-9;
+            const QByteArray note =
+                ok ? QByteArray()
+                   : "refused: " +
+                         (dialogs.m_shown > shown ? dialogs.m_last.toLatin1() : "no message");
+            QByteArray text = note;
+            if (factorSeconds > 0.0)
+                text += (text.isEmpty() ? "" : "; ") +
+                        QByteArray::number(seconds / factorSeconds, 'f', 1) + " factorisations";
+            const double solver = lastSolverSeconds(data.filePath("bench.log"));
+            if (solver >= 0.0)
+                text += "; solver " + QByteArray::number(solver, 'f', 3) + " s (" +
+                        QByteArray::number(solver / std::max(factorSeconds, 1e-9), 'f', 1) +
+                        " factorisations)";
+            row(m.name, seconds, text.constData());
+        }
     }
     scene.reset();
     nyDialogs::install(nullptr);

@@ -22,17 +22,22 @@ bool writeTextFile(const QString& text, const QString& fileName, bool replace)
     return written;
 }
 
-namespace {
-// A percentage with two decimals in the C locale; not-a-number reads "nan" whatever its sign.
-QString percentText(float value)
+QString percentageText(float part, float whole)
 {
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value > 0 ? "inf" : "-inf";
-    return QString::asprintf("%.2f", double(value));
+    // The quotient is computed only for a non-zero whole; 0/0 and x/0 are spelt out.
+    float percent;
+    if (whole != 0.0f)
+        percent = part * 100.0f / whole;
+    else if (part == 0.0f || std::isnan(part))
+        percent = std::numeric_limits<float>::quiet_NaN();
+    else
+        percent = std::copysign(std::numeric_limits<float>::infinity(), part);
+    if (std::isnan(percent))
+        return QStringLiteral("nan");
+    if (std::isinf(percent))
+        return percent > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    return QString::asprintf("%.2f", double(percent));
 }
-} // namespace
 
 QString histogramText(const QVector<int>& counts, const QString& label, const QString& gMaxText)
 {
@@ -49,16 +54,7 @@ QString histogramText(const QVector<int>& counts, const QString& label, const QS
     float s = 0.0f;
     for (int c : counts) {
         s += float(c);
-        // s * 100 / total in single precision; with total 0 the quotient is 0/0 (nan) or
-        // +-inf, written without dividing by zero.
-        float percent;
-        if (total != 0)
-            percent = s * 100.0f / float(total);
-        else if (s == 0.0f)
-            percent = std::numeric_limits<float>::quiet_NaN();
-        else
-            percent = std::copysign(std::numeric_limits<float>::infinity(), s);
-        text += "    " + percentText(percent);
+        text += "    " + percentageText(s, float(total));
     }
     text += "\r\n";
     return text;

@@ -74,5 +74,10 @@ bool writeTextFile(const QString& text, const QString& fileName, bool replace);
 void appendHistogramText(const QVector<int>& counts, const QString& label, const QString& fileName,
                          const QString& gMaxText);
 
+// part * 100 / whole in single precision, with two decimals in the C locale: the percentage
+// columns of the histogram and verification tables. A zero whole gives "nan" for a zero part
+// and "inf" or "-inf" otherwise, as the division would.
+QString percentageText(float part, float whole);
+
 // The histogram block that appendHistogramText appends.
 QString histogramText(const QVector<int>& counts, const QString& label, const QString& gMaxText);

@@ -91,6 +91,10 @@ public:
 
     // The first quadrangle of m_quadrangles with that id; null when none.
     nyNetQuadrangle* quadrangleById(int id) const;
+    // The inner-quadrangle list: ids, in m_quadrangles order, of the quadrangles that border no
+    // other net, each of their first four links (m_links[0..3]) being negative (no neighbour)
+    // or the id of a quadrangle of this net.
+    QVector<qint32> innerQuadrangleIds() const;
     // The quadrangles reached from quadrangle through the chain of fifth links, then through
     // the chain of sixth links, the quadrangle itself excluded. A chain ends at a negative or
     // unknown link, or where it would reach a quadrangle it already visited (links read from a

@@ -63,6 +63,25 @@ nyNetQuadrangle* nyCalcNet::quadrangleById(int id) const
     return nullptr;
 }
 
+QVector<qint32> nyCalcNet::innerQuadrangleIds() const
+{
+    QSet<qint32> ids;
+    for (const nyNetQuadrangle* q : m_quadrangles)
+        if (q)
+            ids.insert(q->m_id);
+    QVector<qint32> inner;
+    for (const nyNetQuadrangle* q : m_quadrangles) {
+        if (!q)
+            continue;
+        bool bordersAnotherNet = false;
+        for (int k = 0; k < 4 && !bordersAnotherNet; ++k)
+            bordersAnotherNet = q->m_links[k] >= 0 && !ids.contains(q->m_links[k]);
+        if (!bordersAnotherNet)
+            inner.append(q->m_id);
+    }
+    return inner;
+}
+
 QVector<nyNetQuadrangle*> nyCalcNet::stackQuadrangles(const nyNetQuadrangle* quadrangle) const
 {
     QVector<nyNetQuadrangle*> result;

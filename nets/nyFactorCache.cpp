@@ -78,21 +78,29 @@ bool nyFactorCache::loadInitialFactors(nyQuadraticProblem& problem)
         return true;
     }
 
-    m_initial.remove(key);
-    if (!problem.loadFactors())
+    if (!problem.loadFactors()) {
+        m_initial.remove(key);
         return false;
-    if (!problem.m_chol || !problem.m_ichol)
+    }
+    if (!problem.m_chol || !problem.m_ichol) {
+        m_initial.remove(key);
         return true;
+    }
     // Stamped after the load, which may have rebuilt the files.
-    Entry entry;
-    entry.stamps = stampsOf(paths);
+    const QVector<FileStamp> stamps = stampsOf(paths);
+    bool present = true;
+    for (const FileStamp& s : stamps)
+        present = present && s.exists;
+    if (!present) {
+        m_initial.remove(key);
+        return true;
+    }
+    // Copied into the entry these files had, whose storage is reused: a fresh copy of the
+    // factors at every solve spent more time in page faults than the solve itself.
+    Entry& entry = m_initial[key];
+    entry.stamps = stamps;
     entry.chol = *problem.m_chol;
     entry.ichol = *problem.m_ichol;
-    bool present = true;
-    for (const FileStamp& s : entry.stamps)
-        present = present && s.exists;
-    if (present)
-        m_initial.insert(key, entry);
     return true;
 }
 
@@ -102,15 +110,17 @@ bool nyFactorCache::saveCurrentState(nyQuadraticProblem& problem)
     const QStringList paths = {problem.m_currentCholPath, problem.m_currentIcholPath,
                                problem.m_activeIndexPath, problem.m_activeValuePath};
     const QString key = paths.join('\n');
-    m_current.remove(key);
-    if (!ok || !problem.m_chol || !problem.m_ichol)
-        return ok;
+    bool keep = ok && problem.m_chol && problem.m_ichol;
     for (const QString& path : paths)
-        if (path.isEmpty())
-            return ok;
+        keep = keep && !path.isEmpty();
+    if (!keep) {
+        m_current.remove(key);
+        return ok;
+    }
 
-    // What the files now hold: the factors, the active indices and one value per index.
-    Entry entry;
+    // What the files now hold: the factors, the active indices and one value per index, in
+    // the entry these files had (its storage reused, as above).
+    Entry& entry = m_current[key];
     entry.stamps = stampsOf(paths);
     entry.chol = *problem.m_chol;
     entry.ichol = *problem.m_ichol;
@@ -118,7 +128,6 @@ bool nyFactorCache::saveCurrentState(nyQuadraticProblem& problem)
     entry.activeValues.assign(problem.m_activeIndices.size(), 0.0);
     for (size_t p = 0; p < entry.activeValues.size() && p < problem.m_activeValues.size(); ++p)
         entry.activeValues[p] = problem.m_activeValues[p];
-    m_current.insert(key, entry);
     return ok;
 }
 

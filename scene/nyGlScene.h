@@ -11,6 +11,7 @@
 #include "scene/nySelectionMode.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QRgb>
@@ -121,6 +122,9 @@ public:
     void rebuildGridLines(float width);
     // The default colour of part i (0 .. MAX_PARTS - 1).
     static QRgb defaultPartColor(int i);
+    // Gives every value label the label font and the font colour (on white) and sizes it to
+    // its text.
+    void applyLabelStyle();
     // Monitor-point labels.
 
     // Appends to m_monitorLabels one value label (white background, the label font) on the
@@ -468,8 +472,10 @@ public:
     // Main font of the labels and its metrics; owned.
     QFont* m_mainFont = nullptr;
     QFontMetrics* m_mainFontMetrics = nullptr;
-    // Font of legend and value texts; owned.
+    // Font of the value labels; owned.
     QFont* m_labelFont = nullptr;
+    // Font of the colour legend's values.
+    QFont m_legendFont{QStringLiteral("Arial"), 14, QFont::Bold};
     // The labels are children of the view and owned by the scene; each is tracked so that a
     // view destroyed first leaves no dangling label behind.
     // Shows m_exploreText.

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-QVector<float> nyNetScene::defaultGapLevels()
+QVector<float> nyNetScene::defaultBoundGaps()
 {
     QVector<float> levels;
-    levels.reserve(GAP_LEVEL_COUNT);
+    levels.reserve(DEFAULT_BOUND_GAP_COUNT);
     for (float value = 0.01f; value < 0.4f; value += 0.01f)
         levels.append(value);
     for (float value = 0.4f; value < 2.0f; value += 0.1f)
@@ -23,7 +23,7 @@ QVector<float> nyNetScene::defaultGapLevels()
 
 nyNetScene::nyNetScene(nyGlWidget* view) : nyGlScene(view)
 {
-    m_gapLevels = defaultGapLevels();
+    m_boundGaps = defaultBoundGaps();
     m_problemSet = new nyQuadraticProblemSet(this);
     m_needsComputation = true;
     nyNetModel::showComputationState(true, false);

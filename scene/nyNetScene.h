@@ -11,6 +11,7 @@
 #include "scene/nyGlScene.h"
 #include "scene/nyNetSceneFreePartModel.h"
 #include "scene/nySceneGroup.h"
+#include "scene/nyTrialPoint.h"
 #include "solvers/nyProblemType.h"
 #include "solvers/nySolverMethod.h"
 
@@ -29,8 +30,8 @@ class nyPointProjector;
 class nyQuadraticProblemSet;
 struct nyArrangeTask;
 
-// Number of gap levels of the verification statistics.
-constexpr int GAP_LEVEL_COUNT = 57;
+// Number of default gap bounds of the verification statistics.
+constexpr int DEFAULT_BOUND_GAP_COUNT = 57;
 
 // The project model of one open project: the scene plus the groups of parts, the fixed and
 // free parts, the computation nets with their node tables and the needs-computation flag (from
@@ -54,7 +55,7 @@ public:
     QVector<qint32> netFixedParts() const override { return m_fixedParts; }
     bool netSolve3d() const override { return m_threeD; }
     bool netUseTrialNodes() const override { return m_useTrialNodes; }
-    QVector<qint32> netTrialNodes() const override { return m_trialNodes; }
+    QVector<qint32> netTrialNodes() const override { return m_trialNodeIds; }
     int netPartCount() const override;
     QString netPartName(int i) const override { return partName(i); }
     QVector<nyHoleTerm*> netHoles() const override { return m_holes; }
@@ -88,6 +89,16 @@ public:
     // What the solver test reads and changes of the project.
     QString netProjectPath() const override { return projectPath(); }
     bool netReplaceStageFixtures(const QString& path) override;
+
+    // Contact-zone export: the table of the closed contact points of the active nets, each with
+    // its full computed gap and the touching nodes (grid id, position, normal, initial gap).
+    // False when the file cannot be written.
+    bool exportContactZone(const QString& fileName) const;
+    // The companion of the contact-zone table, named as fileName with its extension replaced by
+    // ".ntc": the contact decks' set ids and, for every closed pair of the current net, its two
+    // nodes and a point deflected along the pair, numbered from m_nextEntityId. Nothing is
+    // written when the file cannot be.
+    void exportContactCompanionFile(const QString& fileName) const;
 
     // Net export: one ".net" text file per part, named from fileName less its last four
     // characters, "_", the part's name and ".net". False at the first file that cannot be
@@ -473,19 +484,24 @@ public:
     float m_ballScale = 1.0f;
     // Coordinate-grid line width scale; part edge lines are drawn 10 times this wide.
     float m_gridScale = 1.0f;
-    // Gap levels of the verification statistics.
-    QVector<float> m_gapLevels;
-    // Complex-node indices of the trial nodes of the gap verification.
-    QVector<qint32> m_trialNodes;
-    // Restrict the verification to the trial nodes.
+    // Batch-test settings, rebuilt from the files under "gaps_TEST" before each batch test
+    // (readVerifyGapSettings).
+    // Gap bounds of the verification statistics; the 57 defaults ascend.
+    QVector<float> m_boundGaps;
+    // Corners of the verification quadrangle; in use only when there are exactly four.
+    QVector<nyV3d> m_gapQuadCorners;
+    // Trial points whose nearest complex nodes become trial nodes.
+    QVector<nyTrialPoint> m_trialPoints;
+    // Complex-node indices (into the scene's table) of the trial nodes; no duplicates.
+    QVector<qint32> m_trialNodeIds;
+    // Restrict the verification statistics and the gap gatherings to m_trialNodeIds.
     bool m_useTrialNodes = false;
     QColor m_trialNodeColor{64, 255, 128};
     // Trial nodes are shown by the test view.
     bool m_trialNodesShown = false;
     QColor m_measurementPointColor{255, 128, 64};
-    // Measurement points (model frame) and the four corner points of the test view.
+    // Measurement points (model frame) of the test view.
     QVector<nyV3d> m_measurementPoints;
-    QVector<nyV3d> m_cornerPoints;
     // Sphere markers of trial nodes and measurement points; owned.
     QList<nyGlGeo*> m_markerBalls;
     // Factor of the fastener-force test dialog.
@@ -649,8 +665,9 @@ public:
     // position outside the values).
     bool setStgValuesCD(const QVector<float>& values, int abStencil, int lineIndex);
 
-    // The 57 default gap levels, built by single-precision accumulation.
-    static QVector<float> defaultGapLevels();
+    // The 57 default gap bounds, built by single-precision accumulation: 0.01 upwards in steps
+    // of 0.01 while below 0.4, 0.4 upwards in steps of 0.1 while below 2, then 2.
+    static QVector<float> defaultBoundGaps();
 
 protected:
     // Changes of holes, installed fixtures and stages.

@@ -221,7 +221,7 @@ void rangeSpaceCorrection(const nyActiveSetFactors& F, const nyBlockLayout& K, i
         work = own.data();
     }
     // p = G(0..q-1, .)^T border(0..q-1): the first q rows of G, read along their length.
-    nyBlas::rowMajorGemvTransposed(q, n, 1.0, F.G, n, border, 0.0, work);
+    nyBlas::rowMajorGemvTransposed(q, n, 1.0, F.G, int(F.stride), border, 0.0, work);
     for (int g = 0; g < n; ++g)
         x[g] += work[g];
     // z += K p, block by block (K symmetric).
@@ -247,7 +247,7 @@ void rangeSpaceCorrectionOverlap(const nyActiveSetFactors& F, const nyBlockLayou
     const double* border = F.border();
     const int n = F.n;
     // p = J1 y = G(0..q-1, .)^T border(0..q-1), x += p
-    nyBlas::rowMajorGemvTransposed(q, n, 1.0, F.G, n, border, 0.0, work);
+    nyBlas::rowMajorGemvTransposed(q, n, 1.0, F.G, int(F.stride), border, 0.0, work);
     for (int g = 0; g < n; ++g)
         x[g] += work[g];
     // z += K p, one owner per row of the overlapped K
@@ -270,7 +270,7 @@ void borderRowProduct(const nyActiveSetFactors& F, const double* v)
     double* border = F.border();
     const int n = F.n;
     // border_i = sum_j G(i, j) v_j
-    nyBlas::rowMajorGemv(n, n, 1.0, F.G, n, v, 0.0, border);
+    nyBlas::rowMajorGemv(n, n, 1.0, F.G, int(F.stride), v, 0.0, border);
 }
 
 void nullSpaceStep(const nyActiveSetFactors& F, int q, double* x)
@@ -278,8 +278,7 @@ void nullSpaceStep(const nyActiveSetFactors& F, int q, double* x)
     const double* border = F.border();
     const int n = F.n;
     // x_i -= sum_(k=q)^(n-1) G(k, i) border_k: rows q.. of G read along their length.
-    nyBlas::rowMajorGemvTransposed(n - q, n, -1.0, F.G + size_t(q) * size_t(n), n, border + q, 1.0,
-                                   x);
+    nyBlas::rowMajorGemvTransposed(n - q, n, -1.0, F.jColumn(q), int(F.stride), border + q, 1.0, x);
 }
 
 int backSolveAndRatioTest(const nyActiveSetFactors& F, int q, int meq, const int* A, int row,
@@ -331,7 +330,7 @@ void reducePendingRow(const nyActiveSetFactors& F, int q, double* rotations)
             double* Gk1 = F.jColumn(k - 1);
             // (G(k, j), G(k-1, j)) = (G(k, j) cos - G(k-1, j) sin, G(k, j) sin + G(k-1, j) cos)
 #pragma omp parallel for schedule(static) if (n >= parallelRowThreshold)
-            for (int j = 0; j < n; ++j) {
+            for (int j = 0; j < F.width; ++j) {
                 const double a0 = Gk[j], a1 = Gk1[j];
                 Gk[j] = a0 * cs - a1 * sn;
                 Gk1[j] = a0 * sn + a1 * cs;
@@ -354,19 +353,18 @@ void reducePendingRow(const nyActiveSetFactors& F, int q, double* rotations)
         rotations[2 * k] = cs;
         rotations[2 * k + 1] = sn;
     }
-    const int width = rotationChunk(n);
-    const int chunks = (n + width - 1) / width;
+    const int width = rotationChunk(F.width);
+    const int chunks = (F.width + width - 1) / width;
 #pragma omp parallel for schedule(static, 1) if (chunks > 1)
     for (int chunk = 0; chunk < chunks; ++chunk) {
-        const int j0 = chunk * width, j1 = std::min(n, j0 + width);
-        rotateRowsDown(F.G, size_t(n), rotations, n - 1, q, j0, j1);
+        const int j0 = chunk * width, j1 = std::min(F.width, j0 + width);
+        rotateRowsDown(F.G, F.stride, rotations, n - 1, q, j0, j1);
     }
 }
 
 void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, double* w, double* u,
                      double* rotations)
 {
-    const int n = F.n;
     w[A[k]] = -w[A[k]];
     for (int i = k; i <= q - 2; ++i) {
         double* Ti = F.row(i);
@@ -390,7 +388,7 @@ void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, d
             rotations[2 * (i - k) + 1] = sn;
         } else {
             const double rot[2] = {cs, sn};
-            rotateRowsUp(F.G, size_t(n), rot, i, i + 1, 0, n);
+            rotateRowsUp(F.G, F.stride, rot, i, i + 1, 0, F.width);
         }
         A[i] = A[i + 1];
         u[i] = u[i + 1];
@@ -399,12 +397,12 @@ void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, d
         return;
     // Every thread applies the whole sequence to its own columns: the same arithmetic in the
     // same order for every entry.
-    const int width = rotationChunk(n);
-    const int chunks = (n + width - 1) / width;
+    const int width = rotationChunk(F.width);
+    const int chunks = (F.width + width - 1) / width;
 #pragma omp parallel for schedule(static, 1) if (chunks > 1)
     for (int chunk = 0; chunk < chunks; ++chunk) {
-        const int j0 = chunk * width, j1 = std::min(n, j0 + width);
-        rotateRowsUp(F.G, size_t(n), rotations, k, q - 1, j0, j1);
+        const int j0 = chunk * width, j1 = std::min(F.width, j0 + width);
+        rotateRowsUp(F.G, F.stride, rotations, k, q - 1, j0, j1);
     }
 }
 
@@ -414,7 +412,7 @@ void pendingRowOverlap(const nyActiveSetFactors& F, int q, int first, int second
     const int n = F.n;
 #pragma omp parallel for schedule(static) if (n >= parallelRowThreshold)
     for (int k = 0; k < n; ++k) {
-        const double* Gk = F.G + size_t(k) * n;
+        const double* Gk = F.jColumn(k);
         double v = 0.0;
         if (first >= 0)
             v += Gk[first];
@@ -491,4 +489,115 @@ void stagnationMeasureOverlap(const nyBlockLayout& K, const double* x, const dou
     }
     S = s;
     U = a;
+}
+
+nyFactorBase::nyFactorBase(int order, const double* data)
+    : n(order), B(data), first(size_t(std::max(order, 0)), 0), end(size_t(std::max(order, 0)), 0)
+{
+    // Zeros at the ends of a row are skipped; a row of zeros gets an empty range.
+    for (int k = 0; k < n; ++k) {
+        const double* r = row(k);
+        int lo = 0, hi = n;
+        while (lo < hi && r[lo] == 0.0)
+            ++lo;
+        while (hi > lo && r[hi - 1] == 0.0)
+            --hi;
+        first[k] = lo;
+        end[k] = hi;
+    }
+}
+
+void baseNormalProduct(const nyFactorBase& B, int first, int second, double* w)
+{
+    const int n = B.n;
+    for (int k = 0; k < n; ++k) {
+        const double* r = B.row(k);
+        const int lo = B.first[k], hi = B.end[k];
+        double v = 0.0;
+        if (first >= lo && first < hi)
+            v += r[first];
+        if (second >= lo && second < hi)
+            v -= r[second];
+        w[k] = v;
+    }
+}
+
+void baseProduct(const nyFactorBase& B, const double* v, double* y)
+{
+    const int n = B.n;
+#pragma omp parallel for schedule(static) if (n >= parallelRowThreshold)
+    for (int k = 0; k < n; ++k) {
+        const int lo = B.first[k];
+        y[k] = dot(B.row(k) + lo, v + lo, B.end[k] - lo);
+    }
+}
+
+namespace {
+
+// y[j0..j1) = sum_k u_k B(k, j) over the rows in order.
+NY_KERNEL_CLONES
+void transposedProductColumns(const nyFactorBase& B, const double* u, double* y, int j0, int j1)
+{
+    std::fill(y + j0, y + j1, 0.0);
+    for (int k = 0; k < B.n; ++k) {
+        const double uk = u[k];
+        const int lo = std::max(j0, B.first[k]), hi = std::min(j1, B.end[k]);
+        if (uk == 0.0 || lo >= hi)
+            continue;
+        const double* __restrict r = B.row(k);
+        double* __restrict out = y;
+        for (int j = lo; j < hi; ++j)
+            out[j] += uk * r[j];
+    }
+}
+
+} // namespace
+
+void baseTransposedProduct(const nyFactorBase& B, const double* u, double* y)
+{
+    const int n = B.n;
+    const int width = rotationChunk(n);
+    const int chunks = (n + width - 1) / width;
+#pragma omp parallel for schedule(static, 1) if (chunks > 1)
+    for (int chunk = 0; chunk < chunks; ++chunk)
+        transposedProductColumns(B, u, y, chunk * width, std::min(n, (chunk + 1) * width));
+}
+
+double projectOffRows(const double* rows, size_t stride, int q, int n, double* v, double* l,
+                      double* work)
+{
+    double before = scaledNorm(v, n);
+    if (q <= 0)
+        return before;
+    const int ld = int(stride);
+    std::fill(l, l + q, 0.0);
+    // l += R v; v -= R^T (R v), until a pass leaves most of v: what it then removes is
+    // rounding of v itself, and v is orthogonal to the rows to working precision. A v that
+    // lay in their span is left as rounding noise of any direction after three passes.
+    for (int pass = 0; pass < 3; ++pass) {
+        nyBlas::rowMajorGemv(q, n, 1.0, rows, ld, v, 0.0, work);
+        nyBlas::rowMajorGemvTransposed(q, n, -1.0, rows, ld, work, 1.0, v);
+        for (int k = 0; k < q; ++k)
+            l[k] += work[k];
+        const double after = scaledNorm(v, n);
+        if (!(after < 0.5 * before))
+            return after;
+        before = after;
+    }
+    return before;
+}
+
+double scaledNorm(const double* v, int n)
+{
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i)
+        largest = std::max(largest, std::fabs(v[i]));
+    if (largest == 0.0 || !std::isfinite(largest))
+        return largest;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double s = v[i] / largest;
+        sum += s * s;
+    }
+    return largest * std::sqrt(sum);
 }

@@ -18,15 +18,27 @@
 // With q = n the pending row and the border row coincide.
 
 // Views of the two factor stores of one solve; the stores are not owned.
+//
+// The rows of G may lie further apart than n values and be wider than n (width values are
+// rotated together): the method keeps J's active columns in rows of 2n values, J's column
+// followed by the same column of the orthogonal factor Q (see nyFactorBase below), so that
+// every plane rotation turns both alike. The products read the first n values of a row.
 struct nyActiveSetFactors
 {
     int n = 0;
     double* G = nullptr;      // inverse factor, n x n row-major
     double* packed = nullptr; // n(n+3)/2 values
+    size_t stride = 0;        // distance of G's rows
+    int width = 0;            // values of a row that rotations turn
 
     nyActiveSetFactors() = default;
     nyActiveSetFactors(int order, nyDenseMatrix& inverse, nyDenseMatrix& packedFactor)
-        : n(order), G(inverse.data.data()), packed(packedFactor.data.data())
+        : n(order), G(inverse.data.data()), packed(packedFactor.data.data()), stride(size_t(order)),
+          width(order)
+    {
+    }
+    nyActiveSetFactors(int order, double* rows, size_t rowStride, int rowWidth, double* packedData)
+        : n(order), G(rows), packed(packedData), stride(rowStride), width(rowWidth)
     {
     }
 
@@ -34,8 +46,42 @@ struct nyActiveSetFactors
     double* row(int r) const { return packed + size_t(r) * size_t(r + 1) / 2; }
     double* border() const { return row(n); }
     // Row k of G, that is column k of J.
-    double* jColumn(int k) const { return G + size_t(k) * size_t(n); }
+    double* jColumn(int k) const { return G + size_t(k) * stride; }
 };
+
+// The inverse factor as a run of the method finds it, B (n x n, row-major; L^-1 on a cold
+// start, the J^T of an earlier run on a warm start), read but not changed while the run goes
+// on: the run's J is B^T Q with an orthogonal Q, of which it keeps the active columns Q1 (and
+// J1 = B^T Q1) only. Every row's nonzero values lie in the columns [first, end): L^-1 of a
+// block-diagonal K is block lower triangular, and the products skip the zeros.
+struct nyFactorBase
+{
+    int n = 0;
+    const double* B = nullptr;
+    std::vector<int> first, end;
+
+    nyFactorBase() = default;
+    // Finds the nonzero range of every row (one pass over B).
+    nyFactorBase(int order, const double* data);
+    const double* row(int k) const { return B + size_t(k) * size_t(n); }
+};
+
+// w = B n for the normal n of the pair (first, second), a side of -1 left out:
+// w_k = B(k, first) - B(k, second).
+void baseNormalProduct(const nyFactorBase& B, int first, int second, double* w);
+// y = B v (parallel over rows).
+void baseProduct(const nyFactorBase& B, const double* v, double* y);
+// y = B^T u (parallel over column ranges; every entry sums the rows in order, whatever the
+// thread count).
+void baseTransposedProduct(const nyFactorBase& B, const double* u, double* y);
+// Classical Gram-Schmidt against the q orthonormal rows (stride apart, n values each):
+// l = rows v, v -= rows^T l, repeated while a pass removes more than half of what is left (at
+// most three passes), l the sum. v keeps its part orthogonal to the rows, l (q values) its
+// coordinates along them. Returns the length of what v keeps.
+double projectOffRows(const double* rows, size_t stride, int q, int n, double* v, double* l,
+                      double* work);
+// The Euclidean norm of v (n values) without overflow or underflow.
+double scaledNorm(const double* v, int n);
 
 // The block structure of K: the dense square blocks, their sizes and offsets. In the
 // overlapped layout block ob begins s variables before the end of block ob - 1 (its first s
@@ -108,8 +154,8 @@ void reducePendingRow(const nyActiveSetFactors& F, int q, double* rotations = nu
 // active indices and multipliers move up. The caller then reduces q by one. rotations, when
 // given, holds 2n values of work space: the rotations of G then run together, in one parallel
 // region over column chunks (the same arithmetic in the same order for every entry).
-void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, double* w,
-                     double* u, double* rotations = nullptr);
+void removeActiveRow(const nyActiveSetFactors& F, int k, int m, int q, int* A, double* w, double* u,
+                     double* rotations = nullptr);
 
 // Pending row q := J^T n for the normal of the pair (first, second): entry k = G(k, first) -
 // G(k, second), a side of -1 left out.

@@ -1,6 +1,7 @@
 #include "solvers/nyActiveSetSolver.h"
 
 #include "solvers/nyActiveSetKernels.h"
+#include "solvers/nyLapack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,15 @@ constexpr int stepLimit = 100000;
 constexpr double dependenceTolerance = 1e-10;
 
 // One run of the method: the working state and the steps of the algorithm.
+//
+// J is not rotated in place. The run keeps the inverse-factor store as it found it, B, and
+// writes J = B^T Q with an orthogonal Q: the plane rotations that keep the active triangle
+// act on the active columns only, and a constraint's direction in the free space is found by
+// projecting B n off Q's active columns (Gram-Schmidt, repeated), so that adding a constraint costs
+// work in proportion to n times the active count plus one product with B^T instead of
+// rotations of all of G. Row k of the basis holds J's column k followed by Q's column k. The
+// values are those of the rotations to rounding: the same constraints enter and leave. At the
+// end, the free columns of Q are completed by Householder reflections and J is written back.
 class nyActiveSetRun
 {
 public:
@@ -24,16 +34,28 @@ public:
                    std::vector<double>& x, std::vector<int>& A, std::vector<double>& u,
                    bool overlapped)
         : m_n(n), m_m(m), m_meq(meq), m_pairs(pairs.data()), m_c(c.data()), m_f(f.data()), m_K(K),
-          m_F(n, inverse, packed), m_x(x.data()), m_A(A.data()), m_u(u.data()),
-          m_overlapped(overlapped), m_restartFraction(overlapped ? 0.001 : 0.01)
+          m_B(n, inverse.data.data()), m_inverse(inverse.data.data()),
+          m_basisRows(std::min(n, m) + 1),
+          m_basis(nyBlas::threadScratch(size_t(m_basisRows) * 2 * size_t(n), 1)),
+          m_F(n, m_basis, 2 * size_t(n), 2 * n, packed.data.data()), m_x(x.data()), m_A(A.data()),
+          m_u(u.data()), m_overlapped(overlapped), m_restartFraction(overlapped ? 0.001 : 0.01)
     {
-        // Every work array is sized once here: the iterations allocate nothing.
+        // Every work array is sized once here: the iterations allocate nothing. The basis
+        // and the blocks of K^-1 live in the thread's kept work space (first touching tens of
+        // megabytes at every solve costs more than the solve on some machines); the basis
+        // rows are touched only as the active count grows.
         m_w.resize(size_t(m));
         m_z.resize(size_t(n));
         m_xs.resize(size_t(n));
+        m_x0.resize(size_t(n));
         m_r.resize(size_t(std::max(n, 1)));
         m_rotations.resize(size_t(2 * std::max(n, 1)));
         m_work.resize(size_t(std::max(n, 1)));
+        m_v.resize(size_t(std::max(n, 1)));
+        m_blockOf.resize(size_t(n));
+        m_inverseOffset.resize(size_t(K.count()));
+        for (int k = 0; k < n; ++k)
+            m_baseNonzeros += std::max(0, m_B.end[k] - m_B.first[k]);
     }
 
     // Runs the method from q active constraints (cold: none). Returns the result and leaves
@@ -41,6 +63,24 @@ public:
     int run(int& q, bool cold, int* failedConstraint);
 
 private:
+    int iterate(int& q, bool cold, int* failedConstraint);
+    // Writes J = B^T Q into the inverse-factor store: Q's active columns as kept, the free ones
+    // their orthogonal complement (Householder reflections of the active ones).
+    void storeFactors();
+    // Pending row of p: J1^T n_p in entries 0..q-1 and, when q < n, the length d of n_p's
+    // projection on the free directions in entry q, with the direction's J and Q columns in
+    // basis row q.
+    void pendingRow(int p);
+    // x0 = -K^-1 f = -B^T B f, computed at the first fresh recomputation.
+    void unconstrainedMinimum();
+    // K^-1 = B^T B block by block, kept symmetric in full, when B is the block lower
+    // triangular L^-1 of the plain layout (a cold start); false otherwise. Made at the first
+    // addition: with it a new column of J costs a product with the active columns instead
+    // of one with B^T.
+    bool inverseBlocks();
+    // J column q = B^T u for the free direction u = v / d, v = B n_p - Q1 l, as
+    // (K^-1 n_p - J1 l) / d when that is cheaper than the product with B^T and exact enough.
+    void newColumn(int p, double d, double projected);
     // Step 2: recomputation of x, z and u from the active set, dropping negative multipliers.
     void recompute();
     // Step 3: the most violated significant constraint; false when none exceeds the tolerance.
@@ -83,6 +123,7 @@ private:
         else
             rangeSpaceCorrection(m_F, m_K, m_q, m_x, m_z.data(), m_work.data());
     }
+    double* qColumn(int k) const { return m_F.jColumn(k) + m_n; }
     // x += factor * (J column q)
     void primalStep(double factor)
     {
@@ -96,6 +137,10 @@ private:
     const double* m_c;
     const double* m_f;
     const nyBlockLayout& m_K;
+    const nyFactorBase m_B;
+    double* m_inverse;
+    const int m_basisRows;
+    double* m_basis;
     nyActiveSetFactors m_F;
     double* m_x;
     int* m_A;
@@ -103,7 +148,13 @@ private:
     const bool m_overlapped;
     const double m_restartFraction;
 
-    std::vector<double> m_w, m_z, m_xs, m_r, m_work, m_rotations;
+    std::vector<double> m_w, m_z, m_xs, m_x0, m_r, m_work, m_rotations, m_v;
+    bool m_x0Known = false;
+    int64_t m_baseNonzeros = 0;
+    std::vector<int> m_blockOf;
+    std::vector<size_t> m_inverseOffset;
+    double* m_inverseBlocks = nullptr;
+    int m_inverseState = 0; // 0 not tried, 1 made, -1 not available
     int m_q = 0;
     int m_pass = 0;
     int m_steps = 1;
@@ -114,6 +165,13 @@ private:
 
 int nyActiveSetRun::run(int& q, bool cold, int* failedConstraint)
 {
+    const int result = iterate(q, cold, failedConstraint);
+    storeFactors();
+    return result;
+}
+
+int nyActiveSetRun::iterate(int& q, bool cold, int* failedConstraint)
+{
     // Step 1: weights 1/|n_i|, negated for the starting active constraints.
     for (int i = 0; i < m_m; ++i) {
         const nyNodePair& pr = m_pairs[i];
@@ -122,6 +180,12 @@ int nyActiveSetRun::run(int& q, bool cold, int* failedConstraint)
     m_q = cold ? 0 : q;
     for (int k = 0; k < m_q; ++k)
         m_w[m_A[k]] = -m_w[m_A[k]];
+    // Q = I: the active columns of J are the first rows of the store.
+    for (int k = 0; k < m_q; ++k) {
+        std::copy(m_B.row(k), m_B.row(k) + m_n, m_F.jColumn(k));
+        std::fill(qColumn(k), qColumn(k) + m_n, 0.0);
+        qColumn(k)[k] = 1.0;
+    }
     m_restart = cold;
     m_pass = 0;
     m_steps = 1;
@@ -186,14 +250,26 @@ void nyActiveSetRun::recompute()
     for (;;) {
         const bool fresh = m_restart;
         if (fresh) {
-            // x = 0, z = f, u = 0, border_k = c_(A_k)
-            std::fill(m_x, m_x + m_n, 0.0);
-            std::copy(m_f, m_f + m_n, m_z.begin());
+            // The minimum on the active constraints from scratch. With y = T^-1 c_A and
+            // g = J1^T f: x = J1 y - J2 J2^T (f + K J1 y) = -K^-1 f + J1 (y + g) and
+            // u = T^-T J1^T (f + K J1 y) = T^-T (y + g), as J1^T K J1 = I and J2^T K J1 = 0.
+            unconstrainedMinimum();
+            std::copy(m_x0.begin(), m_x0.end(), m_x);
             for (int k = 0; k < m_q; ++k) {
                 m_u[k] = 0.0;
                 border[k] = m_c[m_A[k]];
             }
             m_M = 0.0;
+            if (m_q > 0) {
+                forwardSolveActiveTriangle(m_F, m_q);
+                const int ld = int(m_F.stride);
+                nyBlas::rowMajorGemv(m_q, m_n, 1.0, m_F.G, ld, m_f, 1.0, border);
+                nyBlas::rowMajorGemvTransposed(m_q, m_n, 1.0, m_F.G, ld, border, 1.0, m_x);
+                backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_n, false, 0.0, m_u, m_r.data(),
+                                      nullptr);
+                for (int k = 0; k < m_q; ++k)
+                    m_u[k] += m_r[k];
+            }
         } else {
             // z = f + K x - N u, border_k = c_(A_k) - (x_a - x_b)
             m_M = std::max(m_M, scale());
@@ -206,22 +282,30 @@ void nyActiveSetRun::recompute()
                     m_z[pr.second] += m_u[k];
                 border[k] = m_c[m_A[k]] - difference(m_A[k]);
             }
-        }
-        if (m_q > 0) {
-            // y = T^-1 border; x += J1 y; z += K J1 y
-            forwardSolveActiveTriangle(m_F, m_q);
-            rangeCorrection();
-        }
-        // border = J^T z
-        borderRowProduct(m_F, m_z.data());
-        // x -= J2 J2^T z
-        if (m_q < m_n)
-            nullSpaceStep(m_F, m_q, m_x);
-        // u += T^-T J1^T z
-        if (m_q > 0) {
-            backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_n, false, 0.0, m_u, m_r.data(), nullptr);
-            for (int k = 0; k < m_q; ++k)
-                m_u[k] += m_r[k];
+            if (m_q > 0) {
+                // y = T^-1 border; x += J1 y; z += K J1 y
+                forwardSolveActiveTriangle(m_F, m_q);
+                rangeCorrection();
+            }
+            if (m_q < m_n) {
+                // s = B z; J1^T z = Q1^T s into the border; x -= J2 J2^T z = B^T (s - Q1 Q1^T s)
+                double* s = m_v.data();
+                baseProduct(m_B, m_z.data(), s);
+                projectOffRows(qColumn(0), m_F.stride, m_q, m_n, s, border, m_work.data());
+                baseTransposedProduct(m_B, s, m_work.data());
+                for (int i = 0; i < m_n; ++i)
+                    m_x[i] -= m_work[i];
+            } else {
+                nyBlas::rowMajorGemv(m_q, m_n, 1.0, m_F.G, int(m_F.stride), m_z.data(), 0.0,
+                                     border);
+            }
+            // u += T^-T J1^T z
+            if (m_q > 0) {
+                backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_n, false, 0.0, m_u, m_r.data(),
+                                      nullptr);
+                for (int k = 0; k < m_q; ++k)
+                    m_u[k] += m_r[k];
+            }
         }
         m_M = std::max(m_M, scale());
 
@@ -294,16 +378,15 @@ bool nyActiveSetRun::dependent(int p) const
     if (m_q == 0)
         return false;
     // n_p depends on the active normals when its projection zeta on the remaining free
-    // directions vanishes against nu = |J column q| |n_p|, the size to which the rotations that
-    // formed that column are exact. A projection whose terms cancel (terms of 1 summing to
-    // 1e-16) and one whose terms vanish (terms of 1e-17) are both rounding noise of an exact
-    // zero, and a step along it would be huge. Measured against nu, the test holds for any
-    // scale of the stiffness.
-    const nyNodePair& pr = m_pairs[p];
+    // directions vanishes against nu = |J column q| |n_p|, the size to which the column is
+    // exact. A projection whose terms cancel (terms of 1 summing to 1e-16) and one whose terms
+    // vanish (terms of 1e-17) are both rounding noise of an exact zero, and a step along it
+    // would be huge. Measured against nu, the test holds for any scale of the stiffness. zeta
+    // is the length d of the projection itself (n_p^T J column q in exact arithmetic): when
+    // n_p lies in the active span, what the projection leaves is noise of any direction, and
+    // its product with n_p is not small.
+    const double zeta = std::fabs(d);
     const double* Jq = m_F.jColumn(m_q);
-    const double ja = pr.first >= 0 ? Jq[pr.first] : 0.0;
-    const double jb = pr.second >= 0 ? -Jq[pr.second] : 0.0;
-    const double zeta = std::fabs(ja + jb);
     double norm2 = 0.0;
     for (int i = 0; i < m_n; ++i)
         norm2 += Jq[i] * Jq[i];
@@ -345,14 +428,12 @@ bool nyActiveSetRun::addConstraint(int p, double t)
 {
     double* r = m_r.data();
 
-    // Pending row = J^T n_p
-    pendingRowOverlap(m_F, m_q, m_pairs[p].first, m_pairs[p].second);
+    // Pending row = J^T n_p, reduced into entry q
+    pendingRow(p);
 
     // No free direction (q = n): only a dual step is possible, after which p is added
     // without a primal step.
     const bool partialOnly = m_q == m_n;
-    if (!partialOnly)
-        reducePendingRow(m_F, m_q, m_rotations.data());
 
     int blocking = -1;
     double up = 0.0, step = 0.0, t1 = 0.0;
@@ -376,8 +457,7 @@ bool nyActiveSetRun::addConstraint(int p, double t)
             }
             if (blocking < 0)
                 break;
-            removeActiveRow(m_F, blocking, m_q + 1, m_q, m_A, m_w.data(), m_u,
-                            m_rotations.data());
+            removeActiveRow(m_F, blocking, m_q + 1, m_q, m_A, m_w.data(), m_u, m_rotations.data());
             --m_q;
             // The pending row moves up one row; beyond entry q + 1 it is zero.
             double* from = m_F.row(m_q + 1);
@@ -436,6 +516,141 @@ bool nyActiveSetRun::addConstraint(int p, double t)
     m_w[p] = -m_w[p];
     ++m_q;
     return true;
+}
+
+void nyActiveSetRun::unconstrainedMinimum()
+{
+    if (m_x0Known)
+        return;
+    baseProduct(m_B, m_f, m_v.data());
+    baseTransposedProduct(m_B, m_v.data(), m_x0.data());
+    for (double& v : m_x0)
+        v = -v;
+    m_x0Known = true;
+}
+
+void nyActiveSetRun::pendingRow(int p)
+{
+    const int n = m_n, q = m_q;
+    double* pending = m_F.row(q);
+    double* w = m_v.data();
+    baseNormalProduct(m_B, m_pairs[p].first, m_pairs[p].second, w);
+    if (q == n) {
+        // Every direction is active: the pending row is Q^T B n_p.
+        nyBlas::rowMajorGemv(n, n, 1.0, qColumn(0), int(m_F.stride), w, 0.0, pending);
+        return;
+    }
+    // B n_p = Q1 l + (its part in the free directions), the latter of length d: after the
+    // rotations of the free columns that part lies along one column, q, of length d.
+    const double size = scaledNorm(w, n);
+    const double d = projectOffRows(qColumn(0), m_F.stride, q, n, w, pending, m_work.data());
+    pending[q] = d;
+    newColumn(p, d, size);
+}
+
+void nyActiveSetRun::newColumn(int p, double d, double projected)
+{
+    const int n = m_n, q = m_q;
+    double* J = m_F.jColumn(q);
+    double* Q = qColumn(q);
+    if (!(d > 0.0)) {
+        std::fill(J, J + 2 * size_t(n), 0.0);
+        return;
+    }
+    const double* w = m_v.data();
+    for (int i = 0; i < n; ++i)
+        Q[i] = w[i] / d;
+    // B^T v = K^-1 n_p - J1 l: its terms are of the size of |B| |B n_p|, so their rounding,
+    // divided by d, stays small while d is not far below |B n_p|.
+    if (d >= 0.1 * projected && int64_t(q) * n < m_baseNonzeros && inverseBlocks()) {
+        nyBlas::rowMajorGemvTransposed(q, n, -1.0, m_F.G, int(m_F.stride), m_F.row(q), 0.0, J);
+        const nyNodePair& pr = m_pairs[p];
+        for (int side = 0; side < 2; ++side) {
+            const int g = side == 0 ? pr.first : pr.second;
+            if (g < 0)
+                continue;
+            const int b = m_blockOf[g];
+            const int o = m_K.offsets[b], size = m_K.sizes[b];
+            const double* row = m_inverseBlocks + m_inverseOffset[b] + size_t(g - o) * size;
+            const double sign = side == 0 ? 1.0 : -1.0;
+            for (int i = 0; i < size; ++i)
+                J[o + i] += sign * row[i];
+        }
+        const double scale = 1.0 / d;
+        for (int i = 0; i < n; ++i)
+            J[i] *= scale;
+        return;
+    }
+    baseTransposedProduct(m_B, Q, J);
+}
+
+bool nyActiveSetRun::inverseBlocks()
+{
+    if (m_inverseState != 0)
+        return m_inverseState > 0;
+    m_inverseState = -1;
+    if (m_overlapped || m_K.overlapBlock >= 0)
+        return false;
+    // B must be zero outside the diagonal blocks' lower triangles.
+    size_t total = 0;
+    for (int b = 0; b < m_K.count(); ++b) {
+        const int o = m_K.offsets[b], size = m_K.sizes[b];
+        for (int i = 0; i < size; ++i) {
+            const int k = o + i;
+            if (m_B.end[k] > m_B.first[k] && (m_B.first[k] < o || m_B.end[k] > k + 1))
+                return false;
+            m_blockOf[k] = b;
+        }
+        m_inverseOffset[b] = total;
+        total += size_t(size) * size_t(size);
+    }
+    m_inverseBlocks = nyBlas::threadScratch(total, 0);
+    for (int b = 0; b < m_K.count(); ++b) {
+        const int o = m_K.offsets[b], size = m_K.sizes[b];
+        if (size == 0)
+            continue;
+        double* A = m_inverseBlocks + m_inverseOffset[b];
+        for (int i = 0; i < size; ++i)
+            std::copy(m_B.row(o + i) + o, m_B.row(o + i) + o + i + 1, A + size_t(i) * size);
+        // Row-major lower L^-1 is column-major upper U = L^-T; U U^T = L^-T L^-1 = K^-1 lands in
+        // the same triangle.
+        int info = 0;
+        dlauum_("U", &size, A, &size, &info, 1);
+        if (info != 0)
+            return false;
+        for (int i = 0; i < size; ++i)
+            for (int j = i + 1; j < size; ++j)
+                A[size_t(i) * size + j] = A[size_t(j) * size + i];
+    }
+    m_inverseState = 1;
+    return true;
+}
+
+void nyActiveSetRun::storeFactors()
+{
+    const int n = m_n, q = m_q;
+    if (q == 0)
+        return; // Q = I: the store holds J^T already
+    if (q < n) {
+        // H^T Q1 = [R; 0] (R diagonal +-1 to rounding); the store becomes H^T B, whose rows
+        // q.. are the free columns of J, and its first rows are replaced by the kept ones.
+        double* Q1 = qColumn(0);
+        const int ld = int(m_F.stride);
+        int info = 0, lwork = -1;
+        double query[2] = {0.0, 0.0};
+        std::vector<double> tau(static_cast<size_t>(q));
+        dgeqrf_(&n, &q, Q1, &ld, tau.data(), &query[0], &lwork, &info);
+        dormqr_("R", "N", &n, &n, &q, Q1, &ld, tau.data(), m_inverse, &n, &query[1], &lwork, &info,
+                1, 1);
+        lwork = int(std::max(query[0], query[1])) + 1;
+        std::vector<double> work(static_cast<size_t>(lwork));
+        dgeqrf_(&n, &q, Q1, &ld, tau.data(), work.data(), &lwork, &info);
+        // Row-major B is column-major B^T: B^T H, read row-major, is H^T B.
+        dormqr_("R", "N", &n, &n, &q, Q1, &ld, tau.data(), m_inverse, &n, work.data(), &lwork,
+                &info, 1, 1);
+    }
+    for (int k = 0; k < q; ++k)
+        std::copy(m_F.jColumn(k), m_F.jColumn(k) + n, m_inverse + size_t(k) * size_t(n));
 }
 
 // Sizes and pair indices that the run can rely on.

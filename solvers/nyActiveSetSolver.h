@@ -10,9 +10,11 @@
 // (a side of -1 left out), K block-diagonal with dense blocks. It starts at the unconstrained
 // minimum, adds the most violated constraint, takes primal and dual steps, drops constraints
 // whose multipliers would turn negative, and keeps the factors of the working set up to date
-// by plane rotations in the problem's own factor stores (see nyActiveSetKernels.h): the inverse
-// factor L^-1 becomes the rotated J^T, the packed Cholesky storage the active triangle. Every
-// run ends with a verification pass that recomputes the solution from the final active set.
+// (see nyActiveSetKernels.h): the packed Cholesky storage holds the active triangle, updated
+// by plane rotations, and J = L^-T Q is kept as its active columns only while the run goes on
+// (a new constraint's free direction is a projection, not a rotation of all of G); at the end
+// the inverse factor store receives the whole J^T. Every run ends with a verification pass
+// that recomputes the solution from the final active set.
 
 // Result of a run. Every value but nyASM_CONVERGED means the solution is not to be trusted.
 enum nyActiveSetResult {

@@ -206,6 +206,16 @@ def calc_icon(colour):
     return img
 
 
+def arrow(up):
+    # A grey triangle pointing up or down, for the move buttons of lists.
+    img = blank()
+    for y in range(8, 24):
+        half = (y - 8) if up else (23 - y)
+        for x in range(16 - half - 1, 16 + half + 1):
+            img[y][x] = (70, 70, 70, 255)
+    return img
+
+
 def cursor(mark):
     img = blank()
     # An arrow from the top left corner, black with a white rim.
@@ -259,6 +269,8 @@ def main():
     images["gapcolor_vert"] = legend_bar()
     for name, mark in CURSORS:
         images[name] = cursor(mark)
+    images["btn_up"] = arrow(True)
+    images["btn_down"] = arrow(False)
 
     for name, img in images.items():
         write_png(os.path.join(out, name + ".png"), img)

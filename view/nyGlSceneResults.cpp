@@ -29,6 +29,8 @@
 #include <QPixmap>
 
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -100,6 +102,38 @@ const nyComplexNode* holeStack(const nyNetScene& model, const nyHoleTerm& hole, 
         return nullptr;
     return &model.m_complexNodes.at(k);
 }
+
+// The bits of a display point, so that equal corners of neighbouring triangles share one
+// net lookup.
+struct PointKey
+{
+    quint32 x, y, z;
+    bool operator==(const PointKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+struct PointKeyHash
+{
+    size_t operator()(const PointKey& k) const
+    {
+        return (size_t(k.x) * 73856093u) ^ (size_t(k.y) * 19349663u) ^ (size_t(k.z) * 83492791u);
+    }
+};
+
+PointKey keyOf(const float* xyz)
+{
+    PointKey k;
+    std::memcpy(&k.x, &xyz[0], 4);
+    std::memcpy(&k.y, &xyz[1], 4);
+    std::memcpy(&k.z, &xyz[2], 4);
+    return k;
+}
+
+// A net value looked up at a point, or none when no net holds the point.
+struct CachedValue
+{
+    bool found;
+    float value;
+};
 
 } // namespace
 
@@ -178,6 +212,10 @@ bool nyGlScene::paintPartResults(int part, const QVector<qint32>& partners)
             const int triangles = std::min<qint64>(std::max(mesh->m_secondTriangleCount, 0),
                                                    qint64(mesh->m_secondTriangles.size() / 3));
             if (mesh->m_secondVertices.size() >= values && mesh->m_secondColors.size() >= values) {
+                // Neighbouring triangles repeat their shared corners: each point is looked up
+                // once, with the same answer it would give every time.
+                std::unordered_map<PointKey, CachedValue, PointKeyHash> looked;
+                looked.reserve(size_t(triangles));
                 for (int t = 0; t < triangles; ++t) {
                     float rgb[9];
                     bool complete = true;
@@ -188,14 +226,23 @@ bool nyGlScene::paintPartResults(int part, const QVector<qint32>& partners)
                             break;
                         }
                         const float* xyz = &mesh->m_secondVertices[3 * size_t(vertex)];
-                        const nyV3d point = toModelFrame(nyV3d{xyz[0], xyz[1], xyz[2]});
-                        // The part's mesh map covers the corners of the main surface only, so a
-                        // junction vertex is located by the search around its nearest node.
-                        float v;
-                        if (!model->netValueAtPoint(part, partners, point, q, v, -1)) {
+                        const PointKey key = keyOf(xyz);
+                        auto at = looked.find(key);
+                        if (at == looked.end()) {
+                            const nyV3d point = toModelFrame(nyV3d{xyz[0], xyz[1], xyz[2]});
+                            // The part's mesh map covers the corners of the main surface only,
+                            // so a junction vertex is located by the search around its nearest
+                            // node.
+                            CachedValue found{false, 0.0f};
+                            found.found =
+                                model->netValueAtPoint(part, partners, point, q, found.value, -1);
+                            at = looked.emplace(key, found).first;
+                        }
+                        if (!at->second.found) {
                             complete = false;
                             break;
                         }
+                        const float v = at->second.value;
                         const QColor color =
                             toColor(nySceneDrawRules::resultColor(v, lo, hi, bound, m_textureMode));
                         rgb[3 * c] = float(color.redF());

@@ -209,17 +209,17 @@ void nyNetScene::showTrialNodes(float scale, bool corners)
     clearTestView();
     qDeleteAll(m_testLines);
     m_testLines.clear();
-    if (m_trialNodes.isEmpty() || !m_trialNodesShown)
+    if (m_trialNodeIds.isEmpty() || !m_trialNodesShown)
         return;
-    for (const qint32 c : qAsConst(m_trialNodes)) {
+    for (const qint32 c : qAsConst(m_trialNodeIds)) {
         nyV3d at;
         if (firstNodePosition(m_complexNodes, m_netNodes, c, at))
             m_testViewGeos.append(makeMarker(at, 6.0f * scale, 16, m_trialNodeColor));
     }
-    if (corners && m_cornerPoints.size() == 4)
+    if (corners && m_gapQuadCorners.size() == 4)
         for (int i = 0; i < 4; ++i)
-            m_testLines.append(makeTestLine(toDisplayFrame(m_cornerPoints[i]),
-                                            toDisplayFrame(m_cornerPoints[(i + 1) % 4]),
+            m_testLines.append(makeTestLine(toDisplayFrame(m_gapQuadCorners[i]),
+                                            toDisplayFrame(m_gapQuadCorners[(i + 1) % 4]),
                                             2.0f * scale, 1));
 }
 
@@ -228,7 +228,7 @@ void nyNetScene::showMeasurementPoints(float scale, bool allNodes)
     clearTestView();
     qDeleteAll(m_testLines);
     m_testLines.clear();
-    if (m_trialNodes.isEmpty() || !m_trialNodesShown)
+    if (m_trialNodeIds.isEmpty() || !m_trialNodesShown)
         return;
     if (!allNodes) {
         for (const nyV3d& point : qAsConst(m_measurementPoints))
@@ -237,16 +237,16 @@ void nyNetScene::showMeasurementPoints(float scale, bool allNodes)
         return;
     }
     for (int c = 0; c < m_complexNodes.size(); ++c) {
-        if (m_trialNodes.contains(m_complexNodes.at(c).m_index))
+        if (m_trialNodeIds.contains(m_complexNodes.at(c).m_index))
             continue;
         nyV3d at;
         if (firstNodePosition(m_complexNodes, m_netNodes, c, at))
             m_testViewGeos.append(makeMarker(at, 8.0f * scale, 16, QColor(64, 128, 255)));
     }
-    if (m_cornerPoints.size() == 4)
+    if (m_gapQuadCorners.size() == 4)
         for (int i = 0; i < 4; ++i)
-            m_testLines.append(makeTestLine(toDisplayFrame(m_cornerPoints[i]),
-                                            toDisplayFrame(m_cornerPoints[(i + 1) % 4]),
+            m_testLines.append(makeTestLine(toDisplayFrame(m_gapQuadCorners[i]),
+                                            toDisplayFrame(m_gapQuadCorners[(i + 1) % 4]),
                                             2.0f * scale, 1));
 }
 

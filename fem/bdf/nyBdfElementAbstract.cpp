@@ -1,6 +1,7 @@
 #include "fem/bdf/nyBdfElementAbstract.h"
 
 #include <algorithm>
+#include <cstring>
 
 int32_t bdfIdMapLookup(int32_t id, const nyBdfIdPair* map, int count)
 {
@@ -173,24 +174,32 @@ namespace {
 
 // A real's text shortened to fit width characters: no leading zero, the exponent without its
 // letter and without the zeros after its sign. A text still too long loses mantissa digits, not
-// its exponent.
-QString shortenedRealText(QString text, int width)
+// its exponent. text holds length characters; the new length.
+int shortenRealText(char* text, int length, int width)
 {
-    const int signLength = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (text.size() > signLength + 1 && text[signLength] == QLatin1Char('0'))
-        text.remove(signLength, 1);
-    const int e = text.indexOf(QLatin1Char('e'));
-    QString exponent;
-    if (e >= 0) {
-        QString digits = text.mid(e + 2);
-        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
-            digits.remove(0, 1);
-        exponent = text.mid(e + 1, 1) + digits;
-        text.truncate(e);
+    const int signLength = length > 0 && text[0] == '-' ? 1 : 0;
+    if (length > signLength + 1 && text[signLength] == '0') {
+        std::memmove(text + signLength, text + signLength + 1, size_t(length - signLength - 1));
+        --length;
     }
-    if (text.size() + exponent.size() > width)
-        text.truncate(qMax(0, width - exponent.size()));
-    return text + exponent;
+    const char* e = static_cast<const char*>(std::memchr(text, 'e', size_t(length)));
+    char exponent[8];
+    int exponentLength = 0;
+    if (e) {
+        const int at = int(e - text);
+        if (at + 1 < length)
+            exponent[exponentLength++] = text[at + 1];
+        int digits = at + 2;
+        while (length - digits > 1 && text[digits] == '0')
+            ++digits;
+        for (int k = digits; k < length && exponentLength < int(sizeof exponent); ++k)
+            exponent[exponentLength++] = text[k];
+        length = at;
+    }
+    if (length + exponentLength > width)
+        length = qMax(0, width - exponentLength);
+    std::memcpy(text + length, exponent, size_t(exponentLength));
+    return length + exponentLength;
 }
 
 bool holdsReal(const nyBdfField& field)
@@ -200,32 +209,72 @@ bool holdsReal(const nyBdfField& field)
             static_cast<const nyBdfFieldUnion&>(field).valueKind() == BDF_UNION_REAL);
 }
 
+// QChar::isSpace over Latin-1, as QString::trimmed tests it.
+bool isLatin1Space(char c)
+{
+    const auto u = uchar(c);
+    return u == ' ' || (u >= '\t' && u <= '\r') || u == 0x85 || u == 0xa0;
+}
+
 } // namespace
+
+void nyBdfRecordTextWriter::append(const nyBdfElementAbstract& record, QByteArray& out)
+{
+    const int width = record.fieldWidth() == 16 ? 16 : 8;
+    const int perLine = 64 / width;
+    const int start = out.size();
+    bdfAppendLatin1(record.cardName(), out);
+    if (width == 16)
+        out.append('*');
+    if (out.size() - start < 8)
+        out.append(8 - (out.size() - start), ' ');
+
+    // Every field's text, end to end; the last non-empty one (from position 2 on) ends the
+    // record.
+    const int count = record.fieldCount();
+    m_texts.resize(0);
+    m_ends.resize(size_t(count));
+    int last = 0;
+    for (int i = 0; i < count; ++i) {
+        record.fields()[size_t(i)]->appendText(m_texts);
+        m_ends[size_t(i)] = m_texts.size();
+        if (i > 0 && m_ends[size_t(i)] > m_ends[size_t(i - 1)])
+            last = i;
+    }
+
+    char shortened[64];
+    for (int i = 0; i <= last && i < count; ++i) {
+        if (i != 0 && i % perLine == 0)
+            out.append(width == 16 ? "\r\n*       " : "\r\n        ");
+        const int begin = i == 0 ? 0 : m_ends[size_t(i - 1)];
+        const char* text = m_texts.constData() + begin;
+        int length = m_ends[size_t(i)] - begin;
+        if (length > width && holdsReal(*record.fields()[size_t(i)]) &&
+            length <= int(sizeof shortened)) {
+            std::memcpy(shortened, text, size_t(length));
+            length = shortenRealText(shortened, length, width);
+            text = shortened;
+        }
+        length = qMin(length, width);
+        out.append(text, length);
+        out.append(width - length, ' ');
+    }
+
+    // Trimmed as a whole, as the text of one record.
+    int end = out.size();
+    while (end > start && isLatin1Space(out[end - 1]))
+        --end;
+    out.truncate(end);
+    int lead = start;
+    while (lead < end && isLatin1Space(out[lead]))
+        ++lead;
+    if (lead > start)
+        out.remove(start, lead - start);
+}
 
 QString nyBdfElementAbstract::toText() const
 {
-    const int width = m_fieldWidth == 16 ? 16 : 8;
-    const int perLine = 64 / width;
-    QString out = m_cardName;
-    if (width == 16)
-        out += QLatin1Char('*');
-    out = out.leftJustified(8);
-    int last = 0;
-    for (int i = fieldCount() - 1; i > 0; --i) {
-        if (!m_fields[size_t(i)]->text().isEmpty()) {
-            last = i;
-            break;
-        }
-    }
-    for (int i = 0; i <= last && i < fieldCount(); ++i) {
-        if (i != 0 && i % perLine == 0)
-            out += width == 16 ? QStringLiteral("\r\n*       ") : QStringLiteral("\r\n        ");
-        const nyBdfField& field = *m_fields[size_t(i)];
-        QString text = field.text();
-        if (text.size() > width && holdsReal(field))
-            text = shortenedRealText(text, width);
-        text.truncate(width);
-        out += text.leftJustified(width);
-    }
-    return out.trimmed();
+    QByteArray bytes;
+    nyBdfRecordTextWriter().append(*this, bytes);
+    return QString::fromLatin1(bytes);
 }

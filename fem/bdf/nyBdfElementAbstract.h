@@ -3,6 +3,7 @@
 #include "fem/bdf/nyBdfField.h"
 #include "fem/bdf/nyBdfIdMap.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -97,6 +98,19 @@ private:
     QString m_cardName;
     std::vector<nyBdfField*> m_fields;
     int32_t m_fieldWidth = 8;
+};
+
+// Writes records as toText does, in Latin-1 into a byte buffer, keeping its scratch space from
+// one record to the next: the writer of long record listings.
+class nyBdfRecordTextWriter
+{
+public:
+    // Appends the record's toText() bytes.
+    void append(const nyBdfElementAbstract& record, QByteArray& out);
+
+private:
+    QByteArray m_texts;     // the field texts of the record, end to end
+    std::vector<int> m_ends; // where each field's text ends in m_texts
 };
 
 // Sort comparator by the integer at position 1: -1, 0 or 1.

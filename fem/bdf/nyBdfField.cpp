@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -142,12 +143,76 @@ float parseBdfReal(nyBdfText text, bool& error)
     return float(value);
 }
 
+int bdfGeneralChars(double value, char* buffer)
+{
+    if (value == 0.0) {
+        buffer[0] = '0';
+        return 1;
+    }
+    if (std::isnan(value)) {
+        std::memcpy(buffer, "nan", 3);
+        return 3;
+    }
+    if (std::isinf(value)) {
+        std::memcpy(buffer, value < 0 ? "-inf" : "inf", value < 0 ? 4 : 3);
+        return value < 0 ? 4 : 3;
+    }
+    // The C library rounds a tie at the seventh digit to even, Qt away from zero. A seventh
+    // digit of 5 may be such a tie: Qt's own formatter answers then.
+    char seven[32];
+    const std::to_chars_result digits =
+        std::to_chars(seven, seven + sizeof seven, value, std::chars_format::scientific, 6);
+    const int first = value < 0 ? 1 : 0;
+    if (digits.ec == std::errc() && seven[first + 7] == '5') {
+        const QByteArray text = QString::asprintf("%g", value).toLatin1();
+        const int length = qMin(text.size(), BDF_GENERAL_CHARS_MAX);
+        std::memcpy(buffer, text.constData(), size_t(length));
+        return length;
+    }
+    const std::to_chars_result result = std::to_chars(
+        buffer, buffer + BDF_GENERAL_CHARS_MAX, value, std::chars_format::general, 6);
+    return int(result.ptr - buffer);
+}
+
+namespace {
+
+// The real's text form (bdfRealText) into buffer; its length.
+int realChars(float value, char* buffer)
+{
+    int length = bdfGeneralChars(double(value), buffer);
+    if (!std::memchr(buffer, '.', size_t(length)) && !std::memchr(buffer, 'e', size_t(length)))
+        buffer[length++] = '.';
+    return length;
+}
+
+void appendInt(int32_t value, QByteArray& out)
+{
+    char buffer[16];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, int(result.ptr - buffer));
+}
+
+void appendReal(float value, QByteArray& out)
+{
+    char buffer[BDF_GENERAL_CHARS_MAX + 1];
+    out.append(buffer, realChars(value, buffer));
+}
+
+} // namespace
+
 QString bdfRealText(float value)
 {
-    QString text = QString::asprintf("%g", double(value));
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QLatin1Char('.');
-    return text;
+    char buffer[BDF_GENERAL_CHARS_MAX + 1];
+    return QString::fromLatin1(buffer, realChars(value, buffer));
+}
+
+void bdfAppendLatin1(const QString& text, QByteArray& out)
+{
+    const int start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    for (const QChar c : text)
+        *to++ = c.unicode() > 0xff ? '?' : char(c.unicode());
 }
 
 void nyBdfField::setText(nyBdfText) {}
@@ -156,6 +221,10 @@ void nyBdfField::setInt(int32_t) {}
 QString nyBdfField::text() const
 {
     return QString();
+}
+void nyBdfField::appendText(QByteArray& out) const
+{
+    bdfAppendLatin1(text(), out);
 }
 void nyBdfField::setKeyword(int32_t) {}
 void nyBdfField::setValueKind(int32_t) {}
@@ -265,6 +334,18 @@ QString nyBdfFieldFloat::text() const
     return m_value == BDF_BLANK_REAL ? QString() : bdfRealText(m_value);
 }
 
+void nyBdfFieldInt::appendText(QByteArray& out) const
+{
+    if (m_value != BDF_BLANK_INT)
+        appendInt(m_value, out);
+}
+
+void nyBdfFieldFloat::appendText(QByteArray& out) const
+{
+    if (m_value != BDF_BLANK_REAL)
+        appendReal(m_value, out);
+}
+
 void nyBdfFieldString::setText(nyBdfText text)
 {
     m_text = QString::fromLatin1(text.data(), int(text.size()));
@@ -279,5 +360,20 @@ QString nyBdfFieldUnion::text() const
         return bdfRealText(realValue());
     default:
         return m_word == BDF_KEYWORD_EMPTY ? QString() : bdfKeywordText(m_word);
+    }
+}
+
+void nyBdfFieldUnion::appendText(QByteArray& out) const
+{
+    switch (m_valueKind) {
+    case BDF_UNION_INT:
+        appendInt(m_word, out);
+        return;
+    case BDF_UNION_REAL:
+        appendReal(realValue(), out);
+        return;
+    default:
+        if (m_word != BDF_KEYWORD_EMPTY)
+            bdfAppendLatin1(bdfKeywordText(m_word), out);
     }
 }

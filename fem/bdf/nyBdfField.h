@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -64,6 +65,14 @@ float parseBdfReal(nyBdfText text, bool& error);
 // The text form of a real: 6 significant digits in the shorter of fixed and exponent notation,
 // with a point appended when the text holds neither a point nor an "e" (5.0 gives "5.").
 QString bdfRealText(float value);
+// The longest text bdfGeneralChars writes.
+constexpr int BDF_GENERAL_CHARS_MAX = 24;
+// A number as QString::asprintf("%g") writes it (6 significant digits, a tie rounded away from
+// zero, "0" for either zero), without building a string: written to buffer (room for
+// BDF_GENERAL_CHARS_MAX characters); its length.
+int bdfGeneralChars(double value, char* buffer);
+// Appends text as QString::toLatin1 converts it (a character beyond Latin-1 becomes "?").
+void bdfAppendLatin1(const QString& text, QByteArray& out);
 
 // One typed data field of a card record. Fields are plain values held by their record; the
 // record's field list points at them.
@@ -80,6 +89,8 @@ public:
     virtual void setInt(int32_t value);
     // The field's text form: empty for a blank integer or real.
     virtual QString text() const;
+    // Appends text() in Latin-1 without building the string (the fixed-column writers).
+    virtual void appendText(QByteArray& out) const;
     // Union fields: stores a keyword index in the value word.
     virtual void setKeyword(int32_t index);
     // Union fields: stores the sub-kind.
@@ -108,6 +119,7 @@ public:
     nyBdfFieldInt() : nyBdfField(BDF_FIELD_INT) {}
     void setInt(int32_t value) override { m_value = value; }
     QString text() const override;
+    void appendText(QByteArray& out) const override;
 
     int32_t value() const { return m_value; }
     bool isBlank() const { return m_value == BDF_BLANK_INT; }
@@ -122,6 +134,7 @@ public:
     nyBdfFieldFloat() : nyBdfField(BDF_FIELD_REAL) {}
     void setReal(float value) override { m_value = value; }
     QString text() const override;
+    void appendText(QByteArray& out) const override;
 
     float value() const { return m_value; }
     bool isBlank() const { return m_value == BDF_BLANK_REAL; }
@@ -137,6 +150,7 @@ public:
     explicit nyBdfFieldString(const QString& text) : nyBdfField(BDF_FIELD_STRING), m_text(text) {}
     void setText(nyBdfText text) override;
     QString text() const override { return m_text; }
+    void appendText(QByteArray& out) const override { bdfAppendLatin1(m_text, out); }
 
     const QString& value() const { return m_text; }
     void setValue(const QString& text) { m_text = text; }
@@ -153,6 +167,7 @@ public:
     void setReal(float value) override { std::memcpy(&m_word, &value, sizeof m_word); }
     void setInt(int32_t value) override { m_word = value; }
     QString text() const override;
+    void appendText(QByteArray& out) const override;
     void setKeyword(int32_t index) override { m_word = index; }
     void setValueKind(int32_t kind) override { m_valueKind = kind; }
 

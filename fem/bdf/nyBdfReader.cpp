@@ -1,7 +1,7 @@
 #include "fem/bdf/nyBdfReader.h"
 
 #include "core/nyAppLog.h"
-#include "core/nyTextFile.h"
+#include "core/nyAtomicFile.h"
 #include "fem/bdf/nyBdfCards.h"
 #include "fem/bdf/nyBdfConnectorCards.h"
 #include "fem/nyFemReportSink.h"
@@ -995,17 +995,24 @@ bool nyBdfReader::createPartGroups()
 
 void nyBdfReader::writeRecognizedLog(const QString& fileName) const
 {
-    QString text = QStringLiteral(
+    QByteArray text(
         "Data from the finite element classes recognized during reading the input *.bdf file. "
         "Used on the verifying stage to trace the correcteness or reading procedure and the "
         "procedures of indexes renumbering\r\n\r\n");
+    size_t records = 0;
+    for (const auto& bucket : m_buckets)
+        records += bucket.size();
+    text.reserve(text.size() + int(qMin<size_t>(records * 64, 1u << 30)));
+    // One buffer, written once: building a string per record made this log the slowest step
+    // of a load.
+    nyBdfRecordTextWriter writer;
     for (const auto& bucket : m_buckets) {
         for (const nyBdfElementAbstract* record : bucket) {
-            text += record->toText();
-            text += QLatin1String("\r\n");
+            writer.append(*record, text);
+            text.append("\r\n", 2);
         }
     }
-    writeTextFile(text, fileName, true);
+    writeFileAtomically(fileName, text);
 }
 
 void nyBdfReader::writeUnrecognizedLog() const

@@ -1,5 +1,6 @@
 #include "fem/model/nyBdfModel.h"
 
+#include "core/nyAppSettings.h"
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyCoordSystem.h"
 #include "fem/model/nyFemConnector.h"
@@ -12,6 +13,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSettings>
 #include <QtEndian>
 
 using namespace nyFemRecord;
@@ -113,6 +115,10 @@ bool nyBdfModel::load(const QString& fileName)
     delete m_reader;
     m_reader = new nyBdfReader;
     m_reader->setReportSink(m_view);
+    bool known = false;
+    const double epsilon =
+        appSettings().value(QStringLiteral("VertexMergeEpsilon5"), 0.001).toDouble(&known);
+    m_vertexMergeEpsilon = known ? epsilon : 0.001;
     if (!readFiles(fileName)) {
         if (m_view)
             m_view->addLogString(

@@ -74,6 +74,9 @@ public:
     const nyFemConstraints* constraints() const { return m_constraints; }
     const QVector<nyFemConnector*>& mpcConnectors() const { return m_mpcConnectors; }
     nyBdfReader* reader() const { return m_reader; }
+    // The vertex-merge tolerance of the settings ("VertexMergeEpsilon5", default 0.001) as the
+    // last load read it; nothing uses it yet.
+    double vertexMergeEpsilon() const { return m_vertexMergeEpsilon; }
     // The reader's error text, empty without a reader.
     QString errorText() const;
 
@@ -95,4 +98,5 @@ private:
     nyFemConstraints* m_constraints = nullptr;
     QVector<nyFemConnector*> m_mpcConnectors;
     nyBdfReader* m_reader = nullptr;
+    double m_vertexMergeEpsilon = 0.001;
 };

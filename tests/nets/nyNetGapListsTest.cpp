@@ -96,7 +96,7 @@ TEST_F(GapListsTest, TrialNodesRestrictBothLists)
     EXPECT_TRUE(gaps.isEmpty());
     EXPECT_TRUE(slips.isEmpty());
 
-    model.m_trialNodes = {stacks[2], stacks[1]};
+    model.m_trialNodeIds = {stacks[2], stacks[1]};
     list.clear();
     collectNetGaps(*net, list, -1);
     // Net order, not trial-list order.

@@ -130,6 +130,29 @@ TEST_F(QuadrangleSearch, StackChainsFollowBothLinksAndStopAtALoop)
     EXPECT_EQ(base->quadrangleById(-1), nullptr);
 }
 
+// A quadrangle is inner unless one of its first four links names a quadrangle that its net
+// lacks (a neighbour in another net); negative links and the stack links do not count.
+TEST_F(QuadrangleSearch, InnerQuadranglesBorderNoOtherNet)
+{
+    nyCalcNet* base = b.net(0);
+    for (nyNetQuadrangle* q : {q10, q11, q20, q30})
+        for (int k = 0; k < 4; ++k)
+            q->m_links[k] = -1;
+    EXPECT_EQ(base->innerQuadrangleIds(), QVector<qint32>({10, 11, 20, 30}));
+    q10->m_links[1] = 11;
+    q11->m_links[3] = 10;
+    q30->m_links[4] = 99; // a stack link is not a neighbour
+    EXPECT_EQ(base->innerQuadrangleIds(), QVector<qint32>({10, 11, 20, 30}));
+    nyCalcNet* further = b.net(1);
+    nyNetQuadrangle* q99 = b.grid(further, 0, 99, 2, 0, 2, 2);
+    q11->m_links[0] = 99;
+    EXPECT_EQ(further->innerQuadrangleIds(), QVector<qint32>()); // its links name id 0
+    for (int k = 0; k < 4; ++k)
+        q99->m_links[k] = -1;
+    EXPECT_EQ(base->innerQuadrangleIds(), QVector<qint32>({10, 20, 30}));
+    EXPECT_EQ(further->innerQuadrangleIds(), QVector<qint32>({99}));
+}
+
 TEST_F(QuadrangleSearch, StackInSubAreaNeedsEveryStackedPartInIt)
 {
     const nyCalcNet* base = scene.m_multinet->m_baseNet;

@@ -4,6 +4,7 @@
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
 #include "nets/nyNetQuadrangle.h"
+#include "nyNetBuilder.h"
 #include "scene/nyOperationStage.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@ public:
     QVector<qint32> netFixedParts() const override { return m_fixedParts; }
     bool netSolve3d() const override { return m_solve3d; }
     bool netUseTrialNodes() const override { return m_useTrialNodes; }
-    QVector<qint32> netTrialNodes() const override { return m_trialNodes; }
+    QVector<qint32> netTrialNodes() const override { return m_trialNodeIds; }
     int netPartCount() const override { return m_partNames.size(); }
     QString netPartName(int i) const override { return m_partNames.value(i); }
     QVector<nyHoleTerm*> netHoles() const override { return m_holes; }
@@ -51,39 +52,13 @@ public:
     static nyV3d v(float x, float y, float z) { return nyV3d{x, y, z}; }
 
     // The net of that index, created (inactive unless it is the base net) when missing.
-    nyCalcNet* net(int index)
-    {
-        if (nyCalcNet* existing = m_multinet->net(index))
-            return existing;
-        nyCalcNet* net = new nyCalcNet;
-        net->m_scene = this;
-        if (index == 0) {
-            net->m_index = 0;
-            net->m_active = true;
-            m_multinet->m_baseNet = net;
-        } else {
-            net->m_index = m_multinet->m_nets.size() + 1;
-            m_multinet->appendNet(net);
-            m_multinet->resetOrder();
-        }
-        return net;
-    }
+    nyCalcNet* net(int index) { return nyTestNet(*this, index); }
 
     // Appends a node to the table and to the net; returns its index.
     int addNode(nyCalcNet* net, int part, int id, const nyV3d& position = nyV3d{0, 0, 0},
                 int subArea = 0, bool is3D = false)
     {
-        nyNetNode n;
-        n.m_part = part;
-        n.m_id = id;
-        n.m_subArea = subArea;
-        n.m_position = position;
-        n.m_normal = v(0, 0, 1);
-        n.m_is3D = is3D;
-        const int i = m_netNodes.append(n);
-        if (net)
-            net->appendNode(i);
-        return i;
+        return nyTestAddNode(*this, net, part, id, position, subArea, is3D);
     }
 
     // Appends a stack of the nodes (parts taken from the records) with one pair per
@@ -92,23 +67,7 @@ public:
     int addStack(nyCalcNet* net, const QVector<qint32>& nodes, const QVector<float>& gaps,
                  const QVector<float>& initialGaps, int subArea = 0)
     {
-        nyComplexNode c;
-        c.m_index = m_complexNodes.size();
-        c.m_subAreaId = subArea;
-        c.m_net = net;
-        for (int k = 0; k < nodes.size(); ++k) {
-            c.appendNodeIndex(nodes[k]);
-            c.appendPartIndex(nodes[k] >= 0 ? m_netNodes.at(nodes[k]).m_part : -1);
-            if (k + 1 < nodes.size())
-                c.m_pairs.append(nyNodePairGap{nodes[k], nodes[k + 1], gaps.value(k, -1.0f),
-                                               initialGaps.value(k, 0.0f)});
-        }
-        const int i = m_complexNodes.append(c);
-        if (net)
-            net->appendComplexNode(i);
-        for (const qint32 n : nodes)
-            addComplexNodeToNetNode(n, i);
-        return i;
+        return nyTestAddStack(*this, net, nodes, gaps, initialGaps, subArea);
     }
 
     // Sets a node's displacement, force and pressure.
@@ -143,7 +102,7 @@ public:
     QVector<qint32> m_fixedParts;
     bool m_solve3d = false;
     bool m_useTrialNodes = false;
-    QVector<qint32> m_trialNodes;
+    QVector<qint32> m_trialNodeIds;
     QStringList m_partNames;
     // Not owned: the test keeps the holes.
     QVector<nyHoleTerm*> m_holes;

@@ -175,7 +175,7 @@ TEST(nyNetScene, NewModelHoldsTheDefaults)
     EXPECT_EQ(scene.m_forceTestFactor, 0.2f);
 
     // The gap levels: 40 steps of 0.01 below 0.4, 16 of 0.1 from 0.4 below 2, then 2.
-    const QVector<float>& levels = scene.m_gapLevels;
+    const QVector<float>& levels = scene.m_boundGaps;
     ASSERT_EQ(levels.size(), 57);
     EXPECT_EQ(levels[0], 0.01f);
     EXPECT_LT(levels[39], 0.4f);
@@ -194,7 +194,7 @@ TEST(nyNetScene, NetSettingsComeFromTheProject)
     scene.m_project.absoluteDisplacement = true;
     scene.m_threeD = true;
     scene.m_useTrialNodes = true;
-    scene.m_trialNodes = {4, 7};
+    scene.m_trialNodeIds = {4, 7};
     scene.m_fixedParts = {2};
     EXPECT_TRUE(model.netAbsoluteDisplacement());
     EXPECT_TRUE(model.netSolve3d());

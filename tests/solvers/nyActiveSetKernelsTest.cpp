@@ -461,3 +461,132 @@ TEST(ActiveSetKernels, RowKernelsDoNotDependOnTheThreadCount)
     EXPECT_LT(relativeDifference(products[0], products[1]), 1e-12);
     EXPECT_EQ(factors[0], factors[1]);
 }
+
+namespace {
+
+// A block lower triangular matrix as L^-1 of a two-block K is: blocks of sizes n0 and n1 on
+// the diagonal, lower triangles filled, some leading entries of rows zero (a row may be zero).
+std::vector<double> blockLowerMatrix(quint32 seed, int n0, int n1)
+{
+    nyRandomGenerator rng(seed);
+    const int n = n0 + n1;
+    std::vector<double> B(size_t(n) * n, 0.0);
+    for (int k = 0; k < n; ++k) {
+        const int o = k < n0 ? 0 : n0;
+        const int skip = rng.draw() % 5 == 0 ? int(rng.draw() % (k - o + 1)) : 0;
+        for (int j = o + skip; j <= k; ++j)
+            B[size_t(k) * n + j] = nyQpReference::uniform(rng, -1.0, 1.0);
+    }
+    std::fill(B.begin() + size_t(3) * n, B.begin() + size_t(4) * n, 0.0);
+    return B;
+}
+
+} // namespace
+
+TEST(ActiveSetKernels, BaseFactorProductsAgreeWithThePlainFormulas)
+{
+    // Orders beyond the one-thread threshold, no multiple of the column chunks; 1 and 4 threads.
+    const int n0 = 300, n1 = 211, n = n0 + n1;
+    const std::vector<double> B = blockLowerMatrix(17, n0, n1);
+    const nyFactorBase base(n, B.data());
+    EXPECT_EQ(base.end[3], base.first[3]); // the zero row
+    for (int k = 0; k < n; ++k) {
+        if (k == 3)
+            continue;
+        EXPECT_GE(base.first[k], k < n0 ? 0 : n0) << k;
+        EXPECT_LE(base.end[k], k + 1) << k;
+    }
+    nyRandomGenerator rng(4);
+    const std::vector<double> v = randomVector(rng, n);
+    std::vector<double> plainBv(static_cast<size_t>(n), 0.0), plainBtv(static_cast<size_t>(n), 0.0),
+        plainPair(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j) {
+            plainBv[k] += B[size_t(k) * n + j] * v[j];
+            plainBtv[j] += B[size_t(k) * n + j] * v[k];
+        }
+    for (int k = 0; k < n; ++k)
+        plainPair[k] = B[size_t(k) * n + 5] - B[size_t(k) * n + 400];
+
+    const int previous = omp_get_max_threads();
+    std::vector<double> transposed[2];
+    for (int t = 0; t < 2; ++t) {
+        omp_set_num_threads(t == 0 ? 1 : 4);
+        std::vector<double> y(static_cast<size_t>(n)), w(static_cast<size_t>(n));
+        baseProduct(base, v.data(), y.data());
+        EXPECT_LT(relativeDifference(y, plainBv), 1e-13);
+        baseTransposedProduct(base, v.data(), y.data());
+        EXPECT_LT(relativeDifference(y, plainBtv), 1e-13);
+        transposed[t] = y;
+        baseNormalProduct(base, 5, 400, w.data());
+        EXPECT_EQ(w, plainPair);
+        baseNormalProduct(base, -1, 400, w.data());
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(w[k], -B[size_t(k) * n + 400]) << k;
+    }
+    omp_set_num_threads(previous);
+    EXPECT_EQ(transposed[0], transposed[1]);
+}
+
+TEST(ActiveSetKernels, ProjectionOffOrthonormalRows)
+{
+    // q orthonormal rows of n values, 2n apart (the second halves hold values the projection
+    // must not read): v = rows^T l + v', v' orthogonal to the rows, |v'| returned.
+    const int n = 40, q = 12;
+    nyRandomGenerator rng(6);
+    std::vector<double> rows(static_cast<size_t>(q) * 2 * n, 7.0);
+    for (int k = 0; k < q; ++k) {
+        double* r = rows.data() + size_t(k) * 2 * n;
+        for (int i = 0; i < n; ++i)
+            r[i] = nyQpReference::uniform(rng, -1.0, 1.0);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int j = 0; j < k; ++j) {
+                const double* s = rows.data() + size_t(j) * 2 * n;
+                double d = 0.0;
+                for (int i = 0; i < n; ++i)
+                    d += r[i] * s[i];
+                for (int i = 0; i < n; ++i)
+                    r[i] -= d * s[i];
+            }
+        const double norm = scaledNorm(r, n);
+        for (int i = 0; i < n; ++i)
+            r[i] /= norm;
+    }
+    std::vector<double> work(static_cast<size_t>(n)), l(static_cast<size_t>(q));
+    const std::vector<double> v0 = randomVector(rng, n);
+    std::vector<double> v = v0;
+    const double length =
+        projectOffRows(rows.data(), 2 * size_t(n), q, n, v.data(), l.data(), work.data());
+    EXPECT_NEAR(length, scaledNorm(v.data(), n), 1e-15);
+    for (int k = 0; k < q; ++k) {
+        const double* r = rows.data() + size_t(k) * 2 * n;
+        double along = 0.0, onV0 = 0.0;
+        for (int i = 0; i < n; ++i) {
+            along += r[i] * v[i];
+            onV0 += r[i] * v0[i];
+        }
+        EXPECT_NEAR(along, 0.0, 1e-15) << k;
+        EXPECT_NEAR(l[k], onV0, 1e-14) << k;
+    }
+    for (int i = 0; i < n; ++i) {
+        double back = v[i];
+        for (int k = 0; k < q; ++k)
+            back += l[k] * rows[size_t(k) * 2 * n + i];
+        EXPECT_NEAR(back, v0[i], 1e-14) << i;
+    }
+
+    // A vector in the rows' span leaves rounding noise only; no rows leave v as it is.
+    std::vector<double> inSpan(static_cast<size_t>(n), 0.0);
+    for (int k = 0; k < q; ++k)
+        for (int i = 0; i < n; ++i)
+            inSpan[i] += (k + 1.0) * rows[size_t(k) * 2 * n + i];
+    EXPECT_LT(
+        projectOffRows(rows.data(), 2 * size_t(n), q, n, inSpan.data(), l.data(), work.data()),
+        1e-13);
+    EXPECT_NEAR(l[4], 5.0, 1e-13);
+    std::vector<double> same = v0;
+    EXPECT_DOUBLE_EQ(
+        projectOffRows(rows.data(), 2 * size_t(n), 0, n, same.data(), l.data(), work.data()),
+        scaledNorm(v0.data(), n));
+    EXPECT_EQ(same, v0);
+}

@@ -448,3 +448,61 @@ TEST(ActiveSetSolve, DependenceDoesNotDependOnTheScaleOfTheStiffness)
         EXPECT_EQ(a.solve(), nyASM_INFEASIBLE) << scale;
     }
 }
+
+TEST(ActiveSetSolve, RunLeavesAConsistentWorkingState)
+{
+    // What a run leaves in the two stores is what a warm start and the saved state rely on:
+    // J J^T = K^-1 (G K G^T = I) and T row r = the first r + 1 entries of J^T n of active
+    // constraint r, the later entries zero. Cold runs with drops and additions, the dependent
+    // and overlapping cases among them, and a warm run after a change of load.
+    for (quint32 seed : {3u, 8u, 21u}) {
+        nyQpReference::Problem p = nyQpReference::randomContactProblem(seed, 40, 32, 30);
+        nyAsmCase a(p);
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(a.solve(run == 0), nyASM_CONVERGED) << seed;
+            ASSERT_GT(a.q, 2) << seed;
+            const int n = p.n;
+            const std::vector<double>& G = a.inverse.data;
+            std::vector<double> KGt(size_t(n) * n, 0.0); // row j: K (row j of G)
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    double s = 0.0;
+                    for (int k = 0; k < n; ++k)
+                        s += a.p.K[size_t(i) * n + k] * G[size_t(j) * n + k];
+                    KGt[size_t(j) * n + i] = s;
+                }
+            double orthonormality = 0.0;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    double s = 0.0;
+                    for (int k = 0; k < n; ++k)
+                        s += G[size_t(i) * n + k] * KGt[size_t(j) * n + k];
+                    orthonormality = std::max(orthonormality, std::fabs(s - (i == j)));
+                }
+            EXPECT_LT(orthonormality, 1e-11) << seed << " run " << run;
+            double triangle = 0.0, size = 0.0;
+            for (int r = 0; r < a.q; ++r) {
+                const Pair pr = a.p.pairs[a.active[r]];
+                const double* T = a.packed.data.data() + size_t(r) * (r + 1) / 2;
+                for (int k = 0; k < n; ++k) {
+                    const double v = (pr.first >= 0 ? G[size_t(k) * n + pr.first] : 0.0) -
+                                     (pr.second >= 0 ? G[size_t(k) * n + pr.second] : 0.0);
+                    triangle = std::max(triangle, std::fabs(v - (k <= r ? T[k] : 0.0)));
+                    size = std::max(size, std::fabs(v));
+                }
+            }
+            EXPECT_LT(triangle, 1e-12 * size) << seed << " run " << run;
+            // The warm run starts from this state with a changed load.
+            a.p.f[1] += 0.5;
+            a.p.f[n - 2] -= 0.3;
+        }
+        // The warm result is the cold one of the changed problem.
+        nyAsmCase cold(a.p);
+        cold.p.f = a.p.f;
+        cold.p.f[1] -= 0.5;
+        cold.p.f[p.n - 2] += 0.3;
+        ASSERT_EQ(cold.solve(), nyASM_CONVERGED);
+        for (int i = 0; i < p.n; ++i)
+            EXPECT_NEAR(a.x[i], cold.x[i], 1e-9 * (1.0 + std::fabs(cold.x[i]))) << seed;
+    }
+}

@@ -351,14 +351,14 @@ TEST_F(TestView, TrialNodesAndMeasurementPoints)
     addComplexNode(0, {1});
     addComplexNode(1, {});   // no node: falls back to net node 0
     addComplexNode(2, {77}); // names no node: node 0 too
-    scene.m_trialNodes = {0, 1, 2};
+    scene.m_trialNodeIds = {0, 1, 2};
 
     // Nothing until trial nodes are shown.
     scene.showTrialNodes(1.0f, false);
     EXPECT_TRUE(scene.m_testViewGeos.isEmpty());
 
     scene.m_trialNodesShown = true;
-    scene.m_cornerPoints = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    scene.m_gapQuadCorners = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     scene.showTrialNodes(0.5f, true);
     ASSERT_EQ(scene.m_testViewGeos.size(), 3);
     expectPoint(markerPosition(scene.m_testViewGeos[0]), {5, 6, 4});
@@ -377,7 +377,7 @@ TEST_F(TestView, TrialNodesAndMeasurementPoints)
     EXPECT_TRUE(scene.m_testLines.isEmpty());
 
     // All nodes: the complex nodes that are not trial nodes, then the corner lines.
-    scene.m_trialNodes = {1};
+    scene.m_trialNodeIds = {1};
     scene.showMeasurementPoints(1.0f, true);
     ASSERT_EQ(scene.m_testViewGeos.size(), 2);
     expectPoint(markerPosition(scene.m_testViewGeos[0]), {5, 6, 4});

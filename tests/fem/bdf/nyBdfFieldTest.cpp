@@ -1,6 +1,13 @@
 #include "fem/bdf/nyBdfField.h"
 
+#include "core/nyRandom.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -161,6 +168,64 @@ TEST(BdfFieldText, RealsIntegersAndUnions)
     nyBdfFieldString text;
     text.fill("AB C");
     EXPECT_EQ(text.text(), QStringLiteral("AB C"));
+}
+
+// The fast number form must give the bytes Qt's "%g" gives, which the recognised-records log was
+// written with: ties at the seventh digit round away from zero there (the C library rounds them
+// to even), and negative zero and not-a-number carry no sign.
+TEST(BdfFieldText, GeneralFormMatchesQtFormatting)
+{
+    auto general = [](double value) {
+        char buffer[BDF_GENERAL_CHARS_MAX];
+        return QString::fromLatin1(buffer, bdfGeneralChars(value, buffer));
+    };
+    const double special[] = {0.0,
+                              -0.0,
+                              std::nan(""),
+                              -std::nan(""),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              -430492.5,  // a tie: -430493
+                              2678.125,   // a tie: 2678.13
+                              1234565.0,  // a tie in exponent form: 1.23457e+06
+                              0.1234565,  // no tie in binary
+                              1e-45,
+                              3.4028234663852886e38,
+                              0.0001,
+                              0.00001,
+                              999999.5,
+                              123456.5};
+    for (double v : special)
+        EXPECT_EQ(general(v), QString::asprintf("%g", v)) << v;
+
+    nyRandomGenerator random(20261214);
+    int ties = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const quint32 bits = quint32(random.draw()) << 17 ^ quint32(random.draw()) << 2 ^
+                             quint32(random.draw() & 3);
+        float value;
+        if (i % 2 == 0) {
+            std::memcpy(&value, &bits, sizeof value);
+        } else {
+            // Dyadic values with few digits hold the ties.
+            value = float(int(bits % 2000001) - 1000000) / float(1 << (bits % 13));
+        }
+        const QString expected = QString::asprintf("%g", double(value));
+        const QString text = general(double(value));
+        if (text != expected) {
+            ADD_FAILURE() << qPrintable(expected) << " written as " << qPrintable(text);
+            break;
+        }
+        char c[32];
+        std::snprintf(c, sizeof c, "%g", double(value));
+        ties += expected != QLatin1String(c) && std::isfinite(value) && value != 0.0f;
+        nyBdfFieldFloat field;
+        field.setReal(value);
+        QByteArray bytes;
+        field.appendText(bytes);
+        EXPECT_EQ(QString::fromLatin1(bytes), field.text());
+    }
+    EXPECT_GT(ties, 20); // the sweep reached ties, where the C library differs from Qt
 }
 
 TEST(BdfFieldEquality, KindsSubKindsAndRealTolerance)

@@ -1,5 +1,6 @@
 #include "fem/model/nyBdfModel.h"
 
+#include "core/nyAppSettings.h"
 #include "core/nyRandom.h"
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyCoordSystem.h"
@@ -14,6 +15,7 @@
 #include "nyTestDir.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,29 @@ TEST(BdfModel, SmallModelLoadsWithStartLines)
                                        "\\(\\d\\d\\.\\d\\d\\.\\d\\d\\d\\d\\)"));
     EXPECT_GE(l.sink.logs.indexOf(start), 0) << qPrintable(l.sink.logs.join("|"));
     EXPECT_EQ(l.sink.starts, l.sink.stops);
+}
+
+// The setting is read at every load (the default when it is absent or not a number) and changes
+// nothing of the model.
+TEST(BdfModel, VertexMergeEpsilonIsReadAtLoad)
+{
+    QSettings& settings = appSettings();
+    settings.remove(QStringLiteral("VertexMergeEpsilon5"));
+    Loaded plain(kModel);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_DOUBLE_EQ(plain.model.vertexMergeEpsilon(), 0.001);
+
+    settings.setValue(QStringLiteral("VertexMergeEpsilon5"), 0.25);
+    Loaded set(kModel);
+    ASSERT_TRUE(set.ok);
+    EXPECT_DOUBLE_EQ(set.model.vertexMergeEpsilon(), 0.25);
+    EXPECT_EQ(set.model.nodes().size(), plain.model.nodes().size());
+    EXPECT_EQ(set.model.elements()[0]->cornerGrids(), plain.model.elements()[0]->cornerGrids());
+
+    settings.setValue(QStringLiteral("VertexMergeEpsilon5"), QStringLiteral("wide"));
+    Loaded bad(kModel);
+    EXPECT_DOUBLE_EQ(bad.model.vertexMergeEpsilon(), 0.001);
+    settings.remove(QStringLiteral("VertexMergeEpsilon5"));
 }
 
 TEST(BdfModel, StageFailures)
