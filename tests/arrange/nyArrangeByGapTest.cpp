@@ -1,6 +1,7 @@
 #include "nyArrangeTestFixture.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -185,6 +186,35 @@ TEST_F(nyArrangeByGapTest, CloudVotesDecideEachGreedyStep)
 
     // a votes 3, b and c vote 2: c takes the lead from 3.
     EXPECT_EQ(installedHoles(), QVector<int>({2}));
+}
+
+// A cloud emptied of its gap files after the first greedy step: the next step has no vote, so
+// nothing goes to candidate 0 (the bar stops at the first step); the run gives 16 and takes the
+// first fastener out again.
+TEST_F(nyArrangeByGapTest, CloudEmptiedDuringTheRunGivesSixteenAndPlacesNothing)
+{
+    open({0.1, 0.1, 0.1});
+    m_reach = 0.0f;
+    nyRecordingArrangeView view;
+    const QString folder = m_dir.file("cloud");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeCloudFile(folder + "/a.bin", {0.1f, 0.1f, 0.5f});
+    writeCloudFile(folder + "/b.bin", {0.1f, 0.1f, 0.5f});
+    // Solves 1-2: initial maximum over the cloud; 3-4: first vote. Then both files go.
+    m_onSolve = [folder](int solve) {
+        if (solve == 4) {
+            QFile::remove(folder + "/a.bin");
+            QFile::remove(folder + "/b.bin");
+        }
+    };
+
+    EXPECT_EQ(m_scene->startRearrangeByNumber(false, 2, 10.0f, 0, 0, -1.0f, true, folder),
+              ARRANGE_GAP_CLOUD_FAILED);
+
+    EXPECT_EQ(view.m_bar, QVector<int>({0, 50}));
+    EXPECT_TRUE(installedHoles().isEmpty());
+    EXPECT_EQ(m_scene->stageFixtureCount(), 0);
+    EXPECT_EQ(m_stack.count(), 0);
 }
 
 TEST_F(nyArrangeByGapTest, UnreadableCloudMemberLeavesNothingInstalled)
