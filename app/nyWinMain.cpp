@@ -133,10 +133,17 @@ private:
 nyWinMain::nyWinMain()
 {
     s_instance = this;
+    // A new window's camera is orthographic.
+    s_perspectiveProjection = false;
 }
 
 nyWinMain::~nyWinMain()
 {
+    // A focused range edit loses its focus while the base class hides the window and would
+    // report its editing as finished to the part of the window already destroyed.
+    for (QLineEdit* edit : {m_editMin, m_editMax, m_editBound})
+        if (edit)
+            disconnect(edit, nullptr, this, nullptr);
     // The script manager goes first, then the view with its scene, the undo stack, the tool
     // bars, the menus and the progress bar; the dock and the other children go with the window.
     m_scriptManager.reset();

@@ -3,6 +3,7 @@
 #include "commands/nyScriptLog.h"
 #include "core/nyV3d.h"
 
+#include <QColor>
 #include <QCursor>
 #include <QIcon>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 
 class QAction;
 class QCloseEvent;
+class QKeyEvent;
 class QLineEdit;
 class QProgressBar;
 class QTimer;
@@ -78,6 +80,8 @@ public:
     QLineEdit* minEdit() const { return m_editMin; }
     QLineEdit* maxEdit() const { return m_editMax; }
     QLineEdit* boundEdit() const { return m_editBound; }
+    QString exportFolder() const { return m_exportFolder; }
+    QString bdfFolder() const { return m_bdfFolder; }
     // The five view toggles: "Workspace", "Status bar", "Range", "Main Tool Bar",
     // "View Tool Bar".
     QAction* workspaceToggle() const { return m_toggleWorkspace; }
@@ -101,6 +105,10 @@ public:
     // Gives the view the wheel direction and zoom step of the settings "CameraReverseWheel5"
     // and "kld_CameraMouseWheelKoef5" (a value outside 3 to 100 counts as 12).
     void applyWheelSettings();
+
+    // The program-wide projection flag: true for perspective. It and the camera's flag change
+    // together (the projection toggle, loading a camera file); false when a window is built.
+    static bool perspectiveProjection() { return s_perspectiveProjection; }
 
     // Opening, saving and closing projects.
 
@@ -213,6 +221,12 @@ public slots:
     void onActionSaveProjectAs();
     void onTriggeredCameraSave(bool checked);
     void onTriggeredCameraLoad(bool checked);
+    // The force distribution of the fastener in hole hole (fastener -1: none named) from the
+    // hole's force file of the last forces run, with bars of the colour; nothing without a
+    // project, for a hole index out of range or without a readable file.
+    void showForceHistogram(int hole, int fastener, const QColor& colour);
+    // The "Rigid Motion" dialog, modal; then repaints.
+    void onRigidMotionRemove();
     void onHighlightHole(int index);
     void onSelectHole(int index);
     void onSelectFast(int index);
@@ -247,9 +261,17 @@ protected:
     // Asks before closing an open project, writes the window geometry and layout to the
     // settings and ends the process through the exit hook.
     void closeEvent(QCloseEvent* event) override;
+    // The window's own shortcuts (view, test-view markers, dialogs); other keys are ignored.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenus();
+    // Writes every net's initial (initialGaps) or computed gaps as text under a chosen name.
+    void saveGapTexts(bool initialGaps);
+    // Enables the tool bar's "Save Init gap to txt file" action.
+    void enableSaveInitGapAction();
+    // Shows a calculation state on the Calculate button.
+    void showCalcState(int state);
     void buildStatusBar();
     void buildCursors();
     // Save As with its dialog; true when a file was chosen and written.
@@ -287,6 +309,12 @@ private:
     QString m_dataPath;
     QString m_tempPath;
     QString m_projectFileName;
+    // Folder of the last gap .bin file chosen; kept across projects, not in the settings.
+    QString m_lastBinGapFolder;
+    // Start folders of the net and contact-zone exports (set by "Export net") and of the two
+    // bulk-data merges; empty: the process's current folder.
+    QString m_exportFolder;
+    QString m_bdfFolder;
     nyWinWork* m_work = nullptr;
     QProgressBar* m_progressBar = nullptr;
     bool m_introDone = false;
@@ -295,6 +323,7 @@ private:
     nyScriptLog m_scriptLog;
     std::unique_ptr<nyAppServices> m_services;
     std::unique_ptr<nyDialogProvider> m_dialogs;
+    static bool s_perspectiveProjection;
 };
 
 // Directory dialog "Choose Directory with initial gaps" starting in the data folder; the chosen

@@ -1,7 +1,7 @@
 #include "scene/nyNetScene.h"
 
 // Stand-ins until the batch tests over gap clouds are built: they verify nothing and report
-// that nothing was verified.
+// that nothing was verified, and take no screenshots.
 
 bool nyNetScene::verifyGapArrangement(const QString&, bool)
 {
@@ -17,3 +17,5 @@ void nyNetScene::calculateForcesForGapCloud(void (*)(int, int), const QString&, 
                                             float)
 {
 }
+
+void nyNetScene::saveScreenshotsForGapFolder(const QString&) {}

@@ -1,155 +1,436 @@
 #include "commands/nyScriptCommands.h"
 
 #include "commands/nyScriptManager.h"
+#include "commands/nyScriptText.h"
+#include "commands/nyTermText.h"
+#include "commands/nyUndoWindow.h"
+#include "core/nyAppServices.h"
+#include "scene/nyClampTerm.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+#include "scene/nyProbeTerm.h"
 
 #include <QScriptContext>
 
+#include <memory>
+
 namespace {
 
-constexpr auto N = nyScriptArgKind::Number;
-constexpr auto S = nyScriptArgKind::String;
+constexpr bool kExactly = false;
+constexpr bool kAtLeast = true;
 
-// The code as the script number a command returns.
+const QStringList kStageFastenerProbeTrees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
+const QStringList kAllTrees = {"fillStageTree", "fillHoleTree", "fillFastenerTree",
+                               "fillProbeTree"};
+
 QScriptValue answer(int code)
 {
     return QScriptValue(code);
 }
 
-// The checks that every command makes before it touches the scene; the bodies that change the
-// model come with the command sets, so for now valid arguments end at the scene check.
-QScriptValue checkedAnswer(QScriptContext* context, int count, bool atLeast,
-                           std::initializer_list<nyScriptArgKind> kinds)
+bool isHoleKind(int type)
 {
-    const int code = checkScriptArguments(context, count, atLeast, kinds);
-    return answer(code != SCRIPT_OK ? code : SCRIPT_NO_SCENE);
+    return type == FIXTURE_RIVET || type == FIXTURE_FASTENER || type == FIXTURE_DRILL;
 }
 
-constexpr bool kExactly = false;
-constexpr bool kAtLeast = true;
+bool isTermType(int type)
+{
+    return type >= FIXTURE_RIVET && type <= FIXTURE_HOLE;
+}
+
+// The terms a selection mode names by index: the holes, or the current stage's fixtures.
+QVector<nyThroughConnectionTerm*> selectionTerms(const nyNetScene* scene, int mode)
+{
+    QVector<nyThroughConnectionTerm*> terms;
+    if (mode == SELECTION_MODE_HOLE_GROUP) {
+        for (nyHoleTerm* h : scene->m_holes)
+            terms.append(h);
+    } else if (const nyOperationStage* stage =
+                   scene->m_stages.value(scene->m_currentStage, nullptr)) {
+        for (nyThroughConnectionTerm* t : stage->terms())
+            terms.append(t);
+    }
+    return terms;
+}
+
+// Removes from the current stage the fixture that each listed hole holds; indices that name no
+// hole, and holes that hold no fixture of the stage, are passed over.
+void removeFixturesOfListedHoles(nyNetScene* scene, const QVector<int>& holeIndices)
+{
+    for (int i : holeIndices) {
+        const nyHoleTerm* h = scene->hole(i);
+        if (!h || !h->installedFixture)
+            continue;
+        const int position = scene->stageFixtureIndex(h->installedFixture);
+        if (position >= 0)
+            scene->removeStageFixture(position, false);
+    }
+}
 
 QScriptValue scriptOpenNyr(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 1, kExactly, {S});
+    // The scene goes first, whatever the arguments: only a project opened by this call counts.
+    nyKLDScriptManager* manager = nyKLDScriptManager::instance();
+    if (manager)
+        manager->m_scene = nullptr;
+    nyScriptArguments a(c, 1, kExactly);
+    const QString path = a.string(0);
+    if (!a.ok())
+        return answer(a.code());
+    // The script's own log goes on: the opening must not start a new one.
+    nyAppServices& services = nyAppServices::instance();
+    services.setScriptLogRecording(false);
+    nyUndoWindow::instance().openProjectForScript(path);
+    services.setScriptLogRecording(true);
+    return answer(manager && manager->m_scene ? SCRIPT_OK : SCRIPT_PROJECT_NOT_OPENED);
 }
 
 QScriptValue scriptAddClampProbe(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 5, kAtLeast, {S, N, S, S, S});
+    nyScriptArguments a(c, 5, kAtLeast);
+    const int type = fixtureTypeFromScriptName(unquotedScriptName(a.string(0)));
+    a.require(type == FIXTURE_CLAMP || type == FIXTURE_PROBE, SCRIPT_UNEXPECTED_TERM_TYPE);
+    a.number(1);
+    nyV3d normal = {0.0f, 0.0f, 1.0f};
+    const QString normalText = a.string(2);
+    a.require(!a.ok() || readVector3Text(normalText, "Normal", normal, true),
+              SCRIPT_BAD_POINT_TEXT);
+    QVector<nyV3d> points;
+    const QString pointsText = a.string(3);
+    a.require(!a.ok() || readVector3ListText(pointsText, "Points", "Vector3", points),
+              SCRIPT_BAD_SET_TEXT);
+    QVector<int> parts;
+    const QString partsText = a.string(4);
+    a.require(!a.ok() || readIntListText(partsText, "Indices", parts), SCRIPT_BAD_SET_TEXT);
+    nyKLDScriptManager* manager = nyKLDScriptManager::instance();
+    nyGlScene* scene = manager ? manager->m_scene.data() : nullptr;
+    a.require(scene != nullptr, SCRIPT_NO_SCENE);
+    if (!a.ok())
+        return answer(a.code());
+
+    std::unique_ptr<nyThroughConnectionTerm> term;
+    if (type == FIXTURE_CLAMP) {
+        auto clamp = std::make_unique<nyClampTerm>();
+        clamp->forces.fill(nyV3d{0.0f, 0.0f, 0.0f}, parts.size());
+        clamp->result = 3.4e38f;
+        clamp->thickness = 0.0f;
+        term = std::move(clamp);
+    } else {
+        auto probe = std::make_unique<nyProbeTerm>();
+        probe->result = 3.4e38f;
+        term = std::move(probe);
+    }
+    term->normal = normal;
+    term->posStart = points;
+    term->posEnd = points;
+    term->partIndices = parts;
+    scene->addTerm(term.get());
+    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    nyUndoSteps::repaint();
+    return answer(SCRIPT_OK);
 }
 
 QScriptValue scriptDeleteClampProbe(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 1, kExactly, {N});
+    nyScriptArguments a(c, 1, kExactly);
+    const int position = a.number(0);
+    a.require(position != -1, SCRIPT_BAD_FIXTURE_INDEX);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+    scene->removeStageFixture(position, false); // refused outside the stage
+    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    return answer(SCRIPT_OK);
+}
+
+// SelectSet and DeselectSet: the same arguments, the list named apart.
+QScriptValue selectionCommand(QScriptContext* c, bool restore)
+{
+    nyScriptArguments a(c, 4, kAtLeast);
+    const QString modeText = a.string(0);
+    // The restoring command looks its mode up as it stands, quotes included.
+    const int mode = selectionModeFromScriptName(restore ? modeText : unquotedScriptName(modeText));
+    const bool select = a.string(1) == "Select";
+    QVector<int> indices;
+    const QString indicesText = a.string(2);
+    a.require(!a.ok() ||
+                  readIntListText(indicesText, restore ? "DeselectedIndicies" : "SelectedIndicies",
+                                  indices),
+              SCRIPT_BAD_SET_TEXT);
+    QVector<bool> oldStates;
+    const QString statesText = a.string(3);
+    a.require(!a.ok() || readBoolListText(statesText, "OldSelectedStates", oldStates),
+              SCRIPT_BAD_SET_TEXT);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+
+    const QVector<nyThroughConnectionTerm*> terms = selectionTerms(scene, mode);
+    int k = 0; // the listed terms met so far, in ascending index order
+    for (int i = 0; i < terms.size(); ++i) {
+        if (!indices.contains(i))
+            continue;
+        if (!restore)
+            terms[i]->selected = select;
+        else if (k < oldStates.size()) // a shorter state list restores only what it holds
+            terms[i]->selected = oldStates[k];
+        ++k;
+    }
+    nyUndoWindow::instance().setSelectionMode(mode);
+    return answer(SCRIPT_OK);
 }
 
 QScriptValue scriptSelectSet(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 4, kAtLeast, {S, S, S, S});
+    return selectionCommand(c, false);
 }
 
 QScriptValue scriptDeselectSet(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 4, kAtLeast, {S, S, S, S});
+    return selectionCommand(c, true);
 }
 
 QScriptValue scriptAddFFE(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 4, kAtLeast, {S, N, N, N});
+    nyScriptArguments a(c, 4, kAtLeast);
+    a.string(0);
+    a.number(1);
+    const int libraryIndex = a.number(2);
+    const int holeIndex = a.number(3);
+    nyNetScene* scene = a.scene();
+    a.require(!a.ok() || (libraryIndex >= 0 && libraryIndex < scene->m_fixtureLibrary.count()),
+              SCRIPT_BAD_FIXTURE_INDEX);
+    if (!a.ok())
+        return answer(a.code());
+    // installFixture installs its own copy, and only into an existing empty hole.
+    scene->installFixture(scene->m_fixtureLibrary.entry(libraryIndex), holeIndex);
+    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    nyUndoWindow::instance().redrawView();
+    return answer(SCRIPT_OK);
 }
 
 QScriptValue scriptDeleteFFE(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 1, kExactly, {N});
+    nyScriptArguments a(c, 1, kExactly);
+    const int position = a.number(0);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+    if (position != -1)
+        scene->removeStageFixture(position, false);
+    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    nyUndoSteps::repaint();
+    return answer(SCRIPT_OK);
 }
 
 QScriptValue scriptAddFFEToSelected(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 3, kExactly, {S, S, S});
+    nyScriptArguments a(c, 3, kExactly);
+    a.string(0);
+    // Read into a fastener: the text's own base fields give the kind installed.
+    nyFastenerTerm fixture;
+    const QString fixtureText = a.string(1);
+    a.require(!a.ok() || readFixtureTermText(fixtureText, "Fixture", &fixture, true),
+              SCRIPT_BAD_FIXTURE_TEXT);
+    QVector<int> holeIndices;
+    const QString holesText = a.string(2);
+    a.require(!a.ok() || readIntListText(holesText, "HoleIndices", holeIndices),
+              SCRIPT_BAD_SET_TEXT);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+    for (int i = 0; i < scene->m_holes.size(); ++i) {
+        if (scene->m_holes[i]->selected && holeIndices.contains(i))
+            scene->installFixture(&fixture, i); // an occupied hole stays as it is
+    }
+    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    return answer(SCRIPT_OK);
+}
+
+// DeleteFFEFromSelected (a name first) and DeleteFFEFromSet: the hole list is the last argument.
+QScriptValue deleteFromHolesCommand(QScriptContext* c, int count)
+{
+    nyScriptArguments a(c, count, kExactly);
+    for (int i = 0; i + 1 < count; ++i)
+        a.string(i);
+    QVector<int> holeIndices;
+    const QString holesText = a.string(count - 1);
+    a.require(!a.ok() || readIntListText(holesText, "HoleIndices", holeIndices),
+              SCRIPT_BAD_SET_TEXT);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+    removeFixturesOfListedHoles(scene, holeIndices);
+    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    return answer(SCRIPT_OK);
 }
 
 QScriptValue scriptDeleteFFEFromSelected(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 2, kExactly, {S, S});
-}
-
-QScriptValue scriptAddFFEToSet(QScriptContext* c, QScriptEngine*)
-{
-    return checkedAnswer(c, 1, kExactly, {S});
+    return deleteFromHolesCommand(c, 2);
 }
 
 QScriptValue scriptDeleteFFEFromSet(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 1, kExactly, {S});
+    return deleteFromHolesCommand(c, 1);
+}
+
+QScriptValue scriptAddFFEToSet(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 1, kExactly);
+    QVector<int> holeIndices;
+    const QString holesText = a.string(0);
+    a.require(!a.ok() || readIntListText(holesText, "HoleIndices", holeIndices),
+              SCRIPT_BAD_SET_TEXT);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+    for (int i : holeIndices) {
+        const nyHoleTerm* h = scene->hole(i);
+        if (!h)
+            continue; // an index that names no hole is passed over
+        const nyFixtureTerm* entry = scene->m_fixtureLibrary.find(h->defaultFastenerName);
+        if (!entry)
+            return answer(SCRIPT_BAD_FIXTURE_INDEX); // the holes filled before stay filled
+        scene->installFixture(entry, i);
+    }
+    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    return answer(SCRIPT_OK);
+}
+
+// An empty term of the argument's type read from a base term text "Fixture". Fails with 15 for
+// a type outside the table and 8 for a text the reader rejects; with knownKind, 15 again for a
+// text whose own type is no known kind (a term that has no kind to be added as).
+std::unique_ptr<nyThroughConnectionTerm> readBaseTermArgument(nyScriptArguments& a, int type,
+                                                              const QString& text, bool knownKind)
+{
+    a.require(isTermType(type), SCRIPT_UNEXPECTED_TERM_TYPE);
+    if (!a.ok())
+        return nullptr;
+    std::unique_ptr<nyThroughConnectionTerm> term(createTerm(type));
+    a.require(readConnectionTermText(text, "Fixture", term.get()), SCRIPT_BAD_FIXTURE_TEXT);
+    a.require(!knownKind || isTermType(term->type), SCRIPT_UNEXPECTED_TERM_TYPE);
+    return term;
 }
 
 QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 2, kExactly, {S, S});
+    nyScriptArguments a(c, 2, kExactly);
+    const int type = fixtureTypeFromScriptName(unquotedScriptName(a.string(0)));
+    const QString text = a.string(1);
+    // A text of no known type finds no equal fixture and removes nothing.
+    const std::unique_ptr<nyThroughConnectionTerm> term =
+        a.ok() ? readBaseTermArgument(a, type, text, false) : nullptr;
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+
+    // The term is found by its text: the text carries six significant digits, so a term whose
+    // coordinates carry more is still the one that the line was written for.
+    const QString wanted = writeConnectionTermText(term.get(), "Fixture", false);
+    auto matches = [&](const nyThroughConnectionTerm* t) {
+        return t->type == term->type && writeConnectionTermText(t, "Fixture", false) == wanted;
+    };
+    if (term->type == FIXTURE_HOLE) {
+        // The first such hole; one that still holds a fixture of the stage stays.
+        for (nyHoleTerm* h : qAsConst(scene->m_holes)) {
+            if (matches(h)) {
+                scene->deleteHole(h);
+                break;
+            }
+        }
+    } else {
+        // The first such fixture of the stage; a rivet, fastener or drill empties its hole.
+        for (int i = 0; i < scene->stageFixtureCount(); ++i) {
+            if (matches(scene->stageFixture(i))) {
+                scene->removeStageFixture(i, false);
+                break;
+            }
+        }
+    }
+    nyUndoSteps::refresh(kAllTrees);
+    return answer(SCRIPT_OK);
 }
 
 QScriptValue scriptAddFixture(QScriptContext* c, QScriptEngine*)
 {
-    return checkedAnswer(c, 3, kExactly, {S, N, S});
-}
+    nyScriptArguments a(c, 3, kExactly);
+    const int type = fixtureTypeFromScriptName(unquotedScriptName(a.string(0)));
+    const int holeIndex = a.number(1);
+    const QString text = a.string(2);
+    const std::unique_ptr<nyThroughConnectionTerm> term =
+        a.ok() ? readBaseTermArgument(a, type, text, true) : nullptr;
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
 
-// The six set commands share one signature: a type list or type, an index list, a term list.
-QScriptValue scriptSetCommand(QScriptContext* c, QScriptEngine*)
-{
-    return checkedAnswer(c, 3, kExactly, {S, S, S});
-}
-
-QScriptValue scriptDeleteAllFixtures(QScriptContext* c, QScriptEngine*)
-{
-    return checkedAnswer(c, 0, kExactly, {});
-}
-
-QScriptValue scriptRestoreAllFixtures(QScriptContext* c, QScriptEngine*)
-{
-    return checkedAnswer(c, 2, kExactly, {S, S});
-}
-
-QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine*)
-{
-    return checkedAnswer(c, 4, kExactly, {S, N, S, S});
-}
-
-QScriptValue scriptRollbackFixtureSet(QScriptContext* c, QScriptEngine*)
-{
-    return checkedAnswer(c, 3, kExactly, {S, S, S});
-}
-
-QScriptValue scriptModifyFixture(QScriptContext* c, QScriptEngine*)
-{
-    return checkedAnswer(c, 3, kExactly, {N, S, S});
-}
-
-QScriptValue scriptRollbackFixture(QScriptContext* c, QScriptEngine*)
-{
-    return checkedAnswer(c, 3, kExactly, {N, S, S});
+    if (isHoleKind(term->type))
+        scene->installFixture(term.get(), holeIndex); // takes the hole's stack and normal
+    else
+        scene->addTerm(term.get());
+    nyUndoSteps::refresh(kAllTrees);
+    return answer(SCRIPT_OK);
 }
 
 } // namespace
 
-int badScriptArgument(int i)
-{
-    return SCRIPT_BAD_FIRST_ARGUMENT + i;
-}
-
-int checkScriptArguments(QScriptContext* context, int count, bool atLeast,
-                         std::initializer_list<nyScriptArgKind> kinds)
+nyScriptArguments::nyScriptArguments(QScriptContext* context, int count, bool atLeast)
+    : m_context(context)
 {
     const int given = context->argumentCount();
     if (atLeast ? given < count : given != count)
-        return SCRIPT_BAD_ARGUMENT_COUNT;
-    int i = 0;
-    for (nyScriptArgKind kind : kinds) {
-        const QScriptValue value = context->argument(i);
-        const bool ok = kind == nyScriptArgKind::Number ? value.isNumber() : value.isString();
-        if (!ok)
-            return badScriptArgument(i);
-        ++i;
+        m_code = SCRIPT_BAD_ARGUMENT_COUNT;
+}
+
+QString nyScriptArguments::string(int i)
+{
+    if (!ok())
+        return QString();
+    const QScriptValue value = m_context->argument(i);
+    if (!value.isString()) {
+        m_code = SCRIPT_BAD_FIRST_ARGUMENT + i;
+        return QString();
     }
-    return SCRIPT_OK;
+    return value.toString();
+}
+
+int nyScriptArguments::number(int i)
+{
+    if (!ok())
+        return 0;
+    const QScriptValue value = m_context->argument(i);
+    if (!value.isNumber()) {
+        m_code = SCRIPT_BAD_FIRST_ARGUMENT + i;
+        return 0;
+    }
+    return value.toInt32();
+}
+
+void nyScriptArguments::require(bool passed, int code)
+{
+    if (ok() && !passed)
+        m_code = code;
+}
+
+nyNetScene* nyScriptArguments::scene()
+{
+    if (!ok())
+        return nullptr;
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    require(scene != nullptr, SCRIPT_NO_SCENE);
+    return scene;
+}
+
+QString unquotedScriptName(QString text)
+{
+    return text.remove('"');
+}
+
+nyOwnedTerms::~nyOwnedTerms()
+{
+    qDeleteAll(terms);
 }
 
 const QVector<nyScriptCommand>& scriptCommands()
@@ -168,12 +449,12 @@ const QVector<nyScriptCommand>& scriptCommands()
         {"DeleteFFEFromSet", scriptDeleteFFEFromSet},
         {"DeleteFixture", scriptDeleteFixture},
         {"AddFixture", scriptAddFixture},
-        {"DeleteFixtureSet", scriptSetCommand},
-        {"AddFixtureSet", scriptSetCommand},
-        {"DeleteHolesSet", scriptSetCommand},
-        {"AddHolesSet", scriptSetCommand},
-        {"ClearHolesSet", scriptSetCommand},
-        {"FillHolesSet", scriptSetCommand},
+        {"DeleteFixtureSet", scriptDeleteFixtureSet},
+        {"AddFixtureSet", scriptAddFixtureSet},
+        {"DeleteHolesSet", scriptDeleteHolesSet},
+        {"AddHolesSet", scriptAddHolesSet},
+        {"ClearHolesSet", scriptClearHolesSet},
+        {"FillHolesSet", scriptFillHolesSet},
         {"DeleteAllFixtures", scriptDeleteAllFixtures},
         {"RestoreAllFixtures", scriptRestoreAllFixtures},
         {"ModifyFixtureSet", scriptModifyFixtureSet},

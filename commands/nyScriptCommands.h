@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QScriptEngine>
+#include <QString>
 #include <QVector>
 
 class QScriptContext;
+class nyNetScene;
+class nyThroughConnectionTerm;
 
 // One global function of the script language.
 struct nyScriptCommand
@@ -13,17 +16,62 @@ struct nyScriptCommand
 };
 
 // The 25 script commands in their registration order. Each returns its result code
-// (nyScriptResult) as a script number and never throws.
+// (nyScriptResult) as a script number and never throws. The commands change the view's scene
+// through the scene operations: no undo command, no script-log line, no message.
 const QVector<nyScriptCommand>& scriptCommands();
 
-// What a command's argument must be.
-enum class nyScriptArgKind { Number, String };
+// The checks a command makes before it changes anything, in their order: the argument count,
+// then each argument's kind and text. The first failure is kept and every later check passes
+// over, so a command reads its arguments one after the other and asks ok() once at the end.
+class nyScriptArguments
+{
+public:
+    // Fails with SCRIPT_BAD_ARGUMENT_COUNT unless there are exactly count arguments (at least
+    // count with atLeast).
+    nyScriptArguments(QScriptContext* context, int count, bool atLeast);
 
-// The argument checks every command makes first: SCRIPT_BAD_ARGUMENT_COUNT unless the count is
-// exactly count (or at least count when atLeast), then SCRIPT_BAD_FIRST_ARGUMENT ... for the
-// first argument in kinds order whose value is of another kind; SCRIPT_OK when all pass.
-int checkScriptArguments(QScriptContext* context, int count, bool atLeast,
-                         std::initializer_list<nyScriptArgKind> kinds);
+    // Argument i as a string, or as a 32-bit integer (truncated); a value of another kind fails
+    // with SCRIPT_BAD_FIRST_ARGUMENT + i. Empty or 0 once failed.
+    QString string(int i);
+    int number(int i);
+    // Fails with code unless passed (nothing once failed already).
+    void require(bool passed, int code);
+    // The view's scene; fails with SCRIPT_NO_SCENE when there is none.
+    nyNetScene* scene();
 
-// The code for a wrong kind of argument i (0-based): SCRIPT_BAD_FIRST_ARGUMENT + i.
-int badScriptArgument(int i);
+    bool ok() const { return m_code == 0; }
+    int code() const { return m_code; }
+
+private:
+    QScriptContext* m_context;
+    int m_code = 0;
+};
+
+// A type or mode argument with every double quote removed.
+QString unquotedScriptName(QString text);
+
+// Terms a reader created; deleted with the holder.
+class nyOwnedTerms
+{
+public:
+    nyOwnedTerms() = default;
+    nyOwnedTerms(const nyOwnedTerms&) = delete;
+    nyOwnedTerms& operator=(const nyOwnedTerms&) = delete;
+    ~nyOwnedTerms();
+
+    QVector<nyThroughConnectionTerm*> terms;
+};
+
+// The commands of sets, all fixtures and modifications, defined apart.
+QScriptValue scriptDeleteFixtureSet(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptAddFixtureSet(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptDeleteHolesSet(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptAddHolesSet(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptClearHolesSet(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptFillHolesSet(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptDeleteAllFixtures(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptRestoreAllFixtures(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptRollbackFixtureSet(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptModifyFixture(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptRollbackFixture(QScriptContext* c, QScriptEngine* e);

@@ -63,25 +63,6 @@ QString termTextByKind(const nyThroughConnectionTerm* term)
     }
 }
 
-// Puts a new empty fixture of kind at stage position i in place of the fixture there, which is
-// deleted; the new fixture, or the old one when nothing was replaced.
-nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind)
-{
-    nyThroughConnectionTerm* old = scene->stageFixture(i);
-    if (!old || old->type == kind)
-        return old;
-    nyThroughConnectionTerm* fresh = createTerm(kind);
-    if (!fresh)
-        return old;
-    scene->setStageFixture(i, fresh);
-    // The hole still points to the old fixture until the next attach.
-    for (nyHoleTerm* h : scene->m_holes)
-        if (h->installedFixture == old)
-            h->installedFixture = nullptr;
-    delete old;
-    return fresh;
-}
-
 // A hole put back from a copy has no glyph cones (they stay with the hole they were built
 // for): once the glyph models are loaded, every hole gets its cones again, so that the hole is
 // drawn and can be picked.

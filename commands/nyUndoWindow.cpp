@@ -3,6 +3,8 @@
 #include "app/nyWinMain.h"
 #include "commands/nyScriptLiteral.h"
 #include "core/nyAppServices.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyToolBar.h"
 #include "view/nyGlWidget.h"
@@ -55,6 +57,12 @@ void nyUndoWindow::pushCommand(QUndoCommand* command)
         delete command;
 }
 
+void nyUndoWindow::openProjectForScript(const QString& path)
+{
+    if (nyWinMain* window = nyWinMain::instance())
+        window->openProjectForScript(path);
+}
+
 nyUndoWindow& nyUndoWindow::instance()
 {
     return s_installed ? *s_installed : s_mainWindowAccess;
@@ -81,6 +89,24 @@ void refresh(const QStringList& trees)
 {
     for (const QString& tree : trees)
         nyAppServices::instance().refreshTree(tree);
+}
+
+nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind)
+{
+    nyThroughConnectionTerm* old = scene->stageFixture(i);
+    if (!old || old->type == kind)
+        return old;
+    nyThroughConnectionTerm* fresh = createTerm(kind);
+    if (!fresh)
+        return old;
+    scene->setStageFixture(i, fresh);
+    // A hole that held the old fixture holds the new one: no hole keeps a deleted pointer.
+    auto* fixture = dynamic_cast<nyFixtureTerm*>(fresh);
+    for (nyHoleTerm* h : qAsConst(scene->m_holes))
+        if (h->installedFixture == old)
+            h->installedFixture = fixture && fresh->isFastenerKind() ? fixture : nullptr;
+    delete old;
+    return fresh;
 }
 
 void repaint()

@@ -5,6 +5,7 @@
 
 class nyNetScene;
 class QUndoCommand;
+class nyThroughConnectionTerm;
 
 // What an undo command reaches of the main window each time it runs. The commands keep no
 // pointer to the window, the view or the scene: every redo and undo asks here at that moment.
@@ -28,6 +29,10 @@ public:
     // Pushes a command on the main window's undo stack, which runs its redo; takes ownership.
     // Without a window the command is deleted unrun.
     virtual void pushCommand(QUndoCommand* command);
+    // Opens a project for the script command OpenNyr: nyWinMain::openProjectForScript (a
+    // relative path from the current folder, failures shown in boxes, the scene handed to the
+    // view and the script manager). Nothing without a window.
+    virtual void openProjectForScript(const QString& path);
 
     // The installed window access; the main window's one before any install.
     static nyUndoWindow& instance();
@@ -44,6 +49,10 @@ void attach(nyNetScene* scene);
 void markPending(nyNetScene* scene, bool running = false);
 // The workspace fill operations, in the order given ("fillStageTree", ...).
 void refresh(const QStringList& trees);
+// Puts a new empty term of kind at stage position i in place of the fixture there, which is
+// deleted, and points its hole to the new term; the new term, or the old one when the kinds
+// agree or kind names no term. Null for a position outside the stage.
+nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind);
 // Repaints the main window at once.
 void repaint();
 // Appends name(arguments joined by ", "); to the script log.

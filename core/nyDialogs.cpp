@@ -39,6 +39,29 @@ int nyDialogProvider::messageWithButtons(QMessageBox::Icon icon, QWidget* parent
     return pressed >= 0 ? pressed : escapeIndex;
 }
 
+int nyDialogProvider::messageWithDetails(QMessageBox::Icon icon, QWidget* parent,
+                                         const QString& title, const QString& text,
+                                         const QString& informativeText,
+                                         const QString& detailedText,
+                                         const QStringList& buttonTexts,
+                                         const QVector<QMessageBox::ButtonRole>& roles,
+                                         int escapeIndex)
+{
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    box.setInformativeText(informativeText);
+    box.setDetailedText(detailedText);
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < buttonTexts.size(); ++i)
+        buttons.append(box.addButton(buttonTexts.at(i), i < roles.size()
+                                                            ? roles.at(i)
+                                                            : QMessageBox::ActionRole));
+    if (escapeIndex >= 0 && escapeIndex < buttons.size())
+        box.setEscapeButton(buttons[escapeIndex]);
+    box.exec();
+    const int pressed = buttons.indexOf(static_cast<QPushButton*>(box.clickedButton()));
+    return pressed >= 0 ? pressed : escapeIndex;
+}
+
 QString nyDialogProvider::getOpenFileName(QWidget* parent, const QString& caption,
                                           const QString& dir, const QString& filter)
 {
@@ -146,6 +169,15 @@ int messageWithButtons(QMessageBox::Icon icon, QWidget* parent, const QString& t
 {
     return provider().messageWithButtons(icon, parent, title, text, buttonTexts, defaultIndex,
                                          escapeIndex);
+}
+
+int messageWithDetails(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                       const QString& text, const QString& informativeText,
+                       const QString& detailedText, const QStringList& buttonTexts,
+                       const QVector<QMessageBox::ButtonRole>& roles, int escapeIndex)
+{
+    return provider().messageWithDetails(icon, parent, title, text, informativeText,
+                                         detailedText, buttonTexts, roles, escapeIndex);
 }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QWidget;
 
@@ -24,6 +25,13 @@ public:
     virtual int messageWithButtons(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                    const QString& text, const QStringList& buttonTexts,
                                    int defaultIndex, int escapeIndex);
+    // A message box with an informative and a detailed text and custom buttons of the given
+    // roles; returns the index of the button pressed (escapeIndex when closed).
+    virtual int messageWithDetails(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                   const QString& text, const QString& informativeText,
+                                   const QString& detailedText, const QStringList& buttonTexts,
+                                   const QVector<QMessageBox::ButtonRole>& roles,
+                                   int escapeIndex);
     // File names; empty when cancelled.
     virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter);
@@ -78,6 +86,10 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& title, cons
 int messageWithButtons(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                        const QString& text, const QStringList& buttonTexts, int defaultIndex = 0,
                        int escapeIndex = -1);
+int messageWithDetails(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                       const QString& text, const QString& informativeText,
+                       const QString& detailedText, const QStringList& buttonTexts,
+                       const QVector<QMessageBox::ButtonRole>& roles, int escapeIndex);
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
                         const QString& filter = QString());
 QStringList getOpenFileNames(QWidget* parent, const QString& caption,

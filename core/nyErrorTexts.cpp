@@ -138,3 +138,21 @@ void showErrorLog(int code)
         return;
     nyDialogs::critical(mainWindow, "Error log", errorCodeText(code), QMessageBox::Ok);
 }
+
+const QString gapTextResultTexts[gapTextResultCount] = {
+    /* 0 */ "OK",
+    /* 1 */ "Cannot open file",
+    /* 2 */ "No memory",
+    /* 3 */ "Format error",
+    /* 4 */ "Corrupted file",
+    /* 5 */ "Number of files is not enough",
+    /* 6 */ "File doesn't exist",
+    /* 7 */ "Node doesn't exist",
+};
+
+QString gapTextResultText(int code)
+{
+    if (code < 0 || code >= gapTextResultCount)
+        return QString();
+    return gapTextResultTexts[code];
+}

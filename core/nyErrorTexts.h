@@ -29,3 +29,11 @@ void setLastFailedFileName(const QString& name);
 // A critical message box titled "Error log" with errorCodeText(code) and an Ok button, parented
 // to the main window; nothing when there is no main window.
 void showErrorLog(int code);
+
+// Number of result codes of the text-gap readers (0 to 7).
+constexpr int gapTextResultCount = 8;
+// Texts of the result codes of the text-gap readers (initial-gap text files and the fastening
+// map), indexed by code.
+extern const QString gapTextResultTexts[gapTextResultCount];
+// The text of a text-gap reader's result code; empty for a code outside 0 to 7.
+QString gapTextResultText(int code);

@@ -132,6 +132,26 @@ int executeFasteningCommand(nyNetScene* scene, int part, const QStringList& hole
     return changed;
 }
 
+void refreshAfterFastening(nyNetScene* scene)
+{
+    nyAppServices& services = nyAppServices::instance();
+    scene->attachStageFixturesToHoles();
+    services.refreshTree(QStringLiteral("fillStageTree"));
+    services.refreshTree(QStringLiteral("fillFastenerTree"));
+    scene->setNeedsComputation(true, false);
+}
+
+void loadFasteningsFile(nyNetScene* scene, const QString& path)
+{
+    if (!scene || path.isEmpty())
+        return;
+    if (path.contains(QLatin1String(".slv")))
+        scene->loadFasteningSequence(path);
+    else
+        scene->loadInstalledFixtures(path);
+    refreshAfterFastening(scene);
+}
+
 int runFasteningCommandFiles(nyNetScene* scene, const QStringList& paths)
 {
     if (!scene)
@@ -142,14 +162,14 @@ int runFasteningCommandFiles(nyNetScene* scene, const QStringList& paths)
         QByteArray text;
         const nyTextRead read = readTextFileBytes(path, text);
         if (read == nyTextRead::CannotOpen)
-            continue;
+            break;
         nyFasteningCommand command;
         // A zero byte would cut the command short: the file is refused by name.
         const QString error = read == nyTextRead::ZeroByte
                                   ? QStringLiteral("Format error: zero byte in text file ") + path
                                   : parseFasteningCommand(text, *scene, command);
         if (!error.isEmpty()) {
-            nyDialogs::critical(services.mainWindow(), QStringLiteral("Error"), error);
+            nyDialogs::warning(services.mainWindow(), QStringLiteral("Error"), error);
             break;
         }
 
@@ -159,12 +179,8 @@ int runFasteningCommandFiles(nyNetScene* scene, const QStringList& paths)
                                                     command.fixtureName, command.remove, warnings);
         // A fixture removed to make room for one too wide for its hole changes the stage
         // without counting: the trees must not keep showing it.
-        if (changed > 0 || scene->stageFixtureCount() != fixturesBefore) {
-            scene->attachStageFixturesToHoles();
-            services.refreshTree(QStringLiteral("fillStageTree"));
-            services.refreshTree(QStringLiteral("fillFastenerTree"));
-            scene->setNeedsComputation(true, false);
-        }
+        if (changed > 0 || scene->stageFixtureCount() != fixturesBefore)
+            refreshAfterFastening(scene);
         if (changed > 0) {
             QString text =
                 QString::number(changed) + QStringLiteral(" fixture elements are ") +

@@ -36,9 +36,18 @@ QString parseFasteningCommand(const QByteArray& text, const nyNetScene& scene,
 int executeFasteningCommand(nyNetScene* scene, int part, const QStringList& holeNames,
                             const QString& fixtureName, bool remove, bool& warnings);
 
+// What follows every change of the installed fixtures by a fastening file: the holes
+// re-attached, the stage and fastener trees refilled, the model marked as changed (pending).
+void refreshAfterFastening(nyNetScene* scene);
+
+// Adds the fixtures of a file to the current stage: a fastening sequence when ".slv" stands
+// anywhere in the path (exact letter case), else an installed-fixture list; then the refresh.
+// The readers report their own failures.
+void loadFasteningsFile(nyNetScene* scene, const QString& path);
+
 // Reads and runs the command files one after the other, as the main window's "Open files with
-// commands" does: a file that cannot be opened is passed over; a malformed file shows its error
-// box "Error" and ends the run; a command that changed holes re-attaches the holes, refreshes
+// commands" does: a file that cannot be opened ends the run silently; a malformed file shows its
+// warning box "Error" and ends the run; a command that changed holes re-attaches the holes, refreshes
 // the stage and fastener trees, marks the model changed and shows the "Run fastening command"
 // box. Returns the number of holes changed over all files.
 int runFasteningCommandFiles(nyNetScene* scene, const QStringList& paths);

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <utility>
 
 class QFont;
@@ -130,6 +131,15 @@ public:
     // Appends to m_monitorLabels one value label (white background, the label font) on the
     // view per monitor point; nothing without a view.
     void createMonitorLabels();
+    // Places the value labels for this frame (the last step of the draw): the fixture labels
+    // while "Display info" is on (rebuilt when the stage's fixture count changed, deleted when
+    // off), the monitor labels while "Monitor points" is on (hidden when off) and the
+    // measurement label of the point-explore tool.
+    void placeValueLabels();
+    // Saves what the view shows, with the result legend and the shown value labels painted on
+    // top, under folder + "/screenshots/": asks for the name without a gap file name, else
+    // names it after the gap file. Nothing when the dialog is cancelled.
+    void saveScreenshot(const QString& folder, const QString& gapFileName);
 
     // Side files of the project.
 
@@ -357,6 +367,9 @@ public:
     // an index outside the list.
     void copyStage(int i);
 
+    // Moves label to window point (x, y), sized to text in the label font, and sets its text.
+    void placeLabel(QLabel* label, double x, double y, const QString& text) const;
+
 protected:
     // What the model adds to the changes above; the project model overrides these with its
     // needs-computation flag, stencil and computed forces.
@@ -489,6 +502,11 @@ public:
     // One value label per monitor point; labels of the fastening information.
     QList<QPointer<QLabel>> m_monitorLabels;
     QList<QPointer<QLabel>> m_infoLabels;
+    // Check marks of the workspace's Monitor tab for the monitor labels: per point position,
+    // and per point type the name (field 0), position (1) and component c (2 + c). Unset:
+    // checked.
+    std::function<bool(int point)> m_monitorPointChecked;
+    std::function<bool(int type, int field)> m_monitorLabelChecked;
     // Test-view markers and picked initial-gap point markers; emptied by the test-view
     // clearing and at destruction.
     QList<nyGlGeo*> m_testViewGeos;

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QIODevice;
 class nyCalcNet;
 class nyGapStencil;
 class nyGlGeoLine;
@@ -99,6 +100,17 @@ public:
     // nodes and a point deflected along the pair, numbered from m_nextEntityId. Nothing is
     // written when the file cannot be.
     void exportContactCompanionFile(const QString& fileName) const;
+
+    // The contact-force deck for the point projector's model: the LOAD card of set 54, then a
+    // large-field FORCE card of set 1 for every loaded computed node of the current net that
+    // stands on exactly one grid point of the model. Only the LOAD line without a projector
+    // with a model.
+    QByteArray contactForceCards() const;
+    // The contact-constraint deck of the closed pairs of the current net: MPCADD with the
+    // model's MPC sets first, the model's MPC cards, one new MPC per constrained direction tying
+    // the pair to an additional grid point, those grid points, the enforced displacements and
+    // ENDDATA. Ids from m_nextEntityId, which stays unchanged. Nothing without a closed pair.
+    void writeContactConstraintCards(QIODevice* device) const;
 
     // Net export: one ".net" text file per part, named from fileName less its last four
     // characters, "_", the part's name and ".net". False at the first file that cannot be
@@ -623,6 +635,8 @@ public:
     // (phase, value) as reportProgress does and may be null.
     void calculateForcesForGapCloud(void (*progress)(int, int), const QString& folder,
                                     const QString& tableFile, float delta);
+    // One screenshot per gap file of the folder, each after calculating with that file's gaps.
+    void saveScreenshotsForGapFolder(const QString& folder);
     // Moves the pivot part of the three reset points rigidly onto its partner parts and
     // replaces the pivot part's initial gaps on both sides. Nothing unless method >= 1, there
     // are exactly three reset points and pointCount is 3; refused (logged, nothing changed)

@@ -6,7 +6,6 @@
 #include "core/nyBinaryIo.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
-#include "scene/nyFileStatusNames.h"
 #include "scene/nyGlGeoLine.h"
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleTerm.h"
@@ -165,7 +164,7 @@ int nyNetScene::loadPartMeshes()
     }
     setLastFailedFileName(m_project.fasteningMap);
     nyDialogs::warning(nyAppServices::instance().mainWindow(),
-                       QString::fromLatin1(fileStatusName(r)),
+                       gapTextResultText(r),
                        fileErrorMessage(FASTENING_MAP_FAILED), QMessageBox::Ok);
     reportLoadingProgress(PROGRESS_STOP, 0);
     return FASTENING_MAP_FAILED;

@@ -14,7 +14,9 @@
 #include "ui/nyWinWorkItems.h"
 #include "view/nyGlWidget.h"
 
+#include <QPointer>
 #include <QTabWidget>
+#include <QTreeWidgetItem>
 
 #include <algorithm>
 
@@ -139,6 +141,25 @@ void nyWinWork::fillGeometryTree()
 
     // The report asks the Monitor tab which components to write.
     scene->m_monitorQuantityChecked = isMonitorQuantityChecked;
+    // The monitor labels follow the same tab: a point's own box, its type's Name and Position.
+    const QPointer<nyWinWork> self(this);
+    const auto ticked = [](const QTreeWidgetItem* item) {
+        return !item || item->checkState(0) == Qt::Checked;
+    };
+    scene->m_monitorPointChecked = [self, ticked](int point) {
+        if (!self || !self->m_monitorRoot)
+            return true;
+        return ticked(self->m_monitorRoot->child(point));
+    };
+    scene->m_monitorLabelChecked = [self, ticked](int type, int field) {
+        if (!self || type < 0 || type >= WORKSPACE_MONITOR_TYPES)
+            return true;
+        if (field == 0)
+            return ticked(self->m_monitorNameItems[type]);
+        if (field == 1)
+            return ticked(self->m_monitorPositionItems[type]);
+        return true;
+    };
     buildMonitorQuantities();
     m_treeMonitor->clear();
     const QIcon grey(loadIcon32(ICON_MONITOR_GREY));

@@ -195,6 +195,8 @@ void nyGlScene::draw()
         else if (m_legendImageLabel)
             m_legendImageLabel->setVisible(m_holeColorMode != 3);
         m_view->endOverlay2d();
+        // 14. Value labels.
+        placeValueLabels();
     }
 }
 

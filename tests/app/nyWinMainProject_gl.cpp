@@ -800,6 +800,29 @@ TEST_F(ProjectWindowTest, TheRunCommandShowsTheJointInRainbowAndCalculateRecolou
     EXPECT_LT(narrow[4], wide[4]);
 }
 
+TEST_F(ProjectWindowTest, TheRunCommandPaintsTheSkinWithTheDefaultChecksAndRange)
+{
+    // Nothing ticked by hand and the default range: the skin shows its contact with the frame
+    // (the Geometry tree's default partner), and the frame under it does not hide it.
+    const QString path = sample("one");
+    m_window.reset();
+    m_window = std::make_unique<nyWinMain>();
+    m_window->init();
+    m_window->resize(800, 632);
+    m_window->setStartProject(path);
+    m_window->onSignalTimerIntro();
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_EQ(scene()->m_textureMode, 1);
+    EXPECT_EQ(scene()->m_shownPartners[0].partners, QVector<qint32>({1}));
+    EXPECT_TRUE(scene()->m_shownPartners[1].partners.isEmpty());
+    QTest::qWait(50);
+    // The sample's gaps lie at the low end of the default range: the painted joint is blue,
+    // a colour that neither the part colours, the fasteners nor the background have.
+    const QVector<int> hues = rainbowPixels(w().view()->grabFrameBuffer());
+    EXPECT_GT(hues[4], 200) << hues[0] << " " << hues[1] << " " << hues[2] << " " << hues[3]
+                            << " " << hues[4] << " " << hues[5];
+}
+
 TEST_F(ProjectWindowTest, RainbowBallsReplaceThePartColoursAndNoTextureRemovesThem)
 {
     w().onActionOpenProject(sample("one"));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // The window as the undo commands see it: the test's scene, a real script log in the test
@@ -50,6 +51,13 @@ public:
         else
             delete command;
     }
+    // The window's project opening for scripts: recorded, then left to the test.
+    void openProjectForScript(const QString& path) override
+    {
+        m_services.m_calls << "openProject " + path;
+        if (m_openProject)
+            m_openProject(path);
+    }
 
     nyRecordingServices& m_services;
     // The stack that pushCommand pushes on; not owned, may be null.
@@ -57,6 +65,7 @@ public:
     nyNetScene* m_scene = nullptr;
     QStringList m_lines;
     nyScriptLog m_log;
+    std::function<void(const QString&)> m_openProject;
 };
 
 // A small generated project (two stacked plates, one net of 4 x 3 nodes, holes at the nodes

@@ -4,6 +4,8 @@
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace nyHoleSceneBuilder;
@@ -202,8 +204,15 @@ TEST_F(FasteningCommand, CommandFilesRunUntilTheFirstError)
     m_dir.write("install.dat", "partName=Skin\r\nfixtName=HL10\r\nA1\r\nA9\r\n");
     m_dir.write("bad.dat", "partName=Wing\r\nfixtName=HL10\r\nA2\r\n");
     m_dir.write("later.dat", "partName=Skin\r\nfixtName=HL10\r\nA2\r\n");
-    const QStringList files = {m_dir.file("missing.dat"), m_dir.file("install.dat"),
-                               m_dir.file("bad.dat"), m_dir.file("later.dat")};
+    // A file that cannot be opened ends the run silently, before the files after it.
+    EXPECT_EQ(runFasteningCommandFiles(&m_scene, {m_dir.file("missing.dat"),
+                                                  m_dir.file("install.dat")}),
+              0);
+    EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
+    EXPECT_EQ(m_stage->fixtureCount(), 0);
+
+    const QStringList files = {m_dir.file("install.dat"), m_dir.file("bad.dat"),
+                               m_dir.file("later.dat")};
     EXPECT_EQ(runFasteningCommandFiles(&m_scene, files), 1);
 
     ASSERT_EQ(m_dialogs.m_shown.size(), 2);
@@ -212,7 +221,7 @@ TEST_F(FasteningCommand, CommandFilesRunUntilTheFirstError)
     EXPECT_EQ(
         m_dialogs.m_shown[0].text,
         QStringLiteral("1 fixture elements are installed\r\nCheck some warnings in log file"));
-    EXPECT_EQ(m_dialogs.m_shown[1].kind, QStringLiteral("critical"));
+    EXPECT_EQ(m_dialogs.m_shown[1].kind, QStringLiteral("warning"));
     EXPECT_EQ(m_dialogs.m_shown[1].title, QStringLiteral("Error"));
     EXPECT_EQ(m_dialogs.m_shown[1].text, QStringLiteral("Wrong part name"));
     EXPECT_EQ(installedName(0), QStringLiteral("HL10"));
@@ -240,4 +249,37 @@ TEST_F(FasteningCommand, CommandFileReamingAndRemovalWithoutInstall)
     EXPECT_EQ(m_dialogs.m_shown.size(), 1);
     EXPECT_EQ(m_stage->fixtureCount(), 0);
     EXPECT_EQ(m_services.callsStartingWith("tree").size(), 2);
+}
+
+TEST_F(FasteningCommand, CommandWithoutFixtureKeyChangesNothing)
+{
+    // The third item holds no key: an empty fixture name, which the library does not hold.
+    m_dir.write("nokey.dat", "partName=Skin\nA1\nA2\nA3\n");
+    m_scene.m_needsComputation = false;
+    EXPECT_EQ(runFasteningCommandFiles(&m_scene, {m_dir.file("nokey.dat")}), 0);
+    EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
+    EXPECT_EQ(m_stage->fixtureCount(), 0);
+    EXPECT_TRUE(m_services.callsStartingWith("tree").isEmpty());
+    EXPECT_FALSE(m_scene.m_needsComputation);
+}
+
+TEST_F(FasteningCommand, LoadFasteningsChoosesTheReaderByTheWholePath)
+{
+    // ".slv" in a folder name makes a fixture list a fastening sequence: the sequence reader
+    // asks for the default fasteners first.
+    QDir().mkpath(m_dir.file("run.slv"));
+    m_dir.write("run.slv/list.dat", "0\r\n");
+    loadFasteningsFile(&m_scene, m_dir.file("run.slv/list.dat"));
+    ASSERT_FALSE(m_dialogs.m_shown.isEmpty());
+    EXPECT_EQ(m_dialogs.m_shown[0].kind, QStringLiteral("defaultFasteners"));
+    EXPECT_EQ(m_services.callsStartingWith("tree"),
+              QStringList({"tree fillStageTree", "tree fillFastenerTree"}));
+    EXPECT_EQ(m_services.m_lastCalcState, 1);
+
+    // Any other name is an installed-fixture list (".SLV" does not count).
+    m_dialogs.m_shown.clear();
+    m_dir.write("list.SLV", "");
+    loadFasteningsFile(&m_scene, m_dir.file("list.SLV"));
+    for (const auto& shown : m_dialogs.m_shown)
+        EXPECT_NE(shown.kind, QStringLiteral("defaultFasteners"));
 }

@@ -41,6 +41,12 @@ void nyRecordingServices::refreshTree(const QString& treeName)
     m_calls << "tree " + treeName;
 }
 
+void nyRecordingServices::setScriptLogRecording(bool on)
+{
+    m_scriptLogRecording = on;
+    m_calls << QString("scriptLogRecording %1").arg(on ? 1 : 0);
+}
+
 void nyRecordingServices::exitProcess(int code)
 {
     m_exitCode = code;

@@ -22,6 +22,8 @@ public:
     QString dataPath() const override { return m_dataPath; }
     QString projectFileName() const override { return m_projectFileName; }
     QWidget* mainWindow() const override { return m_mainWindow; }
+    bool scriptLogRecording() const override { return m_scriptLogRecording; }
+    void setScriptLogRecording(bool on) override;
     void exitProcess(int code) override;
 
     // Recorded lines that begin with prefix.
@@ -33,4 +35,5 @@ public:
     QWidget* m_mainWindow = nullptr;
     int m_lastCalcState = -1;
     int m_exitCode = -1;
+    bool m_scriptLogRecording = true;
 };

@@ -44,6 +44,15 @@ nyTestProjectLayout sampleTestProjectLayout(const nySampleLayout& layout)
     t.fixtureFiles = false;
     // Plates that follow the net grid, so that the painted gap varies across the joint.
     t.gridMeshes = true;
+    // The mid-planes of two sheets in contact: the frame lies below the skin by half of each
+    // thickness, so that neither plate hides the other, and each reaches beyond the overlap on
+    // its own side and beyond the ends of the joint.
+    const double drop = 0.5 * (layout.skinThickness + layout.frameThickness);
+    t.meshDrop = {0.0, drop};
+    t.meshEndCells = layout.endMargin;
+    t.meshFarCells = layout.farMargin;
+    // Results are found for the lowered frame mesh too.
+    t.quadTolerance[2] = drop + 1.0;
     return t;
 }
 

@@ -62,33 +62,52 @@ int nyScriptedDialogs::messageWithButtons(QMessageBox::Icon icon, QWidget*, cons
     return next(&v) ? v.toInt() : escapeIndex;
 }
 
-QString nyScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const QString&,
+int nyScriptedDialogs::messageWithDetails(QMessageBox::Icon icon, QWidget*, const QString& title,
+                                          const QString& text, const QString& informativeText,
+                                          const QString& detailedText,
+                                          const QStringList& buttonTexts,
+                                          const QVector<QMessageBox::ButtonRole>&,
+                                          int escapeIndex)
+{
+    m_shown.append({iconKind(icon), title, text, QMessageBox::NoButton, buttonTexts,
+                    informativeText, detailedText});
+    m_shown.last().kind = "details";
+    QVariant v;
+    return next(&v) ? v.toInt() : escapeIndex;
+}
+
+QString nyScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const QString& dir,
                                            const QString& filter)
 {
     m_shown.append({"open", caption, filter, QMessageBox::NoButton, {}});
+    m_shown.last().dir = dir;
     QVariant v;
     return next(&v) ? v.toString() : QString();
 }
 
 QStringList nyScriptedDialogs::getOpenFileNames(QWidget*, const QString& caption,
-                                                const QString&, const QString& filter)
+                                                const QString& dir, const QString& filter)
 {
     m_shown.append({"openMany", caption, filter, QMessageBox::NoButton, {}});
+    m_shown.last().dir = dir;
     QVariant v;
     return next(&v) ? v.toStringList() : QStringList();
 }
 
-QString nyScriptedDialogs::getSaveFileName(QWidget*, const QString& caption, const QString&,
+QString nyScriptedDialogs::getSaveFileName(QWidget*, const QString& caption, const QString& dir,
                                            const QString& filter)
 {
     m_shown.append({"save", caption, filter, QMessageBox::NoButton, {}});
+    m_shown.last().dir = dir;
     QVariant v;
     return next(&v) ? v.toString() : QString();
 }
 
-QString nyScriptedDialogs::getExistingDirectory(QWidget*, const QString& caption, const QString&)
+QString nyScriptedDialogs::getExistingDirectory(QWidget*, const QString& caption,
+                                                const QString& dir)
 {
     m_shown.append({"dir", caption, QString(), QMessageBox::NoButton, {}});
+    m_shown.last().dir = dir;
     QVariant v;
     return next(&v) ? v.toString() : QString();
 }

@@ -22,6 +22,11 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
         QStringList buttonTexts;
+        // Of a box with details ("details"): its informative and detailed texts.
+        QString informativeText;
+        QString detailedText;
+        // Of a file or folder dialog: the folder it starts in.
+        QString dir;
     };
 
     nyScriptedDialogs();
@@ -38,6 +43,12 @@ public:
                                         QMessageBox::StandardButton defaultButton) override;
     int messageWithButtons(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                            const QString& text, const QStringList& buttonTexts, int defaultIndex,
+                           int escapeIndex) override;
+    // Records kind "details"; answers an int index from the queue, escapeIndex when empty.
+    int messageWithDetails(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                           const QString& text, const QString& informativeText,
+                           const QString& detailedText, const QStringList& buttonTexts,
+                           const QVector<QMessageBox::ButtonRole>& roles,
                            int escapeIndex) override;
     QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                             const QString& filter) override;

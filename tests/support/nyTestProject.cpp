@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 using nyTestBytes::putDouble;
@@ -67,7 +69,7 @@ private:
     }
 
     QByteArray partMesh(int p) const;
-    QByteArray gridMesh() const;
+    QByteArray gridMesh(int p) const;
     QString meshFileName(int p) const;
     QByteArray structureFile(int net) const;
     QByteArray initialGapFile(int net) const;
@@ -83,28 +85,39 @@ private:
     bool m_ok = true;
 };
 
-QByteArray ProjectWriter::gridMesh() const
+QByteArray ProjectWriter::gridMesh(int p) const
 {
     // Binary STL: an 80-byte header beginning "STL ", the facet count, then per facet the
-    // normal, three corners and the attribute word 1 that puts it in the junction area.
+    // normal, three corners and the attribute word: 1 puts it in the junction area, 0 on the
+    // plate around it.
     QByteArray header("STL junction-area grid mesh");
     header.append(QByteArray(80 - header.size(), ' '));
     QByteArray facets;
     int count = 0;
-    const auto facet = [&](double ax, double ay, double bx, double by, double cx, double cy) {
-        for (const double v : {0.0, 0.0, 1.0, ax, ay, 0.0, bx, by, 0.0, cx, cy, 0.0})
+    const double z = -m_spec.meshDrop.value(p, 0.0);
+    const auto facet = [&](double ax, double ay, double bx, double by, double cx, double cy,
+                           bool junction) {
+        for (const double v : {0.0, 0.0, 1.0, ax, ay, z, bx, by, z, cx, cy, z})
             nyTestBytes::putFloat(facets, float(v));
-        facets.append(char(1));
+        facets.append(char(junction ? 1 : 0));
         facets.append(char(0));
         ++count;
     };
+    // Cells from the net grid outwards: columns -meshEndCells .. columns - 1 + meshEndCells,
+    // rows on the part's far side beyond the net.
+    const int ends = std::max(m_spec.meshEndCells, 0);
+    const int far = std::max(m_spec.meshFarCells, 0);
+    const int firstRow = p == 0 ? 0 : -far;
+    const int lastRow = p == 0 ? m_spec.rows - 1 + far : m_spec.rows - 1;
     for (int i = 0; i < m_spec.netCount; ++i)
-        for (int e = 0; e + 1 < m_spec.rows; ++e)
-            for (int f = 0; f + 1 < m_spec.columns; ++f) {
+        for (int e = firstRow; e < lastRow; ++e)
+            for (int f = -ends; f + 1 < m_spec.columns + ends; ++f) {
+                const bool junction = e >= 0 && e + 1 < m_spec.rows && f >= 0 &&
+                                      f + 1 < m_spec.columns;
                 const double x0 = nodeX(i, f), x1 = nodeX(i, f + 1);
                 const double y0 = nodeY(e), y1 = nodeY(e + 1);
-                facet(x0, y0, x1, y0, x1, y1);
-                facet(x0, y0, x1, y1, x0, y1);
+                facet(x0, y0, x1, y0, x1, y1, junction);
+                facet(x0, y0, x1, y1, x0, y1, junction);
             }
     QByteArray out = header;
     putInt32(out, count);
@@ -119,7 +132,7 @@ QString ProjectWriter::meshFileName(int p) const
 QByteArray ProjectWriter::partMesh(int p) const
 {
     if (m_spec.gridMeshes)
-        return gridMesh();
+        return gridMesh(p);
     // Two triangles over each net's grid, at z = 0, facing +z.
     QByteArray out = "solid " + testProjectPartName(p).toLatin1() + "\r\n";
     const auto facet = [&out](double ax, double ay, double bx, double by, double cx, double cy) {
@@ -336,7 +349,8 @@ QByteArray ProjectWriter::projectFile(const nyTestProject& project) const
     out += "FastenerHoleLinks = " + base + "_fasthole.dat\r\n";
     if (!m_spec.stagesFile.isEmpty())
         out += "OperationStages = " + m_spec.stagesFile.toLatin1() + "\r\n";
-    out += "QuadTolerance = 10 10 1\r\n";
+    out += "QuadTolerance = " + num(m_spec.quadTolerance[0]) + " " + num(m_spec.quadTolerance[1]) +
+           " " + num(m_spec.quadTolerance[2]) + "\r\n";
     return out;
 }
 

@@ -80,6 +80,17 @@ struct nyTestProjectLayout
     // them vary from node to node. Off: one ASCII two-triangle plate per net
     // ("part<p>_text.stl") with no junction area.
     bool gridMeshes = false;
+    // With gridMeshes: the height of each part's mesh below the net plane (z = -meshDrop[p];
+    // parts beyond the list at 0), so that stacked plates are drawn apart rather than in one
+    // plane; and the plate beyond the nets, in grid cells outside the junction area
+    // (attribute 0): meshEndCells beyond each end of the joint (along x) and meshFarCells
+    // beyond the overlap, part 0 towards +y, the other parts towards -y, as in a lap joint.
+    QVector<double> meshDrop;
+    int meshEndCells = 0;
+    int meshFarCells = 0;
+    // The "QuadTolerance" written in the project file (x, y, z); the z value must take in the
+    // mesh drops for results to be painted on a lowered mesh.
+    double quadTolerance[3] = {10.0, 10.0, 1.0};
 };
 
 // What a written project holds, for the tests' expectations.

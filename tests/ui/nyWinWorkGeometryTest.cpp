@@ -603,3 +603,26 @@ TEST_F(InitGapFillTest, BestFitTreeListsNodesAndEditsExtraGaps)
 }
 
 } // namespace
+
+TEST_F(GeometryTreeTest, MonitorLabelsFollowTheMonitorTabChecks)
+{
+    m_dock.fillGeometryTree();
+    ASSERT_TRUE(bool(m_scene.m_monitorPointChecked));
+    ASSERT_TRUE(bool(m_scene.m_monitorLabelChecked));
+    EXPECT_TRUE(m_scene.m_monitorPointChecked(1));
+    EXPECT_TRUE(m_scene.m_monitorLabelChecked(MP_3D, 0));
+    EXPECT_TRUE(m_scene.m_monitorLabelChecked(MP_3D, 1));
+    EXPECT_FALSE(m_scene.m_monitorLabelChecked(MP_NODE, 1)); // a node's position starts off
+
+    m_dock.m_monitorRoot->child(1)->setCheckState(0, Qt::Unchecked);
+    m_dock.m_monitorNameItems[MP_3D]->setCheckState(0, Qt::Unchecked);
+    EXPECT_TRUE(m_scene.m_monitorPointChecked(0));
+    EXPECT_FALSE(m_scene.m_monitorPointChecked(1));
+    EXPECT_FALSE(m_scene.m_monitorLabelChecked(MP_3D, 0));
+    // Out of range or after clearing: checked, never a read beyond the items.
+    EXPECT_TRUE(m_scene.m_monitorPointChecked(9));
+    EXPECT_TRUE(m_scene.m_monitorLabelChecked(7, 0));
+    m_dock.clearTrees();
+    EXPECT_TRUE(m_scene.m_monitorPointChecked(1));
+    EXPECT_TRUE(m_scene.m_monitorLabelChecked(MP_3D, 0));
+}

@@ -1,0 +1,251 @@
+// The main window's fastening-file, model import and model export actions. The reading and
+// writing is done by the scene and the finite-element exchange; the slots ask for the files,
+// keep the start folders and show the outcome.
+
+#include "app/nyWinMain.h"
+
+#include "app/nyWinProgress.h"
+#include "core/nyAtomicFile.h"
+#include "core/nyDialogs.h"
+#include "fem/export/nyBdfMerge.h"
+#include "fem/model/nyBdfModel.h"
+#include "fem/nyFemViewReportSink.h"
+#include "fem/nyPointProjector.h"
+#include "scene/nyFasteningCommand.h"
+#include "scene/nyFasteningTable.h"
+#include "scene/nyHoleFiles.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+#include "ui/nyWinWork.h"
+#include "view/nyGlWidget.h"
+
+#include <QBuffer>
+
+namespace {
+
+// Everything before the last "/" of a chosen file name.
+QString folderOf(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+// The contact-zone table's name: ".jac" appended unless the name already ends in "jac".
+QString contactZoneName(const QString& path)
+{
+    return path.right(3).compare(QLatin1String("jac"), Qt::CaseInsensitive) == 0
+               ? path
+               : path + QStringLiteral(".jac");
+}
+
+} // namespace
+
+void nyWinMain::onActionLoadFastenings()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QString path =
+        nyDialogs::getOpenFileName(this, QStringLiteral("Load fastenings"), dataPath(),
+                                   QStringLiteral("fixture format(*.dat *.slv);;All Files (*)"));
+    repaintNow(this);
+    if (path.isEmpty())
+        return;
+    loadFasteningsFile(scene, path);
+}
+
+void nyWinMain::onActionRunFastCommand()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QStringList paths = nyDialogs::getOpenFileNames(
+        this, QStringLiteral("Open files with commands"), dataPath(),
+        QStringLiteral("command format(*.dat);;All Files (*)"));
+    repaintNow(this);
+    runFasteningCommandFiles(scene, paths);
+}
+
+void nyWinMain::onActionSaveFastInExcel()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QString path = nyDialogs::getSaveFileName(
+        this, QStringLiteral("Save export file as ..."), dataPath(),
+        QStringLiteral("Excel (*.csv);;Text file (*.txt);;All Files (*)"));
+    repaintNow(this);
+    if (!path.isEmpty())
+        writeFasteningTable(*scene, path);
+}
+
+void nyWinMain::onActionLoadGrid()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QString path = nyDialogs::getOpenFileName(this, QStringLiteral("Load Grid"), QString(),
+                                                    QStringLiteral("(*.dat);;All Files (*)"));
+    repaintNow(this);
+    if (path.isEmpty())
+        return;
+    if (scene->readCoordinateGrid(path) != 0)
+        nyDialogs::warning(this, QStringLiteral("Can't load coordinate grid"),
+                           QStringLiteral("Error while reading ") + path);
+    // Kept even when reading failed, so that the saved project names the grid the user chose.
+    scene->m_project.coordinateGrid = path;
+}
+
+void nyWinMain::onActionGravityLoad()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QString path = nyDialogs::getOpenFileName(
+        this, QStringLiteral("Open file list for gravity load "), dataPath(),
+        QStringLiteral("Model Files (*.dat);;All Files (*)"));
+    repaintNow(this);
+    if (path.isEmpty())
+        return;
+    const nyV3d gravity = scene->loadGravityFile(path);
+    nyOperationStage* stage = scene->m_stages.value(scene->m_currentStage, nullptr);
+    if (lengthSquared(gravity) > 0.0f && stage) {
+        stage->setGravityLoadFile(path);
+        stage->setGravity(gravity);
+        if (m_work)
+            m_work->fillStageTree();
+    } else {
+        nyDialogs::information(this, QStringLiteral("Read gravityfile"),
+                               QStringLiteral("Error: gravity couldn't be uploaded"));
+    }
+}
+
+void nyWinMain::onActionReadTangGap()
+{
+    if (!nyWinWork::scene())
+        return;
+    const QString path = nyDialogs::getOpenFileName(
+        this, QStringLiteral("Open file with hole shifts..."), dataPath(),
+        QStringLiteral("Text files (*.txt *.dat);;All Files (*)"));
+    repaintNow(this);
+    if (path.isEmpty())
+        return;
+    if (readTangentialGapFile(path) < 0)
+        nyDialogs::warning(this, QStringLiteral("Load tangential gaps from file"),
+                           QStringLiteral("Can't read gaps from this file"));
+}
+
+void nyWinMain::onActionExportNet()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QString path =
+        nyDialogs::getSaveFileName(this, QStringLiteral("Export net..."), m_exportFolder,
+                                   QStringLiteral("CalcNet Files (*.net);;All Files (*)"));
+    repaintNow(this);
+    if (path.isEmpty())
+        return;
+    m_exportFolder = folderOf(path);
+    scene->exportNets(path);
+}
+
+void nyWinMain::onActionExportContact()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QString chosen =
+        nyDialogs::getSaveFileName(this, QStringLiteral("Export contact zone..."), m_exportFolder,
+                                   QStringLiteral("CalcNet Files (*.jac);;All Files (*)"));
+    repaintNow(this);
+    if (chosen.isEmpty())
+        return;
+    const QString path = contactZoneName(chosen);
+    scene->exportContactZone(path);
+    // The companion takes the table's name with its extension replaced by ".ntc".
+    scene->exportContactCompanionFile(path);
+}
+
+void nyWinMain::onActionExportHoleInd()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QString path =
+        nyDialogs::getSaveFileName(this, QStringLiteral("Save file with ids"), QString(),
+                                   QStringLiteral("Model Files (*.txt);;All Files (*)"));
+    repaintNow(this);
+    if (!path.isEmpty())
+        writeFileAtomically(path, holeNodeIdText(*scene));
+}
+
+namespace {
+
+// Loads the deck the user chose into a new model; on success a projector holding it replaces
+// the scene's. False (after the "Read bdf file" box) when the deck cannot be loaded; the
+// scene's projector then keeps no model, so that a deck never takes another model's MPC sets.
+bool loadMergeModel(nyWinMain* window, nyNetScene* scene, const QString& path)
+{
+    auto* sink = new nyFemViewReportSink(window->view());
+    auto* model = new nyBdfModel(sink);
+    if (model->load(path)) {
+        delete scene->m_pointProjector;
+        scene->m_pointProjector = new nyPointProjector(model, sink);
+        return true;
+    }
+    delete model;
+    delete sink;
+    if (scene->m_pointProjector)
+        scene->m_pointProjector->setModel(nullptr);
+    nyDialogs::information(window, QStringLiteral("Read bdf file"),
+                           QStringLiteral("File can't be read"));
+    return false;
+}
+
+} // namespace
+
+void nyWinMain::onActionContactForces()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QString path =
+        nyDialogs::getOpenFileName(this, QStringLiteral("Open bdf file"), m_bdfFolder,
+                                   QStringLiteral("Model Files (*.bdf);;All Files (*)"));
+    repaintNow(this);
+    if (path.isEmpty())
+        return;
+    m_bdfFolder = folderOf(path);
+    const QByteArray cards = loadMergeModel(this, scene, path) ? scene->contactForceCards()
+                                                               : QByteArray();
+    if (!writeBdfMerge(path, bdfMergeFileName(path, nyBdfMergeKind::ContactForces),
+                       nyBdfMergeKind::ContactForces, cards))
+        return;
+    nyDialogs::information(this, QStringLiteral("merge BDF"),
+                           QStringLiteral("Forces for contact nodes are added to BDF file"));
+}
+
+void nyWinMain::onActionContactBDF()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QString path =
+        nyDialogs::getOpenFileName(this, QStringLiteral("Open bdf file"), m_bdfFolder,
+                                   QStringLiteral("Model Files (*.bdf);;All Files (*)"));
+    repaintNow(this);
+    if (path.isEmpty())
+        return;
+    m_bdfFolder = folderOf(path);
+    loadMergeModel(this, scene, path);
+    QBuffer deck;
+    deck.open(QIODevice::WriteOnly);
+    scene->writeContactConstraintCards(&deck);
+    const QByteArray cards = deck.data();
+    if (!writeBdfMerge(path, bdfMergeFileName(path, nyBdfMergeKind::ContactConstraints),
+                       nyBdfMergeKind::ContactConstraints, cards))
+        return;
+    nyDialogs::information(this, QStringLiteral("merge BDF"),
+                           QStringLiteral("MPC for contact nodes are added to BDF file"));
+}

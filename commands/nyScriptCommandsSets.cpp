@@ -1,0 +1,440 @@
+// The script commands of sets of fixtures and holes, of all fixtures and of modified fixtures:
+// the executable form of the lines that the delete and modify undo commands write.
+
+#include "commands/nyScriptCommands.h"
+#include "commands/nyScriptManager.h"
+#include "commands/nyScriptText.h"
+#include "commands/nyTermText.h"
+#include "commands/nyUndoCommands.h"
+#include "commands/nyUndoWindow.h"
+#include "scene/nyClampTerm.h"
+#include "scene/nyDrillTerm.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyProbeTerm.h"
+
+#include <QScriptContext>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr bool kExactly = false;
+
+const QStringList kStageFastenerProbeTrees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
+const QStringList kFastenerStageProbeTrees = {"fillFastenerTree", "fillStageTree", "fillProbeTree"};
+const QStringList kHoleFastenerProbeTrees = {"fillHoleTree", "fillFastenerTree", "fillProbeTree"};
+
+QScriptValue answer(int code)
+{
+    return QScriptValue(code);
+}
+
+bool isHoleKind(int type)
+{
+    return type == FIXTURE_RIVET || type == FIXTURE_FASTENER || type == FIXTURE_DRILL;
+}
+
+bool isTermType(int type)
+{
+    return type >= FIXTURE_RIVET && type <= FIXTURE_HOLE;
+}
+
+// The distinct entries from the highest down: removing in this order never shifts an entry
+// still to be handled, whatever order the list has, and an entry listed twice is handled once
+// (a second pass would reach the term that moved into its place).
+QVector<int> highestFirst(QVector<int> entries)
+{
+    std::sort(entries.begin(), entries.end(), std::greater<int>());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    return entries;
+}
+
+// The arguments of the six set commands: a type list (or, for the hole sets, one type name), an
+// index list and a term list read with those types. Codes 2, 3, 4 for a wrong kind and 13 for a
+// list that does not read, then 7 without a scene.
+struct nySetArguments
+{
+    nySetArguments(QScriptContext* c, bool holes, const QString& termListName,
+                   const QString& termItemName)
+        : a(c, 3, kExactly)
+    {
+        const QString typesText = a.string(0);
+        if (holes) {
+            holeType = fixtureTypeFromScriptName(unquotedScriptName(typesText));
+        } else {
+            a.require(!a.ok() || readFixtureTypeListText(typesText, "FixtureTypes", types),
+                      SCRIPT_BAD_SET_TEXT);
+        }
+        const QString indicesText = a.string(1);
+        a.require(!a.ok() || readIntListText(indicesText, "Indices", indices), SCRIPT_BAD_SET_TEXT);
+        const QString termsText = a.string(2);
+        if (a.ok()) {
+            const bool read =
+                holes ? readUniformTermListText(termsText, termListName, termItemName, holeType,
+                                                owned.terms)
+                      : readTermListText(termsText, termListName, termItemName, types, owned.terms);
+            a.require(read, SCRIPT_BAD_SET_TEXT);
+        }
+        scene = a.scene();
+    }
+
+    nyScriptArguments a;
+    QVector<int> types;
+    int holeType = -1;
+    QVector<int> indices;
+    nyOwnedTerms owned;
+    nyNetScene* scene = nullptr;
+};
+
+} // namespace
+
+QScriptValue scriptDeleteFixtureSet(QScriptContext* c, QScriptEngine*)
+{
+    nySetArguments s(c, false, "Fixtures", "Fixture");
+    if (!s.a.ok())
+        return answer(s.a.code());
+    // The term list was read only to be checked.
+    for (int position : highestFirst(s.indices))
+        s.scene->removeStageFixture(position, false); // refused outside the stage
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptAddFixtureSet(QScriptContext* c, QScriptEngine*)
+{
+    nySetArguments s(c, false, "Fixtures", "Fixture");
+    if (!s.a.ok())
+        return answer(s.a.code());
+    // Up to the shorter list: a term without a position has nowhere to go.
+    const int count = std::min(s.owned.terms.size(), s.indices.size());
+    for (int k = 0; k < count; ++k)
+        s.scene->insertTerm(s.owned.terms[k], s.indices[k]);
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptDeleteHolesSet(QScriptContext* c, QScriptEngine*)
+{
+    nySetArguments s(c, true, "Holes", "Hole");
+    if (!s.a.ok())
+        return answer(s.a.code());
+    for (int index : highestFirst(s.indices)) {
+        if (nyHoleTerm* h = s.scene->hole(index))
+            s.scene->deleteHole(h); // a hole that still holds a fixture stays
+    }
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptAddHolesSet(QScriptContext* c, QScriptEngine*)
+{
+    nySetArguments s(c, true, "Holes", "Hole");
+    if (!s.a.ok())
+        return answer(s.a.code());
+    const int count = std::min(s.owned.terms.size(), s.indices.size());
+    for (int k = 0; k < count; ++k) {
+        const int index = s.indices[k];
+        if (s.owned.terms[k]->type != FIXTURE_HOLE || !s.scene->insertTerm(s.owned.terms[k], index))
+            continue;
+        // The fixtures of the later holes follow them up, as deleting moved them down.
+        for (int i = 0; i < s.scene->stageFixtureCount(); ++i) {
+            auto* fixture = dynamic_cast<nyFixtureTerm*>(s.scene->stageFixture(i));
+            if (fixture && fixture->isFastenerKind() && fixture->holeIndex >= index)
+                ++fixture->holeIndex;
+        }
+    }
+    if (count > 0 && s.scene->m_pickingReady)
+        s.scene->buildHoleGlyphs(s.scene->m_glyphSize); // the new holes get their cones
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptClearHolesSet(QScriptContext* c, QScriptEngine*)
+{
+    nySetArguments s(c, false, "Fixtures", "Fixture");
+    if (!s.a.ok())
+        return answer(s.a.code());
+    for (int k = s.indices.size() - 1; k >= 0; --k) {
+        const nyHoleTerm* h = s.scene->hole(s.indices[k]);
+        if (!h || !h->installedFixture)
+            continue;
+        const int position = s.scene->equalStageFixtureIndex(h->installedFixture);
+        if (position >= 0)
+            s.scene->removeStageFixture(position, false);
+    }
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptFillHolesSet(QScriptContext* c, QScriptEngine*)
+{
+    nySetArguments s(c, false, "Fixtures", "Fixture");
+    if (!s.a.ok())
+        return answer(s.a.code());
+    // Each fixture goes into the hole of its own hole index; the index list was only checked.
+    for (const nyThroughConnectionTerm* term : qAsConst(s.owned.terms)) {
+        if (const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term))
+            s.scene->installFixture(fixture, fixture->holeIndex);
+    }
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptDeleteAllFixtures(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 0, kExactly);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+    for (int i = scene->stageFixtureCount() - 1; i >= 0; --i)
+        scene->removeStageFixture(i, false);
+    nyUndoSteps::refresh(kFastenerStageProbeTrees);
+    nyUndoSteps::repaint();
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptRestoreAllFixtures(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 2, kExactly);
+    QVector<int> types;
+    const QString typesText = a.string(0);
+    a.require(!a.ok() || readFixtureTypeListText(typesText, "FixtureTypes", types),
+              SCRIPT_BAD_SET_TEXT);
+    nyOwnedTerms owned;
+    const QString termsText = a.string(1);
+    a.require(!a.ok() || readTermListText(termsText, "Fixtures", "Fixture", types, owned.terms),
+              SCRIPT_BAD_SET_TEXT);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+    for (const nyThroughConnectionTerm* term : qAsConst(owned.terms)) {
+        const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term);
+        if (fixture && isHoleKind(term->type))
+            scene->installFixture(fixture, fixture->holeIndex);
+        else
+            scene->addTerm(term);
+    }
+    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    nyUndoSteps::repaint();
+    return answer(SCRIPT_OK);
+}
+
+namespace {
+
+// An empty term of type read from a description by the reader of its kind ("Fixture",
+// "Clamp", "Probe" or "Hole", quotes removed); read tells whether the reader accepted it.
+std::unique_ptr<nyThroughConnectionTerm> readDescription(int type, const QString& text, bool& read)
+{
+    std::unique_ptr<nyThroughConnectionTerm> term(createTerm(type));
+    read = false;
+    if (auto* fixture = dynamic_cast<nyFixtureTerm*>(term.get()); fixture && isHoleKind(type))
+        read = readFixtureTermText(text, "Fixture", fixture, true);
+    else if (auto* clamp = dynamic_cast<nyClampTerm*>(term.get()))
+        read = readClampTermText(text, "Clamp", clamp, true);
+    else if (auto* probe = dynamic_cast<nyProbeTerm*>(term.get()))
+        read = readProbeTermText(text, "Probe", probe, true);
+    else if (auto* hole = dynamic_cast<nyHoleTerm*>(term.get()))
+        read = readHoleTermText(text, "Hole", hole, true);
+    return term;
+}
+
+// A hole takes a new diameter: it moves to the link of that diameter, and its cones to the
+// new size.
+void resizeHole(nyNetScene* scene, nyHoleTerm* h, float size)
+{
+    scene->unlinkHole(h);
+    const float ratio = h->size != 0.0f ? size / h->size : 1.0f;
+    h->size = size;
+    h->rescaleGlyphs(ratio);
+    scene->linkHole(h);
+}
+
+// The fixture at a stage position takes every field of term; a fixture of another kind is
+// first replaced by one of the term's kind, so that a fixture's class always matches its type
+// code. A hole has no place in the stage: such a term changes nothing. keepIndex keeps the
+// fixture's own index field. False when nothing changed.
+bool copyIntoStageFixture(nyNetScene* scene, int position, const nyThroughConnectionTerm* term,
+                          bool keepIndex)
+{
+    nyThroughConnectionTerm* target = scene->stageFixture(position);
+    if (!target || !term || term->type == FIXTURE_HOLE || !isTermType(term->type))
+        return false;
+    const int index = target->index;
+    if (target->type != term->type)
+        target = nyUndoSteps::replaceWithKind(scene, position, term->type);
+    target->copyFrom(term);
+    if (keepIndex)
+        target->index = index;
+    return true;
+}
+
+} // namespace
+
+QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 4, kExactly);
+    const int type = fixtureTypeFromScriptName(unquotedScriptName(a.string(0)));
+    const int mask = a.number(1);
+    const QString descriptionText = a.string(2);
+    a.require(isTermType(type), SCRIPT_UNEXPECTED_TERM_TYPE);
+    std::unique_ptr<nyThroughConnectionTerm> description;
+    if (a.ok()) {
+        bool read = false;
+        description = readDescription(type, descriptionText, read);
+        a.require(read, SCRIPT_BAD_THIRD_ARGUMENT);
+    }
+    QVector<int> indices;
+    const QString indicesText = a.string(3);
+    a.require(!a.ok() || readIntListText(indicesText, "Indices", indices), SCRIPT_BAD_SET_TEXT);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+
+    constexpr int kDiameter = nyCommandModiFixtureSet::MASK_DIAMETER;
+    constexpr int kKind = nyCommandModiFixtureSet::MASK_KIND;
+    constexpr int kPosition = nyCommandModiFixtureSet::MASK_POSITION;
+    constexpr int kName = nyCommandModiFixtureSet::MASK_NAME;
+    constexpr int kForce = nyCommandModiFixtureSet::MASK_FORCE;
+
+    // Applied by the description's own type (the one its base fields give).
+    const auto* record = dynamic_cast<const nyFixtureTerm*>(description.get());
+    const auto* holeRecord = dynamic_cast<const nyHoleTerm*>(description.get());
+    if (record && isHoleKind(description->type)) {
+        for (int position : qAsConst(indices)) {
+            auto* fixture = dynamic_cast<nyFixtureTerm*>(scene->stageFixture(position));
+            if (!fixture || !fixture->isFastenerKind())
+                continue; // no fixture of a hole there
+            if ((mask & kKind) && fixture->type != description->type) {
+                // The replacement keeps the fields and the hole of the fixture it replaces, as
+                // the undoable change does, and takes its place in the stage and the hole.
+                std::unique_ptr<nyThroughConnectionTerm> old(fixture->clone());
+                auto* fresh = dynamic_cast<nyFixtureTerm*>(
+                    nyUndoSteps::replaceWithKind(scene, position, description->type));
+                if (!fresh || !old)
+                    continue;
+                fresh->copyFrom(old.get());
+                fresh->type = description->type;
+                fixture = fresh;
+            }
+            if (mask & kDiameter)
+                fixture->diameter = record->diameter;
+            if (mask & kForce) {
+                if (auto* drill = dynamic_cast<nyDrillTerm*>(fixture)) {
+                    const int p = drill->partIndices.indexOf(record->partIndex);
+                    if (p >= 0 && p < drill->partForces.size())
+                        drill->partForces[p] = record->forceN;
+                } else {
+                    fixture->forceN = record->forceN;
+                    fixture->forceX = fixture->normal.x * record->forceN;
+                    fixture->forceY = fixture->normal.y * record->forceN;
+                    fixture->forceZ = fixture->normal.z * record->forceN;
+                }
+            }
+        }
+    } else if (holeRecord && description->type == FIXTURE_HOLE) {
+        for (int index : qAsConst(indices)) {
+            nyHoleTerm* h = scene->hole(index);
+            if (!h)
+                continue;
+            if (mask & kName)
+                h->name = holeRecord->name;
+            if (mask & kDiameter)
+                resizeHole(scene, h, holeRecord->size);
+            if (mask & kPosition) {
+                // Only the parts that both have: nothing beyond the hole's own lists.
+                for (int i = 0; i < holeRecord->posStart.size(); ++i) {
+                    if (i < h->posStart.size())
+                        h->posStart[i] = holeRecord->posStart[i];
+                    if (i < h->posEnd.size() && i < holeRecord->posEnd.size())
+                        h->posEnd[i] = holeRecord->posEnd[i];
+                    if (i < h->glyphMatrices.size() && i < holeRecord->glyphMatrices.size()) {
+                        for (int e = 12; e <= 14; ++e)
+                            h->glyphMatrices[i][e] = holeRecord->glyphMatrices[i][e];
+                    }
+                }
+            }
+        }
+    }
+    // A clamp text carries no per-part forces and a probe nothing the mask selects: clamps and
+    // probes stay as they are.
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptRollbackFixtureSet(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 3, kExactly);
+    const int type = fixtureTypeFromScriptName(unquotedScriptName(a.string(0)));
+    nyOwnedTerms owned;
+    const QString termsText = a.string(1);
+    a.require(!a.ok() ||
+                  readUniformTermListText(termsText, "Fixtures", "Fixture", type, owned.terms),
+              SCRIPT_BAD_SET_TEXT);
+    QVector<int> indices;
+    const QString indicesText = a.string(2);
+    a.require(!a.ok() || readIntListText(indicesText, "Indices", indices), SCRIPT_BAD_SET_TEXT);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+
+    const int count = std::min(owned.terms.size(), indices.size());
+    for (int k = 0; k < count; ++k) {
+        const nyThroughConnectionTerm* term = owned.terms[k];
+        const auto* holeTerm = dynamic_cast<const nyHoleTerm*>(term);
+        if (holeTerm && term->type == FIXTURE_HOLE) {
+            nyHoleTerm* h = scene->hole(indices[k]);
+            if (!h)
+                continue;
+            scene->unlinkHole(h);
+            if (h->size != 0.0f && holeTerm->size != h->size)
+                h->rescaleGlyphs(holeTerm->size / h->size);
+            // A hole text never carries its fixture: the hole keeps the one it holds.
+            nyFixtureTerm* installed = h->installedFixture;
+            h->copyFrom(term);
+            h->installedFixture = installed;
+            scene->linkHole(h);
+        } else {
+            copyIntoStageFixture(scene, indices[k], term, false);
+        }
+    }
+    // The fixtures sit in the holes their hole indices name again.
+    nyUndoSteps::attach(scene);
+    return answer(SCRIPT_OK);
+}
+
+namespace {
+
+QScriptValue modifyFixtureCommand(QScriptContext* c, bool keepIndex)
+{
+    nyScriptArguments a(c, 3, kExactly);
+    const int position = a.number(0);
+    const int type = fixtureTypeFromScriptName(unquotedScriptName(a.string(1)));
+    const QString descriptionText = a.string(2);
+    a.require(isTermType(type), SCRIPT_UNEXPECTED_TERM_TYPE);
+    std::unique_ptr<nyThroughConnectionTerm> description;
+    if (a.ok()) {
+        bool read = false; // not looked at: the term keeps what the reader has set
+        description = readDescription(type, descriptionText, read);
+        // A text whose own type names no kind has nothing a fixture could become.
+        a.require(isTermType(description->type), SCRIPT_UNEXPECTED_TERM_TYPE);
+    }
+    nyNetScene* scene = a.scene();
+    a.require(!a.ok() || (position >= 0 && position < scene->stageFixtureCount()),
+              SCRIPT_BAD_FIXTURE_INDEX);
+    if (!a.ok())
+        return answer(a.code());
+    if (copyIntoStageFixture(scene, position, description.get(), keepIndex))
+        nyUndoSteps::attach(scene);
+    nyUndoSteps::refresh(kHoleFastenerProbeTrees);
+    nyUndoSteps::repaint();
+    return answer(SCRIPT_OK);
+}
+
+} // namespace
+
+QScriptValue scriptModifyFixture(QScriptContext* c, QScriptEngine*)
+{
+    return modifyFixtureCommand(c, true);
+}
+
+QScriptValue scriptRollbackFixture(QScriptContext* c, QScriptEngine*)
+{
+    return modifyFixtureCommand(c, false);
+}

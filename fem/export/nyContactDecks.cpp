@@ -1,0 +1,282 @@
+// The contact-force and contact-constraint decks written after a bulk-data model's own cards.
+
+#include "scene/nyNetScene.h"
+
+#include "fem/export/nyBdfFieldWriters.h"
+#include "fem/model/nyBdfModel.h"
+#include "fem/model/nyFemConnector.h"
+#include "fem/nyPointProjector.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyComplexNode.h"
+#include "nets/nyMultinet.h"
+#include "nets/nyQuadraticProblemSet.h"
+#include "solvers/nyQuadraticProblem.h"
+
+#include <QIODevice>
+
+#include <cstdarg>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One constrained direction of a closed pair.
+struct nyContactRecord
+{
+    int gridA = 0;
+    int gridB = 0;
+    int gridP = 0;
+    nyV3d pointP{0.0f, 0.0f, 0.0f};
+    nyV3d direction{0.0f, 0.0f, 0.0f};
+    float value = 0.0f;
+    int kind = 3; // 3 normal, 1 or 2 the tangential directions
+};
+
+QByteArray fmt(const char* format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(1, 2);
+QByteArray fmt(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const QString text = QString::vasprintf(format, args);
+    va_end(args);
+    return text.toLatin1();
+}
+
+float component(const nyV3d& v, int c)
+{
+    return c == 1 ? v.x : c == 2 ? v.y : v.z;
+}
+
+// Order of the first node's components in the MPC card, by kind and direction.
+void componentOrder(const nyContactRecord& r, int order[3])
+{
+    const nyV3d& d = r.direction;
+    const int* chosen = nullptr;
+    static const int z32[3] = {3, 2, 1}, y23[3] = {2, 3, 1}, x12[3] = {1, 2, 3}, x31[3] = {3, 1, 2};
+    if (r.kind == 3)
+        chosen = std::fabs(d.z) > 1e-5f ? z32 : y23;
+    else if (r.kind == 2)
+        chosen = std::fabs(d.y) > 1e-5f ? y23 : z32;
+    else
+        chosen = std::fabs(d.x) > 1e-5f ? x12 : x31;
+    std::copy(chosen, chosen + 3, order);
+}
+
+bool writeAll(QIODevice* device, const QByteArray& bytes)
+{
+    return device->write(bytes) == bytes.size();
+}
+
+} // namespace
+
+QByteArray nyNetScene::contactForceCards() const
+{
+    QByteArray out = "LOAD     54      1.      1.       1\r\n";
+    const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
+    if (!net || !m_pointProjector || !m_pointProjector->model())
+        return out;
+    for (const qint32 index : net->computedNodeIndices(false)) {
+        if (index < 0 || index >= m_netNodes.size())
+            continue;
+        const nyNetNode& node = m_netNodes.at(index);
+        if (!(length(node.m_appliedLoad) > 0.0f) && !(length(node.m_force) > 0.0f))
+            continue;
+        const nyProjectionResult at = m_pointProjector->locate(node.m_position, 1e-5f);
+        if (at.gridIds.size() != 1)
+            continue;
+        out += fmt("%-8s%-16i%-16i%-16i%-16.1f", "FORCE*", 1, at.gridIds[0], 0, 1.0);
+        out += "\r\n*       ";
+        // Subtracted from +0 so that a zero component is not written as a negative zero.
+        const nyV3d n = nyV3d{0.0f, 0.0f, 0.0f} - 10.0f * node.m_appliedLoad - node.m_force;
+        bdfAppendLargeReal(out, n.x);
+        bdfAppendLargeReal(out, n.y);
+        bdfAppendLargeReal(out, n.z);
+        out += "\r\n";
+    }
+    return out;
+}
+
+void nyNetScene::writeContactConstraintCards(QIODevice* device) const
+{
+    const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
+    if (!device || !net)
+        return;
+    const int netIndex = net->m_index;
+    const QVector<qint32> computed = net->computedNodeIndices(m_threeD);
+    const nyQuadraticProblem* problem =
+        m_threeD && m_problemSet ? m_problemSet->find(netIndex, 0, true, 0) : nullptr;
+
+    QVector<nyContactRecord> records;
+    for (int ci = 0; ci < m_complexNodes.size(); ++ci) {
+        const nyComplexNode& complex = m_complexNodes.at(ci);
+        if (!complex.m_net || complex.m_net->m_index != netIndex)
+            continue;
+        const QVector<qint32> parts = complex.partIndices();
+        for (const nyNodePairGap& pair : complex.m_pairs) {
+            if (!(std::fabs(pair.gap) <= 1e-5f) || pair.nodeA < 0 || pair.nodeB < 0 ||
+                pair.nodeA >= m_netNodes.size() || pair.nodeB >= m_netNodes.size())
+                continue;
+            const nyNetNode& a = m_netNodes.at(pair.nodeA);
+            const nyNetNode& b = m_netNodes.at(pair.nodeB);
+            const int posA = computed.indexOf(pair.nodeA);
+            const int posB = computed.indexOf(pair.nodeB);
+            const int directions = m_threeD && a.m_is3D && b.m_is3D ? 3 : 1;
+            for (int j = 0; j < directions; ++j) {
+                nyV3d va = a.m_normal, vb = b.m_normal;
+                if (j == 1) {
+                    va = a.m_tangent;
+                    vb = b.m_tangent;
+                } else if (j == 2) {
+                    va = cross(a.m_normal, a.m_tangent);
+                    vb = cross(b.m_normal, b.m_tangent);
+                }
+                float relative = 0.0f;
+                if (j > 0) {
+                    // Without a solution, or for a node outside the computed list, there is no
+                    // tangential displacement to test: the pair keeps its normal record only.
+                    if (!problem || posA < 0 || posB < 0 ||
+                        size_t(std::max(posA, posB) + j) >= problem->m_solution.size())
+                        break;
+                    relative = float(problem->m_solution[size_t(posA + j)] -
+                                     problem->m_solution[size_t(posB + j)]);
+                    if (std::fabs(std::fabs(relative) - m_tangentialGap) > 1e-5f)
+                        continue;
+                }
+                nyV3d direction = 0.5f * (va + vb);
+                if (directions == 1) {
+                    if (partName(parts.value(0, -1)).contains(QLatin1String("wing")))
+                        direction = a.m_normal;
+                    else if (partName(parts.value(1, -1)).contains(QLatin1String("wing")))
+                        direction = b.m_normal;
+                }
+                const float len = length(direction);
+                if (len > 0.0f)
+                    direction = direction * (1.0f / len);
+                nyContactRecord r;
+                r.gridA = a.m_id + 1;
+                r.gridB = b.m_id + 1;
+                r.gridP = m_nextEntityId + records.size();
+                r.pointP = a.m_position + 10.0f * direction;
+                r.direction = direction;
+                if (j == 0) {
+                    r.kind = 3;
+                    r.value = pair.initialGap;
+                } else {
+                    r.kind = j;
+                    r.value = relative > 0.0f   ? -m_tangentialGap
+                              : relative < 0.0f ? m_tangentialGap
+                                                : 0.0f;
+                }
+                records.append(r);
+            }
+        }
+    }
+    if (records.isEmpty())
+        return;
+
+    const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr;
+    QVector<int> modelSets;
+    QByteArray modelCards;
+    if (model) {
+        for (const nyFemConnector* connector : model->mpcConnectors()) {
+            modelSets.append(connector->id());
+            connector->writeCard(modelCards);
+        }
+    }
+    const int firstSet = modelSets.isEmpty()
+                             ? 1
+                             : *std::max_element(modelSets.begin(), modelSets.end()) + 1;
+
+    // 1. One MPCADD set over the model's sets and the new ones.
+    QByteArray out = "$ Multipoint Constraints of Group : \r\nMPCADD  " + fmt("%-8d", 3);
+    QVector<int> sets = modelSets;
+    for (int k = 0; k < records.size(); ++k)
+        sets.append(firstSet + k);
+    int counter = 2;
+    for (const int set : sets) {
+        out += fmt("%-8d", set);
+        if (++counter == 9) {
+            out += "\r\n        ";
+            counter = 1;
+        }
+    }
+    out += "\r\n";
+    if (!writeAll(device, out))
+        return;
+    // 2. The model's own MPC cards.
+    if (!writeAll(device, modelCards))
+        return;
+
+    // 3. The new MPC cards.
+    const QByteArray continuation = "\r\n" + QByteArray(16, ' ');
+    out = "$ MPC Constraints for Points : \r\n";
+    for (int k = 0; k < records.size(); ++k) {
+        const nyContactRecord& r = records[k];
+        int order[3];
+        componentOrder(r, order);
+        out += fmt("%-8s%-8d", "MPC", firstSet + k);
+        for (int t = 0; t < 3; ++t) {
+            out += fmt("%-8d%-8d", r.gridA, order[t]);
+            bdfAppendSmallReal(out, 0.0f - component(r.direction, order[t]));
+            if (t == 1)
+                out += continuation;
+        }
+        for (int c = 1; c <= 3; ++c) {
+            out += fmt("%-8d%-8d", r.gridB, c);
+            bdfAppendSmallReal(out, component(r.direction, c));
+            if (c != 2)
+                out += continuation;
+        }
+        out += fmt("%-8d%-8d%-8s", r.gridP, r.kind, " 1.") + "\r\n";
+    }
+    if (!writeAll(device, out))
+        return;
+
+    // 4. The additional grid points.
+    out = "$ Additional nodes for MPC : \r\n";
+    for (const nyContactRecord& r : records) {
+        out += fmt("%-8s%-8d%-8s", "GRID", r.gridP, " ");
+        bdfAppendSmallReal(out, r.pointP.x);
+        bdfAppendSmallReal(out, r.pointP.y);
+        bdfAppendSmallReal(out, r.pointP.z);
+        out += "\r\n";
+    }
+    if (!writeAll(device, out))
+        return;
+
+    // 5. The load case: a dummy force and the enforced displacements.
+    out = "$ Loads for Load Case : MPC\r\n" + fmt("%-8s%-8d%-8d%-8d", "SPCADD", 2, 8, 52) +
+          "\r\n$ Dummy Force Required to Activate the Enforced Displacements\r\n" +
+          fmt("%-8s%-8d%-8d%16s", "FORCE", 50, m_nextEntityId, "0.") +
+          fmt("%-8s%-8s%-8s", ".57735", ".57735", ".57735") +
+          "\r\n$ Enforced Displacements for Load Set : MPC\r\n";
+    for (const nyContactRecord& r : records) {
+        const float d1 = r.kind == 1 ? 0.0f - r.value : 0.0f;
+        const float d2 = r.kind == 2 ? 0.0f - r.value : 0.0f;
+        const float d3 = r.kind == 3 ? 0.0f - r.value : 0.0f;
+        out += fmt("%-8s%-8d%-8d%-8d", "SPCD", 54, r.gridP, 1);
+        bdfAppendSmallReal(out, d1);
+        out += fmt("%-8d%-8d", r.gridP, 2);
+        bdfAppendSmallReal(out, d2);
+        out += "\r\n" + fmt("%-8s%-8d%-8d%-8d", "SPCD", 54, r.gridP, 3);
+        bdfAppendSmallReal(out, d3);
+        out += "\r\n";
+    }
+    if (!writeAll(device, out))
+        return;
+
+    // 6. The additional points held, and the end of the deck.
+    const int first = m_nextEntityId;
+    const int last = m_nextEntityId + records.size() - 1;
+    out = "$ Displacement Constraints of Load Set : MPC\r\n";
+    if (records.size() == 1) {
+        out += fmt("%-8s%-8d%-8s%-8d", "SPC1", 52, "123456", first) + "\r\n";
+        out += fmt("%-8s%-8d%-8s%-8d", "SPC1", 8, "123456", first) + "\r\n";
+    } else {
+        out += fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", 52, "123456", first, "THRU", last) + "\r\n";
+        out += fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", 8, "  3   ", first, "THRU", last) + "\r\n";
+    }
+    out += "\r\nENDDATA\r\n";
+    writeAll(device, out);
+}

@@ -1,0 +1,398 @@
+// The window's gap file and stencil actions, driven through their tool-bar actions with
+// scripted dialogs.
+
+#include "app/nyWinMain.h"
+#include "core/nyAppSettings.h"
+#include "core/nyResources.h"
+#include "gaps/nyGapStencil.h"
+#include "gaps/nyStgModeChoice.h"
+#include "nets/nyMultinet.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyToolBar.h"
+#include "view/nyGlWidget.h"
+
+#include "nySampleWriter.h"
+#include "nyScriptedDialogs.h"
+#include "nyTestDir.h"
+#include "nyTestProject.h"
+#include "tests/gaps/nyStencilTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WindowGapsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nyInitResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_oldHome = qgetenv("HOME");
+        QDir().mkpath(m_dir.file("home"));
+        qputenv("HOME", m_dir.file("home").toLocal8Bit());
+        appSettings().clear();
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        qputenv("HOME", m_oldHome);
+        appSettings().clear();
+        appSettings().sync();
+    }
+
+    nyWinMain& open(const QString& project)
+    {
+        m_window = std::make_unique<nyWinMain>();
+        m_window->init();
+        m_window->resize(800, 632);
+        m_window->setStartProject(project);
+        m_window->onSignalTimerIntro();
+        return *m_window;
+    }
+
+    nyWinMain& openSample()
+    {
+        nySampleLayout layout;
+        layout.columns = 12;
+        layout.rows = 4;
+        return open(writeSampleProject(m_dir.file("sample"), layout));
+    }
+
+    void trigger(const QString& text)
+    {
+        QAction* action = m_window->getHorToolBar()->action(text);
+        ASSERT_NE(action, nullptr) << text.toStdString();
+        action->setEnabled(true);
+        action->trigger();
+    }
+
+    nyNetScene* scene() const { return m_window->view()->scene(); }
+
+    nyGapField initialGaps() const
+    {
+        nyGapField field;
+        scene()->initialGapField(field);
+        return field;
+    }
+
+    // The field with every value plus delta.
+    static nyGapField shifted(nyGapField field, float delta)
+    {
+        for (QVector<float>& entry : field)
+            for (float& v : entry)
+                v += delta;
+        return field;
+    }
+
+    // Dialogs of kinds other than file and folder dialogs, as "title|text".
+    static QStringList boxes(const nyScriptedDialogs& dialogs)
+    {
+        QStringList list;
+        for (const nyScriptedDialogs::Shown& s : dialogs.m_shown)
+            if (s.kind != "open" && s.kind != "openMany" && s.kind != "save" && s.kind != "dir")
+                list << s.kind + "|" + s.title + "|" + s.text;
+        return list;
+    }
+
+    nyTestDir m_dir;
+    QByteArray m_oldHome;
+    std::unique_ptr<nyWinMain> m_window;
+};
+
+} // namespace
+
+TEST_F(WindowGapsTest, TextGapsOfSeveralNetsAreLoadedFromAFolderAndSavedPerNet)
+{
+    nyTestProjectLayout layout;
+    layout.netCount = 2;
+    const nyTestProject project = writeTestProject(m_dir.file("two"), layout);
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    nyWinMain& w = open(project.projectFile);
+    ASSERT_NE(scene(), nullptr);
+    ASSERT_EQ(scene()->multinet()->m_nets.size(), 1);
+    const QString data = w.dataPath();
+
+    // Too few "initgap" files: the specific warning, then the reader's text.
+    QDir().mkpath(m_dir.file("few"));
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("few"));
+        trigger("Load Init gap from txt file");
+        ASSERT_GE(dialogs.m_shown.size(), 1);
+        EXPECT_EQ(dialogs.m_shown[0].kind, "dir");
+        EXPECT_EQ(dialogs.m_shown[0].title, "Open Directory with txt gaps...");
+        EXPECT_EQ(dialogs.m_shown[0].dir, data);
+        EXPECT_EQ(boxes(dialogs),
+                  (QStringList{"warning|Can't read gap from txt|Number of input files is less "
+                               "than number of multinets",
+                               "warning|Can't read gap from txt|Number of files is not enough"}));
+    }
+
+    // Net 1 given the base net's file: its nodes are not in net 1.
+    QDir().mkpath(m_dir.file("wrong"));
+    ASSERT_TRUE(QFile::copy(project.initialGapFiles[0], m_dir.file("wrong/a_initgap0.txt")));
+    ASSERT_TRUE(QFile::copy(project.initialGapFiles[0], m_dir.file("wrong/a_initgap1.txt")));
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("wrong"));
+        trigger("Load Init gap from txt file");
+        EXPECT_EQ(boxes(dialogs),
+                  QStringList{"warning|Can't read gap from txt|Node doesn't exist"});
+    }
+
+    // The saved initial gaps: one file per net, the base cut at the folder's dot.
+    QDir().mkpath(m_dir.file("out.v1"));
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("out.v1/gaps"));
+        trigger("Save Init gap to txt file");
+        ASSERT_EQ(dialogs.m_shown.size(), 1);
+        EXPECT_EQ(dialogs.m_shown[0].title, "Save gap to txt ...");
+        EXPECT_EQ(dialogs.m_shown[0].text, "Txt files (*.txt);;All Files (*)");
+    }
+    EXPECT_TRUE(QFile::exists(m_dir.file("out_initgap_net0.txt")));
+    EXPECT_TRUE(QFile::exists(m_dir.file("out_initgap_net1.txt")));
+
+    // The project's own files under "initgap" names load, after a change of the gaps.
+    const nyGapField before = initialGaps();
+    scene()->setInitialGapField(shifted(before, 1.0f));
+    QDir().mkpath(m_dir.file("good"));
+    ASSERT_TRUE(QFile::copy(project.initialGapFiles[0], m_dir.file("good/a_initgap0.txt")));
+    ASSERT_TRUE(QFile::copy(project.initialGapFiles[1], m_dir.file("good/a_initgap1.txt")));
+    {
+        nyScriptedDialogs dialogs;
+        w.getHorToolBar()->action("Save Init gap to txt file")->setEnabled(false);
+        dialogs.answer(m_dir.file("good"));
+        trigger("Load Init gap from txt file");
+        EXPECT_EQ(boxes(dialogs), QStringList{"information|Read gap from txt|Initial gap is "
+                                              "loaded successfully"});
+        EXPECT_TRUE(w.getHorToolBar()->action("Save Init gap to txt file")->isEnabled());
+    }
+    // The nets' own stacks have their gaps from the files again.
+    const nyGapField after = initialGaps();
+    int restored = 0;
+    for (int i = 0; i < after.size(); ++i)
+        restored += after[i] == before[i] ? 1 : 0;
+    EXPECT_GE(restored, after.size() * 2 / 3);
+}
+
+TEST_F(WindowGapsTest, BinGapsAreSavedLoadedComparedAndSolvedAsACloud)
+{
+    nyWinMain& w = openSample();
+    ASSERT_NE(scene(), nullptr);
+    const QString data = w.dataPath();
+    const nyGapField original = initialGaps();
+
+    // Save: starts in the data folder (no test folder yet), remembers the folder.
+    QDir().mkpath(m_dir.file("bins"));
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("bins/a.bin"));
+        trigger("Save Init gap to bin file");
+        ASSERT_EQ(dialogs.m_shown.size(), 1);
+        EXPECT_EQ(dialogs.m_shown[0].title, "Save gap to bin...");
+        EXPECT_EQ(dialogs.m_shown[0].text, "Bin Files (*.bin);;All Files (*)");
+        EXPECT_EQ(dialogs.m_shown[0].dir, data);
+    }
+    ASSERT_TRUE(QFile::exists(m_dir.file("bins/a.bin")));
+    scene()->setInitialGapField(shifted(original, 0.5f));
+    ASSERT_TRUE(scene()->saveRandomGapToBinFile(m_dir.file("bins/b.bin"), true));
+
+    // Load: starts in the remembered folder; the loaded gap is solved and shown.
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("bins/a.bin"));
+        trigger("Load Init gap from bin file");
+        ASSERT_GE(dialogs.m_shown.size(), 1);
+        EXPECT_EQ(dialogs.m_shown[0].title, "Load gap from bin...");
+        EXPECT_EQ(dialogs.m_shown[0].dir, m_dir.file("bins"));
+        EXPECT_EQ(boxes(dialogs), QStringList());
+    }
+    EXPECT_EQ(initialGaps(), original);
+
+    // Compare: the test folder is made; unequal counts warn; a pair appends to the log.
+    QDir().mkpath(m_dir.file("single"));
+    QFile::copy(m_dir.file("bins/a.bin"), m_dir.file("single/a.bin"));
+    QDir().mkpath(m_dir.file("empty"));
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("bins"));
+        dialogs.answer(m_dir.file("empty"));
+        trigger("Compare Init gaps");
+        ASSERT_EQ(dialogs.m_shown.size(), 3);
+        EXPECT_EQ(dialogs.m_shown[0].title, "Open Directory with bin gaps...");
+        EXPECT_EQ(dialogs.m_shown[0].dir, data + "/gaps_TEST/");
+        EXPECT_EQ(boxes(dialogs),
+                  QStringList{"warning|Warning|Different number of gaps in two folders"});
+        dialogs.answer(m_dir.file("bins"));
+        dialogs.answer(m_dir.file("single"));
+        trigger("Compare Init gaps");
+    }
+    const QByteArray log = QFile(data + "/gaps_TEST/gaps_comparison_log.txt").exists()
+                               ? m_dir.read("sample/gaps_TEST/gaps_comparison_log.txt")
+                               : QByteArray();
+    EXPECT_TRUE(log.startsWith("New comparison:\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\r\na.bin  0  0  0    0  ")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\r\nb.bin  ")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith("\r\n\r\n"));
+
+    // The remembered folder deleted: the bin dialogs fall back to the test folder.
+    ASSERT_TRUE(QDir(m_dir.file("single")).removeRecursively());
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("single/a.bin"));
+        trigger("Load Init gap from bin file"); // the file is gone: the scene's box
+        trigger("Load statistics");
+        ASSERT_GE(dialogs.m_shown.size(), 3);
+        EXPECT_EQ(dialogs.m_shown.last().kind, "open");
+        EXPECT_EQ(dialogs.m_shown.last().dir, data + "/gaps_TEST/");
+    }
+
+    // Cloud: each file solved and saved; the project keeps the last file's initial gap.
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("bins"));
+        dialogs.answer(m_dir.file("cloud/out"));
+        trigger("Save cloud of current gaps");
+        ASSERT_GE(dialogs.m_shown.size(), 2);
+        EXPECT_EQ(dialogs.m_shown[0].title, "Choose folder with initial gaps");
+        EXPECT_EQ(dialogs.m_shown[1].title, "Choose output folder");
+        EXPECT_EQ(boxes(dialogs), QStringList());
+    }
+    EXPECT_EQ(QDir(m_dir.file("cloud/out")).entryList(QDir::Files),
+              (QStringList{"a_gap0.bin", "a_gap0_net0.dat", "b_gap1.bin", "b_gap1_net0.dat"}));
+    EXPECT_EQ(initialGaps(), shifted(original, 0.5f));
+    EXPECT_EQ(w.progressBar(), nullptr);
+}
+
+TEST_F(WindowGapsTest, StgDataAsksForTheModeThatTheMasterNamesAllow)
+{
+    openSample();
+    ASSERT_NE(scene(), nullptr);
+    {
+        nyScriptedDialogs dialogs;
+        trigger("Load Init gaps based on stg points");
+        EXPECT_EQ(boxes(dialogs), QStringList{"warning|Error|There is no stg template"});
+    }
+
+    auto addStencil = [this](const QString& master) {
+        auto* stencil = new nyGapStencil;
+        stencil->m_part1 = 0;
+        stencil->m_part2 = 1;
+        fillStencil(*stencil, {stgPoint(0, 0, 0, master, 0.1f), stgPoint(1, 0, 0, "x", 0.1f)},
+                    {true, false});
+        scene()->m_stencils.append(stencil);
+    };
+    struct Case {
+        QStringList masters;
+        QStringList buttons;
+        QString text;
+    };
+    const QVector<Case> cases = {
+        {{"A1"}, {"Standard loading", "Auto A/B", "Cancel"},
+         "There are A and B points in stg template."},
+        {{"C1"}, {"Standard loading", "Auto C/D", "Cancel"},
+         "There are A, B, C and D points in stg template."},
+        {{"C1", "A1"},
+         {"Standard loading", "Auto A/B", "Auto C/D", "Auto A/B/C/D", "Mix A/B and C/D", "Cancel"},
+         "There are A, B, C and D points in stg template."},
+    };
+    for (const Case& c : cases) {
+        qDeleteAll(scene()->m_stencils);
+        scene()->m_stencils.clear();
+        for (const QString& m : c.masters)
+            addStencil(m);
+        nyScriptedDialogs dialogs; // no answer: the Escape key, which is Cancel
+        trigger("Load Init gaps based on stg points");
+        ASSERT_EQ(dialogs.m_shown.size(), 1) << c.masters.join(",").toStdString();
+        const nyScriptedDialogs::Shown& box = dialogs.m_shown[0];
+        EXPECT_EQ(box.kind, "details");
+        EXPECT_EQ(box.title, "Loading gap to stg points");
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.informativeText, "Please, choose the loading mode:");
+        EXPECT_EQ(box.detailedText, stgModeDetailedText());
+        EXPECT_EQ(box.buttonTexts, c.buttons);
+    }
+
+    // A chosen mode asks for the data file; a file that cannot be read gives the error box.
+    nyScriptedDialogs dialogs;
+    dialogs.answer(1);
+    dialogs.answer(m_dir.file("missing.txt"));
+    trigger("Load Init gaps based on stg points");
+    ASSERT_GE(dialogs.m_shown.size(), 2);
+    EXPECT_EQ(dialogs.m_shown[1].title, "Open file with gaps for stg Points...");
+    EXPECT_EQ(dialogs.m_shown[1].text, "Txt files ( *.txt);;All Files (*)");
+    EXPECT_EQ(boxes(dialogs).last(),
+              "warning|Error|Gaps were not loaded. Check file or stg template");
+    EXPECT_EQ(m_window->progressBar(), nullptr);
+}
+
+TEST_F(WindowGapsTest, SavedStencilsReadBackAndAnUnreadableFileGetsItsOwnBox)
+{
+    nyWinMain& w = openSample();
+    ASSERT_NE(scene(), nullptr);
+    nyNetScene* s = scene();
+    // Two stencils of the one part pair, on net nodes.
+    for (int pair = 0; pair < 2; ++pair) {
+        auto* stencil = new nyGapStencil;
+        stencil->m_part1 = pair;
+        stencil->m_part2 = 1 - pair;
+        QVector<nyStgPoint> points;
+        for (int k = 0; k < 4; ++k) {
+            const nyNetNode n = s->m_netNodes.at(k * 2 + pair);
+            points << stgPoint(n.m_position.x, n.m_position.y, n.m_position.z,
+                               QString("A%1").arg(k), 0.1f * k, k * 2 + pair);
+        }
+        fillStencil(*stencil, points, {true, true, true, false});
+        stencil->addQuadrangle(stgQuadrangle(*stencil, 1, 2, 3, 4));
+        s->m_stencils.append(stencil);
+    }
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("t.stg"));
+        trigger("Save stg template");
+        ASSERT_EQ(dialogs.m_shown.size(), 1);
+        EXPECT_EQ(dialogs.m_shown[0].title, "Save Current stencil...");
+        EXPECT_EQ(dialogs.m_shown[0].dir, w.dataPath());
+    }
+    const QByteArray first = m_dir.read("t_0_1.stg");
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(first.contains(QByteArray(" 4  -") +
+                               QByteArray::number(s->m_netNodes.at(6).m_id) + "  "));
+    ASSERT_FALSE(m_dir.read("t_1_0.stg").isEmpty());
+    EXPECT_FALSE(QFile::exists(m_dir.file("t.stg")));
+
+    qDeleteAll(s->m_stencils);
+    s->m_stencils.clear();
+    nyScriptedDialogs dialogs;
+    dialogs.answer(QStringList{m_dir.file("t_0_1.stg"), m_dir.file("gone.stg"),
+                               m_dir.file("t_1_0.stg")});
+    trigger("Reset stg template");
+    ASSERT_GE(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].kind, "openMany");
+    EXPECT_EQ(dialogs.m_shown[0].title, "Open stg template file...");
+    EXPECT_EQ(dialogs.m_shown[0].text, "Stencil gap files ( *.stg);;All Files (*)");
+    // The third file is of the same (unordered) pair: the reader asks before rewriting, and
+    // the scripted "No" keeps the stencil read from the first file.
+    EXPECT_EQ(boxes(dialogs),
+              (QStringList{"critical|Error reading stg file|\r\nCan't open file : \r\ngone.stg\r\n",
+                           "warning|Read init gap stencil|Do you want to rewrite existing stencil?"}));
+    ASSERT_EQ(s->m_stencils.size(), 1);
+    const nyGapStencil& read = *s->m_stencils[0];
+    EXPECT_EQ(read.m_part1, 0);
+    EXPECT_EQ(read.m_masterPoints, (QVector<int>{1, 2, 3}));
+    EXPECT_EQ(read.m_slavePoints, QVector<int>{4});
+    EXPECT_EQ(read.point(3).node, 6);
+    EXPECT_FLOAT_EQ(read.point(2).gap, 0.2f);
+    EXPECT_EQ(read.point(2).name, "A2");
+}

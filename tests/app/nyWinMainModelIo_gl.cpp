@@ -1,0 +1,193 @@
+// The window's fastening-file and model import and export actions, driven through the tool
+// bar's actions with scripted dialogs on a small generated sample.
+
+#include "app/nyWinMain.h"
+#include "core/nyAppSettings.h"
+#include "core/nyResources.h"
+#include "fem/nyPointProjector.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyToolBar.h"
+#include "view/nyGlWidget.h"
+
+#include "nyBdfDeck.h"
+#include "nySampleWriter.h"
+#include "nyScriptedDialogs.h"
+#include "nyTestDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WindowModelIoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nyInitResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_oldHome = qgetenv("HOME");
+        QDir().mkpath(m_dir.file("home"));
+        qputenv("HOME", m_dir.file("home").toLocal8Bit());
+        appSettings().clear();
+
+        nySampleLayout layout;
+        layout.columns = 16;
+        layout.rows = 4;
+        const QString project = writeSampleProject(m_dir.file("sample"), layout);
+        m_window = std::make_unique<nyWinMain>();
+        m_window->init();
+        m_window->resize(800, 632);
+        m_window->setStartProject(project);
+        m_window->onSignalTimerIntro();
+        m_scene = m_window->view()->scene();
+        // Installed after the window's own provider, so that it answers every dialog.
+        m_dialogs = std::make_unique<nyScriptedDialogs>();
+    }
+
+    void TearDown() override
+    {
+        m_dialogs.reset();
+        m_window.reset();
+        qputenv("HOME", m_oldHome);
+        appSettings().clear();
+        appSettings().sync();
+    }
+
+    // Triggers the tool-bar action with the file name the user picks.
+    void trigger(const QString& action, const QVariant& answer = QVariant())
+    {
+        if (answer.isValid())
+            m_dialogs->answer(answer);
+        QAction* a = m_window->getHorToolBar()->action(action);
+        ASSERT_NE(a, nullptr) << action.toStdString();
+        a->trigger();
+    }
+
+    const nyScriptedDialogs::Shown& shown(int i) const { return m_dialogs->m_shown.at(i); }
+
+    nyTestDir m_dir;
+    QByteArray m_oldHome;
+    std::unique_ptr<nyWinMain> m_window;
+    std::unique_ptr<nyScriptedDialogs> m_dialogs;
+    nyNetScene* m_scene = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowModelIoTest, ExportFolderIsRememberedOnlyByExportNet)
+{
+    ASSERT_NE(m_scene, nullptr);
+    QDir().mkpath(m_dir.file("nets"));
+    QDir().mkpath(m_dir.file("zones"));
+
+    trigger("Export net", m_dir.file("nets/plate.net"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 1);
+    EXPECT_EQ(shown(0).kind, QStringLiteral("save"));
+    EXPECT_EQ(shown(0).title, QStringLiteral("Export net..."));
+    EXPECT_EQ(shown(0).text, QStringLiteral("CalcNet Files (*.net);;All Files (*)"));
+    EXPECT_TRUE(shown(0).dir.isEmpty());
+    EXPECT_FALSE(QDir(m_dir.file("nets")).entryList({"*.net"}).isEmpty());
+
+    trigger("Export contact zone", m_dir.file("zones/zone"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(1).title, QStringLiteral("Export contact zone..."));
+    EXPECT_EQ(shown(1).dir, m_dir.file("nets"));
+    EXPECT_TRUE(QFile::exists(m_dir.file("zones/zone.jac")));
+    EXPECT_TRUE(QFile::exists(m_dir.file("zones/zone.ntc")));
+
+    // A name already ending in "jac" gets nothing appended.
+    trigger("Export contact zone", m_dir.file("zones/second.JAC"));
+    EXPECT_EQ(shown(2).dir, m_dir.file("nets"));
+    EXPECT_TRUE(QFile::exists(m_dir.file("zones/second.JAC")));
+    EXPECT_TRUE(QFile::exists(m_dir.file("zones/second.ntc")));
+    EXPECT_FALSE(QFile::exists(m_dir.file("zones/second.JAC.jac")));
+
+    trigger("Export net"); // cancelled: no change
+    EXPECT_EQ(shown(3).dir, m_dir.file("nets"));
+    EXPECT_EQ(m_window->exportFolder(), m_dir.file("nets"));
+}
+
+TEST_F(WindowModelIoTest, FasteningTableExportOnTheSample)
+{
+    ASSERT_NE(m_scene, nullptr);
+    trigger("Export fast data in Excel", m_dir.file("table.csv"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 1);
+    EXPECT_EQ(shown(0).title, QStringLiteral("Save export file as ..."));
+    EXPECT_EQ(shown(0).text, QStringLiteral("Excel (*.csv);;Text file (*.txt);;All Files (*)"));
+    const QByteArray table = m_dir.read("table.csv");
+    const QByteArray header =
+        "Full number of installed fixtures;" + QByteArray::number(m_scene->stageFixtureCount()) +
+        "\r\nFull number of holes;" + QByteArray::number(m_scene->m_holes.size()) +
+        "\r\n\r\nPart:;" + m_scene->partName(0).toLatin1() + "\r\n";
+    EXPECT_TRUE(table.startsWith(header)) << table.left(200).constData();
+    EXPECT_EQ(table.count("Part:;"), m_scene->netPartCount());
+}
+
+TEST_F(WindowModelIoTest, ImportFailuresAreReported)
+{
+    ASSERT_NE(m_scene, nullptr);
+    m_dir.write("grid.dat", "no grid here\r\n");
+    trigger("Load coordinate grid", m_dir.file("missing.dat"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(0).title, QStringLiteral("Load Grid"));
+    EXPECT_EQ(shown(1).kind, QStringLiteral("warning"));
+    EXPECT_EQ(shown(1).title, QStringLiteral("Can't load coordinate grid"));
+    EXPECT_EQ(shown(1).text, "Error while reading " + m_dir.file("missing.dat"));
+    // The path stays in the project, as the user chose it.
+    EXPECT_EQ(m_scene->m_project.coordinateGrid, m_dir.file("missing.dat"));
+
+    m_dialogs->m_shown.clear();
+    trigger("Load gravity", m_dir.file("missing.dat"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(0).title, QStringLiteral("Open file list for gravity load "));
+    EXPECT_EQ(shown(1).kind, QStringLiteral("information"));
+    EXPECT_EQ(shown(1).title, QStringLiteral("Read gravityfile"));
+    EXPECT_EQ(shown(1).text, QStringLiteral("Error: gravity couldn't be uploaded"));
+
+    m_dialogs->m_shown.clear();
+    trigger("Load tangential gap in holes", m_dir.file("missing.txt"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(1).title, QStringLiteral("Load tangential gaps from file"));
+    EXPECT_EQ(shown(1).text, QStringLiteral("Can't read gaps from this file"));
+}
+
+TEST_F(WindowModelIoTest, MergesWriteBesideTheInputAndRememberItsFolder)
+{
+    ASSERT_NE(m_scene, nullptr);
+    QDir().mkpath(m_dir.file("fem"));
+    m_dir.write("fem/wing.BDF", deck({line8({"GRID", "1", "", "0.", "0.", "0."}), "",
+                                      line8({"MPCADD", "9", "1"}), "ENDDATA"}));
+    trigger("Add contact MPC to bdf file", m_dir.file("fem/wing.BDF"));
+    ASSERT_GE(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(0).title, QStringLiteral("Open bdf file"));
+    EXPECT_EQ(shown(0).text, QStringLiteral("Model Files (*.bdf);;All Files (*)"));
+    EXPECT_TRUE(shown(0).dir.isEmpty());
+    EXPECT_EQ(m_dialogs->m_shown.last().title, QStringLiteral("merge BDF"));
+    EXPECT_EQ(m_dialogs->m_shown.last().text,
+              QStringLiteral("MPC for contact nodes are added to BDF file"));
+    EXPECT_TRUE(m_dir.read("fem/wing_contact.bdf")
+                    .startsWith(line8({"GRID", "1", "", "0.", "0.", "0."}) + "\r\n"));
+    EXPECT_FALSE(m_dir.read("fem/wing_contact.bdf").contains("MPCADD  9"));
+
+    // A file that is no deck (a broken compressed one): the box says so and the merge still
+    // runs, beside the input without overwriting it; the folder is kept.
+    m_dialogs->m_shown.clear();
+    m_dir.write("fem/notes.qz", "\x01\x02\r\nENDDATA\r\n");
+    trigger("Add contact forces to bdf file", m_dir.file("fem/notes.qz"));
+    EXPECT_EQ(shown(0).dir, m_dir.file("fem"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 3);
+    EXPECT_EQ(shown(1).title, QStringLiteral("Read bdf file"));
+    EXPECT_EQ(shown(1).text, QStringLiteral("File can't be read"));
+    EXPECT_EQ(shown(2).text, QStringLiteral("Forces for contact nodes are added to BDF file"));
+    EXPECT_EQ(m_dir.read("fem/notes.qz"), QByteArray("\x01\x02\r\nENDDATA\r\n"));
+    EXPECT_EQ(m_dir.read("fem/notes.qz_contForce.bdf"), QByteArray("\x01\x02\r\n"));
+    EXPECT_EQ(m_window->bdfFolder(), m_dir.file("fem"));
+}

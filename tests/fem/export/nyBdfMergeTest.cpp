@@ -1,0 +1,71 @@
+#include "fem/export/nyBdfMerge.h"
+#include "nyTestDir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(BdfMerge, OutputNames)
+{
+    const struct
+    {
+        const char* input;
+        nyBdfMergeKind kind;
+        const char* output;
+    } cases[] = {
+        {"/d/wing.bdf", nyBdfMergeKind::ContactForces, "/d/wing_contForce.bdf"},
+        {"/d/WING.BDF", nyBdfMergeKind::ContactForces, "/d/WING_contForce.bdf"},
+        {"/d/wing.Bdf", nyBdfMergeKind::ContactConstraints, "/d/wing_contact.bdf"},
+        {"/d/a.bdf.b.bdf", nyBdfMergeKind::ContactConstraints, "/d/a_contact.bdf.b_contact.bdf"},
+        // Without ".bdf" the name would equal the input: the suffix is appended instead.
+        {"/d/wing.dat", nyBdfMergeKind::ContactForces, "/d/wing.dat_contForce.bdf"},
+        {"/d/wing", nyBdfMergeKind::ContactConstraints, "/d/wing_contact.bdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(bdfMergeFileName(c.input, c.kind), QString::fromLatin1(c.output));
+    }
+}
+
+TEST(BdfMerge, HeadStopsAtTheStopLineAndDropsEmptyLines)
+{
+    const QByteArray input = "GRID    1\n\r\nMPCADD  9\r\nCQUAD4  5\r\n$ enddata\r\n"
+                             "ENDDATA\r\nGRID    2\r\n";
+    EXPECT_EQ(bdfMergeHead(input, nyBdfMergeKind::ContactForces),
+              QByteArray("GRID    1\r\nMPCADD  9\r\nCQUAD4  5\r\n$ enddata\r\n"));
+    EXPECT_EQ(bdfMergeHead(input, nyBdfMergeKind::ContactConstraints),
+              QByteArray("GRID    1\r\n"));
+    // The words count anywhere in the line, in their own letter case only.
+    EXPECT_EQ(bdfMergeHead("A\r\n$ mpcadd\rB  ENDDATA\r\nC\r\n",
+                           nyBdfMergeKind::ContactConstraints),
+              QByteArray("A\r\n$ mpcadd\r\n"));
+    EXPECT_TRUE(bdfMergeHead("ENDDATA\r\nGRID\r\n", nyBdfMergeKind::ContactForces).isEmpty());
+}
+
+TEST(BdfMerge, WritesHeadAndCardsBesideTheInput)
+{
+    nyTestDir dir;
+    dir.write("model.BDF", "GRID    1\n\nENDDATA\n");
+    const QString input = dir.file("model.BDF");
+    const QString output = bdfMergeFileName(input, nyBdfMergeKind::ContactForces);
+    EXPECT_EQ(output, dir.file("model_contForce.bdf"));
+    ASSERT_TRUE(writeBdfMerge(input, output, nyBdfMergeKind::ContactForces, "FORCE*  1\r\n"));
+    EXPECT_EQ(dir.read("model_contForce.bdf"), QByteArray("GRID    1\r\nFORCE*  1\r\n"));
+    // A first line holding ENDDATA leaves only the cards.
+    dir.write("end.bdf", "ENDDATA\r\nGRID    1\r\n");
+    ASSERT_TRUE(writeBdfMerge(dir.file("end.bdf"), dir.file("end_contForce.bdf"),
+                              nyBdfMergeKind::ContactForces, "CARDS\r\n"));
+    EXPECT_EQ(dir.read("end_contForce.bdf"), QByteArray("CARDS\r\n"));
+
+    // An input without ".bdf" is kept whole: the merge goes to a new file.
+    dir.write("deck.dat", "GRID    7\r\nENDDATA\r\n");
+    const QString plain = dir.file("deck.dat");
+    ASSERT_TRUE(writeBdfMerge(plain, bdfMergeFileName(plain, nyBdfMergeKind::ContactConstraints),
+                              nyBdfMergeKind::ContactConstraints, "MPCADD\r\n"));
+    EXPECT_EQ(dir.read("deck.dat"), QByteArray("GRID    7\r\nENDDATA\r\n"));
+    EXPECT_EQ(dir.read("deck.dat_contact.bdf"), QByteArray("GRID    7\r\nMPCADD\r\n"));
+
+    EXPECT_FALSE(writeBdfMerge(dir.file("missing.bdf"), dir.file("missing_contact.bdf"),
+                               nyBdfMergeKind::ContactConstraints, "X\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.file("missing_contact.bdf")));
+}

@@ -1,0 +1,105 @@
+#include "fem/model/nyBdfModel.h"
+#include "fem/nyPointProjector.h"
+
+#include "nyBdfDeck.h"
+#include "nyTestDir.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 3 x 3 quadrilateral (grids 11 to 14) and beside it a triangle (12, 15, 13), both facing +z.
+struct ProjectorTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        const QByteArray text = deck({line8({"GRID", "11", "", "0.0", "0.0", "0.0"}),
+                                      line8({"GRID", "12", "", "3.0", "0.0", "0.0"}),
+                                      line8({"GRID", "13", "", "3.0", "3.0", "0.0"}),
+                                      line8({"GRID", "14", "", "0.0", "3.0", "0.0"}),
+                                      line8({"GRID", "15", "", "6.0", "0.0", "0.0"}),
+                                      line8({"MAT1", "1", "70000.", "", "0.3"}),
+                                      line8({"PSHELL", "5", "1", "1.0", "1"}),
+                                      line8({"CQUAD4", "1", "5", "11", "12", "13", "14"}),
+                                      line8({"CTRIA3", "2", "5", "12", "15", "13"})});
+        ASSERT_TRUE(dir.write("plate.bdf", text));
+        auto* model = new nyBdfModel;
+        ASSERT_TRUE(model->load(dir.file("plate.bdf"))) << qPrintable(model->errorText());
+        projector.setModel(model);
+    }
+
+    void expectResult(const nyProjectionResult& r, const QVector<qint32>& ids,
+                      const QVector<double>& weights)
+    {
+        ASSERT_EQ(r.gridIds, ids);
+        ASSERT_EQ(r.weights.size(), weights.size());
+        for (int i = 0; i < weights.size(); ++i)
+            EXPECT_NEAR(r.weights[i], weights[i], 1e-5) << "weight " << i;
+    }
+
+    nyTestDir dir;
+    nyPointProjector projector;
+};
+
+} // namespace
+
+TEST_F(ProjectorTest, LocateOnGridEdgeAndFace)
+{
+    // A grid point wins over the edges and faces it also lies on.
+    expectResult(projector.locate({3, 3, 0}, 1e-5f), {13}, {1.0});
+    expectResult(projector.locate({1.5f, 0, 0}, 1e-5f), {11, 12}, {0.5, 0.5});
+    expectResult(projector.locate({1, 0, 0}, 1e-5f), {11, 12}, {2.0 / 3, 1.0 / 3});
+    expectResult(projector.locate({4, 1, 0}, 1e-5f), {12, 15, 13}, {1.0 / 3, 1.0 / 3, 1.0 / 3});
+    // Inside the quadrilateral: corners c3, c4, c1, c2 with the bilinear weights.
+    expectResult(projector.locate({1, 2, 0}, 1e-5f), {13, 14, 11, 12},
+                 {2.0 / 9, 4.0 / 9, 2.0 / 9, 1.0 / 9});
+    EXPECT_TRUE(projector.locate({1, 2, 2}, 1e-5f).isEmpty());
+    EXPECT_EQ(projector.locate({1.5f, 0, 0}, 1e-5f).pointIndex, 0);
+    // Without a model nothing is placed.
+    nyPointProjector empty;
+    EXPECT_TRUE(empty.locate({3, 3, 0}, 1e-5f).isEmpty());
+}
+
+TEST_F(ProjectorTest, NearestProjection)
+{
+    // Two above the quadrilateral: its foot (1, 2, 0) with corners c1, c4, c3, c2.
+    const nyProjectionResult above = projector.projectNearest({1, 2, 2}, 10.0f);
+    expectResult(above, {11, 14, 13, 12}, {2.0 / 9, 4.0 / 9, 2.0 / 9, 1.0 / 9});
+    ASSERT_EQ(projector.m_projectedPoints.size(), 1);
+    EXPECT_NEAR(projector.m_projectedPoints[0].x, 1.0f, 1e-5f);
+    EXPECT_NEAR(projector.m_projectedPoints[0].y, 2.0f, 1e-5f);
+    EXPECT_NEAR(projector.m_projectedPoints[0].z, 0.0f, 1e-5f);
+
+    // Above the triangle: its foot's barycentric weights; behind it: no projection.
+    expectResult(projector.projectNearest({4, 1, 5}, 10.0f), {12, 15, 13},
+                 {1.0 / 3, 1.0 / 3, 1.0 / 3});
+    EXPECT_TRUE(projector.projectNearest({4, 1, -2}, 10.0f).isEmpty());
+    EXPECT_TRUE(projector.projectNearest({100, 100, 100}, 10.0f).isEmpty());
+    EXPECT_EQ(projector.m_projectedPoints.size(), 2);
+}
+
+TEST_F(ProjectorTest, ProjectAllAndWriteProjections)
+{
+    projector.m_points = {{1.5f, 0, 0}, {100, 100, 100}, {1, 2, 2}};
+    for (const char* name : {"A", "B", "C"})
+        projector.addPointName(name);
+    EXPECT_EQ(projector.projectAll(), 1);
+    ASSERT_EQ(projector.m_results.size(), 2);
+    EXPECT_EQ(projector.projection(0).pointIndex, 0);
+    EXPECT_EQ(projector.projection(1).pointIndex, 2);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(projector.writeProjections(&buffer));
+    EXPECT_EQ(buffer.data(), QByteArray("A 1.500 0.000 0.000\r\nC 1.000 2.000 0.000\r\n"));
+
+    // A point without a name is written with an empty one.
+    projector.m_pointNames = QStringList{"A"};
+    QBuffer unnamed;
+    unnamed.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(projector.writeProjections(&unnamed));
+    EXPECT_EQ(unnamed.data(), QByteArray("A 1.500 0.000 0.000\r\n 1.000 2.000 0.000\r\n"));
+    EXPECT_EQ(projector.pointName(5), QString());
+}
