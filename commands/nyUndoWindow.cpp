@@ -9,6 +9,8 @@
 #include "ui/nyToolBar.h"
 #include "view/nyGlWidget.h"
 
+#include <QUndoStack>
+
 namespace {
 
 nyUndoWindow s_mainWindowAccess;
@@ -44,6 +46,15 @@ void nyUndoWindow::redrawView()
     nyWinMain* window = nyWinMain::instance();
     if (window && window->view())
         window->view()->updateGL();
+}
+
+void nyUndoWindow::pushCommand(QUndoCommand* command)
+{
+    nyWinMain* window = nyWinMain::instance();
+    if (window && window->undoStack())
+        window->undoStack()->push(command);
+    else
+        delete command;
 }
 
 void nyUndoWindow::openProjectForScript(const QString& path)

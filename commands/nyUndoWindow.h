@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class nyNetScene;
+class QUndoCommand;
 class nyThroughConnectionTerm;
 
 // What an undo command reaches of the main window each time it runs. The commands keep no
@@ -25,6 +26,9 @@ public:
     virtual void setSelectionMode(int mode);
     // updateGL of the 3-D view: an immediate redraw.
     virtual void redrawView();
+    // Pushes a command on the main window's undo stack, which runs its redo; takes ownership.
+    // Without a window the command is deleted unrun.
+    virtual void pushCommand(QUndoCommand* command);
     // Opens a project for the script command OpenNyr: nyWinMain::openProjectForScript (a
     // relative path from the current folder, failures shown in boxes, the scene handed to the
     // view and the script manager). Nothing without a window.

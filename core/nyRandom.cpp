@@ -16,9 +16,25 @@ int randomDraw()
     return globalRandom().draw();
 }
 
+namespace {
+
+std::function<QTime()>& seedClock()
+{
+    static std::function<QTime()> s_clock;
+    return s_clock;
+}
+
+} // namespace
+
+void setRandomSeedClock(std::function<QTime()> clock)
+{
+    seedClock() = std::move(clock);
+}
+
 int seedRandomFromTime()
 {
-    return seedRandomFromTime(QTime::currentTime());
+    const std::function<QTime()>& clock = seedClock();
+    return seedRandomFromTime(clock ? clock() : QTime::currentTime());
 }
 
 int seedRandomFromTime(const QTime& now)

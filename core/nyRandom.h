@@ -40,6 +40,9 @@ int randomDraw();
 int seedRandomFromTime();
 // As above for a given local time of day.
 int seedRandomFromTime(const QTime& now);
+// Replaces the clock seedRandomFromTime() reads (tests fix the seed this way); an empty
+// function restores the local time of day.
+void setRandomSeedClock(std::function<QTime()> clock);
 
 // One normally distributed sample from the sum of twelve uniform draws of the shared generator.
 float gaussianRandom(float mean, float sigma);

@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
+
 class nyCalcNet;
 class nyNetModel;
 class nyQuadraticProblem;
@@ -65,6 +67,13 @@ public:
     // Solves the current net only, when the model changed, and updates the largest computed
     // gap and the hole gaps; the Calculate button then shows the running state.
     void solveCurrentNet();
+
+    // Replacement of the contact solution of one net: once the model needs computation,
+    // solveNet (and with it solveCurrentNet) calls it in place of the solvers; it writes the
+    // net's current gaps and answers what solveNet answers. Tests install a cheap deterministic
+    // one; an empty function restores the solvers.
+    using SolveHook = std::function<bool(nyMultinet& multinet, nyCalcNet& net)>;
+    static void setSolveHook(SolveHook hook);
 
     // The text of the "Warning" box that a solver status raises; empty for a status that
     // needs no message (0 and 2 among them).

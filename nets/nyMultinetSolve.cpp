@@ -22,7 +22,18 @@ namespace {
 // Status a solver leaves for an error it cannot name.
 constexpr int statusUnknownError = 5;
 
+nyMultinet::SolveHook& solveHook()
+{
+    static nyMultinet::SolveHook hook;
+    return hook;
+}
+
 } // namespace
+
+void nyMultinet::setSolveHook(SolveHook hook)
+{
+    solveHook() = std::move(hook);
+}
 
 QString nyMultinet::statusMessage(int status)
 {
@@ -102,6 +113,8 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     // 1.
     if (!m_scene->m_needsComputation)
         return true;
+    if (solveHook())
+        return solveHook()(*this, *net);
 
     // 2.
     const nySolveSettings s = m_scene->netSolveSettings();

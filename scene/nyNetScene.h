@@ -32,6 +32,7 @@ class nyMarkerBatch;
 class nyNetQuadrangle;
 class nyPointProjector;
 class nyQuadraticProblemSet;
+struct nyArrangeTask;
 
 // Number of default gap bounds of the verification statistics.
 constexpr int DEFAULT_BOUND_GAP_COUNT = 57;
@@ -179,6 +180,58 @@ public:
     // gap above -10 (the first of equals); gap receives it. -1 (gap -10) when none.
     int holeWithLargestGap(const QVector<qint32>& candidates, const QVector<qint32>& markers,
                            float& gap) const;
+
+    // Automatic arrangement of new temporary fasteners. The entries log their options, build
+    // the task, run the algorithm and return reportArrangeResult of its code; the algorithms
+    // install and remove fasteners in the live model while they search and leave only the
+    // pre-installed fixtures behind.
+
+    // Arranges numberToSet new fasteners (algorithms 0 to 5 of the number dialog).
+    int startArrangeByNumber(bool selectedOnly, int numberToSet, float radius, int algorithm,
+                             int iterations, float objectiveBound, bool useGapCloud,
+                             const QString& cloudFolder);
+    // The same keeping the installed fasteners: greedy placement, then their rearrangement.
+    int startRearrangeByNumber(bool selectedOnly, int numberToSet, float radius, int algorithm,
+                               int iterations, float objectiveBound, bool useGapCloud,
+                               const QString& cloudFolder);
+    // Arranges as few new fasteners as bring the largest gap down to requiredGap.
+    int startArrangeByGap(bool selectedOnly, float requiredGap, float radius, int algorithm,
+                          int iterations, bool useGapCloud, const QString& cloudFolder);
+    // The same keeping the installed fasteners.
+    int startRearrangeByGap(bool selectedOnly, float requiredGap, float radius, int algorithm,
+                            int iterations, bool useGapCloud, const QString& cloudFolder);
+    // Without selectedOnly the fixtures of the current stage (0 without one); with it the
+    // selected holes that hold a fixture.
+    int countInstalledFasteners(bool selectedOnly) const;
+    // Empties every candidate hole of the task, last first, and marks the model changed with
+    // the running look.
+    void removeArrangedFasteners(const nyArrangeTask& task);
+    // Removes the current stage's fixtures at positions first + count - 1 down to first
+    // (positions outside the stage skipped), emptying their holes; marks the model changed.
+    void removeLastStageFixtures(int first, int count);
+    // Solves the current net when the model needs it and keeps its largest gap and the hole
+    // gaps (nothing before the nets are loaded).
+    void solveCurrentNetForArrangement();
+    // The largest computed gap over the gap files of folder for the fixtures installed now;
+    // false (maxGap untouched) without a gap file or at a file that cannot be read.
+    bool maxGapOverGapCloud(const QString& folder, float& maxGap);
+    // The mean over the gap files of folder of the percentage of contact points whose largest
+    // computed gap is at least bound; false as maxGapOverGapCloud.
+    bool gapStatsOverGapCloud(const QString& folder, float bound, float& meanPercent);
+    // Places task.numberToSet fasteners: greedily, then by local moves within the radius.
+    // 1 done, 2 too few candidates, 5 no free candidate, 6 stopped, 16 gap cloud unusable.
+    // With byGap it also ends as soon as the best largest gap is within requiredGap and leaves
+    // that gap in m_maxComputedGap.
+    int arrangeByNumber(nyArrangeTask& task, QVector<qint32>& chosenHoles, bool byGap);
+    // Greedy placement of numberToSet fasteners: 7 done, 9 too few candidates, 10 no hole
+    // found, 11 stopped, 16 gap cloud unusable.
+    int autoAddFastenersByNumber(const nyArrangeTask& task, QVector<qint32>& chosenHoles);
+    // Greedy placement until the required gap: 7 done, 8 already met, 10 unreachable,
+    // 11 stopped, 16 gap cloud unusable.
+    int autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>& chosenHoles);
+    // Rearrangement of the installed fasteners (keeping their number, or with fewer by gap).
+    int rearrangeByNumber(nyArrangeTask& task, QVector<qint32>& chosenHoles, bool byGap);
+    int rearrangeByGap(nyArrangeTask& task, QVector<qint32>& chosenHoles, bool selectedOnly);
 
     // Point location on the net quadrangles. Nets are named by number: 0 the base net, b >= 1
     // the further net of index b. Points are model points.

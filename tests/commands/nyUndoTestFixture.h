@@ -25,7 +25,8 @@
 class nyTestUndoWindow : public nyUndoWindow
 {
 public:
-    explicit nyTestUndoWindow(nyRecordingServices& services) : m_services(services)
+    explicit nyTestUndoWindow(nyRecordingServices& services, QUndoStack* stack = nullptr)
+        : m_services(services), m_stack(stack)
     {
         install(this);
     }
@@ -43,6 +44,13 @@ public:
         m_services.m_calls << QString("selectionMode %1").arg(mode);
     }
     void redrawView() override { m_services.m_calls << "updateGL"; }
+    void pushCommand(QUndoCommand* command) override
+    {
+        if (m_stack)
+            m_stack->push(command);
+        else
+            delete command;
+    }
     // The window's project opening for scripts: recorded, then left to the test.
     void openProjectForScript(const QString& path) override
     {
@@ -52,6 +60,8 @@ public:
     }
 
     nyRecordingServices& m_services;
+    // The stack that pushCommand pushes on; not owned, may be null.
+    QUndoStack* m_stack = nullptr;
     nyNetScene* m_scene = nullptr;
     QStringList m_lines;
     nyScriptLog m_log;
@@ -122,7 +132,7 @@ protected:
     QString m_previousLog;
     nyRecordingServices m_services;
     nyScriptedDialogs m_dialogs;
-    nyTestUndoWindow m_window{m_services};
+    nyTestUndoWindow m_window{m_services, &m_stack};
     nyTestProject m_project;
     std::unique_ptr<nyNetScene> m_scene;
     QUndoStack m_stack;

@@ -1,0 +1,324 @@
+// The four entries of the automatic arrangement, the reaction to their result codes and the
+// helpers that every arrangement algorithm shares.
+
+#include "arrange/nyArrangeTask.h"
+#include "commands/nyUndoCommands.h"
+#include "commands/nyUndoWindow.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "core/nyErrorTexts.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+
+namespace {
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString cloudLine(bool useGapCloud, const QString& cloudFolder, const QString& otherwise)
+{
+    return useGapCloud ? "  optimization over gap cloud from " + cloudFolder + "\r\n" : otherwise;
+}
+
+// The options of an arrangement by number; rearrange adds the selected-holes line and uses the
+// rearrangement's algorithm legend.
+QString byNumberOptions(const nyNetScene* scene, bool rearrange, bool selectedOnly, int numberToSet,
+                        float radius, int algorithm, int iterations, float objectiveBound,
+                        bool useGapCloud, const QString& cloudFolder)
+{
+    QString text = "+++ ARRANGE BY NUMBER +++ ==> \r\n";
+    text += "  number of fasteners to set = " + QString::number(numberToSet) + "\r\n";
+    text +=
+        "  number of pre-installed    = " + QString::number(scene->stageFixtureCount()) + "\r\n";
+    text += "  algorithm number           = " + QString::number(algorithm) +
+            (rearrange ? "(0 - Initial positioning, 1 - const. radius, 2 - desc. radius, 3 - "
+                         "local opt.) \r\n"
+                       : "(0 - Initial positioning, 1 - geodesic positioning, 2 - const. "
+                         "radius, 3 - desc. radius, 4 - local opt.) \r\n");
+    text += "  number of iterations       = " + QString::number(iterations) + "\r\n";
+    text += "  localization radius        = " + arrangeNumber(radius) + "\r\n";
+    if (rearrange)
+        text += "  use only selected holes    = " + flag(selectedOnly) + "\r\n";
+    text += objectiveBound < 0.0f
+                ? QString("  minimizing maximum gap \r\n")
+                : "  minimizing % of points with gap >= " + arrangeNumber(objectiveBound) + "\r\n";
+    text += cloudLine(useGapCloud, cloudFolder, "  optimization for initial gap \r\n");
+    return text;
+}
+
+nyArrangeTask makeTask(const nyNetScene* scene, int algorithm, int iterations, float radius,
+                       int numberToSet, float requiredGap, float objectiveBound, bool useGapCloud,
+                       const QString& cloudFolder)
+{
+    nyArrangeTask task;
+    task.algorithm = algorithm;
+    task.iterations = iterations;
+    task.radius = radius;
+    task.preInstalled = scene->stageFixtureCount();
+    task.numberToSet = numberToSet;
+    task.requiredGap = requiredGap;
+    task.objectiveBound = objectiveBound;
+    task.useGapCloud = useGapCloud;
+    task.cloudFolder = cloudFolder;
+    return task;
+}
+
+} // namespace
+
+int nyNetScene::startArrangeByNumber(bool selectedOnly, int numberToSet, float radius,
+                                     int algorithm, int iterations, float objectiveBound,
+                                     bool useGapCloud, const QString& cloudFolder)
+{
+    // 1.
+    arrangeLog(byNumberOptions(this, false, selectedOnly, numberToSet, radius, algorithm,
+                               iterations, objectiveBound, useGapCloud, cloudFolder));
+    // 2.
+    nyArrangeTask task = makeTask(this, algorithm, iterations, radius, numberToSet, 0.0f,
+                                  objectiveBound, useGapCloud, cloudFolder);
+    collectCandidateHoles(selectedOnly, this, task);
+    QVector<qint32> chosenHoles;
+    // 3.
+    int code = ARRANGE_NO_DEFAULT_FASTENER;
+    if (candidatesHaveDefaultFasteners(this, task)) {
+        // 4.
+        if (algorithm == 1)
+            code = arrangeGeodesicByNumber(this, task, chosenHoles);
+        else if (algorithm == 5)
+            code = arrangeGeodesicByNumber2(this, task, chosenHoles);
+        else
+            code = arrangeByNumber(task, chosenHoles, false);
+    }
+    // 5.
+    return reportArrangeResult(code, this, chosenHoles);
+}
+
+int nyNetScene::startRearrangeByNumber(bool selectedOnly, int numberToSet, float radius,
+                                       int algorithm, int iterations, float objectiveBound,
+                                       bool useGapCloud, const QString& cloudFolder)
+{
+    // 1.
+    arrangeLog(byNumberOptions(this, true, selectedOnly, numberToSet, radius, algorithm, iterations,
+                               objectiveBound, useGapCloud, cloudFolder));
+    nyArrangeTask task = makeTask(this, algorithm, iterations, radius, numberToSet, 0.0f,
+                                  objectiveBound, useGapCloud, cloudFolder);
+    collectCandidateHoles(selectedOnly, this, task);
+    QVector<qint32> chosenHoles;
+    // 2.
+    int result = ARRANGE_BY_NUMBER_DONE;
+    if (numberToSet != 0) {
+        result =
+            reportArrangeResult(autoAddFastenersByNumber(task, chosenHoles), this, chosenHoles);
+    }
+    // 3.
+    if (algorithm < 1)
+        return result;
+    // 4. The second phase runs on whatever the first one installed.
+    task.numberToSet = 0;
+    task.preInstalled = countInstalledFasteners(selectedOnly);
+    collectSelectedHoles(selectedOnly, this, task);
+    chosenHoles.clear();
+    return reportArrangeResult(rearrangeByNumber(task, chosenHoles, false), this, chosenHoles);
+}
+
+int nyNetScene::startArrangeByGap(bool selectedOnly, float requiredGap, float radius, int algorithm,
+                                  int iterations, bool useGapCloud, const QString& cloudFolder)
+{
+    // 1.
+    QString text = "+++ ARRANGE BY GAP +++ ==> \r\n";
+    text += "  required gap                         = " + arrangeNumber(requiredGap) + "\r\n";
+    text +=
+        "  number of pre-installed fasteners    = " + QString::number(stageFixtureCount()) + "\r\n";
+    text += "  algorithm number                     = " + QString::number(algorithm) +
+            "(0 - Initial positioning, 1 - const. radius, 2 - desc. radius, 3 - local opt.)" +
+            "\r\n";
+    text += "  number of iterations                 = " + QString::number(iterations) + "\r\n";
+    text += "  localization radius                  = " + arrangeNumber(radius) + "\r\n";
+    text += cloudLine(useGapCloud, cloudFolder, "  optimization for initial gap\r\n");
+    arrangeLog(text);
+    // 2.
+    nyArrangeTask task = makeTask(this, algorithm, iterations, radius, 0, requiredGap, -1.0f,
+                                  useGapCloud, cloudFolder);
+    collectCandidateHoles(selectedOnly, this, task);
+    // 3.
+    QVector<qint32> chosenHoles;
+    return reportArrangeResult(arrangeByGap(this, task, chosenHoles), this, chosenHoles);
+}
+
+int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float radius,
+                                    int algorithm, int iterations, bool useGapCloud,
+                                    const QString& cloudFolder)
+{
+    // 1.
+    QString text = "+++ ARRANGE BY GAP +++ ==>\r\n";
+    text +=
+        "  required gap                                   = " + arrangeNumber(requiredGap) + "\r\n";
+    text += "  number of pre-installed fasteners in all model = " +
+            QString::number(stageFixtureCount()) + "\r\n";
+    text += "  algorithm number                               = " + QString::number(algorithm) +
+            "(0 - Initial positioning, 1 - const. radius, 2 - desc. radius, 3 - local opt.) " +
+            "\r\n";
+    text += "  number of iterations                           = " + QString::number(iterations) +
+            "\r\n";
+    text += "  localization radius                            = " + arrangeNumber(radius) + "\r\n";
+    text += "  use only selected holes                        = " + flag(selectedOnly) + "\r\n";
+    text += cloudLine(useGapCloud, cloudFolder, "  optimization for initial gap \r\n");
+    arrangeLog(text);
+    nyArrangeTask task = makeTask(this, algorithm, iterations, radius, 0, requiredGap, -1.0f,
+                                  useGapCloud, cloudFolder);
+    collectCandidateHoles(selectedOnly, this, task);
+    // 2.
+    QVector<qint32> chosenHoles;
+    const int result =
+        reportArrangeResult(autoAddFastenersByGap(task, chosenHoles), this, chosenHoles);
+    // 3.
+    if (algorithm < 1)
+        return result;
+    // 4.
+    task.numberToSet = 0;
+    task.preInstalled = countInstalledFasteners(selectedOnly);
+    collectSelectedHoles(selectedOnly, this, task);
+    return reportArrangeResult(rearrangeByGap(task, chosenHoles, selectedOnly), this, chosenHoles);
+}
+
+int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chosenHoles)
+{
+    QWidget* window = nyAppServices::instance().mainWindow();
+    switch (code) {
+    case ARRANGE_GAP_ALREADY_MET:
+    case ARRANGE_GREEDY_GAP_ALREADY_MET:
+        if (window)
+            nyDialogs::critical(window, "Error log", errorCodeText(130), QMessageBox::Ok);
+        break;
+    case ARRANGE_TOO_FEW_CANDIDATES:
+    case ARRANGE_GREEDY_TOO_FEW_CANDIDATES:
+        showErrorLog(131);
+        break;
+    case ARRANGE_STOPPED:
+    case ARRANGE_GREEDY_STOPPED:
+        showErrorLog(133);
+        break;
+    case ARRANGE_NEEDS_TWO_PARTS:
+        showErrorLog(153);
+        break;
+    case ARRANGE_NO_GEODESIC_DISTANCES:
+        showErrorLog(154);
+        break;
+    case ARRANGE_CANCELLED:
+        break;
+    case ARRANGE_NO_DEFAULT_FASTENER:
+        showErrorLog(155);
+        break;
+    case ARRANGE_GAP_CLOUD_FAILED:
+        showErrorLog(156);
+        break;
+    case ARRANGE_GAP_UNREACHABLE:
+    case ARRANGE_GREEDY_GAP_UNREACHABLE:
+        nyDialogs::warning(window, "AutoArrange log",
+                           QString("Required gap is unreachable with provided parameters \n") +
+                               "       minimum possible gap is " +
+                               arrangeNumber(scene ? scene->m_maxComputedGap : 0.0f),
+                           QMessageBox::Ok);
+        break;
+    default: {
+        QVector<int> holes;
+        for (qint32 h : chosenHoles)
+            holes << h;
+        nyUndoWindow::instance().pushCommand(new nyCommandAddFFEToSet(holes));
+        if (scene)
+            scene->setNeedsComputation(true, true);
+        break;
+    }
+    }
+    return code;
+}
+
+void collectCandidateHoles(bool selectedOnly, const nyNetScene* scene, nyArrangeTask& task)
+{
+    task.candidates.clear();
+    task.candidateInstalled.clear();
+    for (int i = 0; i < scene->m_holes.size(); ++i) {
+        const nyHoleTerm* h = scene->m_holes[i];
+        if (h->installedFixture || (selectedOnly && !h->selected))
+            continue;
+        task.candidates << i;
+        task.candidateInstalled << false;
+    }
+}
+
+void collectSelectedHoles(bool selectedOnly, const nyNetScene* scene, nyArrangeTask& task)
+{
+    task.candidates.clear();
+    task.candidateInstalled.clear();
+    for (int i = 0; i < scene->m_holes.size(); ++i) {
+        const nyHoleTerm* h = scene->m_holes[i];
+        if (selectedOnly && !h->selected)
+            continue;
+        task.candidates << i;
+        task.candidateInstalled << (h->installedFixture != nullptr);
+    }
+}
+
+bool candidatesHaveDefaultFasteners(const nyNetScene* scene, const nyArrangeTask& task)
+{
+    for (qint32 c : task.candidates) {
+        const nyHoleTerm* h = scene->hole(c);
+        if (!h || !scene->m_fixtureLibrary.find(h->defaultFastenerName))
+            return false;
+    }
+    return true;
+}
+
+int nyNetScene::countInstalledFasteners(bool selectedOnly) const
+{
+    if (!selectedOnly)
+        return stageFixtureCount();
+    int count = 0;
+    for (const nyHoleTerm* h : m_holes)
+        if (h->selected && h->installedFixture)
+            ++count;
+    return count;
+}
+
+void nyNetScene::removeArrangedFasteners(const nyArrangeTask& task)
+{
+    for (int i = task.candidates.size() - 1; i >= 0; --i) {
+        const nyHoleTerm* h = hole(task.candidates[i]);
+        if (h && h->installedFixture)
+            setHoleFastened(task.candidates[i], false);
+    }
+    setNeedsComputation(true, true);
+}
+
+void nyNetScene::removeLastStageFixtures(int first, int count)
+{
+    for (int i = first + count - 1; i >= first; --i) {
+        // removeStageFixture empties the fixture's hole, lets the stencil follow it when the
+        // project has a stiffness, and skips a position outside the stage.
+        removeStageFixture(i, true);
+    }
+    setNeedsComputation(true, true);
+}
+
+int holeListToMask(const QVector<qint32>& holes, const nyArrangeTask& task, candidateMask& mask)
+{
+    mask.fill(-1, task.candidates.size());
+    for (qint32 h : holes) {
+        const int position = task.candidates.indexOf(h);
+        if (position < 0)
+            return -1;
+        mask[position] = h;
+    }
+    return holes.size();
+}
+
+int maskToHoleList(QVector<qint32>& holes, const nyArrangeTask& task, const candidateMask& mask)
+{
+    holes.clear();
+    for (int i = 0; i < task.candidates.size() && i < mask.size(); ++i)
+        if (mask[i] != -1)
+            holes << task.candidates[i];
+    return holes.size();
+}

@@ -1,0 +1,237 @@
+// Greedy placement of new fasteners, one at a time into the empty candidate hole of largest
+// gap (over a gap cloud: the hole that most gap files vote for): by number and until a
+// required gap is reached.
+
+#include "arrange/nyArrangeProgress.h"
+#include "arrange/nyArrangeTask.h"
+#include "scene/nyNetScene.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+enum class nyChoice { Found, NoHole, CloudFailed };
+
+// The next hole: the free candidate of largest hole gap after a solve (single initial gap), or
+// the leader of one vote per gap file. gap receives the hole search's gap (of the last file).
+// markChanged solves afresh before the single search; by number the search relies on the solve
+// of the previous step.
+nyChoice chooseNextHole(nyNetScene* s, const nyArrangeTask& task, const candidateMask& mask,
+                        bool markChanged, int& position, float& gap)
+{
+    if (!task.useGapCloud) {
+        if (markChanged) {
+            s->setNeedsComputation(true, true);
+            s->solveCurrentNetForArrangement();
+        }
+        position = s->holeWithLargestGap(task.candidates, mask, gap);
+        return position == -1 ? nyChoice::NoHole : nyChoice::Found;
+    }
+    switch (voteOverGapCloud(s, task, mask, position, gap)) {
+    case 0:
+        return nyChoice::Found;
+    case ARRANGE_GAP_CLOUD_FAILED:
+        return nyChoice::CloudFailed;
+    default:
+        return nyChoice::NoHole;
+    }
+}
+
+QString installedPositions(const candidateMask& mask)
+{
+    return "\r\n Fasteners are installed in holes: \r\n" + arrangeOccupiedPositions(mask) + "\r\n";
+}
+
+} // namespace
+
+int nyNetScene::autoAddFastenersByNumber(const nyArrangeTask& task, QVector<qint32>& chosenHoles)
+{
+    const int n = task.candidates.size();
+    const int N = task.numberToSet;
+    // 1.
+    QElapsedTimer timer;
+    timer.start();
+    arrangeLog("\r\n\r\n---- Automatically add new fasteners ==> \r\n  number of valid holes  = " +
+               QString::number(n) + "\r\n  number of new elements = " + QString::number(N) +
+               "\r\n");
+    // 2.
+    if (N > n) {
+        arrangeLog("\r\n ! Automatic initial positioning failed - too less empty positions ");
+        return ARRANGE_GREEDY_TOO_FEW_CANDIDATES;
+    }
+    // 3.
+    candidateMask mask(n, -1);
+    setNeedsComputation(true, true);
+    // 4.
+    float g = 0.0f;
+    if (task.useGapCloud) {
+        if (!maxGapOverGapCloud(task.cloudFolder, g))
+            return ARRANGE_GAP_CLOUD_FAILED;
+    } else {
+        solveCurrentNetForArrangement();
+        g = m_maxComputedGap;
+    }
+    arrangeLog("\r\n   initial max gap  = " + arrangeNumber(g) + "\r\n");
+    arrangeLog("\r\n Initial positioning - start \r\n");
+    showArrangeIteration(0, g);
+    float current = g;
+    // 5.
+    bool stop = false;
+    for (int k = 0; k < N; ++k) {
+        if (!reportArrangeProgress(0, current)) {
+            stop = true;
+            break;
+        }
+        int p = -1;
+        const nyChoice choice = chooseNextHole(this, task, mask, false, p, current);
+        if (choice == nyChoice::CloudFailed) {
+            removeArrangedFasteners(task);
+            return ARRANGE_GAP_CLOUD_FAILED;
+        }
+        if (choice == nyChoice::NoHole) {
+            removeArrangedFasteners(task);
+            arrangeLog("\r\n ! Initial positioning failed - required gap is unreachable, all "
+                       "installed fasteners deleted ");
+            return ARRANGE_GREEDY_GAP_UNREACHABLE;
+        }
+        mask[p] = task.preInstalled + k;
+        setHoleFastened(task.candidates[p], true);
+        if (!task.useGapCloud) {
+            setNeedsComputation(true, true);
+            solveCurrentNetForArrangement();
+        }
+        setArrangeProgressBar(100 * (k + 1) / N);
+    }
+    // 6.
+    setArrangeProgressBar(0);
+    // 7.
+    float f = m_maxComputedGap;
+    if (task.useGapCloud && !maxGapOverGapCloud(task.cloudFolder, f)) {
+        removeArrangedFasteners(task);
+        return ARRANGE_GAP_CLOUD_FAILED;
+    }
+    // 8.
+    arrangeLog("\r\n Initial positioning - complete \r\n\r\n   elapsed time    " +
+               arrangeNumber(float(timer.elapsed()) / 1000.0f) + " sec\r\n   max gap    " +
+               arrangeNumber(f) + "\r\n" + installedPositions(mask));
+    // 9.
+    removeLastStageFixtures(task.preInstalled, N);
+    maskToHoleList(chosenHoles, task, mask);
+    // 10.
+    reportArrangeProgress(task.iterations, f);
+    removeArrangedFasteners(task);
+    // 11.
+    return stop ? ARRANGE_GREEDY_STOPPED : ARRANGE_GREEDY_DONE;
+}
+
+int nyNetScene::autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>& chosenHoles)
+{
+    const int n = task.candidates.size();
+    const float threshold = task.requiredGap + arrangeGapTolerance;
+    // 1.
+    setNeedsComputation(true, true);
+    float g = 0.0f;
+    if (task.useGapCloud) {
+        if (!maxGapOverGapCloud(task.cloudFolder, g))
+            return ARRANGE_GAP_CLOUD_FAILED;
+    } else {
+        solveCurrentNetForArrangement();
+        g = m_maxComputedGap;
+    }
+    // 2.
+    QElapsedTimer timer;
+    timer.start();
+    arrangeLog("\r\n\r\n---- Automatically add new fasteners ==> \r\n  number of valid holes  = " +
+               QString::number(n) +
+               "\r\n  required gap          <= " + arrangeNumber(task.requiredGap) +
+               "\r\n  initial max gap        = " + arrangeNumber(g) + "\r\n");
+    // 3.
+    if (g <= threshold) {
+        arrangeLog("\r\n ! Automatic initial positioning is complete - the gap is already "
+                   "smaller than the required gap ");
+        return ARRANGE_GREEDY_GAP_ALREADY_MET;
+    }
+    // 4.
+    candidateMask mask(n, -1);
+    showArrangeIteration(0, g);
+    for (int j = 0; j < n; ++j) {
+        mask[j] = task.preInstalled + j;
+        setHoleFastened(task.candidates[j], true);
+    }
+    float a = 0.0f;
+    if (task.useGapCloud) {
+        if (!maxGapOverGapCloud(task.cloudFolder, a)) {
+            removeArrangedFasteners(task);
+            return ARRANGE_GAP_CLOUD_FAILED;
+        }
+    } else {
+        setNeedsComputation(true, true);
+        solveCurrentNetForArrangement();
+        a = m_maxComputedGap;
+    }
+    arrangeLog("\r\n  Gap with all fasteners    = " + arrangeNumber(a) + "\r\n");
+    m_maxComputedGap = a;
+    // 5.
+    if (a > threshold) {
+        arrangeLog("\r\n ! Automatic initial positioning failed - required gap is unreachable ");
+        removeArrangedFasteners(task);
+        return ARRANGE_GREEDY_GAP_UNREACHABLE;
+    }
+    // 6.
+    mask.fill(-1);
+    removeArrangedFasteners(task);
+    arrangeLog("\r\n Initial positioning - start ");
+    showArrangeIteration(0, g);
+    float current = g;
+    float e = g;
+    // 7.
+    bool stop = false;
+    int m = 0;
+    for (;;) {
+        if (!reportArrangeProgress(0, current)) {
+            stop = true;
+            break;
+        }
+        int p = -1;
+        const nyChoice choice = chooseNextHole(this, task, mask, true, p, current);
+        if (choice == nyChoice::CloudFailed) {
+            removeArrangedFasteners(task);
+            return ARRANGE_GAP_CLOUD_FAILED;
+        }
+        if (choice == nyChoice::NoHole) {
+            removeArrangedFasteners(task);
+            arrangeLog("\r\n ! Initial positioning - required gap is unreachable, all installed "
+                       "fasteners deleted ");
+            return ARRANGE_GREEDY_GAP_UNREACHABLE;
+        }
+        mask[p] = task.preInstalled + m;
+        setHoleFastened(task.candidates[p], true);
+        if (task.useGapCloud) {
+            if (!maxGapOverGapCloud(task.cloudFolder, e)) {
+                removeArrangedFasteners(task);
+                return ARRANGE_GAP_CLOUD_FAILED;
+            }
+        } else {
+            setNeedsComputation(true, true);
+            solveCurrentNetForArrangement();
+            e = m_maxComputedGap;
+        }
+        ++m;
+        if (e <= threshold)
+            break;
+    }
+    // 8.
+    arrangeLog("\r\n Initial positioning - complete \r\n\r\n   elapsed time    " +
+               QString::number(timer.elapsed() / 1000) + " sec\r\n   max gap                     " +
+               arrangeNumber(e) + "\r\n   number of added fasteners   " + QString::number(m) +
+               "\r\n");
+    arrangeLog(installedPositions(mask));
+    // 9.
+    removeLastStageFixtures(task.preInstalled, m);
+    maskToHoleList(chosenHoles, task, mask);
+    // 10.
+    reportArrangeProgress(task.iterations, e);
+    removeArrangedFasteners(task);
+    // 11.
+    return stop ? ARRANGE_GREEDY_STOPPED : ARRANGE_GREEDY_DONE;
+}

@@ -1,0 +1,92 @@
+// The arrangement in the real main window: the chosen holes reach the window's undo stack as
+// one command, which the window's Undo takes back. The window creates the GL view, so this runs
+// under Xvfb.
+
+#include "app/nyWinMain.h"
+#include "arrange/nyArrangeTask.h"
+#include "core/nyAppSettings.h"
+#include "core/nyResources.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "view/nyGlWidget.h"
+
+#include "nyScriptedDialogs.h"
+#include "nyTestDir.h"
+#include "nyTestProject.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ArrangeWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nyInitResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_oldHome = qgetenv("HOME");
+        QDir().mkpath(m_dir.file("home"));
+        qputenv("HOME", m_dir.file("home").toLocal8Bit());
+        appSettings().clear();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        qputenv("HOME", m_oldHome);
+        appSettings().clear();
+        appSettings().sync();
+    }
+
+    nyTestDir m_dir;
+    QByteArray m_oldHome;
+    nyScriptedDialogs m_dialogs;
+    std::unique_ptr<nyWinMain> m_window;
+};
+
+TEST_F(ArrangeWindowTest, ArrangementIsOneUndoStepOfTheWindow)
+{
+    nyTestProjectLayout layout;
+    layout.columns = 4;
+    layout.rows = 2;
+    layout.holes = {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0), QPoint(3, 0)};
+    layout.fastenedHoles = {0};
+    layout.gapField = [](int, int, int column, int row) {
+        return row == 0 ? 0.1 + 0.1 * column : 0.05;
+    };
+    const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+    ASSERT_FALSE(project.projectFile.isEmpty());
+
+    m_window = std::make_unique<nyWinMain>();
+    nyWinMain& w = *m_window;
+    w.init();
+    w.setStartProject(project.projectFile);
+    w.onSignalTimerIntro();
+    nyNetScene* scene = w.view()->scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(w.scriptLog().start(project.projectFile, m_dir.path()), 0);
+    w.undoStack()->clear();
+    const int before = scene->stageFixtureCount();
+
+    EXPECT_EQ(scene->startArrangeByNumber(false, 2, 10.0f, 0, 0, -1.0f, false, QString()),
+              ARRANGE_BY_NUMBER_DONE);
+
+    // The two holes of largest gap, after the pre-installed fastener.
+    EXPECT_EQ(scene->stageFixtureCount(), before + 2);
+    EXPECT_NE(scene->m_holes[2]->installedFixture, nullptr);
+    EXPECT_NE(scene->m_holes[3]->installedFixture, nullptr);
+    EXPECT_EQ(w.undoStack()->count(), 1);
+    w.undoStack()->undo();
+    EXPECT_EQ(scene->stageFixtureCount(), before);
+    EXPECT_NE(scene->m_holes[0]->installedFixture, nullptr);
+    EXPECT_EQ(scene->m_holes[3]->installedFixture, nullptr);
+}
+
+} // namespace
