@@ -3,6 +3,7 @@
 #include "nets/nyMonitorPointBase.h"
 #include "nets/nyMultinet.h"
 #include "nyRecordingServices.h"
+#include "nyTopDownView.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlCone.h"
 #include "scene/nyGlSphere.h"
@@ -31,18 +32,7 @@ class GlSceneDraw : public ::testing::Test
 protected:
     void SetUp() override
     {
-        view = std::make_unique<nyGlWidget>();
-        view->resize(200, 200);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        nyGlCamera& camera = view->camera();
-        camera.setViewSize(20.0, 20.0);
-        camera.m_sceneBoxMin = {-10.0, -10.0, -10.0};
-        camera.m_sceneBoxMax = {10.0, 10.0, 10.0};
-        view->setBackgroundColor(BACKGROUND);
-        scene = new nyNetScene(view.get());
-        view->setScene(scene);
-        scene->m_project.partCount = 1;
+        ASSERT_NO_FATAL_FAILURE(openTopDownView(view, scene, BACKGROUND));
         scene->m_ballMarker = new nyGlSphere;
         scene->m_ballMarker->build(1.0f, 16);
     }

@@ -1,5 +1,6 @@
 #include "nets/nyMonitorPointBase.h"
 #include "nyRecordingServices.h"
+#include "nyTopDownView.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
 #include "scene/nyNetScene.h"
@@ -29,18 +30,7 @@ class GlSceneLabels : public ::testing::Test
 protected:
     void SetUp() override
     {
-        view = std::make_unique<nyGlWidget>();
-        view->resize(200, 200);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        nyGlCamera& camera = view->camera();
-        camera.setViewSize(20.0, 20.0);
-        camera.m_sceneBoxMin = {-10.0, -10.0, -10.0};
-        camera.m_sceneBoxMax = {10.0, 10.0, 10.0};
-        view->setBackgroundColor(BACKGROUND);
-        scene = new nyNetScene(view.get());
-        view->setScene(scene);
-        scene->m_project.partCount = 1;
+        ASSERT_NO_FATAL_FAILURE(openTopDownView(view, scene, BACKGROUND));
         stage = new nyOperationStage;
         scene->appendStage(stage);
         scene->m_currentStage = 0;

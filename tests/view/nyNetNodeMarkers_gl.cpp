@@ -1,6 +1,7 @@
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nyRecordingServices.h"
+#include "nyTopDownView.h"
 #include "scene/nyGlSphere.h"
 #include "scene/nyNetScene.h"
 #include "view/nyGlWidget.h"
@@ -25,17 +26,7 @@ class NetNodeMarkers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        view = std::make_unique<nyGlWidget>();
-        view->resize(200, 200);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        nyGlCamera& camera = view->camera();
-        camera.setViewSize(20.0, 20.0);
-        camera.m_sceneBoxMin = {-10.0, -10.0, -10.0};
-        camera.m_sceneBoxMax = {10.0, 10.0, 10.0};
-        view->setBackgroundColor(BACKGROUND);
-        scene = new nyNetScene(view.get());
-        view->setScene(scene);
+        ASSERT_NO_FATAL_FAILURE(openTopDownView(view, scene, BACKGROUND));
         scene->m_project.partCount = 2;
         scene->m_project.absoluteDisplacement = true;
         scene->m_ballMarker = new nyGlSphere;
