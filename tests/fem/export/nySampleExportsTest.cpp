@@ -55,8 +55,8 @@ TEST(SampleExports, ContactZoneAndNetsAfterACalculation)
     scene->exportContactCompanionFile(chosen);
     auto read = [](const QString& name) {
         QFile file(name);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << qPrintable(name);
-        return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
+        return QString::fromLatin1(file.readAll()).remove('\r').split('\n', Qt::SkipEmptyParts);
     };
 
     // One block per closed stack: its header and the two touching nodes, grid ids as in the
