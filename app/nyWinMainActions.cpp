@@ -29,10 +29,6 @@ void nyWinMain::onActionTestFastenersForce() {}
 void nyWinMain::onActionCalculateForces() {}
 void nyWinMain::onActionCalculateForcesInNodes() {}
 void nyWinMain::onActionCalculatePressure() {}
-int nyWinMain::chooseExcludedPartDlg()
-{
-    return -1;
-}
 
 void nyWinMain::onActionDefaultFasteners()
 {
@@ -57,6 +53,4 @@ void nyWinMain::onActionCustomize()
 void nyWinMain::onHighlightHole(int) {}
 void nyWinMain::onSelectHole(int) {}
 void nyWinMain::onSelectFast(int) {}
-void nyWinMain::onActionExportBinModel() {}
-void nyWinMain::onActionTranslateGaps() {}
 void nyWinMain::onActionGenTangGap() {}
