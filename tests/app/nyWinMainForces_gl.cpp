@@ -7,6 +7,7 @@
 #include "core/nyResources.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
+#include "nets/nyNetNode.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
@@ -16,6 +17,7 @@
 #include "ui/nyToolBar.h"
 #include "view/nyGlWidget.h"
 
+#include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
 #include "nyTestProject.h"
@@ -62,9 +64,10 @@ protected:
     // A project of one net, 12 x 3 nodes, with holes along the middle row (hole h at column h)
     // and the library fastener (force 140) in the fastened holes.
     nyWinMain& open(int holeCount, const QVector<int>& fastened, bool threeD = false,
-                    bool monitorPoints = false)
+                    bool monitorPoints = false, int netCount = 1)
     {
         nyTestProjectLayout layout;
+        layout.netCount = netCount;
         layout.columns = 12;
         layout.rows = 3;
         layout.threeD = threeD;
@@ -710,6 +713,75 @@ TEST_F(WindowForcesTest, NodeForcesPressureAndMonitorReport)
         EXPECT_EQ(dialogs.m_shown[0].dir, "");
     }
     EXPECT_GT(QFileInfo(m_dir.file("monitor.txt")).size(), 0);
+}
+
+TEST_F(WindowForcesTest, PressureGoesToTheCurrentNetWhateverTheNetOrder)
+{
+    open(2, {}, false, false, 3);
+    nyMultinet* multinet = scene()->multinet();
+    ASSERT_EQ(multinet->m_nets.size(), 2);
+    // The second further net visited first and the only active one: the current net, at
+    // position 1 of the order but with net index 2.
+    multinet->m_order = {1, 0};
+    multinet->m_nets[0]->m_active = false;
+    multinet->m_nets[1]->m_active = true;
+    ASSERT_EQ(multinet->currentNet(), multinet->m_nets[1]);
+    ASSERT_EQ(multinet->currentNetNumber(), 1);
+
+    const QVector<qint32> current = multinet->m_nets[1]->computedNodeIndices(false);
+    const QVector<qint32> other = multinet->m_nets[0]->computedNodeIndices(false);
+    for (int i = 0; i < scene()->m_netNodes.size(); ++i) {
+        nyNetNode node = scene()->m_netNodes.at(i);
+        node.m_pressure = 0.0f;
+        scene()->setNetNode(i, node);
+    }
+    nyScriptedDialogs dialogs;
+    trigger("Calculate pressure");
+
+    int currentPressed = 0, otherPressed = 0;
+    for (const qint32 i : current)
+        currentPressed += !other.contains(i) && scene()->m_netNodes.at(i).m_pressure > 0.0f;
+    for (const qint32 i : other)
+        otherPressed += !current.contains(i) && scene()->m_netNodes.at(i).m_pressure > 0.0f;
+    EXPECT_GT(currentPressed, 0);
+    EXPECT_EQ(otherPressed, 0);
+}
+
+TEST_F(WindowForcesTest, CalculatedForcesOnTheSampleAreUndone)
+{
+    nySampleLayout layout;
+    layout.columns = 12;
+    layout.rows = 4;
+    m_window = std::make_unique<nyWinMain>();
+    m_window->init();
+    m_window->setStartProject(writeSampleProject(m_dir.file("sample"), layout));
+    m_window->onSignalTimerIntro();
+    ASSERT_NE(scene(), nullptr);
+    QVector<float> before;
+    for (int i = 0; i < scene()->stageFixtureCount(); ++i)
+        if (auto* f = dynamic_cast<nyFixtureTerm*>(scene()->stageFixture(i)))
+            before << f->forceN;
+    ASSERT_FALSE(before.isEmpty());
+
+    nyScriptedDialogs dialogs;
+    dialogs.answer(int(QMessageBox::Ok));
+    dialogs.answer(0.0);
+    trigger("Calculate forces");
+    ASSERT_TRUE(boxes(dialogs).last().startsWith("information|Calculate forces|Forces are "
+                                                 "calculated"))
+        << boxes(dialogs).join("\n").toStdString();
+    QVector<float> after;
+    for (int i = 0; i < scene()->stageFixtureCount(); ++i)
+        if (auto* f = dynamic_cast<nyFixtureTerm*>(scene()->stageFixture(i)))
+            after << f->forceN;
+    EXPECT_NE(after, before);
+    while (stack()->canUndo())
+        stack()->undo();
+    QVector<float> undone;
+    for (int i = 0; i < scene()->stageFixtureCount(); ++i)
+        if (auto* f = dynamic_cast<nyFixtureTerm*>(scene()->stageFixture(i)))
+            undone << f->forceN;
+    EXPECT_EQ(undone, before);
 }
 
 } // namespace
