@@ -83,8 +83,7 @@ void nyWinMain::onActionSaveCurrentSLV()
                                    QStringLiteral("hole indices (*.slv);;All Files (*)"));
     if (name.isEmpty())
         return;
-    writeTextFile(fastenerHoleIndexText(*scene), withExtension(name, QStringLiteral(".slv")),
-                  true);
+    writeTextFile(fastenerHoleIndexText(*scene), withExtension(name, QStringLiteral(".slv")), true);
 }
 
 void nyWinMain::onActionArrangeByProbability()

@@ -71,9 +71,8 @@ void nyWinMain::onActionLoadForces()
     nyNetScene* scene = projectScene(*this);
     if (!scene)
         return;
-    const QString name =
-        nyDialogs::getOpenFileName(this, QString::fromLatin1(forceFileCaption), folder,
-                                   QString::fromLatin1(forceFileFilter));
+    const QString name = nyDialogs::getOpenFileName(this, QString::fromLatin1(forceFileCaption),
+                                                    folder, QString::fromLatin1(forceFileFilter));
     if (name.isEmpty())
         return;
 
@@ -150,9 +149,8 @@ void nyWinMain::onActionLoadForcesFromFile()
     nyNetScene* scene = projectScene(*this);
     if (!scene)
         return;
-    const QString name =
-        nyDialogs::getOpenFileName(this, QString::fromLatin1(forceFileCaption), folder,
-                                   QString::fromLatin1(forceFileFilter));
+    const QString name = nyDialogs::getOpenFileName(this, QString::fromLatin1(forceFileCaption),
+                                                    folder, QString::fromLatin1(forceFileFilter));
     if (name.isEmpty())
         return;
 

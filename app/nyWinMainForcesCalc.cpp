@@ -92,10 +92,11 @@ void nyWinMain::onActionCalculateForces()
     }
 
     // 7.
-    QString text = QStringLiteral("Forces are calculated\r\n(delta = ") +
-                   QString::number(double(gap), 'g', 6);
+    QString text =
+        QStringLiteral("Forces are calculated\r\n(delta = ") + QString::number(double(gap), 'g', 6);
     if (scene->m_threeD)
-        text += QStringLiteral(", tau = ") + QString::number(double(scene->m_tangentialGap), 'g', 6);
+        text +=
+            QStringLiteral(", tau = ") + QString::number(double(scene->m_tangentialGap), 'g', 6);
     text += QLatin1Char(')');
     nyDialogs::information(this, title, text);
 
@@ -147,9 +148,9 @@ void nyWinMain::onActionReportMonitor()
     nyNetScene* scene = projectScene(*this);
     if (!scene)
         return;
-    const QString name = nyDialogs::getSaveFileName(this, QStringLiteral("Save Report Monitor..."),
-                                                    QString(),
-                                                    QStringLiteral("Text files (*.txt);;All Files (*)"));
+    const QString name =
+        nyDialogs::getSaveFileName(this, QStringLiteral("Save Report Monitor..."), QString(),
+                                   QStringLiteral("Text files (*.txt);;All Files (*)"));
     if (name.isEmpty())
         return;
     scene->writeMonitorReport(name);

@@ -100,8 +100,8 @@ TEST(ForceRows, OneForceRowRules)
 TEST(ForceRows, ForceRowsStopAtTheFirstWrongLineWithItsNumber)
 {
     const QVector<QStringList> lines = {fields("Hole Mean Max"), fields("7 10 20"),
-                                        fields("7 30 40"), fields("x 1 5"), fields("bad row here"),
-                                        fields("8 1 2")};
+                                        fields("7 30 40"),       fields("x 1 5"),
+                                        fields("bad row here"),  fields("8 1 2")};
     {
         nyScriptedDialogs dialogs;
         QVector<int> holes;
@@ -125,9 +125,9 @@ TEST(ForceRows, ForceRowsStopAtTheFirstWrongLineWithItsNumber)
 
 TEST(ForceRows, WholeForcesRoundHalvesAwayFromZero)
 {
-    const std::pair<double, float> cases[] = {{41.5, 42.0f},  {-2.5, -3.0f}, {99.5, 100.0f},
-                                              {-0.5, -1.0f},  {12.4, 12.0f}, {12.5, 13.0f},
-                                              {-12.4, -12.0f}, {0.49, 0.0f}, {7.0, 7.0f}};
+    const std::pair<double, float> cases[] = {{41.5, 42.0f},   {-2.5, -3.0f}, {99.5, 100.0f},
+                                              {-0.5, -1.0f},   {12.4, 12.0f}, {12.5, 13.0f},
+                                              {-12.4, -12.0f}, {0.49, 0.0f},  {7.0, 7.0f}};
     for (const auto& c : cases)
         EXPECT_EQ(wholeForce(c.first), c.second) << c.first;
 }

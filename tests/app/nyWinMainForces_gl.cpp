@@ -131,10 +131,7 @@ protected:
     }
 
     // The script log lines written after the first count lines.
-    QStringList logLinesAfter(int count) const
-    {
-        return logLines().mid(count);
-    }
+    QStringList logLinesAfter(int count) const { return logLines().mid(count); }
     QStringList logLines() const
     {
         QFile file(m_window->scriptLog().path());
@@ -212,7 +209,10 @@ TEST_F(WindowForcesTest, TwoLineForceResultsAndTheirRefusals)
         {"1 2 3\n10 20 30 40 50 60\n", {}, {1, 2, 3}, {10, 20, 30}},
         // Line 2 with one value per hole, line 1 longer: the maxima it lacks are 0; a word
         // counts 0.
-        {"1 2 3 4 5 6 7 8\nword 2 3 4 5 6\n", {}, {1, 2, 3, 4, 5, 6, 7, 8}, {0, 2, 3, 4, 5, 6, 0, 0}},
+        {"1 2 3 4 5 6 7 8\nword 2 3 4 5 6\n",
+         {},
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {0, 2, 3, 4, 5, 6, 0, 0}},
         // Neither equal lengths nor one value per hole.
         {"1 2\n1 2 3\n", refused, before, before},
         // Fewer than two lines, also a single line holding a word.
@@ -284,9 +284,8 @@ TEST_F(WindowForcesTest, OneLineForcesGoToRivetsAndFastenersByHoleAsUndoableComm
         EXPECT_TRUE(lines[k].contains("forceN: " + forcesInStageOrder[k] + ","))
             << lines[k].toStdString();
     }
-    EXPECT_TRUE(lines[3].endsWith(", \"Indices(" +
-                                  QString::number(scene()->stageFixtureIndex(fixtureIn(2))) +
-                                  ")\");"))
+    EXPECT_TRUE(lines[3].endsWith(
+        ", \"Indices(" + QString::number(scene()->stageFixtureIndex(fixtureIn(2))) + ")\");"))
         << lines[3].toStdString();
 
     // Undo brings every force back.
@@ -299,13 +298,13 @@ TEST_F(WindowForcesTest, OneLineForcesGoToRivetsAndFastenersByHoleAsUndoableComm
     // A word on the line, or No to the question: nothing changes and nothing more is said.
     for (int answer : {int(QMessageBox::Yes), int(QMessageBox::No)}) {
         nyScriptedDialogs dialogs;
-        dialogs.answer(writeFile("word.txt", answer == QMessageBox::Yes ? "100 200 word\n"
-                                                                         : "100 200\n"));
+        dialogs.answer(
+            writeFile("word.txt", answer == QMessageBox::Yes ? "100 200 word\n" : "100 200\n"));
         dialogs.answer(answer);
         scene()->setNeedsComputation(false, false);
         trigger("Change forces in fasteners");
-        EXPECT_EQ(boxes(dialogs), QStringList{"question|Load forces from file|" +
-                                              fixtureForcesQuestion});
+        EXPECT_EQ(boxes(dialogs),
+                  QStringList{"question|Load forces from file|" + fixtureForcesQuestion});
         EXPECT_EQ(forceIn(0), 140.0f);
         EXPECT_FALSE(scene()->m_needsComputation);
     }
@@ -441,8 +440,8 @@ TEST_F(WindowForcesTest, DiameterForcesGoToTheFastenersOfEachDiameterUntilOneHas
         dialogs.answer(writeFile("bad.txt", c.text));
         dialogs.answer(int(QMessageBox::Yes));
         trigger("Load force by diameters");
-        EXPECT_EQ(boxes(dialogs), (QStringList{"question|" + title + "|" + fixtureForcesQuestion,
-                                               c.box}))
+        EXPECT_EQ(boxes(dialogs),
+                  (QStringList{"question|" + title + "|" + fixtureForcesQuestion, c.box}))
             << c.text.toStdString();
     }
     {
@@ -611,7 +610,8 @@ TEST_F(WindowForcesTest, CalculatedForcesGoToTheFastenersOfEachDiameterAndAreUnd
 
     const QStringList lines = logLinesAfter(logCount);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith("ModifyFixtureSet(\"FIXTURE_RIVET\", 512, ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("ModifyFixtureSet(\"FIXTURE_RIVET\", 512, "))
+        << lines[0].toStdString();
     EXPECT_EQ(stack()->count(), 2);
     stack()->undo();
     EXPECT_EQ(forceIn(4), 140.0f);
