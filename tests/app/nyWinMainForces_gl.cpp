@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -187,6 +188,19 @@ TEST_F(WindowForcesTest, ForceResultsLoadFromATableIntoTheCurrentNet)
 
     // The load touches neither the undo stack nor the calculation state.
     EXPECT_EQ(stack()->count(), 0);
+
+    // With "Mean force" shown, the display is run again for the new values (here it asks for
+    // the balls mode).
+    {
+        nyScriptedDialogs dialogs;
+        w.getHorToolBar()->resultTypeCombo()->setCurrentIndex(12);
+    }
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(table);
+        trigger("Load force results");
+        EXPECT_EQ(boxes(dialogs), QStringList{"warning|Warning|Turn on the rainbow balls mode"});
+    }
 }
 
 TEST_F(WindowForcesTest, TwoLineForceResultsAndTheirRefusals)
