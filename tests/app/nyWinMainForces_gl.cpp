@@ -169,6 +169,7 @@ TEST_F(WindowForcesTest, ForceResultsLoadFromATableIntoTheCurrentNet)
         ASSERT_EQ(dialogs.m_shown.size(), 1);
         EXPECT_EQ(dialogs.m_shown[0].kind, "open");
         EXPECT_EQ(dialogs.m_shown[0].title, "Load forces from file...");
+        EXPECT_EQ(dialogs.m_shown[0].text, "Txt files(*.txt);;All Files (*)");
         EXPECT_EQ(dialogs.m_shown[0].dir, forcesFolder);
         EXPECT_TRUE(QFileInfo(forcesFolder).isDir());
     }
