@@ -9,6 +9,7 @@
 #include "nets/nyNetPointLocation.h"
 
 #include <QIODevice>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -276,4 +277,16 @@ int nyPointProjector::readPoints(const QByteArray& text)
         ++added;
     }
     return added;
+}
+
+void nyPointProjector::fillResultGridIds()
+{
+    m_resultGridIds.clear();
+    QSet<qint32> seen;
+    for (const nyProjectionResult& r : qAsConst(m_results))
+        for (const qint32 id : r.gridIds)
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                m_resultGridIds.append(id);
+            }
 }

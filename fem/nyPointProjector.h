@@ -63,11 +63,16 @@ public:
     // to the point names). The first line of another field count ends the reading; a field
     // that is no number reads as 0. The number of points appended.
     int readPoints(const QByteArray& text);
+    // Sets the result grid ids to the grid ids of the results, each once, in order of first
+    // appearance.
+    void fillResultGridIds();
 
     QVector<nyV3d> m_points;
     QVector<nyV3d> m_projectedPoints;
     QVector<nyProjectionResult> m_results;
     QStringList m_pointNames;
+    // Grid ids whose printed results the coarse-model coupling reads, each once.
+    QVector<qint32> m_resultGridIds;
 
 private:
     // The Nastran id of grid number n: the old id of the grid map's entry n - 1; -1 beyond the

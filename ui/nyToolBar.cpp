@@ -223,6 +223,9 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
          &W::onActionContactForces, nullptr, false, false, NO_GROUP, false, false},
         {"Load points", "", "", "Load named points and project them on the model",
          &W::onActionLoadPoints, nullptr, false, false, NO_GROUP, false, false},
+        // Connected by the main window to the view tool bar's coupling run.
+        {"Run CFEM", "", "", "Run the coarse model with the contact constraints", nullptr,
+         nullptr, false, false, NO_GROUP, false, false},
         {"Load gravity", "", "", "", &W::onActionGravityLoad, nullptr, false, false, NO_GROUP,
          false, false},
     };
@@ -407,7 +410,7 @@ void nyToolBar::onNewScene()
                    "Add contact forces to bdf file"},
                   true);
     // Finite-element exchange.
-    enableActions({"Load points"}, true);
+    enableActions({"Load points", "Run CFEM"}, true);
     m_comboResultType->setEnabled(true);
     m_comboSelectionMode->setEnabled(true);
     m_comboVisualizationMode->setEnabled(true);
@@ -437,7 +440,7 @@ void nyToolBar::onCloseProject()
                    "Load force by diameters", "Save current fastenings", "Save SLV file"},
                   false);
     // Finite-element exchange.
-    enableActions({"Load points"}, false);
+    enableActions({"Load points", "Run CFEM"}, false);
     enableActions(gapFileTexts, false);
 }
 
