@@ -224,8 +224,8 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
         {"Load points", "", "", "Load named points and project them on the model",
          &W::onActionLoadPoints, nullptr, false, false, NO_GROUP, false, false},
         // Connected by the main window to the view tool bar's coupling run.
-        {"Run CFEM", "", "", "Run the coarse model with the contact constraints", nullptr,
-         nullptr, false, false, NO_GROUP, false, false},
+        {"Run CFEM", "", "", "Run the coarse model with the contact constraints", nullptr, nullptr,
+         false, false, NO_GROUP, false, false},
         {"Load gravity", "", "", "", &W::onActionGravityLoad, nullptr, false, false, NO_GROUP,
          false, false},
     };
