@@ -256,6 +256,8 @@ public slots:
     void onActionSaveInitGapToFile();
     void onActionSaveCurrentGapToFile();
     void onActionSaveCloudOfGaps();
+    // Finite-element exchange: named points projected on the loaded model.
+    void onActionLoadPoints();
 
 protected:
     // Asks before closing an open project, writes the window geometry and layout to the

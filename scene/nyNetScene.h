@@ -115,6 +115,30 @@ public:
     // ENDDATA. Ids from m_nextEntityId, which stays unchanged. Nothing without a closed pair.
     void writeContactConstraintCards(QIODevice* device) const;
 
+    // Coarse-model coupling (the project's "cfem" folder).
+    // Reads "cfem/cfem.dat" of the project folder into a new point projector (model, named
+    // points), projects the points and writes "projections.dat" in the project folder. -2 when
+    // there is no "cfem.dat" or it cannot be read (no projector is made then), else the index
+    // of the first point not projected, or -1 when all were (or "projections.dat" cannot be
+    // written).
+    int readCfem(const QString& projectFolder);
+    // Writes the contact versions of the run deck and of the coupling model's MPC include, runs
+    // the external solver and writes the result files, then shows "CFEM executed". Stops
+    // without a word when there is no coupling model or a file cannot be read or written; a
+    // failed solver run or printout shows error 104. True when the results were written.
+    bool runCfem();
+    // Runs the solver on the contact run deck and turns its printout into the result files.
+    // False (after error 104, or a box when the result files cannot be written) on failure.
+    bool runCfemSolver(const QString& deck);
+    // The translations and rotations printed for the projector's result grid ids (zeros for
+    // ids not printed): 104 when the printout cannot be read, else 0.
+    int readCfemResults(const QString& printout, QVector<nyV3d>& translations,
+                        QVector<nyV3d>& rotations) const;
+    // "outCFEM.dat", "outGAP.dat" and the OUT file for the projected points; false, nothing
+    // written, when any of them cannot be created.
+    bool writeCfemResults(const QVector<nyV3d>& translations,
+                          const QVector<nyV3d>& rotations) const;
+
     // Net export: one ".net" text file per part, named from fileName less its last four
     // characters, "_", the part's name and ".net". False at the first file that cannot be
     // written (its name kept for the file-error messages); later parts are not written.
@@ -525,8 +549,9 @@ public:
     QString m_gapCloudFolder;
     // Best-fit data present.
     bool m_bestFitLoaded = false;
-    // Paths of the coarse-model coupling: the model and the output file.
-    QString m_cfemModelFile[2];
+    // Paths of the coarse-model coupling: the run deck and the output file.
+    QString m_cfemModelPath;
+    QString m_cfemOutPath;
 
     // Best-fit data of the initial gap field.
 
