@@ -24,8 +24,6 @@ void nyWinMain::onActionSaveCurrentSLV() {}
 void nyWinMain::onActionArrangeByNumber() {}
 void nyWinMain::onActionArrangeByGap() {}
 void nyWinMain::onActionArrangeByProbability() {}
-void nyWinMain::onActionTestFastenersGap() {}
-void nyWinMain::onActionTestFastenersForce() {}
 void nyWinMain::onActionCalculateForces() {}
 void nyWinMain::onActionCalculateForcesInNodes() {}
 void nyWinMain::onActionCalculatePressure() {}
@@ -59,4 +57,3 @@ void nyWinMain::onSelectHole(int) {}
 void nyWinMain::onSelectFast(int) {}
 void nyWinMain::onActionExportBinModel() {}
 void nyWinMain::onActionTranslateGaps() {}
-void nyWinMain::onActionGenTangGap() {}
