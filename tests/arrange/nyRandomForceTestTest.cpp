@@ -311,4 +311,25 @@ TEST_F(InitialForceCheck, TheTestWithTheCheckWritesItsLinesAndNeedsBothChoices)
     EXPECT_EQ(variationFiles(), QString("random_fixinst_0_failed.dat,random_fixinst_1_failed.dat"));
 }
 
+TEST_F(InitialForceCheck, AFailureAfterTheFirstVariationRestoresTheForces)
+{
+    writeCloudFile(m_cloud + "/a.bin", {0.05f, 0.1f, 0.15f, 0.3f});
+    const QVector<Forces> before = forces();
+    // Solves: the first check, variation 0, then the check after it fails.
+    int solves = 0;
+    nyMultinet::setSolveHook([&](nyMultinet&, nyCalcNet& net) {
+        ++solves;
+        fakeSolve(net);
+        return solves < 3;
+    });
+    m_dialogs.answer(m_cloud);
+    m_dialogs.answer(m_results);
+    int failed = -7;
+    EXPECT_FALSE(m_scene->testRandomForces(failed, 0.2f, 3, 40.0f, true, true));
+    EXPECT_EQ(solves, 3);
+    EXPECT_EQ(failed, -7);
+    EXPECT_TRUE(forces() == before);
+    EXPECT_EQ(m_services.callsStartingWith("progress").last(), QString("progress 1 0"));
+}
+
 } // namespace
