@@ -3,8 +3,7 @@
 class nyNetScene;
 
 // How the hole shift generator draws each hole's tangential shift.
-enum nyHoleShiftMode
-{
+enum nyHoleShiftMode {
     HOLE_SHIFT_NORMAL = 0,  // normal draws, the half-width being three standard deviations
     HOLE_SHIFT_UNIFORM = 1, // uniform draws within the half-width
     HOLE_SHIFT_CONSTANT = 2 // the same test shift of length diameter for every hole

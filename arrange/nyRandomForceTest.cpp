@@ -145,8 +145,7 @@ void nyNetScene::perturbForcesUniform(float spreadPercent,
     }
 }
 
-void nyNetScene::perturbForcesNormal(float spreadPercent,
-                                     const QVector<nyFixtureForceState>& saved)
+void nyNetScene::perturbForcesNormal(float spreadPercent, const QVector<nyFixtureForceState>& saved)
 {
     const int count = qMin(stageFixtureCount(), saved.size());
     for (int i = 0; i < count; ++i) {

@@ -266,9 +266,10 @@ bool nyWinDialogGenerateGap::onSetTermsNumber()
         return false;
     bool ok = false;
     // Always offers 200, whatever the number set before.
-    const int terms = nyDialogs::getInt(nyAppServices::instance().mainWindow(),
-                                        QStringLiteral("Change number of terms in random gap generation"),
-                                        QStringLiteral("Enter new value:"), 200, 1, 1000, 1, &ok);
+    const int terms =
+        nyDialogs::getInt(nyAppServices::instance().mainWindow(),
+                          QStringLiteral("Change number of terms in random gap generation"),
+                          QStringLiteral("Enter new value:"), 200, 1, 1000, 1, &ok);
     if (!ok)
         return false;
     scene->m_randomGapTerms = float(terms);

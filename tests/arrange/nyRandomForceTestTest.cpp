@@ -73,8 +73,7 @@ protected:
     }
     QString variationFolder() const
     {
-        return QFileInfo(m_project.projectFile).absolutePath() +
-               "/gaps_TEST/random_forces_tests/";
+        return QFileInfo(m_project.projectFile).absolutePath() + "/gaps_TEST/random_forces_tests/";
     }
     // The files of the variation folder, by name, joined with ",".
     QString variationFiles() const
@@ -149,8 +148,7 @@ TEST_F(RandomForceTest, TheFolderIsBesideTheProjectFileWhateverTheStoredPathLook
     // A relative project path with a ".." still names the project's own folder.
     QDir::setCurrent(m_dir.path());
     const QString project = QFileInfo(m_project.projectFile).absoluteFilePath();
-    m_scene->m_projectPath =
-        QDir(m_dir.path()).relativeFilePath(project).prepend("sub/../");
+    m_scene->m_projectPath = QDir(m_dir.path()).relativeFilePath(project).prepend("sub/../");
     EXPECT_EQ(m_scene->randomForceTestFolder(), variationFolder());
 }
 

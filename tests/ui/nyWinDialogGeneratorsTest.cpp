@@ -161,10 +161,10 @@ TEST_F(GeneratorDialogTest, GapDialogWritesACloudUnderGapsTestAndKeepsTheModel)
     apply(dialog, dialog.m_buttonBox);
     const QDir folder(m_dir.path() + "/gaps_TEST/randGap_Skin_Frame_g=5._a=0.0025_n = 3");
     ASSERT_TRUE(folder.exists());
-    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
-              (QStringList{"testGap_0.bin", "testGap_1.bin", "testGap_2.bin",
-                           "txtgap0_initgap_net0.dat", "txtgap1_initgap_net0.dat",
-                           "txtgap2_initgap_net0.dat"}));
+    EXPECT_EQ(
+        folder.entryList(QDir::Files, QDir::Name),
+        (QStringList{"testGap_0.bin", "testGap_1.bin", "testGap_2.bin", "txtgap0_initgap_net0.dat",
+                     "txtgap1_initgap_net0.dat", "txtgap2_initgap_net0.dat"}));
     EXPECT_EQ(initialGaps(), before);
     EXPECT_TRUE(boxes().isEmpty());
     // A file of the cloud loads back as the initial gap.
@@ -233,13 +233,13 @@ TEST_F(GeneratorDialogTest, ForceDialogRunsTheTestAndReportsIt)
 
     apply(dialog, dialog.m_form.m_buttonBox);
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes().at(0), "information|Results|" +
-                                 nyWinDialogTestFastenersForce::resultText(0.2f, 4, 0));
-    EXPECT_EQ(QDir(QFileInfo(m_scene->m_projectPath).absolutePath() +
-                   "/gaps_TEST/random_forces_tests")
-                  .entryList(QDir::Files)
-                  .size(),
-              4);
+    EXPECT_EQ(boxes().at(0),
+              "information|Results|" + nyWinDialogTestFastenersForce::resultText(0.2f, 4, 0));
+    EXPECT_EQ(
+        QDir(QFileInfo(m_scene->m_projectPath).absolutePath() + "/gaps_TEST/random_forces_tests")
+            .entryList(QDir::Files)
+            .size(),
+        4);
 
     // Over a gap cloud, with no folder chosen: the test cannot run.
     dialog.m_form.m_chkUseGapCloud->setChecked(true);
