@@ -16,8 +16,6 @@
 
 void nyWinMain::onActionArrangeByNumber() {}
 void nyWinMain::onActionArrangeByGap() {}
-void nyWinMain::onActionTestFastenersGap() {}
-void nyWinMain::onActionTestFastenersForce() {}
 
 void nyWinMain::onActionDefaultFasteners()
 {
@@ -42,4 +40,3 @@ void nyWinMain::onActionCustomize()
 void nyWinMain::onHighlightHole(int) {}
 void nyWinMain::onSelectHole(int) {}
 void nyWinMain::onSelectFast(int) {}
-void nyWinMain::onActionGenTangGap() {}

@@ -32,6 +32,7 @@ class nyMarkerBatch;
 class nyNetQuadrangle;
 class nyPointProjector;
 class nyQuadraticProblemSet;
+struct nyFixtureForceState;
 struct nyArrangeTask;
 
 // Number of default gap bounds of the verification statistics.
@@ -677,6 +678,39 @@ public:
 
     // The reset points of the last stencil text file read, in line order.
     QVector<nyGapResetPoint> m_gapResetPoints;
+
+    // Random fastener forces: the initial-force check and the random-force test (arrange/).
+
+    // Appends the forces of every fixture of the current stage, in stage order (nothing
+    // without a current stage).
+    void saveFixtureForces(QVector<nyFixtureForceState>& saved) const;
+    // Puts saved record i back on fixture i of the current stage when that fixture has the
+    // record's position, and marks the model changed; other fixtures stay as they are.
+    void restoreFixtureForces(const QVector<nyFixtureForceState>& saved);
+    // New normal forces on the installed fasteners around each record's saved normal force F:
+    // uniform on [F - F x / 100, F + F x / 100] (one draw per record, fastener or not), or
+    // normal with mean F and x % as three standard deviations.
+    void perturbForcesUniform(float spreadPercent, const QVector<nyFixtureForceState>& saved);
+    void perturbForcesNormal(float spreadPercent, const QVector<nyFixtureForceState>& saved);
+    // True when no complex node of any net has a computed gap above bound.
+    bool allGapsNotAbove(float bound) const;
+    // Solves the installed fasteners for every gap file of the cloud folder and appends to
+    // resultsFile (with its header when the file is empty) the cumulative shares of the
+    // current net's gaps, excludedPart left out, per gap bound. False when a gap file cannot
+    // be loaded or a solve fails; the scene then keeps the gaps of the file reached.
+    bool checkInitialForces(const QString& cloudFolder, const QString& resultsFile,
+                            int excludedPart);
+    // Varies the fastener forces at random tests times by spreadPercent (uniform or normal),
+    // solves each variation, counts in failed those that leave a gap above gapBound and saves
+    // each variation's fixture list under "gaps_TEST/random_forces_tests/" beside the project
+    // file; withCheck runs the initial-force check over a chosen gap cloud before and after
+    // each variation. The saved forces are back on the fasteners afterwards, also when it
+    // fails. False when the test cannot run (nothing chosen, a gap file or a solve failed);
+    // failed is set only on success.
+    bool testRandomForces(int& failed, float gapBound, int tests, float spreadPercent,
+                          bool uniform, bool withCheck);
+    // The folder of the random-force test's variation files, ending in "/".
+    QString randomForceTestFolder() const;
 
     // Measured gaps for stg points.
 
