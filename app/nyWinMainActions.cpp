@@ -40,8 +40,6 @@ void nyWinMain::onActionDefaultFasteners()
     repaintNow(this);
 }
 
-void nyWinMain::onSelectRect(float, float, float, float) {}
-void nyWinMain::onClickGeo(nyV3d&, nyV3d&) {}
 void nyWinMain::onActionPrintPlot()
 {
     nyWinDialogPlot dialog(nyWinWork::scene(), this);
@@ -54,9 +52,6 @@ void nyWinMain::onActionCustomize()
     nyWinDialogCustomize dialog(nyWinWork::scene(), host, this);
     nyDialogRunner::run(dialog);
 }
-void nyWinMain::onHighlightHole(int) {}
-void nyWinMain::onSelectHole(int) {}
-void nyWinMain::onSelectFast(int) {}
 void nyWinMain::onActionExportBinModel() {}
 void nyWinMain::onActionTranslateGaps() {}
 void nyWinMain::onActionGenTangGap() {}
