@@ -444,6 +444,105 @@ TEST_F(WindowPickTest, AClickOnASelectedMemberEditsTheGroup)
     m_answer = nullptr;
 }
 
+// The adding tools choose what goes into the holes: the holes' default fasteners, the default
+// fastener dialog when a size has none, or the rivet picked in the selection dialog.
+TEST_F(WindowPickTest, AddingToolsChooseTheLibraryEntry)
+{
+    nyWinMain& w = openSample();
+    nyFixtureTerm* rivet = scene()->m_fixtureLibrary.addEntry(FIXTURE_RIVET);
+    ASSERT_NE(rivet, nullptr);
+    rivet->name = "R-40";
+    rivet->diameter = 4.0f;
+    m_answer = [](QDialog& dialog) {
+        if (dialog.metaObject()->className() == QByteArray("nyWinDialogFixtureSelect"))
+            QMetaObject::invokeMethod(&dialog, "onPressedSelect");
+        return dialog.result();
+    };
+
+    // A rivet into the first free hole.
+    use(SELECTION_MODE_SINGLE, EDIT_TOOL_ADD_RIVET);
+    w.onSelectHole(1);
+    EXPECT_EQ(m_asked, QStringList{"nyWinDialogFixtureSelect"});
+    ASSERT_NE(scene()->hole(1)->installedFixture, nullptr);
+    EXPECT_EQ(scene()->hole(1)->installedFixture->type, FIXTURE_RIVET);
+    EXPECT_EQ(scene()->hole(1)->installedFixture->name, "R-40");
+    w.onActionUndo();
+    ASSERT_EQ(scene()->hole(1)->installedFixture, nullptr);
+
+    // Default fasteners into the selected holes of the hole group, in one command.
+    stack()->push(new nyCommandSelectSet({1, 3}, SELECTION_MODE_HOLE_GROUP, true));
+    use(SELECTION_MODE_HOLE_GROUP, EDIT_TOOL_ADD_FASTENER);
+    m_asked.clear();
+    const int fasteners = countOfType(FIXTURE_FASTENER);
+    w.onSelectHole(3);
+    EXPECT_TRUE(m_asked.isEmpty());
+    EXPECT_EQ(lastText(), "Insert FFE into selected holes");
+    EXPECT_EQ(countOfType(FIXTURE_FASTENER), fasteners + 2);
+    w.onActionUndo();
+    EXPECT_EQ(countOfType(FIXTURE_FASTENER), fasteners);
+
+    // A size whose link names no fastener asks for the default fasteners once.
+    const int link = scene()->fastenerHoleLinkIndex(scene()->hole(1)->size);
+    ASSERT_GE(link, 0);
+    const QString name = scene()->m_fastenerHoleLinks[link].fastenerName;
+    scene()->m_fastenerHoleLinks[link].fastenerName.clear();
+    EXPECT_FALSE(w.chooseDefaultFasteners({1}, false));
+    EXPECT_EQ(m_dialogs->m_shown.size(), 1);
+    EXPECT_FALSE(w.chooseDefaultFasteners({-1, 1}, false)); // a bad index asks nothing
+    EXPECT_EQ(m_dialogs->m_shown.size(), 1);
+    m_dialogs->m_onDefaultFasteners = [&] {
+        scene()->m_fastenerHoleLinks[link].fastenerName = name;
+        scene()->applyDefaultFastenerNames();
+    };
+    use(SELECTION_MODE_SINGLE, EDIT_TOOL_ADD_FASTENER);
+    scene()->m_fastenerHoleLinks[link].fastenerName.clear();
+    w.onSelectHole(1);
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(m_dialogs->m_shown[1].kind, "defaultFasteners");
+    ASSERT_NE(scene()->hole(1)->installedFixture, nullptr);
+    EXPECT_EQ(scene()->hole(1)->installedFixture->name, name);
+    EXPECT_TRUE(w.chooseDefaultFasteners({}, true));
+    EXPECT_EQ(m_dialogs->m_shown.size(), 2);
+    m_answer = nullptr;
+}
+
+// The workspace's edit request: in Single mode a hole's fastener is highlighted and a free
+// hole or a fixture gets its edit dialog; in a group mode nothing happens.
+TEST_F(WindowPickTest, WorkspaceEditRequests)
+{
+    nyWinMain& w = openSample();
+    use(SELECTION_MODE_SINGLE, EDIT_TOOL_NONE);
+    const int fastener = fixtureInHole(2);
+    w.editFixture(2);
+    EXPECT_TRUE(scene()->stageFixture(fastener)->highlighted);
+    EXPECT_TRUE(m_asked.isEmpty());
+
+    m_answer = [](QDialog& dialog) {
+        dialog.done(1);
+        return 1;
+    };
+    w.editFixture(1);
+    EXPECT_EQ(m_asked, QStringList{"nyWinDialogHoleUpdate"});
+    EXPECT_EQ(lastText(), "Delete fixture");
+    EXPECT_FALSE(scene()->stageFixture(fastener)->highlighted);
+    w.onActionUndo();
+
+    m_asked.clear();
+    w.editFixture(kPick + fastener);
+    EXPECT_EQ(m_asked, QStringList{"nyWinDialogFFEUpdate"});
+    EXPECT_EQ(scene()->hole(2)->installedFixture, nullptr);
+    w.onActionUndo();
+
+    use(SELECTION_MODE_HOLE_GROUP, EDIT_TOOL_NONE);
+    m_asked.clear();
+    const int before = count();
+    w.editFixture(1);
+    w.editFixture(kPick + fixtureInHole(0));
+    EXPECT_TRUE(m_asked.isEmpty());
+    EXPECT_EQ(count(), before);
+    m_answer = nullptr;
+}
+
 // A rectangle selects only in a group mode and only with the quad tools.
 TEST_F(WindowPickTest, RectanglesSelectInGroupModesOnly)
 {
