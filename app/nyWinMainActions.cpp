@@ -23,8 +23,6 @@ void nyWinMain::onActionDefaultFasteners()
     repaintNow(this);
 }
 
-void nyWinMain::onSelectRect(float, float, float, float) {}
-void nyWinMain::onClickGeo(nyV3d&, nyV3d&) {}
 void nyWinMain::onActionPrintPlot()
 {
     nyWinDialogPlot dialog(nyWinWork::scene(), this);
@@ -37,6 +35,3 @@ void nyWinMain::onActionCustomize()
     nyWinDialogCustomize dialog(nyWinWork::scene(), host, this);
     nyDialogRunner::run(dialog);
 }
-void nyWinMain::onHighlightHole(int) {}
-void nyWinMain::onSelectHole(int) {}
-void nyWinMain::onSelectFast(int) {}

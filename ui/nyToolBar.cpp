@@ -460,22 +460,3 @@ void nyToolBar::onActionVisualizationMode(int index)
     scene->m_visualizationMode = index;
     m_mainWindow->onActionCalculate();
 }
-
-// The edit tools and the selection mode come with their own change; until then choosing one
-// only checks its action.
-void nyToolBar::onActionAddFastener() {}
-void nyToolBar::onActionAddRivet() {}
-void nyToolBar::onActionAddSwirl() {}
-void nyToolBar::onActionAddClamp() {}
-void nyToolBar::onActionAddProbe() {}
-void nyToolBar::onActionPointExplore() {}
-void nyToolBar::onActionSelectAll() {}
-void nyToolBar::onActionUnselectAll() {}
-void nyToolBar::onActionSelectIdentical() {}
-void nyToolBar::onActionUnselectIdentical() {}
-void nyToolBar::onActionSelectSingle() {}
-void nyToolBar::onActionUnselectSingle() {}
-void nyToolBar::onActionSelectQuad() {}
-void nyToolBar::onActionUnselectQuad() {}
-void nyToolBar::onActionFinishGroup() {}
-void nyToolBar::onActionSelectionMode(int) {}
