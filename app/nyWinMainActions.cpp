@@ -21,8 +21,6 @@ void nyWinMain::onActionLoadForcesFromFile() {}
 void nyWinMain::onActionLoadForcesForDiam() {}
 void nyWinMain::onActionSaveCurrentFixinst() {}
 void nyWinMain::onActionSaveCurrentSLV() {}
-void nyWinMain::onActionArrangeByNumber() {}
-void nyWinMain::onActionArrangeByGap() {}
 void nyWinMain::onActionArrangeByProbability() {}
 void nyWinMain::onActionTestFastenersGap() {}
 void nyWinMain::onActionTestFastenersForce() {}
