@@ -221,9 +221,8 @@ int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float 
     for (int i = 0; i < task.candidates.size(); ++i)
         if (task.candidateInstalled[i])
             chosenHoles << task.candidates[i];
-    return rearrangeInstalled(this, task, chosenHoles, [&] {
-        return rearrangeByGap(task, chosenHoles, selectedOnly);
-    });
+    return rearrangeInstalled(this, task, chosenHoles,
+                              [&] { return rearrangeByGap(task, chosenHoles, selectedOnly); });
 }
 
 int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chosenHoles,

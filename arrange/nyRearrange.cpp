@@ -81,8 +81,7 @@ namespace {
 class nyRearrangeRun
 {
 public:
-    nyRearrangeRun(nyNetScene* scene, nyArrangeTask& task, QVector<qint32>& chosenHoles,
-                   bool byGap)
+    nyRearrangeRun(nyNetScene* scene, nyArrangeTask& task, QVector<qint32>& chosenHoles, bool byGap)
         : s(scene), task(task), chosenHoles(chosenHoles), byGap(byGap)
     {
     }
@@ -188,8 +187,8 @@ int nyRearrangeRun::run()
     // 4.
     QString text = "\r\n   initial max gap  = " + arrangeNumber(best.m);
     if (!byGap && !largestGapMode)
-        text += "\r\n    % points where gap >= " + arrangeNumber(b) + " mm    " +
-                arrangeNumber(best.p);
+        text +=
+            "\r\n    % points where gap >= " + arrangeNumber(b) + " mm    " + arrangeNumber(best.p);
     arrangeLog(text + "\r\n");
     // 5. Every taking-part fixture becomes the hole's default fastener, appended to the stage.
     mask.fill(-1, n);
@@ -337,8 +336,7 @@ int nyNetScene::rearrangeByNumber(nyArrangeTask& task, QVector<qint32>& chosenHo
     return nyRearrangeRun(this, task, chosenHoles, byGap).run();
 }
 
-int nyNetScene::rearrangeByGap(nyArrangeTask& task, QVector<qint32>& chosenHoles,
-                               bool selectedOnly)
+int nyNetScene::rearrangeByGap(nyArrangeTask& task, QVector<qint32>& chosenHoles, bool selectedOnly)
 {
     // 1.
     QElapsedTimer timer;

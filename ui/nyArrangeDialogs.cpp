@@ -15,20 +15,19 @@ nyArrangeEntry::Entry s_entry;
 int sceneEntry(nyNetScene* scene, const nyArrangeCall& c)
 {
     if (c.byGap) {
-        return c.rearrange ? scene->startRearrangeByGap(c.selectedOnly, c.requiredGap, c.radius,
-                                                        c.algorithm, c.iterations, c.useGapCloud,
-                                                        c.cloudFolder)
-                           : scene->startArrangeByGap(c.selectedOnly, c.requiredGap, c.radius,
-                                                      c.algorithm, c.iterations, c.useGapCloud,
-                                                      c.cloudFolder);
+        return c.rearrange
+                   ? scene->startRearrangeByGap(c.selectedOnly, c.requiredGap, c.radius,
+                                                c.algorithm, c.iterations, c.useGapCloud,
+                                                c.cloudFolder)
+                   : scene->startArrangeByGap(c.selectedOnly, c.requiredGap, c.radius, c.algorithm,
+                                              c.iterations, c.useGapCloud, c.cloudFolder);
     }
-    return c.rearrange
-               ? scene->startRearrangeByNumber(c.selectedOnly, c.numberToSet, c.radius,
-                                               c.algorithm, c.iterations, c.objectiveBound,
-                                               c.useGapCloud, c.cloudFolder)
-               : scene->startArrangeByNumber(c.selectedOnly, c.numberToSet, c.radius, c.algorithm,
-                                             c.iterations, c.objectiveBound, c.useGapCloud,
-                                             c.cloudFolder);
+    return c.rearrange ? scene->startRearrangeByNumber(c.selectedOnly, c.numberToSet, c.radius,
+                                                       c.algorithm, c.iterations, c.objectiveBound,
+                                                       c.useGapCloud, c.cloudFolder)
+                       : scene->startArrangeByNumber(c.selectedOnly, c.numberToSet, c.radius,
+                                                     c.algorithm, c.iterations, c.objectiveBound,
+                                                     c.useGapCloud, c.cloudFolder);
 }
 
 // The view of the open arrange dialogs.

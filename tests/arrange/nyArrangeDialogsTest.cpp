@@ -2,9 +2,9 @@
 // options they hand to the arrangement, the run's frame (folder choice, initial gap, completion
 // box) and the progress they show.
 
+#include "ui/nyArrangeDialogs.h"
 #include "nyArrangeTestFixture.h"
 #include "scene/nyNetScene.h"
-#include "ui/nyArrangeDialogs.h"
 #include "ui/nyWinDialogArrangeGap.h"
 #include "ui/nyWinDialogArrangeNumber.h"
 
@@ -215,8 +215,8 @@ TEST_F(nyArrangeDialogsTest, NumberDialogPassesItsOptionsToTheRightEntry)
                 EXPECT_EQ(c.numberToSet, 7);
                 EXPECT_EQ(c.algorithm, algorithm);
                 EXPECT_EQ(c.iterations, algorithm == 2 || algorithm == 3 ? 2 : 0);
-                EXPECT_EQ(c.radius, arrangeRadius(d.m_minRadius, d.m_maxRadius,
-                                                  f.m_locRadius->value()));
+                EXPECT_EQ(c.radius,
+                          arrangeRadius(d.m_minRadius, d.m_maxRadius, f.m_locRadius->value()));
                 const float bound = geodesic ? 0.15f : percent ? 0.2f : -1.0f;
                 EXPECT_FLOAT_EQ(c.objectiveBound, bound);
                 EXPECT_FALSE(c.useGapCloud);

@@ -165,6 +165,20 @@ TEST_F(nyRearrangeTest, ByGapKeepsTheSmallestArrangementThatHoldsTheGap)
     EXPECT_TRUE(installedHoles().isEmpty());
 }
 
+// The user's two fasteners already hold the gap and no single one does: the rearrangement
+// keeps both, not only the (here none) fasteners that its greedy first phase added.
+TEST_F(nyRearrangeTest, ByGapEntryKeepsTheUsersArrangementWhenNoSmallerOneHolds)
+{
+    open({0.4, 0.4, 0.4, 0.4, 0.4}, {0, 4});
+    m_gapAt = [](int, const QVector<int>& installed) {
+        return installed.contains(0) && installed.contains(4) ? 0.05f : 0.4f;
+    };
+    EXPECT_EQ(m_scene->startRearrangeByGap(false, 0.1f, 100.0f, 1, 2, false, QString()),
+              ARRANGE_BY_GAP_DONE);
+    EXPECT_EQ(installedHoles(), (QVector<int>{0, 4}));
+    EXPECT_EQ(m_stack.count(), 1);
+}
+
 TEST_F(nyRearrangeTest, RefusesBeforeAnyChangeWhenAHoleHasNoLibraryDefault)
 {
     for (bool byGap : {false, true}) {
@@ -175,9 +189,9 @@ TEST_F(nyRearrangeTest, RefusesBeforeAnyChangeWhenAHoleHasNoLibraryDefault)
         const QStringList before = stageText();
         m_dialogs.m_shown.clear();
         const int code =
-            byGap ? m_scene->startRearrangeByGap(false, 0.1f, 100.0f, 1, 2, false, QString())
-                  : m_scene->startRearrangeByNumber(false, 0, 100.0f, 2, 2, -1.0f, false,
-                                                    QString());
+            byGap
+                ? m_scene->startRearrangeByGap(false, 0.1f, 100.0f, 1, 2, false, QString())
+                : m_scene->startRearrangeByNumber(false, 0, 100.0f, 2, 2, -1.0f, false, QString());
         EXPECT_EQ(code, ARRANGE_NO_DEFAULT_FASTENER);
         EXPECT_EQ(boxes(), QStringList{"critical|Error log|Not enough defaut fasteners"});
         EXPECT_EQ(stageText(), before);
