@@ -14,8 +14,6 @@
 // the result display, view and camera actions, picking, file, force, gap, fastening, export and
 // dialog actions). Until then their actions do nothing.
 
-void nyWinMain::onActionArrangeByNumber() {}
-void nyWinMain::onActionArrangeByGap() {}
 
 void nyWinMain::onActionDefaultFasteners()
 {
