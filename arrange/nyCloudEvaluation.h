@@ -30,6 +30,15 @@ class nyNetScene;
 // Members run in parallel only where the solve is known to be thread-safe: the thread-safe
 // solve hook (nyMultinet::setThreadSafeSolveHook). The solvers still write the nets' and the
 // model's shared problem state, so with them every member runs serially on the model.
+//
+// Use: fill a nyCloudRequest with what each member must read, call nyCloudEvaluation::run,
+// check status, then fold members in order, e.g. the largest gap of a cloud:
+//     const nyCloudEvaluation cloud = nyCloudEvaluation::run(scene, folder, nyCloudRequest());
+//     if (cloud.status == nyCloudStatus::Done)
+//         for (const nyCloudMemberResult& r : cloud.members) best = std::max(best, r.maxGap);
+// A loop that needs another quantity per member adds it to nyCloudRequest and
+// nyCloudMemberResult and reads it in both member paths of nyCloudEvaluation.cpp (on the model,
+// and from the member's own complex-node table), never from the model inside a member.
 
 // What one member read.
 struct nyCloudMemberResult
