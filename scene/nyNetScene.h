@@ -8,6 +8,7 @@
 #include "gaps/nyStgPoint.h"
 #include "nets/nyMonitorPointFile.h"
 #include "nets/nyNetModel.h"
+#include "nets/nyNetPointLocation.h"
 #include "scene/nyGlScene.h"
 #include "scene/nyNetSceneFreePartModel.h"
 #include "scene/nySceneGroup.h"
@@ -282,6 +283,20 @@ public:
     // mesh, else -1. False, value -1e10, when no net yields a value.
     bool netValueAtPoint(int part, const QVector<qint32>& otherParts, const nyV3d& point,
                          int quantity, float& value, int meshCorner) const;
+
+    // Point values split for the cloud evaluation (arrange/nyCloudEvaluation.cpp): the cell
+    // netValueAtPoint interpolates over, found once on the calling thread, and its value over a
+    // given complex-node table with the same arithmetic, so that members evaluated on their own
+    // copies read exactly what the scene would.
+    bool netPointCell(int part, const QVector<qint32>& otherParts, const nyV3d& point,
+                      int meshCorner, nyNetPointCell& cell) const;
+    static float netCellValue(const nyComplexNodeTable& nodes, const nyNetPointCell& cell,
+                              int quantity);
+    // Per hole the cells of its gap terms (those with a value); holeGaps sums their
+    // non-negative values over nodes as updateHoleGaps does.
+    QVector<QVector<nyNetPointCell>> holeGapCells() const;
+    static QVector<float> holeGaps(const QVector<QVector<nyNetPointCell>>& cells,
+                                   const nyComplexNodeTable& nodes);
 
     // Holes on the nets: placing the holes on the base net at load, their normals, glyph
     // matrices, stacks and complex nodes, their gaps after a calculation, and the check of the
