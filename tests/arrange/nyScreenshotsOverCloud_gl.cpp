@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,12 @@ protected:
         ASSERT_NE(scene(), nullptr);
         m_window->setDataPath(m_dir.path());
         QDir(m_dir.path()).mkdir("cloud");
+        // After the window, which installs its own dialogs at start-up.
+        m_scripted = std::make_unique<nyScriptedDialogs>();
     }
     void TearDown() override
     {
+        m_scripted.reset();
         m_window.reset();
         qputenv("HOME", m_oldHome);
         appSettings().clear();
@@ -81,8 +85,8 @@ protected:
 
     nyTestDir m_dir;
     QByteArray m_oldHome;
-    nyScriptedDialogs m_dialogs;
     std::unique_ptr<nyWinMain> m_window;
+    std::unique_ptr<nyScriptedDialogs> m_scripted;
 };
 
 TEST_F(ScreenshotsOverCloudTest, OnePictureOfTheCalculatedModelPerGapFile)
@@ -93,7 +97,7 @@ TEST_F(ScreenshotsOverCloudTest, OnePictureOfTheCalculatedModelPerGapFile)
     nyGapField before;
     scene()->initialGapField(before);
 
-    m_dialogs.answer(m_dir.file("cloud"));
+    m_scripted->answer(m_dir.file("cloud"));
     m_window->onActionSaveListOfScreenshots();
 
     EXPECT_EQ(screenshots(), (QStringList{"a_scrsht00.png", "b_scrsht01.png"}));
@@ -107,8 +111,8 @@ TEST_F(ScreenshotsOverCloudTest, OnePictureOfTheCalculatedModelPerGapFile)
     EXPECT_EQ(after, before);
     EXPECT_TRUE(scene()->m_needsComputation);
     // The folder dialog only: no box.
-    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
-    EXPECT_EQ(m_dialogs.m_shown[0].kind, "dir");
+    ASSERT_EQ(m_scripted->m_shown.size(), 1);
+    EXPECT_EQ(m_scripted->m_shown[0].kind, "dir");
 }
 
 TEST_F(ScreenshotsOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
@@ -122,8 +126,8 @@ TEST_F(ScreenshotsOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
     scene()->saveScreenshotsForGapFolder(m_dir.file("cloud"));
 
     EXPECT_EQ(screenshots(), QStringList{"a_scrsht00.png"});
-    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
-    EXPECT_EQ(m_dialogs.m_shown[0].kind, "critical");
+    ASSERT_EQ(m_scripted->m_shown.size(), 1);
+    EXPECT_EQ(m_scripted->m_shown[0].kind, "critical");
     nyGapField after;
     scene()->initialGapField(after);
     EXPECT_EQ(after, before);
@@ -133,9 +137,9 @@ TEST_F(ScreenshotsOverCloudTest, AnEmptyCloudWarns)
 {
     m_dir.write("cloud/notes.txt", "not a member");
     scene()->saveScreenshotsForGapFolder(m_dir.file("cloud"));
-    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
-    EXPECT_EQ(m_dialogs.m_shown[0].title, "Choose folder");
-    EXPECT_EQ(m_dialogs.m_shown[0].text, "Cannot read gap from this folder");
+    ASSERT_EQ(m_scripted->m_shown.size(), 1);
+    EXPECT_EQ(m_scripted->m_shown[0].title, "Choose folder");
+    EXPECT_EQ(m_scripted->m_shown[0].text, "Cannot read gap from this folder");
     EXPECT_FALSE(QDir(m_dir.file("cloud/screenshots")).exists());
 }
 
