@@ -44,7 +44,6 @@ protected:
         ASSERT_FALSE(project.projectFile.isEmpty());
         m_window = std::make_unique<nyWinMain>();
         m_window->init();
-        m_window->resize(800, 632);
         m_window->setStartProject(project.projectFile);
         m_window->onSignalTimerIntro();
         ASSERT_NE(scene(), nullptr);
@@ -55,8 +54,8 @@ protected:
     }
     void TearDown() override
     {
-        m_scripted.reset();
         m_window.reset();
+        m_scripted.reset();
         qputenv("HOME", m_oldHome);
         appSettings().clear();
         appSettings().sync();
