@@ -50,17 +50,36 @@ void main()
 }
 )";
 
-// Traces the fragment's line of sight against the sphere: the near hit for the near side,
-// the far hit for the inner far side; lit as the fixed pipeline lights a vertex (light 0,
-// the material, the scene ambient; an infinite viewer), at the hit's own depth.
+// Traces the fragment's line of sight against the sphere and lights the near hit, the inner
+// far side, or both as one translucent ball seen through its near side (side 0, 1, 2), as the
+// fixed pipeline lights a vertex (light 0, the material, the scene ambient, an infinite
+// viewer). The depth is the lit near hit's (the far hit's for the far side alone). Both
+// sides in one fragment give the colour the blending of the far side and then the near side
+// over the frame would give: alpha 1 - (1 - a)^2.
 const char* const DISC_FRAGMENT_SHADER = R"(
 #version 120
 uniform bool perspective;
-uniform bool farSide;
+uniform int side;
 uniform bool twoSided;
 varying vec3 centreEye;
 varying vec3 pointEye;
 varying float radiusEye;
+
+vec3 lit(vec3 normal, vec3 at)
+{
+    vec4 light = gl_LightSource[0].position;
+    vec3 toLight = light.w == 0.0 ? normalize(light.xyz) : normalize(light.xyz - at);
+    float diffuse = max(dot(normal, toLight), 0.0);
+    vec4 color = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
+                 diffuse * gl_FrontLightProduct[0].diffuse;
+    if (diffuse > 0.0) {
+        float h = max(dot(normal, normalize(toLight + vec3(0.0, 0.0, 1.0))), 0.0);
+        if (h > 0.0)
+            color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
+    }
+    return clamp(color.rgb, 0.0, 1.0);
+}
+
 void main()
 {
     vec3 origin = perspective ? vec3(0.0) : vec3(pointEye.xy, 0.0);
@@ -70,23 +89,24 @@ void main()
     float disc = b * b - (dot(oc, oc) - radiusEye * radiusEye);
     if (disc < 0.0)
         discard;
-    float t = farSide ? -b + sqrt(disc) : -b - sqrt(disc);
-    vec3 hit = origin + t * direction;
-    vec3 normal = (hit - centreEye) / radiusEye;
-    if (farSide && twoSided)
-        normal = -normal;
-
-    vec4 light = gl_LightSource[0].position;
-    vec3 toLight = light.w == 0.0 ? normalize(light.xyz) : normalize(light.xyz - hit);
-    float diffuse = max(dot(normal, toLight), 0.0);
-    vec4 color = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
-                 diffuse * gl_FrontLightProduct[0].diffuse;
-    if (diffuse > 0.0) {
-        float h = max(dot(normal, normalize(toLight + vec3(0.0, 0.0, 1.0))), 0.0);
-        if (h > 0.0)
-            color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
+    float root = sqrt(disc);
+    vec3 nearHit = origin + (-b - root) * direction;
+    vec3 farHit = origin + (-b + root) * direction;
+    vec3 farNormal = (farHit - centreEye) / radiusEye;
+    if (twoSided)
+        farNormal = -farNormal;
+    float a = gl_FrontMaterial.diffuse.a;
+    vec3 hit = side == 1 ? farHit : nearHit;
+    if (side == 0)
+        gl_FragColor = vec4(lit((nearHit - centreEye) / radiusEye, nearHit), a);
+    else if (side == 1)
+        gl_FragColor = vec4(lit(farNormal, farHit), a);
+    else {
+        float through = 1.0 - (1.0 - a) * (1.0 - a);
+        vec3 color = a * lit((nearHit - centreEye) / radiusEye, nearHit) +
+                     (1.0 - a) * a * lit(farNormal, farHit);
+        gl_FragColor = vec4(through > 0.0 ? color / through : color, through);
     }
-    gl_FragColor = vec4(clamp(color.rgb, 0.0, 1.0), gl_FrontMaterial.diffuse.a);
 
     vec4 clip = gl_ProjectionMatrix * vec4(hit, 1.0);
     gl_FragDepth = 0.5 * (gl_DepthRange.diff * (clip.z / clip.w) + gl_DepthRange.near +
@@ -350,9 +370,11 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     glGetIntegerv(GL_CULL_FACE_MODE, &culledFace);
     const bool culling = glIsEnabled(GL_CULL_FACE);
     const bool nearSide = !culling || culledFace == GL_BACK;
-    // Behind an opaque near side the far side never shows.
-    const bool farSide = (!culling || culledFace == GL_FRONT) &&
-                         !(nearSide && look.m_ambientDiffuse[3] >= 1.0f);
+    const bool farSide = !culling || culledFace == GL_FRONT;
+    if (!nearSide && !farSide)
+        return true;
+    // Both sides in one go: blending must be on for the far side to show through.
+    const int side = !farSide ? 0 : !nearSide ? 1 : glIsEnabled(GL_BLEND) ? 2 : 0;
     GLboolean twoSided = GL_FALSE;
     glGetBooleanv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
     GLfloat projection[16];
@@ -382,15 +404,8 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     m_program->setUniformValue("radius", radius);
     m_program->setUniformValue("perspective", perspective);
     m_program->setUniformValue("twoSided", bool(twoSided));
-    const GLsizei count = GLsizei(4 * centres.size());
-    if (farSide) {
-        m_program->setUniformValue("farSide", true);
-        glDrawArrays(GL_QUADS, 0, count);
-    }
-    if (nearSide) {
-        m_program->setUniformValue("farSide", false);
-        glDrawArrays(GL_QUADS, 0, count);
-    }
+    m_program->setUniformValue("side", side);
+    glDrawArrays(GL_QUADS, 0, GLsizei(4 * centres.size()));
     m_program->release();
     if (inBuffer)
         m_discBuffer.release();

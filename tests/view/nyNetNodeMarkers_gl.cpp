@@ -156,18 +156,33 @@ TEST_F(NetNodeMarkers, BatchIsRebuiltOnlyOnChange)
 
 namespace {
 
-// Pixels whose colours differ by more than tolerance in a channel.
-int differingPixels(const QImage& a, const QImage& b, int tolerance)
+bool differs(const QColor& p, const QColor& q, int tolerance)
+{
+    return std::abs(p.red() - q.red()) > tolerance || std::abs(p.green() - q.green()) > tolerance ||
+           std::abs(p.blue() - q.blue()) > tolerance;
+}
+
+// True when a pixel next to (x, y), or the pixel itself, shows the background.
+bool onOutline(const QImage& image, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.valid(x + dx, y + dy) && image.pixel(x + dx, y + dy) == BACKGROUND.rgb())
+                return true;
+    return false;
+}
+
+// Pixels whose colours differ by more than tolerance in a channel; with skipOutline, pixels
+// on either image's outline are left out (the mesh's outline is smoothed by multisampling,
+// a shaded disc's is cut at pixel centres).
+int differingPixels(const QImage& a, const QImage& b, int tolerance, bool skipOutline = false)
 {
     int differing = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p(a.pixel(x, y)), q(b.pixel(x, y));
-            if (std::abs(p.red() - q.red()) > tolerance ||
-                std::abs(p.green() - q.green()) > tolerance ||
-                std::abs(p.blue() - q.blue()) > tolerance)
+        for (int x = 0; x < a.width(); ++x)
+            if (differs(QColor(a.pixel(x, y)), QColor(b.pixel(x, y)), tolerance) &&
+                !(skipOutline && (onOutline(a, x, y) || onOutline(b, x, y))))
                 ++differing;
-        }
     return differing;
 }
 
@@ -203,19 +218,28 @@ TEST_F(NetNodeMarkers, ShadedMarkersMatchTheSphereMesh)
     const QImage shaded = view->grabFrame();
     nyMarkerBatch::setShadedAllowed(false);
     const QImage mesh = view->grabFrame();
-    int outlineDiffers = 0;
+    // The same outline to a pixel: no pixel away from one image's outline is background in the
+    // other. (The mesh's coverage is taken at a sample point off the pixel centre, the disc's
+    // at the centre, so single outline pixels differ.)
+    int covered = 0, outlineDiffers = 0;
     for (int y = 0; y < shaded.height(); ++y)
-        for (int x = 0; x < shaded.width(); ++x)
-            if ((shaded.pixel(x, y) == BACKGROUND.rgb()) != (mesh.pixel(x, y) == BACKGROUND.rgb()))
+        for (int x = 0; x < shaded.width(); ++x) {
+            const bool inShaded = shaded.pixel(x, y) != BACKGROUND.rgb();
+            const bool inMesh = mesh.pixel(x, y) != BACKGROUND.rgb();
+            covered += inShaded;
+            if ((inShaded && !inMesh && !onOutline(shaded, x, y)) ||
+                (inMesh && !inShaded && !onOutline(mesh, x, y)))
                 ++outlineDiffers;
-    EXPECT_LT(outlineDiffers, 12);
+        }
+    EXPECT_EQ(outlineDiffers, 0);
+    EXPECT_GT(covered, 600); // three markers of 10 pixels radius, two overlapping
 
     // Near sides only.
     scene->m_ballMarker->m_cullMode = 0;
     const QImage meshNear = view->grabFrame();
     nyMarkerBatch::setShadedAllowed(true);
     const QImage shadedNear = view->grabFrame();
-    EXPECT_LT(differingPixels(shadedNear, meshNear, 24), 10);
+    EXPECT_LT(differingPixels(shadedNear, meshNear, 24, true), 10);
 
     // The far side adds to the near side's colour over the whole marker.
     const QColor alone(shadedNear.pixel(60, 70)), through(shaded.pixel(60, 70));
