@@ -50,12 +50,9 @@ void main()
 }
 )";
 
-// Traces the fragment's line of sight against the sphere and lights the near hit, the inner
-// far side, or both as one translucent ball seen through its near side (side 0, 1, 2), as the
-// fixed pipeline lights a vertex (light 0, the material, the scene ambient, an infinite
-// viewer). The depth is the lit near hit's (the far hit's for the far side alone). Both
-// sides in one fragment give the colour the blending of the far side and then the near side
-// over the frame would give: alpha 1 - (1 - a)^2.
+// Traces the fragment's line of sight against the sphere and lights the near hit or the
+// inner far side (side 0 or 1) as the fixed pipeline lights a vertex (light 0, the material,
+// the scene ambient, an infinite viewer), at the hit's own depth.
 const char* const DISC_FRAGMENT_SHADER = R"(
 #version 120
 uniform bool perspective;
@@ -92,21 +89,13 @@ void main()
     float root = sqrt(disc);
     vec3 nearHit = origin + (-b - root) * direction;
     vec3 farHit = origin + (-b + root) * direction;
+    // The inner side's normal faces the viewer only with two-sided lighting.
     vec3 farNormal = (farHit - centreEye) / radiusEye;
     if (twoSided)
         farNormal = -farNormal;
-    float a = gl_FrontMaterial.diffuse.a;
     vec3 hit = side == 1 ? farHit : nearHit;
-    if (side == 0)
-        gl_FragColor = vec4(lit((nearHit - centreEye) / radiusEye, nearHit), a);
-    else if (side == 1)
-        gl_FragColor = vec4(lit(farNormal, farHit), a);
-    else {
-        float through = 1.0 - (1.0 - a) * (1.0 - a);
-        vec3 color = a * lit((nearHit - centreEye) / radiusEye, nearHit) +
-                     (1.0 - a) * a * lit(farNormal, farHit);
-        gl_FragColor = vec4(through > 0.0 ? color / through : color, through);
-    }
+    vec3 normal = side == 1 ? farNormal : (nearHit - centreEye) / radiusEye;
+    gl_FragColor = vec4(lit(normal, hit), gl_FrontMaterial.diffuse.a);
 
     vec4 clip = gl_ProjectionMatrix * vec4(hit, 1.0);
     gl_FragDepth = 0.5 * (gl_DepthRange.diff * (clip.z / clip.w) + gl_DepthRange.near +
@@ -373,8 +362,6 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     const bool farSide = !culling || culledFace == GL_FRONT;
     if (!nearSide && !farSide)
         return true;
-    // Both sides in one go: blending must be on for the far side to show through.
-    const int side = !farSide ? 0 : !nearSide ? 1 : glIsEnabled(GL_BLEND) ? 2 : 0;
     GLboolean twoSided = GL_FALSE;
     glGetBooleanv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
     GLfloat projection[16];
@@ -404,8 +391,18 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     m_program->setUniformValue("radius", radius);
     m_program->setUniformValue("perspective", perspective);
     m_program->setUniformValue("twoSided", bool(twoSided));
-    m_program->setUniformValue("side", side);
-    glDrawArrays(GL_QUADS, 0, GLsizei(4 * centres.size()));
+    // The far sides first, as a translucent closed mesh is drawn: where the depth buffer
+    // lets them, they show through the near sides drawn over them. Behind an opaque near
+    // side they never show.
+    const GLsizei count = GLsizei(4 * centres.size());
+    if (farSide && !(nearSide && look.m_ambientDiffuse[3] >= 1.0f)) {
+        m_program->setUniformValue("side", 1);
+        glDrawArrays(GL_QUADS, 0, count);
+    }
+    if (nearSide) {
+        m_program->setUniformValue("side", 0);
+        glDrawArrays(GL_QUADS, 0, count);
+    }
     m_program->release();
     if (inBuffer)
         m_discBuffer.release();
