@@ -1,6 +1,7 @@
 #include "view/nyMarkerBatch.h"
 
 #include <QOpenGLContext>
+#include <QMatrix4x4>
 #include <QOpenGLShaderProgram>
 
 #include <GL/gl.h>
@@ -24,12 +25,14 @@ bool g_shadedAllowed = true;
 
 // Each corner moves from the centre, in the eye plane, far enough that the quad covers the
 // sphere's outline: under perspective the outline's far edge lies r / cos(theta + alpha) from
-// the centre in that plane (theta: the centre's angle off the line of sight, alpha: the half
-// angle the sphere subtends).
+// the centre in that plane (theta: the centre's angle off the view axis as seen from the
+// viewpoint, the centre of projection in eye space; alpha: the half angle the sphere
+// subtends).
 const char* const DISC_VERTEX_SHADER = R"(
 #version 120
 uniform float radius;
 uniform bool perspective;
+uniform vec3 viewpoint;
 varying vec3 centreEye;
 varying vec3 pointEye;
 varying float radiusEye;
@@ -40,8 +43,9 @@ void main()
     radiusEye = radius * length(gl_ModelViewMatrix[0].xyz);
     float spread = 1.0;
     if (perspective) {
-        float d = length(centreEye);
-        float theta = acos(clamp(-centreEye.z / max(d, 1e-20), -1.0, 1.0));
+        vec3 line = centreEye - viewpoint;
+        float d = length(line);
+        float theta = acos(clamp(-line.z / max(d, 1e-20), -1.0, 1.0));
         float alpha = asin(clamp(radiusEye / max(d, 1e-20), 0.0, 1.0));
         spread = 1.0 / max(cos(min(theta + alpha, 1.5)), 0.07);
     }
@@ -56,6 +60,7 @@ void main()
 const char* const DISC_FRAGMENT_SHADER = R"(
 #version 120
 uniform bool perspective;
+uniform vec3 viewpoint;
 uniform int side;
 uniform bool twoSided;
 varying vec3 centreEye;
@@ -79,8 +84,8 @@ vec3 lit(vec3 normal, vec3 at)
 
 void main()
 {
-    vec3 origin = perspective ? vec3(0.0) : vec3(pointEye.xy, 0.0);
-    vec3 direction = perspective ? normalize(pointEye) : vec3(0.0, 0.0, -1.0);
+    vec3 origin = perspective ? viewpoint : vec3(pointEye.xy, 0.0);
+    vec3 direction = perspective ? normalize(pointEye - viewpoint) : vec3(0.0, 0.0, -1.0);
     vec3 oc = origin - centreEye;
     float b = dot(oc, direction);
     float disc = b * b - (dot(oc, oc) - radiusEye * radiusEye);
@@ -364,10 +369,17 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
         return true;
     GLboolean twoSided = GL_FALSE;
     glGetBooleanv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
+    // The centre of projection in eye space: what the projection sends to w = 0 at x = y = 0
+    // (the view's perspective puts it in front of the eye-space origin, not at it); none for
+    // a parallel projection.
     GLfloat projection[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    const bool perspective = projection[3] != 0.0f || projection[7] != 0.0f ||
-                             projection[11] != 0.0f || projection[15] != 1.0f;
+    bool invertible = false;
+    const QMatrix4x4 inverse = QMatrix4x4(projection).transposed().inverted(&invertible);
+    const QVector4D centre = inverse * QVector4D(0.0f, 0.0f, 1.0f, 0.0f);
+    const bool perspective =
+        invertible && std::fabs(centre.w()) > 1e-6f * centre.toVector3D().length();
+    const QVector3D viewpoint = perspective ? centre.toVector3D() / centre.w() : QVector3D();
 
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, look.m_ambientDiffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, look.m_specular);
@@ -390,6 +402,7 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     m_program->bind();
     m_program->setUniformValue("radius", radius);
     m_program->setUniformValue("perspective", perspective);
+    m_program->setUniformValue("viewpoint", viewpoint);
     m_program->setUniformValue("twoSided", bool(twoSided));
     // The far sides first, as a translucent closed mesh is drawn: where the depth buffer
     // lets them, they show through the near sides drawn over them. Behind an opaque near

@@ -18,8 +18,8 @@ class QOpenGLShaderProgram;
 // Where the context compiles a small shader, the markers are instead drawn as shaded discs:
 // one camera-facing quad per marker whose fragments are traced against the true sphere,
 // lit as the fixed pipeline lights the sphere mesh and given the sphere's own depth. Two
-// triangles per marker instead of hundreds: a software rasterizer's cost follows the
-// triangle count, not the covered pixels.
+// triangles per marker instead of hundreds: a software rasterizer spends most of a frame
+// setting up triangles, and small markers are many triangles over few pixels.
 class nyMarkerBatch
 {
 public:

@@ -249,6 +249,15 @@ TEST_F(NetNodeMarkers, ShadedMarkersMatchTheSphereMesh)
     EXPECT_GT(edgeThrough.red(), edgeAlone.red() + 10);
     const QColor otherEdgeAlone(shadedNear.pixel(66, 70)), otherEdgeThrough(shaded.pixel(66, 70));
     EXPECT_GT(otherEdgeThrough.red(), otherEdgeAlone.red() + 10);
+
+    // Under perspective too (the markers off the line of sight are drawn wider there).
+    view->camera().m_perspective = true;
+    const QImage shadedPerspective = view->grabFrame();
+    nyMarkerBatch::setShadedAllowed(false);
+    const QImage meshPerspective = view->grabFrame();
+    nyMarkerBatch::setShadedAllowed(true);
+    EXPECT_NE(shadedPerspective, shadedNear);
+    EXPECT_LT(differingPixels(shadedPerspective, meshPerspective, 24, true), 10);
 }
 
 TEST(MarkerDetail, SlicesFollowTheWindowSize)
