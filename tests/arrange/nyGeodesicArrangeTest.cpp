@@ -238,11 +238,14 @@ TEST_F(nyGeodesicArrangeTest, HolesFollowTheWeightedFarthestPointOrder)
     for (const Case& c : {Case{0.0, {3, 0, 4, 2, 1}}, Case{2.0, {3, 4, 0, 2, 1}}}) {
         SCOPED_TRACE(c.a);
         openStrip(5, {{8, 0.3}});
+        nyRecordingArrangeView view;
 
         EXPECT_EQ(geodesic(1, 5, c.a, 3), ARRANGE_BY_NUMBER_DONE);
 
         EXPECT_EQ(stageHoles(), c.order);
         EXPECT_EQ(m_solves, 1);
+        // Forces (1 of 5 steps), hole forces (2 of 5), ordered, installed and solved.
+        EXPECT_EQ(view.m_bar, (QVector<int>{0, 20, 40, 95, 100}));
         ASSERT_EQ(m_dialogs.m_shown.size(), 2);
         EXPECT_EQ(m_dialogs.m_shown[0].kind, "double");
         EXPECT_EQ(m_dialogs.m_shown[0].title, "Forces calculation");
@@ -319,10 +322,13 @@ TEST_F(nyGeodesicArrangeTest, CloudForcesUseTheLargestForceForPZeroAndFromTen)
         QDir().mkpath(folder);
         writeCloudFile(folder + "/a.bin", {0, 0, 0, 0, 0, 0, 0, 0, 0.3f});
         writeCloudFile(folder + "/b.bin", {0, 0, 0, 0, 0, 0, 0, 0, 0.1f});
+        nyRecordingArrangeView view;
 
         EXPECT_EQ(geodesic(1, 5, 2.0, p, 0.0f, folder), ARRANGE_BY_NUMBER_DONE);
 
         EXPECT_EQ(stageHoles(), (QVector<int>{3, 4, 0, 2, 1}));
+        // Members 0 and 1 of 2 + 4 steps, then the hole forces as step 2.
+        EXPECT_EQ(view.m_bar, (QVector<int>{0, 0, 16, 33, 95, 100}));
     }
 }
 
@@ -434,9 +440,16 @@ TEST_F(nyGeodesicArrangeTest, TwoPatternsShareTheHolesInTurns)
         openStrip(7, {{6, 0.3}, {8, 0.1}});
         for (int h : c.selected)
             m_scene->m_holes[h]->selected = true;
+        nyRecordingArrangeView view;
 
         EXPECT_EQ(geodesic(5, 1, c.a, c.p, c.delta, QString(), !c.selected.isEmpty()),
                   ARRANGE_BY_NUMBER_DONE);
+
+        EXPECT_EQ(view.m_bar, (QVector<int>{0, 20, 40, 60, 80, 95, 100}));
+        const QString log = logText();
+        EXPECT_TRUE(log.contains("\r\n  numberOfNodesOtherPart =  30"));
+        EXPECT_TRUE(log.contains("\r\n\r\n---- Geodesic Arrange fasteners by number 2 ==> \r\n"));
+        EXPECT_TRUE(log.contains("\r\n Patterns saving and memory clearance finished = \r\n "));
 
         EXPECT_EQ(QFileInfo(geodesicPatternPath(1, c.delta, float(c.a), c.p)).fileName(),
                   c.firstName);
