@@ -60,8 +60,8 @@ nyGeodesicPreparation::~nyGeodesicPreparation()
 void nyGeodesicPreparation::logHead() const
 {
     arrangeLog("\r\n\r\n---- Arrange fasteners by number ==> \r\n  number of valid holes  = " +
-               QString::number(task.candidates.size()) + "\r\n  number of new elements = " +
-               QString::number(task.numberToSet) + "\r\n");
+               QString::number(task.candidates.size()) +
+               "\r\n  number of new elements = " + QString::number(task.numberToSet) + "\r\n");
 }
 
 bool nyGeodesicPreparation::askExponents()
@@ -175,8 +175,8 @@ int nyGeodesicPreparation::holeOfLargestMeanForce(const QVector<bool>& skip) con
         if (skip.value(h))
             continue;
         const int q = quadOfHole.value(h, -1);
-        const float value = q >= 0 && size_t(q) < records.size() ? records[size_t(q)].cornerValue
-                                                                 : 0.0f;
+        const float value =
+            q >= 0 && size_t(q) < records.size() ? records[size_t(q)].cornerValue : 0.0f;
         if (best < 0 || value > bestValue) {
             best = h;
             bestValue = qMax(value, 0.0f);
@@ -215,8 +215,7 @@ QVector<float> nyGeodesicPreparation::distancesFromHole(int hole, int mode)
 {
     const int source = quadOfHole.value(hole, -1);
     records = geodesic ? geodesic->distancesForArrangement(source, values.constData(),
-                                                           values.size(), true, referencePart,
-                                                           mode)
+                                                           values.size(), true, referencePart, mode)
                        : std::vector<nyGeodesicArrangeRecord>();
     if (records.empty())
         return {};

@@ -46,8 +46,8 @@ QString geodesicPatternPath(int number, float delta, float a, int p)
            QString::number(p) + "_delta" + nameNumber(delta) + "_a_pow" + nameNumber(a) + ".slv";
 }
 
-void saveGeodesicPattern(nyNetScene*, int n, const QVector<qint32>& holes, int number,
-                         float delta, float a, int p)
+void saveGeodesicPattern(nyNetScene*, int n, const QVector<qint32>& holes, int number, float delta,
+                         float a, int p)
 {
     const QString path = geodesicPatternPath(number, delta, a, p);
     QDir().mkpath(QFileInfo(path).path());
@@ -173,12 +173,10 @@ int arrangeGeodesicByNumber2(nyNetScene* scene, nyArrangeTask& task, QVector<qin
     run.progressStep();
     // 14.
     const float a = float(run.a);
-    saveGeodesicPattern(scene, patterns[0].holes.size(), patterns[0].holes, 1, run.delta, a,
-                        run.p);
+    saveGeodesicPattern(scene, patterns[0].holes.size(), patterns[0].holes, 1, run.delta, a, run.p);
     setArrangeProgressBar(95);
     arrangeLog("\r\n\r\n---- Geodesic Arrange fasteners by number 2 ==> \r\n");
-    saveGeodesicPattern(scene, patterns[1].holes.size(), patterns[1].holes, 2, run.delta, a,
-                        run.p);
+    saveGeodesicPattern(scene, patterns[1].holes.size(), patterns[1].holes, 2, run.delta, a, run.p);
     // 15.
     scene->setNeedsComputation(true, true);
     arrangeLog("\r\n Patterns saving and memory clearance finished = \r\n " + run.lap());

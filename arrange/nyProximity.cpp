@@ -102,8 +102,8 @@ bool holePoint(const nyNetScene& scene, int hole, nyV3d& point)
 }
 
 void nyNetScene::gatherForcesAtNearestHoles(const QVector<nyNodeForce>& forces,
-                                            QVector<double>& holeSums,
-                                            const QVector<qint32>& nodes, int holeCount) const
+                                            QVector<double>& holeSums, const QVector<qint32>& nodes,
+                                            int holeCount) const
 {
     // 1.
     const QVector<qint32> computed = currentComputedNodes(*this);

@@ -172,9 +172,9 @@ TEST_F(nyGeodesicArrangeTest, ForcesOverGapCloudCombineByPower)
         int power;
         double atColumn2, atColumn3, elsewhere;
     };
-    for (const Case& c : {Case{3, 9000, 125, 0}, Case{1, 30, 5, 0}, Case{2, 500, 25, 0},
-                          Case{10, 20, 5, 0}, Case{15, 20, 5, 0}, Case{0, 2, 2, 2},
-                          Case{-1, 0.15, 1e38, 1e38}}) {
+    for (const Case& c :
+         {Case{3, 9000, 125, 0}, Case{1, 30, 5, 0}, Case{2, 500, 25, 0}, Case{10, 20, 5, 0},
+          Case{15, 20, 5, 0}, Case{0, 2, 2, 2}, Case{-1, 0.15, 1e38, 1e38}}) {
         SCOPED_TRACE(c.power);
         QVector<double> values(N, 0.0);
         QVector<qint32> parts(N, 0);
@@ -398,8 +398,8 @@ TEST_F(nyGeodesicArrangeTest, CancelAtEitherQuestionChangesNothing)
     openStrip(3, {{2, 0.3}});
     for (int algorithm : {1, 5}) {
         for (int answered : {0, 1}) {
-            SCOPED_TRACE(QString("algorithm %1, %2 answered").arg(algorithm).arg(answered)
-                             .toStdString());
+            SCOPED_TRACE(
+                QString("algorithm %1, %2 answered").arg(algorithm).arg(answered).toStdString());
             m_dialogs.m_shown.clear();
             if (answered)
                 m_dialogs.answer(1.0);
