@@ -18,10 +18,10 @@
 
 namespace {
 
+// Straight distance in single precision.
 float distance(const nyV3d& a, const nyV3d& b)
 {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return length(a - b);
 }
 
 // Position of the net node behind entry k of the node-force list; false outside the lists.
