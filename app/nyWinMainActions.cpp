@@ -14,25 +14,10 @@
 // the result display, view and camera actions, picking, file, force, gap, fastening, export and
 // dialog actions). Until then their actions do nothing.
 
-void nyWinMain::onActionReportMonitor() {}
-void nyWinMain::onActionRemoveFastenings() {}
-void nyWinMain::onActionLoadForces() {}
-void nyWinMain::onActionLoadForcesFromFile() {}
-void nyWinMain::onActionLoadForcesForDiam() {}
-void nyWinMain::onActionSaveCurrentFixinst() {}
-void nyWinMain::onActionSaveCurrentSLV() {}
 void nyWinMain::onActionArrangeByNumber() {}
 void nyWinMain::onActionArrangeByGap() {}
-void nyWinMain::onActionArrangeByProbability() {}
 void nyWinMain::onActionTestFastenersGap() {}
 void nyWinMain::onActionTestFastenersForce() {}
-void nyWinMain::onActionCalculateForces() {}
-void nyWinMain::onActionCalculateForcesInNodes() {}
-void nyWinMain::onActionCalculatePressure() {}
-int nyWinMain::chooseExcludedPartDlg()
-{
-    return -1;
-}
 
 void nyWinMain::onActionDefaultFasteners()
 {
@@ -57,6 +42,4 @@ void nyWinMain::onActionCustomize()
 void nyWinMain::onHighlightHole(int) {}
 void nyWinMain::onSelectHole(int) {}
 void nyWinMain::onSelectFast(int) {}
-void nyWinMain::onActionExportBinModel() {}
-void nyWinMain::onActionTranslateGaps() {}
 void nyWinMain::onActionGenTangGap() {}

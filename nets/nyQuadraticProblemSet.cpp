@@ -215,13 +215,24 @@ std::vector<int> nyQuadraticProblemSet::nodePositions(int net, bool dofs) const
     return positions;
 }
 
+std::vector<int> nyQuadraticProblemSet::nodeUnknowns(int net, bool dofs) const
+{
+    if (!m_scene)
+        return std::vector<int>();
+    std::vector<int> unknowns = nodePositions(net, dofs);
+    const QVector<qint32> fixedParts = m_scene->netFixedParts();
+    const nyNetNodeTable& nodes = m_scene->m_netNodes;
+    for (size_t i = 0; i < unknowns.size(); ++i)
+        if (fixedParts.contains(nodes.at(int(i)).m_part))
+            unknowns[i] = -1;
+    return unknowns;
+}
+
 void nyQuadraticProblemSet::fillContactConstraints(int net, const ContactPairs& pairs, bool dofs,
                                                    nyQuadraticProblem* problem) const
 {
-    const std::vector<int> positions = nodePositions(net, dofs);
-    const QVector<qint32> fixedParts = m_scene->netFixedParts();
-    const nyNetNodeTable& nodes = m_scene->m_netNodes;
-    const int nodeCount = nodes.size();
+    const std::vector<int> unknowns = nodeUnknowns(net, dofs);
+    const int nodeCount = int(unknowns.size());
     const int count = pairs.firstNodes.size();
     const qint32* first = pairs.firstNodes.constData();
     const qint32* second = pairs.secondNodes.constData();
@@ -231,9 +242,7 @@ void nyQuadraticProblemSet::fillContactConstraints(int net, const ContactPairs& 
 
     // The unknown of a node, -1 for a missing node or a node of a fixed part.
     auto unknown = [&](int node) {
-        if (node < 0 || node >= nodeCount || fixedParts.contains(nodes.at(node).m_part))
-            return -1;
-        return positions[size_t(node)];
+        return node < 0 || node >= nodeCount ? -1 : unknowns[size_t(node)];
     };
 
     // Each constraint writes only its own pair and right-hand side.

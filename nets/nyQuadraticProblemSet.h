@@ -140,6 +140,10 @@ public:
     // primal problem, when a hole's stack lacks a node (without fixed parts, after an information
     // box) or a stacked node is not a 3-D node.
     bool buildTangentialConstraints(int net, int n, nyNodePair* out);
+    // Per net-node index, the unknown of that node in the net's contact constraints (with or
+    // without degrees of freedom): its position in the computed-node list, -1 for a node of a
+    // fixed part or one not in the list. Constraint pairs hold these unknowns.
+    std::vector<int> nodeUnknowns(int net, bool dofs) const;
     // Number of part pairs over all holes: for each hole its pierced parts less one. With a
     // net, over the holes that do not lie off it (holeOffNet).
     int holePartPairCount(int net = 0) const;

@@ -45,6 +45,7 @@ protected:
     }
     void TearDown() override
     {
+        m_dialogs.reset();
         m_window.reset();
         QDir::setCurrent(m_oldCurrent);
         qputenv("HOME", m_oldHome);
@@ -66,7 +67,8 @@ protected:
     nyTestDir m_dir;
     QByteArray m_oldHome;
     QString m_oldCurrent;
-    nyScriptedDialogs m_dialogs;
+    // Installed after the window's own provider, so that it answers every dialog.
+    std::unique_ptr<nyScriptedDialogs> m_dialogs;
     std::unique_ptr<nyWinMain> m_window;
 };
 
@@ -76,9 +78,7 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Disabled: under Xvfb it does not finish yet; the unit replay in nyScriptSetCommandsTest runs
-// the same loop without the window.
-TEST_F(ScriptReplayWindowTest, DISABLED_RecordedLogReplaysToTheSameFixtures)
+TEST_F(ScriptReplayWindowTest, RecordedLogReplaysToTheSameFixtures)
 {
     nyTestProjectLayout layout;
     layout.columns = 4;
@@ -92,6 +92,7 @@ TEST_F(ScriptReplayWindowTest, DISABLED_RecordedLogReplaysToTheSameFixtures)
     m_window = std::make_unique<nyWinMain>();
     nyWinMain& w = *m_window;
     w.init();
+    m_dialogs = std::make_unique<nyScriptedDialogs>();
     w.setTempPath(m_dir.file("temp"));
     w.onActionOpenProject(project.projectFile);
     nyNetScene* scene = w.view()->scene();
@@ -134,7 +135,7 @@ TEST_F(ScriptReplayWindowTest, DISABLED_RecordedLogReplaysToTheSameFixtures)
     // Run from the Script tab: Open, then Run.
     nyDialogScript* runner = w.workspace()->scriptRunner();
     ASSERT_NE(runner, nullptr);
-    m_dialogs.answer(m_dir.file("replay.js"));
+    m_dialogs->answer(m_dir.file("replay.js"));
     QTest::mouseClick(runner->m_buttonOpen, Qt::LeftButton);
     QTest::mouseClick(runner->m_buttonRun, Qt::LeftButton);
     EXPECT_EQ(runner->m_lineStatus->text(), "Script executed successfully");

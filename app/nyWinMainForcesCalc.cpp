@@ -1,0 +1,157 @@
+// The force and pressure calculation actions of the main window: fastener forces for a wanted
+// gap (applied to the fasteners through undoable commands), forces in the net's nodes, node
+// pressures and the monitor report.
+
+#include "app/nyWinMain.h"
+
+#include "app/nyWinMainForcesRows.h"
+#include "commands/nyUndoCommands.h"
+#include "core/nyDialogs.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
+#include "nets/nyQuadraticProblemSet.h"
+#include "scene/nyDrillTerm.h"
+#include "scene/nyFixtureType.h"
+#include "scene/nyNetScene.h"
+#include "view/nyGlWidget.h"
+
+#include <QUndoStack>
+
+namespace {
+
+// The open project with its nets; null without one.
+nyNetScene* projectScene(const nyWinMain& window)
+{
+    nyNetScene* scene = window.view() ? window.view()->scene() : nullptr;
+    return scene && scene->multinet() ? scene : nullptr;
+}
+
+const char* const gapInputTitle = "Forces calculation";
+const char* const gapInputLabel = "The gap should be reduced to ... [mm]:";
+
+} // namespace
+
+void nyWinMain::onActionCalculateForces()
+{
+    nyNetScene* scene = projectScene(*this);
+    if (!scene)
+        return;
+    const QString title = QStringLiteral("Calculate forces");
+
+    // 1.
+    int fasteners = 0;
+    for (int i = 0; i < scene->stageFixtureCount(); ++i)
+        if (scene->stageFixture(i)->type == FIXTURE_FASTENER)
+            ++fasteners;
+    if (fasteners == 0) {
+        nyDialogs::information(this, title,
+                               QStringLiteral("No fasteners, forces can't be calculated"));
+        return;
+    }
+
+    // 2. - 3.
+    if (nyDialogs::warning(this, QStringLiteral("Calculate forces in fasteners"),
+                           QStringLiteral("Are you sure that you want to calculate forces in "
+                                          "fasteners? \n All current forces will be lost."),
+                           QMessageBox::Ok | QMessageBox::Cancel,
+                           QMessageBox::NoButton) != QMessageBox::Ok)
+        return;
+    bool ok = false;
+    const float gap =
+        float(nyDialogs::getDouble(this, QString::fromLatin1(gapInputTitle),
+                                   QString::fromLatin1(gapInputLabel), 0.0, 0.0, 10.0, 3, &ok));
+    if (!ok)
+        return;
+
+    // 4.
+    nyCalcNet* net = scene->multinet()->currentNet();
+    nyQuadraticProblemSet* problems = scene->m_problemSet;
+    if (!net || !problems)
+        return;
+    const int holeCount = scene->m_holes.size();
+    net->m_holeMaxForces.fill(0.0f, holeCount);
+    net->m_holeMeanForces.fill(0.0f, holeCount);
+    net->m_holeForceCounts.fill(0, holeCount);
+
+    // 5.
+    const QVector<QPair<float, float>> pairs = problems->computeFastenerForces(net->m_index, gap);
+    if (pairs.isEmpty()) {
+        nyDialogs::information(this, title, QStringLiteral("Force couldn't be achieved"));
+        return;
+    }
+
+    // 6. One command per diameter; a diameter without installed fasteners ends the action.
+    for (const QPair<float, float>& pair : pairs) {
+        const QVector<int> positions = scene->fastenersInHolesOfDiameter(pair.first);
+        if (positions.isEmpty())
+            return;
+        nyDrillTerm record;
+        record.forceN = wholeForce(pair.second);
+        m_undoStack->push(
+            new nyCommandModiFixtureSet(positions, nyCommandModiFixtureSet::MASK_FORCE, record));
+    }
+
+    // 7.
+    QString text =
+        QStringLiteral("Forces are calculated\r\n(delta = ") + QString::number(double(gap), 'g', 6);
+    if (scene->m_threeD)
+        text +=
+            QStringLiteral(", tau = ") + QString::number(double(scene->m_tangentialGap), 'g', 6);
+    text += QLatin1Char(')');
+    nyDialogs::information(this, title, text);
+
+    // 8.
+    scene->setNeedsComputation(true, false);
+}
+
+void nyWinMain::onActionCalculateForcesInNodes()
+{
+    nyNetScene* scene = projectScene(*this);
+    if (!scene)
+        return;
+    nyCalcNet* net = scene->multinet()->currentNet();
+    nyQuadraticProblemSet* problems = scene->m_problemSet;
+    if (!net || !problems)
+        return;
+
+    bool ok = false;
+    const double gap =
+        nyDialogs::getDouble(this, QString::fromLatin1(gapInputTitle),
+                             QString::fromLatin1(gapInputLabel), 0.0, 0.0, 10.0, 5, &ok);
+    if (!ok)
+        return;
+
+    // The problem set keeps the forces of this computation; the forces-in-nodes display reads
+    // them from there, on part 0 when it has computed nodes, else on the other side.
+    problems->computeNodeForces(net->m_index, float(gap));
+    scene->setNeedsComputation(true, false);
+}
+
+void nyWinMain::onActionCalculatePressure()
+{
+    nyNetScene* scene = projectScene(*this);
+    if (!scene)
+        return;
+    nyCalcNet* net = scene->multinet()->currentNet();
+    nyQuadraticProblemSet* problems = scene->m_problemSet;
+    if (!net || !problems)
+        return;
+    // The current net by its own index: its position in the net order names another net once
+    // the order has been changed.
+    problems->computePressure(net->m_index);
+    nyDialogs::information(this, QStringLiteral("Calculate pressure"),
+                           QStringLiteral("Pressure is calculated"));
+}
+
+void nyWinMain::onActionReportMonitor()
+{
+    nyNetScene* scene = projectScene(*this);
+    if (!scene)
+        return;
+    const QString name =
+        nyDialogs::getSaveFileName(this, QStringLiteral("Save Report Monitor..."), QString(),
+                                   QStringLiteral("Text files (*.txt);;All Files (*)"));
+    if (name.isEmpty())
+        return;
+    scene->writeMonitorReport(name);
+}
