@@ -35,8 +35,8 @@ void stackNodes(const nyNetModel& model, const nyComplexNode& c, const int parts
 QString fourPartCloudFolderName(const nyFourPartGapSettings& s)
 {
     QString name = QStringLiteral("randgap_for_K27_g=") +
-                   QString::asprintf("%.2f", double(s.amplitude)) + "_al=" +
-                   QString::asprintf("%.5f", double(s.alpha));
+                   QString::asprintf("%.2f", double(s.amplitude)) +
+                   "_al=" + QString::asprintf("%.5f", double(s.alpha));
     if (!s.isotropic)
         name += "_bet=" + QString::asprintf("%.5f", double(s.beta));
     name += "_n=" + QString::number(s.tests);
@@ -135,8 +135,7 @@ bool generateFourPartGapCloud(nyNetModel& model, const nyFourPartGapSettings& se
             model.setComplexNode(index, c);
         }
         if (settings.cloud) {
-            model.saveRandomGapToBinFile(folder + "/testGap_" + QString::number(k) + ".bin",
-                                         true);
+            model.saveRandomGapToBinFile(folder + "/testGap_" + QString::number(k) + ".bin", true);
             net->writeGapFile(folder + "/txt_testGap" + QString::number(k), true, false);
         }
     }

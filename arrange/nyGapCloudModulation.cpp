@@ -3,8 +3,8 @@
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyRandomGapField.h"
 #include "core/nyAppServices.h"
-#include "nets/nyCalcNet.h"
 #include "gaps/nyGapField.h"
+#include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
 

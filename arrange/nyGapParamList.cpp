@@ -101,8 +101,8 @@ QString paramListVerificationFolderName(float alpha, float g, int numTests)
 {
     const float hundreds = float(numTests) / 100.0f;
     QString name = QStringLiteral("randGap_al=") + QString::asprintf("%.5f", double(alpha)) +
-                   "_g=" + QString::asprintf("%.2f", double(g)) + "_n=" +
-                   QString::asprintf("%g", double(hundreds));
+                   "_g=" + QString::asprintf("%.2f", double(g)) +
+                   "_n=" + QString::asprintf("%g", double(hundreds));
     name.replace(QLatin1String("00_"), QLatin1String("0_"));
     name.replace(QLatin1Char('.'), QLatin1Char(','));
     name.replace(QLatin1String(",0_"), QLatin1String("_"));

@@ -4,9 +4,9 @@
 #include "arrange/nyFourPartGapCloud.h"
 #include "arrange/nyGapCloudModulation.h"
 #include "arrange/nyVerifySettings.h"
-#include "core/nyRandom.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyRandom.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
@@ -223,8 +223,8 @@ bool nyWinDialogGenerateGap::onSetOfParams()
 bool nyWinDialogGenerateGap::readParamList(const QString& caption, bool verification,
                                            nyGapParamList& list)
 {
-    const QString fileName = nyDialogs::getOpenFileName(
-        this, caption, batchTestFolder(), tr("Txt files ( *.txt);;All Files (*)"));
+    const QString fileName = nyDialogs::getOpenFileName(this, caption, batchTestFolder(),
+                                                        tr("Txt files ( *.txt);;All Files (*)"));
     if (fileName.isEmpty())
         return false;
     QFile file(fileName);
@@ -284,10 +284,10 @@ bool nyWinDialogGenerateGap::onModulateExistingGaps()
     if (source.isEmpty())
         return false;
     QWidget* window = nyAppServices::instance().mainWindow();
-    const QMessageBox::StandardButton answer = nyDialogs::question(
-        window, QStringLiteral("Modulate existing gaps"),
-        QStringLiteral("Do you want to modulate gaps with current parameters?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    const QMessageBox::StandardButton answer =
+        nyDialogs::question(window, QStringLiteral("Modulate existing gaps"),
+                            QStringLiteral("Do you want to modulate gaps with current parameters?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
 
     const QString upName = scene->partName(m_upPartIndex);
     const QString lowName = scene->partName(m_lowPartIndex);
@@ -344,8 +344,8 @@ bool nyWinDialogGenerateGap::onModulateWithDiffAlpha()
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         values[i] = nyDialogs::getDouble(window, QStringLiteral("Modualtion parameters"),
-                                         QString::fromLatin1(inputs[i].label), inputs[i].start,
-                                         0.0, 10.0, 2, &ok);
+                                         QString::fromLatin1(inputs[i].label), inputs[i].start, 0.0,
+                                         10.0, 2, &ok);
         if (!ok)
             return false;
     }

@@ -25,8 +25,8 @@ namespace {
 bool invoke(nyWinDialogGenerateGap& dialog, const char* slot)
 {
     bool result = false;
-    EXPECT_TRUE(QMetaObject::invokeMethod(&dialog, slot, Qt::DirectConnection,
-                                          Q_RETURN_ARG(bool, result)))
+    EXPECT_TRUE(
+        QMetaObject::invokeMethod(&dialog, slot, Qt::DirectConnection, Q_RETURN_ARG(bool, result)))
         << slot;
     return result;
 }
@@ -92,8 +92,8 @@ protected:
                 for (float& g : row)
                     g += 0.1f * float(i);
             m_scene->setInitialGapField(raised);
-            EXPECT_TRUE(m_scene->saveRandomGapToBinFile(
-                folder + "/g" + QString::number(i) + ".bin", true));
+            EXPECT_TRUE(
+                m_scene->saveRandomGapToBinFile(folder + "/g" + QString::number(i) + ".bin", true));
         }
         m_scene->setInitialGapField(kept);
         return folder;
@@ -131,8 +131,8 @@ TEST(GapParamList, ParsesProductAndPairModesAsTheLastLineLeavesThem)
          Sets{{0.1f, 0.03f}, {0.2f, 0.04f}}, 0},
         {"carriage returns before the line feeds", "0.1 0.01\r\n0.2 0.02\r\n", false,
          Sets{{0.1f, 0.01f}, {0.2f, 0.02f}}, 0},
-        {"verification: numTest and lines ending at carriage returns",
-         "numTest 250\r0.1 0.01\r", true, Sets{{0.1f, 0.01f}}, 250},
+        {"verification: numTest and lines ending at carriage returns", "numTest 250\r0.1 0.01\r",
+         true, Sets{{0.1f, 0.01f}}, 250},
         {"generation: a carriage return ends no line", "numTest 250\r0.1 0.01", false, Sets{}, 0},
         {"numTest without a value or with a non-integer keeps the last one",
          "numTest 300\nnumTest\nnumTest 2.5\n0.5 0.01", true, Sets{{0.5f, 0.01f}}, 300},
@@ -331,8 +331,8 @@ TEST_F(GapBatchTest, ModulationOverAlphasAlternatesTheAlphasOfEachStep)
     ASSERT_TRUE(openStack(2));
     const QString source = writeSourceCloud(3);
     nyWinDialogGenerateGap dialog(nullptr);
-    for (const QVariant& v : {QVariant(source), QVariant(0.15), QVariant(0.01), QVariant(0.025),
-                              QVariant(0.01)})
+    for (const QVariant& v :
+         {QVariant(source), QVariant(0.15), QVariant(0.01), QVariant(0.025), QVariant(0.01)})
         m_dialogs.answer(v);
     seedRandomFromTime();
     EXPECT_TRUE(invoke(dialog, "onModulateWithDiffAlpha"));
@@ -399,7 +399,7 @@ TEST_F(GapBatchTest, ModulationOverAlphasRefusesAZeroStepAndPassesOverNodesWitho
 }
 
 // Parts renamed skin, splice, bar and corners; in the first column the splice is taken out
-// of the stack, so that the skin lies on the bar there.
+// of the stack, so that the skin lies on the bar there, and in the third the skin.
 class FourPartTest : public GapBatchTest
 {
 protected:
@@ -413,7 +413,17 @@ protected:
         for (const qint32 index : net->complexNodes()) {
             nyComplexNode c = m_scene->complexNode(index);
             ASSERT_EQ(c.m_nodes.size(), 4);
-            if (m_scene->m_netNodes.at(c.m_nodes.at(0)).m_position.x != 0.0f)
+            const float x = m_scene->m_netNodes.at(c.m_nodes.at(0)).m_position.x;
+            if (x == 20.0f) {
+                // The splice on the bar with no skin above it.
+                c.m_nodes.removeFirst();
+                c.m_parts.removeFirst();
+                c.m_pairs.removeFirst();
+                m_scene->setComplexNode(index, c);
+                m_withoutSkin.append(index);
+                continue;
+            }
+            if (x != 0.0f)
                 continue;
             c.m_nodes = {c.m_nodes.at(0), c.m_nodes.at(2), c.m_nodes.at(3)};
             c.m_parts = {0, 2, 3};
@@ -423,16 +433,21 @@ protected:
             ++m_withoutSplice;
         }
         ASSERT_GT(m_withoutSplice, 0);
+        ASSERT_FALSE(m_withoutSkin.isEmpty());
     }
     int m_withoutSplice = 0;
+    QVector<qint32> m_withoutSkin;
 };
 
 TEST_F(FourPartTest, SkinFieldIsSharedBetweenSkinSpliceAndSpliceBar)
 {
     const QVector<float> before = initialGaps();
     QVector<float> barOnCorners;
-    for (const qint32 index : m_scene->multinet()->currentNet()->complexNodes())
+    QVector<float> beforeFirst;
+    for (const qint32 index : m_scene->multinet()->currentNet()->complexNodes()) {
         barOnCorners.append(m_scene->complexNode(index).m_pairs.last().initialGap);
+        beforeFirst.append(m_scene->complexNode(index).m_pairs.first().initialGap);
+    }
     nyWinDialogGenerateGap dialog(nullptr);
     int calculations = 0;
     dialog.m_calculate = [&] { ++calculations; };
@@ -449,6 +464,8 @@ TEST_F(FourPartTest, SkinFieldIsSharedBetweenSkinSpliceAndSpliceBar)
     QVector<nyV3d> splicePoints;
     for (const qint32 index : net->complexNodes()) {
         const nyComplexNode c = m_scene->complexNode(index);
+        if (m_withoutSkin.contains(index))
+            continue;
         const nyV3d s = m_scene->m_netNodes.at(c.m_nodes.at(0)).m_position;
         skinPoints.append(nyV3d{s.x, s.z, s.y});
         if (c.m_nodes.size() == 4) {
@@ -467,10 +484,15 @@ TEST_F(FourPartTest, SkinFieldIsSharedBetweenSkinSpliceAndSpliceBar)
     int position = 0;
     for (const qint32 index : net->complexNodes()) {
         const nyComplexNode c = m_scene->complexNode(index);
+        if (m_withoutSkin.contains(index)) {
+            // Skipped: takes no value from either field.
+            EXPECT_EQ(c.m_pairs.first().initialGap, beforeFirst.at(position));
+            EXPECT_EQ(c.m_pairs.last().initialGap, barOnCorners.at(position++));
+            continue;
+        }
         if (c.m_nodes.size() == 4) {
             EXPECT_FLOAT_EQ(c.m_pairs.at(0).initialGap, splice.at(q));
-            EXPECT_NEAR(c.m_pairs.at(0).initialGap + c.m_pairs.at(1).initialGap, skin.at(s),
-                        1e-6);
+            EXPECT_NEAR(c.m_pairs.at(0).initialGap + c.m_pairs.at(1).initialGap, skin.at(s), 1e-6);
             ++q;
         } else {
             EXPECT_FLOAT_EQ(c.m_pairs.at(0).initialGap, skin.at(s));
@@ -494,9 +516,9 @@ TEST_F(FourPartTest, CloudIsWrittenUnderGapsTestAndTheModelKept)
     dialog.m_spinAlpha->setValue(0.01);
     EXPECT_TRUE(invoke(dialog, "onGenerateComplexGap"));
     const QString folder = m_dir.file("gaps_TEST/randgap_for_K27_g=0.5_al=0.0100_bet=0.0200_n=2");
-    EXPECT_EQ(filesIn(folder), (QStringList{"testGap_0.bin", "testGap_1.bin",
-                                            "txt_testGap0_initgap_net0.dat",
-                                            "txt_testGap1_initgap_net0.dat"}));
+    EXPECT_EQ(filesIn(folder),
+              (QStringList{"testGap_0.bin", "testGap_1.bin", "txt_testGap0_initgap_net0.dat",
+                           "txt_testGap1_initgap_net0.dat"}));
     EXPECT_EQ(initialGaps(), before);
     EXPECT_NE(gapsOfFile(folder + "/testGap_1.bin"), before);
     nyFourPartGapSettings iso;
