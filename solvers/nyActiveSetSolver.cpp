@@ -695,24 +695,48 @@ void nyActiveSetRun::storeFactors()
 {
     const int n = m_n, q = m_q;
     if (m_rotating || q == 0)
-        return; // Q = I: the store holds J^T already
+        return; // the store holds J^T already
     if (q < n) {
-        // H^T Q1 = [R; 0] (R diagonal +-1 to rounding); the store becomes H^T B, whose rows
-        // q.. are the free columns of J, and its first rows are replaced by the kept ones.
+        // Q1 = H [R; 0] with H = I - V S V^T (Householder, R diagonal +-1 to rounding); J is
+        // B^T H with its first q columns replaced by the kept ones, so only the free columns
+        // q.. of B^T H = B^T - (B^T V) S V^T are formed: one product with B (triangular on a cold
+        // start) and one rank-q update of those columns. Row-major B is column-major B^T.
         double* Q1 = qColumn(0);
         const int ld = int(m_F.stride);
+        const size_t nq = size_t(n) * size_t(q);
         int info = 0, lwork = -1;
-        double query[2] = {0.0, 0.0};
+        double query = 0.0;
         std::vector<double> tau(static_cast<size_t>(q));
-        dgeqrf_(&n, &q, Q1, &ld, tau.data(), &query[0], &lwork, &info);
-        dormqr_("R", "N", &n, &n, &q, Q1, &ld, tau.data(), m_inverse, &n, &query[1], &lwork, &info,
-                1, 1);
-        lwork = int(std::max(query[0], query[1])) + 1;
+        dgeqrf_(&n, &q, Q1, &ld, tau.data(), &query, &lwork, &info);
+        lwork = int(query) + 1;
         std::vector<double> work(static_cast<size_t>(lwork));
         dgeqrf_(&n, &q, Q1, &ld, tau.data(), work.data(), &lwork, &info);
-        // Row-major B is column-major B^T: B^T H, read row-major, is H^T B.
-        dormqr_("R", "N", &n, &n, &q, Q1, &ld, tau.data(), m_inverse, &n, work.data(), &lwork,
-                &info, 1, 1);
+        std::vector<double> S(size_t(q) * size_t(q), 0.0);
+        dlarft_("F", "C", &n, &q, Q1, &ld, tau.data(), S.data(), &q, 1, 1);
+        // V with its unit diagonal and zeros above, column-major n x q
+        std::vector<double> V(nq), W(nq);
+        for (int j = 0; j < q; ++j) {
+            double* v = V.data() + size_t(j) * n;
+            const double* h = Q1 + size_t(j) * ld;
+            std::fill(v, v + j, 0.0);
+            v[j] = 1.0;
+            std::copy(h + j + 1, h + n, v + j + 1);
+        }
+        bool lower = true;
+        for (int k = 0; k < n && lower; ++k)
+            lower = m_B.end[k] <= k + 1;
+        const double one = 1.0, zero = 0.0, minusOne = -1.0;
+        if (lower) {
+            W = V;
+            dtrmm_("L", "U", "N", "N", &n, &q, &one, m_inverse, &n, W.data(), &n, 1, 1, 1, 1);
+        } else {
+            dgemm_("N", "N", &n, &q, &n, &one, m_inverse, &n, V.data(), &n, &zero, W.data(), &n, 1,
+                   1);
+        }
+        dtrmm_("R", "U", "N", "N", &n, &q, &one, S.data(), &q, W.data(), &n, 1, 1, 1, 1);
+        const int free = n - q;
+        dgemm_("N", "T", &n, &free, &q, &minusOne, W.data(), &n, V.data() + q, &n, &one,
+               m_inverse + size_t(q) * n, &n, 1, 1);
     }
     for (int k = 0; k < q; ++k)
         std::copy(m_F.jColumn(k), m_F.jColumn(k) + n, m_inverse + size_t(k) * size_t(n));
