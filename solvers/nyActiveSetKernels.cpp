@@ -595,6 +595,13 @@ double projectOffRows(const double* rows, size_t stride, int q, int n, double* v
     return before;
 }
 
+NY_KERNEL_CLONES
+void addScaledColumn(double* __restrict x, const double* __restrict v, double a, int n)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] += a * v[i];
+}
+
 double scaledNorm(const double* v, int n)
 {
     double largest = 0.0;

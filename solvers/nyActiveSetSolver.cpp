@@ -53,6 +53,7 @@ public:
         m_w.resize(size_t(m));
         m_z.resize(size_t(n));
         m_xs.resize(size_t(n));
+        m_xFresh.resize(size_t(n));
         m_x0.resize(size_t(n));
         m_r.resize(size_t(std::max(n, 1)));
         m_rotations.resize(size_t(2 * std::max(n, 1)));
@@ -174,6 +175,12 @@ private:
     // fresh recomputation reads the active columns once instead of twice.
     std::vector<double> m_g;
     bool m_x0Known = false;
+    // The fresh x = x0 + J1 h is summed column after column, and the sum over the first
+    // m_freshCount columns is kept: while those columns, their triangle rows and their entries
+    // of h stay as they were (no drop below), the next fresh x adds the new columns only, and
+    // is the same sum to the last bit. -1: nothing kept.
+    std::vector<double> m_xFresh;
+    int m_freshCount = -1;
     int64_t m_baseNonzeros = 0;
     std::vector<int> m_blockOf;
     std::vector<size_t> m_inverseOffset;
@@ -213,6 +220,7 @@ int nyActiveSetRun::iterate(int& q, bool cold, int* failedConstraint)
         activeGradient(k);
     }
     m_restart = cold;
+    m_freshCount = -1;
     m_pass = 0;
     m_steps = 1;
     m_h = -std::max(m_n, 10);
@@ -288,10 +296,18 @@ void nyActiveSetRun::recompute()
             m_M = 0.0;
             if (m_q > 0) {
                 forwardSolveActiveTriangle(m_F, m_q);
-                const int ld = int(m_F.stride);
                 for (int k = 0; k < m_q; ++k)
                     border[k] += m_g[k];
-                nyBlas::rowMajorGemvTransposed(m_q, m_n, 1.0, m_F.G, ld, border, 1.0, m_x);
+                // x = x0 + sum_k h_k (J column k), from the kept partial sum when it holds
+                int from = 0;
+                if (m_freshCount >= 0 && m_freshCount <= m_q) {
+                    from = m_freshCount;
+                    std::copy(m_xFresh.begin(), m_xFresh.end(), m_x);
+                }
+                for (int k = from; k < m_q; ++k)
+                    addScaledColumn(m_x, m_F.jColumn(k), border[k], m_n);
+                std::copy(m_x, m_x + m_n, m_xFresh.begin());
+                m_freshCount = m_q;
                 backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_n, false, 0.0, m_u, m_r.data(),
                                       nullptr);
                 for (int k = 0; k < m_q; ++k)
@@ -551,6 +567,8 @@ bool nyActiveSetRun::addConstraint(int p, double t)
 
 void nyActiveSetRun::dropActive(int k)
 {
+    if (k < m_freshCount)
+        m_freshCount = -1;
     removeActiveRow(m_F, k, m_q + 1, m_q, m_A, m_w.data(), m_u, m_rotations.data());
     // The rotations of rows (i, i + 1) of J, i = k .. q-2, as rotateRowsUp applies them.
     const double* rot = m_rotations.data();
