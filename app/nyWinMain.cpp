@@ -368,7 +368,10 @@ void nyWinMain::buildMenus()
     tools->addSeparator();
     addBar(tools, {"Export node indices for holes"});
     tools->addSeparator();
-    addBar(tools, {"Add contact MPC to bdf file", "Add contact forces to bdf file"});
+    addBar(tools, {"Add contact MPC to bdf file", "Add contact forces to bdf file", "Load points",
+                   "Run CFEM"});
+    if (QAction* runCfem = m_toolBar->action("Run CFEM"))
+        connect(runCfem, &QAction::triggered, m_leftToolBar, &nyLeftToolBar::onActionRunCFEM);
 
     QMenu* help = menuBar()->addMenu("&Help");
     connect(help->addAction("Help topics"), &QAction::triggered, this, &nyWinMain::onHelpTopics);

@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QCursor>
 #include <QIcon>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -21,8 +23,10 @@ class QUndoStack;
 class nyAppServices;
 class nyDialogProvider;
 class nyGlWidget;
+class nyHoleTerm;
 class nyKLDScriptManager;
 class nyLeftToolBar;
+class nyThroughConnectionTerm;
 class nyToolBar;
 class nyWinWork;
 
@@ -137,6 +141,34 @@ public:
     // the value (in exponent notation for quantities 10 to 13), each with digits decimals.
     static QStringList legendTexts(float minimum, float maximum, int digits, bool percent,
                                    bool logarithmic, int quantity);
+
+    // Picking and selection: the edits that clicks in the view and the workspace lead to. Each
+    // change of the model is pushed on the undo stack; nothing happens without a project.
+
+    // The workspace's edit request for a pick index (a hole, or 10000 + a stage position),
+    // single selection mode only: highlights the hole's fixture and runs the hole or fixture
+    // edit dialog.
+    void editFixture(int index);
+    // True when every hole concerned (all holes, or the listed ones) has a named default
+    // fastener; otherwise runs the default-fastener dialog once and answers whether every hole
+    // has one afterwards. A negative or unknown index in the list answers false at once.
+    bool chooseDefaultFasteners(const QVector<int>& holes, bool allHoles);
+    // The library entry to put into the selected holes for an add kind (FIXTURE_FASTENER,
+    // FIXTURE_RIVET, FIXTURE_DRILL): fasteners take each hole's default (libraryIndex -1);
+    // rivets and drills are chosen in the fixture-selection dialog. False when none was chosen.
+    bool chooseFixtureForSelectedHoles(int& libraryIndex, int addKind);
+    // The library entry for one hole: its default fastener, or the rivet or drill chosen in the
+    // fixture-selection dialog. False when there is none.
+    bool chooseFixtureForHole(int hole, int& libraryIndex, int addKind);
+    // The single-hole edit dialog on a copy; mask gets the fields ticked for change. The
+    // dialog's result (0 closed, 1 Remove, 2 Update, 3 Clear); -1 without a scene.
+    int runHoleDialog(nyHoleTerm* copy, int& mask);
+    // The single edit dialog of the copy's kind (rivet, fastener, drill, clamp, probe); its
+    // result (0 closed, 1 Remove, 2 OK); 0 for other kinds or without a scene.
+    int runFixtureDialog(nyThroughConnectionTerm* copy);
+    // The group edit dialog of the first term's kind over all the terms (holes, or fixtures of
+    // the current stage), then the clear, delete or modify command it asks for.
+    void editTermSet(const QList<nyThroughConnectionTerm*>& terms);
 
     // OpenMP thread count applied when a project opens.
     int m_numThreads = 1;
@@ -256,6 +288,8 @@ public slots:
     void onActionSaveInitGapToFile();
     void onActionSaveCurrentGapToFile();
     void onActionSaveCloudOfGaps();
+    // Finite-element exchange: named points projected on the loaded model.
+    void onActionLoadPoints();
 
 protected:
     // Asks before closing an open project, writes the window geometry and layout to the
@@ -289,6 +323,9 @@ private:
     bool showResults(float& lo, float& hi);
     // Writes the geometry and the dock and tool-bar layout to the settings.
     void saveWindowState();
+    // Picking: the edit dialog of fixture position of the current stage, then the delete or
+    // modify command; a change into a drill is refused.
+    void editSingleFixture(int position);
 
     nyGlWidget* m_view = nullptr;
     nyToolBar* m_toolBar = nullptr;

@@ -14,10 +14,6 @@
 // the result display, view and camera actions, picking, file, force, gap, fastening, export and
 // dialog actions). Until then their actions do nothing.
 
-void nyWinMain::onActionArrangeByNumber() {}
-void nyWinMain::onActionArrangeByGap() {}
-void nyWinMain::onActionTestFastenersGap() {}
-void nyWinMain::onActionTestFastenersForce() {}
 
 void nyWinMain::onActionDefaultFasteners()
 {
@@ -25,8 +21,6 @@ void nyWinMain::onActionDefaultFasteners()
     repaintNow(this);
 }
 
-void nyWinMain::onSelectRect(float, float, float, float) {}
-void nyWinMain::onClickGeo(nyV3d&, nyV3d&) {}
 void nyWinMain::onActionPrintPlot()
 {
     nyWinDialogPlot dialog(nyWinWork::scene(), this);
@@ -39,7 +33,3 @@ void nyWinMain::onActionCustomize()
     nyWinDialogCustomize dialog(nyWinWork::scene(), host, this);
     nyDialogRunner::run(dialog);
 }
-void nyWinMain::onHighlightHole(int) {}
-void nyWinMain::onSelectHole(int) {}
-void nyWinMain::onSelectFast(int) {}
-void nyWinMain::onActionGenTangGap() {}

@@ -10,6 +10,7 @@
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyRandom.h"
+#include "fem/nyPointProjector.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyGlSphere.h"
@@ -65,13 +66,6 @@ float rangeValue(const QLineEdit* edit)
     bool ok = false;
     const float value = edit->text().toFloat(&ok);
     return ok ? value : 0.0f;
-}
-
-// The coarse-model coupling reader arrives with the finite-element exchange; until then a
-// "cfem" folder holds no coupling file the window can use, which reads as nothing to report.
-int readCoarseModelCoupling(nyNetScene*, const QString&)
-{
-    return -1;
 }
 
 // Removes the "*.txt" and "*.dat" results that earlier runs left under "calc_gap", then the
@@ -170,10 +164,12 @@ int nyWinMain::openProject(const QString& path)
     m_work->fillInitGapTree();
 
     if (QFileInfo(m_dataPath + "/cfem").isDir()) {
-        const int point = readCoarseModelCoupling(scene, m_dataPath);
-        if (point >= 0)
+        // Negative: every point projected, or no coupling file to read.
+        const int point = scene->readCfem(m_dataPath);
+        if (point >= 0 && scene->m_pointProjector)
             nyDialogs::information(this, "Read CFEM",
-                                   "Point " + QString::number(point) + " cannot be projected");
+                                   "Point " + scene->m_pointProjector->pointName(point) +
+                                       " cannot be projected");
     } else {
         m_work->hideCFEMPoints();
     }

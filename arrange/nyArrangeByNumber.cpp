@@ -10,12 +10,10 @@
 
 #include <cmath>
 
-namespace {
-
 // Candidate positions j (i included) whose holes lie within radius of candidate i's hole;
 // holes that share no part are too far apart by construction of holeDistance.
-QVector<QVector<int>> neighbourLists(const nyNetScene* scene, const nyArrangeTask& task,
-                                     float radius)
+QVector<QVector<int>> arrangeNeighbourLists(const nyNetScene* scene, const nyArrangeTask& task,
+                                            float radius)
 {
     const int n = task.candidates.size();
     QVector<QVector<int>> lists(n);
@@ -33,6 +31,8 @@ QVector<QVector<int>> neighbourLists(const nyNetScene* scene, const nyArrangeTas
     }
     return lists;
 }
+
+namespace {
 
 // The state of one run of nyNetScene::arrangeByNumber.
 class nyArrangeByNumberRun
@@ -270,7 +270,7 @@ int nyArrangeByNumberRun::improve()
     arrangeLog("\r\n Iterative arrangement by number \r\n");
     float r = task.radius;
     const float factor = task.algorithm == 3 ? 0.5f : 1.0f;
-    QVector<QVector<int>> neighbours = neighbourLists(s, task, r);
+    QVector<QVector<int>> neighbours = arrangeNeighbourLists(s, task, r);
     const int n = task.candidates.size();
     // 9.2
     for (int t = 1; t <= task.iterations || task.algorithm == 4; ++t) {
@@ -347,7 +347,7 @@ int nyArrangeByNumberRun::improve()
         // 9.2.5
         r *= factor;
         if (task.algorithm == 3)
-            neighbours = neighbourLists(s, task, r);
+            neighbours = arrangeNeighbourLists(s, task, r);
         // 9.2.6
         if (stop || moves == 0)
             break;

@@ -2,7 +2,9 @@
 // helpers that every arrangement algorithm shares.
 
 #include "arrange/nyArrangeTask.h"
+#include "arrange/nyRearrange.h"
 #include "commands/nyUndoCommands.h"
+#include "commands/nyUndoMacro.h"
 #include "commands/nyUndoWindow.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
@@ -66,6 +68,33 @@ nyArrangeTask makeTask(const nyNetScene* scene, int algorithm, int iterations, f
     return task;
 }
 
+// Whether every hole that a rearrangement would fill has a library default fastener: the holes
+// of its second phase when one runs, else the empty holes of the greedy first phase. Checked
+// before anything changes, so that a refusal leaves the model as it was.
+bool rearrangeHasDefaults(const nyNetScene* scene, bool selectedOnly, int algorithm)
+{
+    nyArrangeTask probe;
+    if (algorithm >= 1)
+        collectSelectedHoles(selectedOnly, scene, probe);
+    else
+        collectCandidateHoles(selectedOnly, scene, probe);
+    return candidatesHaveDefaultFasteners(scene, probe);
+}
+
+// The second phase of a rearrangement entry. The algorithm replaces the installed fixtures in
+// the live model; they are put back afterwards, and a successful result is installed as one
+// undo step that removes them and fills the chosen holes, so that one Undo returns the user's
+// own fixtures with their values. Stopped or failed runs leave the fixtures as they were.
+template <typename Algorithm>
+int rearrangeInstalled(nyNetScene* scene, nyArrangeTask& task, QVector<qint32>& chosenHoles,
+                       Algorithm algorithm)
+{
+    nyRearrangeOriginals originals(scene, task);
+    const int code = algorithm();
+    originals.restore();
+    return reportArrangeResult(code, scene, chosenHoles, originals.holes());
+}
+
 } // namespace
 
 int nyNetScene::startArrangeByNumber(bool selectedOnly, int numberToSet, float radius,
@@ -102,6 +131,8 @@ int nyNetScene::startRearrangeByNumber(bool selectedOnly, int numberToSet, float
     // 1.
     arrangeLog(byNumberOptions(this, true, selectedOnly, numberToSet, radius, algorithm, iterations,
                                objectiveBound, useGapCloud, cloudFolder));
+    if (!rearrangeHasDefaults(this, selectedOnly, algorithm))
+        return reportArrangeResult(ARRANGE_NO_DEFAULT_FASTENER, this, {});
     nyArrangeTask task = makeTask(this, algorithm, iterations, radius, numberToSet, 0.0f,
                                   objectiveBound, useGapCloud, cloudFolder);
     collectCandidateHoles(selectedOnly, this, task);
@@ -120,7 +151,8 @@ int nyNetScene::startRearrangeByNumber(bool selectedOnly, int numberToSet, float
     task.preInstalled = countInstalledFasteners(selectedOnly);
     collectSelectedHoles(selectedOnly, this, task);
     chosenHoles.clear();
-    return reportArrangeResult(rearrangeByNumber(task, chosenHoles, false), this, chosenHoles);
+    return rearrangeInstalled(this, task, chosenHoles,
+                              [&] { return rearrangeByNumber(task, chosenHoles, false); });
 }
 
 int nyNetScene::startArrangeByGap(bool selectedOnly, float requiredGap, float radius, int algorithm,
@@ -166,6 +198,8 @@ int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float 
     text += "  use only selected holes                        = " + flag(selectedOnly) + "\r\n";
     text += cloudLine(useGapCloud, cloudFolder, "  optimization for initial gap \r\n");
     arrangeLog(text);
+    if (!rearrangeHasDefaults(this, selectedOnly, algorithm))
+        return reportArrangeResult(ARRANGE_NO_DEFAULT_FASTENER, this, {});
     nyArrangeTask task = makeTask(this, algorithm, iterations, radius, 0, requiredGap, -1.0f,
                                   useGapCloud, cloudFolder);
     collectCandidateHoles(selectedOnly, this, task);
@@ -180,10 +214,19 @@ int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float 
     task.numberToSet = 0;
     task.preInstalled = countInstalledFasteners(selectedOnly);
     collectSelectedHoles(selectedOnly, this, task);
-    return reportArrangeResult(rearrangeByGap(task, chosenHoles, selectedOnly), this, chosenHoles);
+    // The arrangement to improve is every fastener installed now, the user's own included,
+    // not only those the first phase added: when no smaller one holds the required gap, it is
+    // kept whole.
+    chosenHoles.clear();
+    for (int i = 0; i < task.candidates.size(); ++i)
+        if (task.candidateInstalled[i])
+            chosenHoles << task.candidates[i];
+    return rearrangeInstalled(this, task, chosenHoles,
+                              [&] { return rearrangeByGap(task, chosenHoles, selectedOnly); });
 }
 
-int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chosenHoles)
+int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chosenHoles,
+                        const QVector<int>& replacedHoles)
 {
     QWidget* window = nyAppServices::instance().mainWindow();
     switch (code) {
@@ -226,7 +269,14 @@ int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chos
         QVector<int> holes;
         for (qint32 h : chosenHoles)
             holes << h;
-        nyUndoWindow::instance().pushCommand(new nyCommandAddFFEToSet(holes));
+        if (replacedHoles.isEmpty()) {
+            nyUndoWindow::instance().pushCommand(new nyCommandAddFFEToSet(holes));
+        } else {
+            auto* macro = new nyCommandMacro("Rearrange fasteners");
+            macro->append(new nyCommandClearHolesSet(replacedHoles));
+            macro->append(new nyCommandAddFFEToSet(holes));
+            nyUndoWindow::instance().pushCommand(macro);
+        }
         if (scene)
             scene->setNeedsComputation(true, true);
         break;

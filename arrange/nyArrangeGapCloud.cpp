@@ -1,7 +1,8 @@
-// Evaluation of an arrangement over a gap cloud, the solve of the current net that every
+// Evaluation of an arrangement over a gap cloud (through the cloud evaluation), the solve of the current net that every
 // arrangement step runs, and the arrangement log.
 
 #include "arrange/nyArrangeTask.h"
+#include "arrange/nyCloudEvaluation.h"
 #include "core/nyAppLog.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
@@ -52,65 +53,51 @@ void nyNetScene::solveCurrentNetForArrangement()
 int voteOverGapCloud(nyNetScene* scene, const nyArrangeTask& task, const candidateMask& mask,
                      int& leader, float& gap)
 {
+    nyCloudRequest request;
+    request.candidates = &task.candidates;
+    request.markers = &mask;
+    // A file that leaves no free candidate ends the vote there.
+    request.endsAt = [](int, const nyCloudMemberResult& r) { return r.hole == -1; };
+    const nyCloudEvaluation cloud = nyCloudEvaluation::run(scene, task.cloudFolder, request);
     // A folder emptied since the start gives no vote: no hole is placed without one.
-    const QStringList files = arrangeGapCloudFiles(task.cloudFolder);
-    if (files.isEmpty())
+    if (cloud.status == nyCloudStatus::NoFiles)
         return ARRANGE_GAP_CLOUD_FAILED;
     QVector<int> votes(task.candidates.size(), 0);
     leader = 0;
-    for (const QString& path : files) {
-        if (!scene->loadInitialGapFromBin(path, true))
-            return ARRANGE_GAP_CLOUD_FAILED;
-        scene->setNeedsComputation(true, true);
-        scene->solveCurrentNetForArrangement();
-        const int q = scene->holeWithLargestGap(task.candidates, mask, gap);
-        if (q == -1)
+    // A tie keeps the candidate that reached the count first, in file order.
+    for (const nyCloudMemberResult& r : cloud.members) {
+        gap = r.holeGap;
+        if (r.hole == -1)
             return ARRANGE_GAP_UNREACHABLE;
-        votes[q] += 1;
-        if (votes[q] > votes[leader])
-            leader = q;
+        votes[r.hole] += 1;
+        if (votes[r.hole] > votes[leader])
+            leader = r.hole;
     }
-    return 0;
+    return cloud.status == nyCloudStatus::Unreadable ? ARRANGE_GAP_CLOUD_FAILED : 0;
 }
-
-namespace {
-
-// Loads every gap file of the folder in turn as the initial gap, solves the current net and
-// hands the solved model to visit; the number of files, or -1 without a file or at the first
-// file that cannot be read (its box shown by the reader).
-template <typename Visit>
-int forEachCloudFile(nyNetScene* scene, const QString& folder, Visit visit)
-{
-    const QStringList files = arrangeGapCloudFiles(folder);
-    if (files.isEmpty())
-        return -1;
-    for (const QString& path : files) {
-        if (!scene->loadInitialGapFromBin(path, true))
-            return -1;
-        scene->setNeedsComputation(true, true);
-        scene->solveCurrentNetForArrangement();
-        visit();
-    }
-    return files.size();
-}
-
-} // namespace
 
 bool nyNetScene::maxGapOverGapCloud(const QString& folder, float& maxGap)
 {
-    float best = 0.0f;
-    if (forEachCloudFile(this, folder, [&] { best = std::max(best, m_maxComputedGap); }) < 0)
+    const nyCloudEvaluation cloud = nyCloudEvaluation::run(this, folder, nyCloudRequest());
+    if (cloud.status != nyCloudStatus::Done)
         return false;
+    float best = 0.0f;
+    for (const nyCloudMemberResult& r : cloud.members)
+        best = std::max(best, r.maxGap);
     maxGap = best;
     return true;
 }
 
 bool nyNetScene::gapStatsOverGapCloud(const QString& folder, float bound, float& meanPercent)
 {
-    float sum = 0.0f;
-    const int n = forEachCloudFile(this, folder, [&] { sum += percentNodesWithGapAtLeast(bound); });
-    if (n < 0)
+    nyCloudRequest request;
+    request.percentBound = bound;
+    const nyCloudEvaluation cloud = nyCloudEvaluation::run(this, folder, request);
+    if (cloud.status != nyCloudStatus::Done)
         return false;
-    meanPercent = sum / float(n);
+    float sum = 0.0f;
+    for (const nyCloudMemberResult& r : cloud.members)
+        sum += r.percent;
+    meanPercent = sum / float(cloud.members.size());
     return true;
 }

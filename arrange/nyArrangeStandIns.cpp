@@ -1,9 +1,9 @@
 #include "arrange/nyArrangeTask.h"
 #include "scene/nyNetScene.h"
 
-// Stand-ins until the geodesic arrangements and the rearrangement of installed fasteners are
-// built: they change nothing and answer as a cancelled parameter dialog does, so that no
-// fastener is installed and no misleading box is shown.
+// Stand-ins until the geodesic arrangements are built: they change nothing and answer as a
+// cancelled parameter dialog does, so that no fastener is installed and no misleading box is
+// shown.
 
 int arrangeGeodesicByNumber(nyNetScene*, nyArrangeTask&, QVector<qint32>& chosenHoles)
 {
@@ -12,18 +12,6 @@ int arrangeGeodesicByNumber(nyNetScene*, nyArrangeTask&, QVector<qint32>& chosen
 }
 
 int arrangeGeodesicByNumber2(nyNetScene*, nyArrangeTask&, QVector<qint32>& chosenHoles)
-{
-    chosenHoles.clear();
-    return ARRANGE_CANCELLED;
-}
-
-int nyNetScene::rearrangeByNumber(nyArrangeTask&, QVector<qint32>& chosenHoles, bool)
-{
-    chosenHoles.clear();
-    return ARRANGE_CANCELLED;
-}
-
-int nyNetScene::rearrangeByGap(nyArrangeTask&, QVector<qint32>& chosenHoles, bool)
 {
     chosenHoles.clear();
     return ARRANGE_CANCELLED;

@@ -67,8 +67,11 @@ constexpr float arrangeGapTolerance = 1e-4f;
 
 // Reacts to a result code: an error or warning box for the failure codes, nothing for 14, and
 // for every other code one undoable command that installs the default fastener of each chosen
-// hole. Returns the code unchanged.
-int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chosenHoles);
+// hole. With replacedHoles that command is one step that first empties those holes (a
+// rearrangement's fixtures, put back in place before the call) and then fills the chosen ones.
+// Returns the code unchanged.
+int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chosenHoles,
+                        const QVector<int>& replacedHoles = {});
 // Fills the task's candidates with the holes that hold no fixture (only the selected ones when
 // selectedOnly), candidateInstalled all false.
 void collectCandidateHoles(bool selectedOnly, const nyNetScene* scene, nyArrangeTask& task);
@@ -95,6 +98,10 @@ QStringList arrangeGapCloudFiles(const QString& folder);
 // no free candidate, ARRANGE_GAP_CLOUD_FAILED without a gap file or at one that cannot be read.
 int voteOverGapCloud(nyNetScene* scene, const nyArrangeTask& task, const candidateMask& mask,
                      int& leader, float& gap);
+// For every candidate position i, the positions j (in candidate order, i itself included) whose
+// holes lie within radius of hole i; holes that share no part are never within it.
+QVector<QVector<int>> arrangeNeighbourLists(const nyNetScene* scene, const nyArrangeTask& task,
+                                            float radius);
 // A float in the logs' general form with 6 significant digits.
 QString arrangeNumber(float value);
 // The 1-based candidate positions of the occupied mask entries, each after a blank.

@@ -10,6 +10,7 @@
 //
 // Runs on a display; under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" bench_draw
 
+#include "app/nyWinMainPick.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "nets/nyCalcNet.h"
@@ -402,6 +403,19 @@ int main(int argc, char** argv)
     for (int i = 0; i < picks; ++i)
         large->pickHoleOrFixture(start, direction, index);
     std::printf("\nHover pick on the large scene: %.2f ms (index %d)\n",
+                timer.nsecsElapsed() * 1e-6 / picks, index);
+    // What the window runs on every mouse move: the pick and the highlight of what it found,
+    // in the FFE group mode with every fastener selected (the widest highlight).
+    large->m_selectionMode = SELECTION_MODE_FFE_GROUP;
+    for (int i = 0; i < large->stageFixtureCount(); ++i)
+        large->stageFixture(i)->selected = true;
+    timer.restart();
+    for (int i = 0; i < picks; ++i) {
+        index = -1;
+        large->pickHoleOrFixture(start, direction, index);
+        highlightPick(*large, index);
+    }
+    std::printf("Hover pick and highlight on the large scene: %.2f ms (index %d)\n",
                 timer.nsecsElapsed() * 1e-6 / picks, index);
     view.setScene(nullptr);
     delete large;

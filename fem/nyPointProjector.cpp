@@ -9,6 +9,7 @@
 #include "nets/nyNetPointLocation.h"
 
 #include <QIODevice>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,13 @@ void barycentricWeights(const nyV3d& p, const nyV3d c[3], QVector<double>& weigh
     weights = {double(triangleArea(p, c[1], c[2]) / area),
                double(triangleArea(c[0], p, c[2]) / area),
                double(triangleArea(c[0], c[1], p) / area)};
+}
+
+// A coordinate of a point file: 0 when the field is no (finite) number.
+float coordinate(const QByteArray& field)
+{
+    const float value = field.toFloat();
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 } // namespace
@@ -235,4 +243,50 @@ bool nyPointProjector::writeProjections(QIODevice* device) const
                 "\r\n";
     }
     return device && device->write(text) == text.size();
+}
+
+int nyPointProjector::readPoints(const QByteArray& text)
+{
+    int added = 0;
+    QByteArray line;
+    // Lines end at "=", ",", CR, LF and the end of the text; a NUL ends the reading.
+    for (int i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text.at(i) : '\n';
+        if (c == '\0')
+            break;
+        if (c != '=' && c != ',' && c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        const QByteArray trimmed = line.trimmed();
+        line.clear();
+        if (trimmed.isEmpty())
+            continue;
+        QList<QByteArray> fields;
+        for (const QByteArray& f : trimmed.split(' '))
+            for (const QByteArray& g : f.split('\t'))
+                if (!g.isEmpty())
+                    fields.append(g);
+        if (fields.size() != 3 && fields.size() != 4)
+            break;
+        const int first = fields.size() - 3;
+        if (first == 1)
+            addPointName(QString::fromLatin1(fields[0]));
+        m_points.append(nyV3d{coordinate(fields[first]), coordinate(fields[first + 1]),
+                              coordinate(fields[first + 2])});
+        ++added;
+    }
+    return added;
+}
+
+void nyPointProjector::fillResultGridIds()
+{
+    m_resultGridIds.clear();
+    QSet<qint32> seen;
+    for (const nyProjectionResult& r : qAsConst(m_results))
+        for (const qint32 id : r.gridIds)
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                m_resultGridIds.append(id);
+            }
 }

@@ -58,11 +58,21 @@ public:
     // One line per placed point: its name and the projected x, y and z with 3 decimals.
     // False when the device does not take every byte.
     bool writeProjections(QIODevice* device) const;
+    // Appends the points of a named-point text: lines split at "=", ",", CR and LF, fields at
+    // blanks and tabs; a line of three fields is x y z, of four a name and x y z (the name goes
+    // to the point names). The first line of another field count ends the reading; a field
+    // that is no number reads as 0. The number of points appended.
+    int readPoints(const QByteArray& text);
+    // Sets the result grid ids to the grid ids of the results, each once, in order of first
+    // appearance.
+    void fillResultGridIds();
 
     QVector<nyV3d> m_points;
     QVector<nyV3d> m_projectedPoints;
     QVector<nyProjectionResult> m_results;
     QStringList m_pointNames;
+    // Grid ids whose printed results the coarse-model coupling reads, each once.
+    QVector<qint32> m_resultGridIds;
 
 private:
     // The Nastran id of grid number n: the old id of the grid map's entry n - 1; -1 beyond the

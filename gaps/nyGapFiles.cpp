@@ -50,13 +50,18 @@ void nyNetModel::initialGapField(nyGapField& field) const
 
 void nyNetModel::setInitialGapField(const nyGapField& field)
 {
-    const int count = qMin(field.size(), m_complexNodes.size());
+    setInitialGapField(m_complexNodes, field);
+}
+
+void nyNetModel::setInitialGapField(nyComplexNodeTable& nodes, const nyGapField& field)
+{
+    const int count = qMin(field.size(), nodes.size());
     for (int i = 0; i < count; ++i) {
-        nyComplexNode c = m_complexNodes.at(i);
+        nyComplexNode c = nodes.at(i);
         const int pairs = qMin(field[i].size(), c.m_pairs.size());
         for (int j = 0; j < pairs; ++j)
             c.m_pairs[j].initialGap = field[i][j];
-        setComplexNode(i, c);
+        nodes.replace(i, c);
     }
 }
 
@@ -229,8 +234,13 @@ int nyNetModel::loadInitialGapFromTxt(const QString& folder)
 
 float nyNetModel::maxComputedGap() const
 {
+    return maxComputedGap(m_complexNodes);
+}
+
+float nyNetModel::maxComputedGap(const nyComplexNodeTable& nodes)
+{
     float result = 0.0f;
-    for (const nyComplexNode& c : m_complexNodes)
+    for (const nyComplexNode& c : nodes)
         for (const nyNodePairGap& pair : c.m_pairs)
             result = qMax(result, pair.gap);
     return result;
@@ -238,26 +248,36 @@ float nyNetModel::maxComputedGap() const
 
 void nyNetModel::clearComputedGaps()
 {
-    for (int i = 0; i < m_complexNodes.size(); ++i) {
-        const nyComplexNode& original = m_complexNodes.at(i);
+    clearComputedGaps(m_complexNodes);
+}
+
+void nyNetModel::clearComputedGaps(nyComplexNodeTable& nodes)
+{
+    for (int i = 0; i < nodes.size(); ++i) {
+        const nyComplexNode& original = nodes.at(i);
         const int pairs = qMin(original.m_pairs.size(), original.m_nodes.size() - 1);
         if (pairs <= 0)
             continue;
         nyComplexNode c = original;
         for (int j = 0; j < pairs; ++j)
             c.m_pairs[j].gap = nyNoCurrentGap;
-        setComplexNode(i, c);
+        nodes.replace(i, c);
     }
 }
 
 float nyNetModel::percentNodesWithGapAtLeast(float x) const
 {
-    const int n = m_complexNodes.size();
+    return percentNodesWithGapAtLeast(m_complexNodes, x);
+}
+
+float nyNetModel::percentNodesWithGapAtLeast(const nyComplexNodeTable& nodes, float x)
+{
+    const int n = nodes.size();
     // Without complex nodes no node has the gap: 0, not 0 / 0.
     if (n == 0)
         return 0.0f;
     int count = 0;
-    for (const nyComplexNode& c : m_complexNodes)
+    for (const nyComplexNode& c : nodes)
         if (c.maxCurrentGap() >= x)
             ++count;
     return float(count) / float(n) * 100.0f;

@@ -361,10 +361,10 @@ bool readCachedFlexibility(const QString& path, nyDenseMatrix& m)
     const qint64 nn = qint64(m.rows) * m.rows;
     if (!file.open(QIODevice::ReadOnly) || file.size() != nn * 8)
         return false;
-    std::vector<double> values(static_cast<size_t>(nn));
+    nyMatrixStore values(static_cast<size_t>(nn));
     if (!readDoubles(file, values.data(), nn))
         return false;
-    m.data = std::move(values);
+    m.data.swap(values);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 class nyCalcNet;
+class nyComplexNodeTable;
 class nyNetModel;
 class nyQuadraticProblem;
 class nyQuadraticProblemSet;
@@ -74,6 +75,17 @@ public:
     // one; an empty function restores the solvers.
     using SolveHook = std::function<bool(nyMultinet& multinet, nyCalcNet& net)>;
     static void setSolveHook(SolveHook hook);
+    // The solve hook in the form a cloud evaluation may call from several threads at once: it
+    // only reads the model and the net and writes the net's current gaps into nodes, a copy of
+    // the model's complex-node table that belongs to the caller. Installing one marks the hook
+    // thread-safe (it replaces a plain one); solveNet then calls it with a copy of the model's
+    // own table and stores the table back. An empty function removes it.
+    using ThreadSafeSolveHook =
+        std::function<bool(const nyMultinet& multinet, const nyCalcNet& net,
+                           nyComplexNodeTable& nodes)>;
+    static void setThreadSafeSolveHook(ThreadSafeSolveHook hook);
+    // The installed thread-safe hook; empty when none is (a plain hook or the solvers).
+    static const ThreadSafeSolveHook& threadSafeSolveHook();
 
     // The text of the "Warning" box that a solver status raises; empty for a status that
     // needs no message (0 and 2 among them).

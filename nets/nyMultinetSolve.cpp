@@ -28,11 +28,38 @@ nyMultinet::SolveHook& solveHook()
     return hook;
 }
 
+nyMultinet::ThreadSafeSolveHook& threadSafeHook()
+{
+    static nyMultinet::ThreadSafeSolveHook hook;
+    return hook;
+}
+
 } // namespace
 
 void nyMultinet::setSolveHook(SolveHook hook)
 {
+    threadSafeHook() = nullptr;
     solveHook() = std::move(hook);
+}
+
+void nyMultinet::setThreadSafeSolveHook(ThreadSafeSolveHook hook)
+{
+    threadSafeHook() = std::move(hook);
+    if (!threadSafeHook()) {
+        solveHook() = nullptr;
+        return;
+    }
+    solveHook() = [](nyMultinet& multinet, nyCalcNet& net) {
+        nyComplexNodeTable nodes = multinet.m_scene->m_complexNodes;
+        const bool solved = threadSafeHook()(multinet, net, nodes);
+        multinet.m_scene->m_complexNodes = nodes;
+        return solved;
+    };
+}
+
+const nyMultinet::ThreadSafeSolveHook& nyMultinet::threadSafeSolveHook()
+{
+    return threadSafeHook();
 }
 
 QString nyMultinet::statusMessage(int status)

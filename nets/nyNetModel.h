@@ -271,6 +271,12 @@ public:
     // Percentage of complex nodes whose largest current gap is at least x; 0 without complex
     // nodes.
     float percentNodesWithGapAtLeast(float x) const;
+    // The same four over a given complex-node table (a cloud member's own copy); the members
+    // above apply them to the model's table.
+    static void setInitialGapField(nyComplexNodeTable& nodes, const nyGapField& field);
+    static float maxComputedGap(const nyComplexNodeTable& nodes);
+    static void clearComputedGaps(nyComplexNodeTable& nodes);
+    static float percentNodesWithGapAtLeast(const nyComplexNodeTable& nodes, float x);
 
     // Scene-wide net-node table.
     nyNetNodeTable m_netNodes;

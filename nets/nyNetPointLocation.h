@@ -2,8 +2,24 @@
 
 #include "core/nyV3d.h"
 
+#include <QVector>
+#include <QtGlobal>
+
 class nyNetModel;
 class nyNetQuadrangle;
+
+// The cell a point lies in, as a value at the point is interpolated over it: the complex nodes
+// of the four corners, the point's local coordinates in the cell, and the parts between which
+// the value is read. Geometry only, so it can be located once and evaluated over any copy of
+// the complex-node table.
+struct nyNetPointCell
+{
+    qint32 part = -1;
+    QVector<qint32> otherParts;
+    qint32 complexNodes[4] = {-1, -1, -1, -1};
+    float u = 0.0f;
+    float v = 0.0f;
+};
 
 // Locating points on the structured net quadrangles: corners, tolerance boxes, the cell of a
 // quadrangle that holds a point and the local coordinates in it. Corners and cells follow the

@@ -213,18 +213,41 @@ void nyNetScene::assignHoleComplexNodes()
 
 void nyNetScene::updateHoleGaps()
 {
-    for (nyHoleTerm* hole : m_holes) {
-        float sum = 0.0f;
+    const QVector<float> gaps = holeGaps(holeGapCells(), m_complexNodes);
+    for (int h = 0; h < m_holes.size(); ++h)
+        m_holes[h]->gap = gaps.at(h);
+}
+
+QVector<QVector<nyNetPointCell>> nyNetScene::holeGapCells() const
+{
+    QVector<QVector<nyNetPointCell>> cells(m_holes.size());
+    for (int h = 0; h < m_holes.size(); ++h) {
+        const nyHoleTerm* hole = m_holes[h];
         for (int k = 0; k + 1 < hole->partCount() && k < hole->posStart.size(); ++k) {
-            float value;
-            // A failed evaluation leaves -1e10 and adds nothing.
-            netValueAtPoint(hole->partIndices[k], {hole->partIndices[k + 1]}, hole->posStart[k],
-                            currentGapQuantity, value, -1);
+            nyNetPointCell cell;
+            // A point no net yields a value for adds nothing; it keeps no cell.
+            if (netPointCell(hole->partIndices[k], {hole->partIndices[k + 1]}, hole->posStart[k],
+                             -1, cell))
+                cells[h] << cell;
+        }
+    }
+    return cells;
+}
+
+QVector<float> nyNetScene::holeGaps(const QVector<QVector<nyNetPointCell>>& cells,
+                                    const nyComplexNodeTable& nodes)
+{
+    QVector<float> gaps(cells.size(), 0.0f);
+    for (int h = 0; h < cells.size(); ++h) {
+        float sum = 0.0f;
+        for (const nyNetPointCell& cell : cells[h]) {
+            const float value = netCellValue(nodes, cell, currentGapQuantity);
             if (value >= 0.0f)
                 sum += value;
         }
-        hole->gap = sum;
+        gaps[h] = sum;
     }
+    return gaps;
 }
 
 void nyNetScene::checkNormalOrientation() const

@@ -35,11 +35,11 @@ int nyNetScene::findQuadrangleNearNode(int part, const QVector<qint32>& otherPar
     return net->findQuadrangleNearNode(part, otherParts, point, netQuadTolerance(), found);
 }
 
-bool nyNetScene::netValueAtPoint(int part, const QVector<qint32>& otherParts, const nyV3d& point,
-                                 int quantity, float& value, int meshCorner) const
+bool nyNetScene::netPointCell(int part, const QVector<qint32>& otherParts, const nyV3d& point,
+                              int meshCorner, nyNetPointCell& cell) const
 {
     // 1. Further nets from the last in order down, then the base net.
-    value = noValue;
+    cell = nyNetPointCell();
     if (!m_multinet)
         return false;
     const nyV3d tolerance = netQuadTolerance();
@@ -79,29 +79,46 @@ bool nyNetScene::netValueAtPoint(int part, const QVector<qint32>& otherParts, co
         if (!findCellInQuadrangle(*this, point, quadrangle, nodes, corners))
             continue;
 
-        // 4. The corner values; a corner without a complex node in this net passes the net.
-        float values[4];
+        // 4. The corners' complex nodes; a corner without one in this net passes the net.
         bool complete = true;
         for (int k = 0; k < 4 && complete; ++k) {
-            const int c = complexNodeIndexOfNode(nodes[k], net->m_index);
-            if (c < 0) {
-                complete = false;
-                break;
-            }
-            const float corner = m_complexNodes.at(c).valueBetweenParts(part, otherParts, quantity);
-            values[k] = corner < unsetCornerValue ? 0.0f : corner;
+            cell.complexNodes[k] = complexNodeIndexOfNode(nodes[k], net->m_index);
+            complete = cell.complexNodes[k] >= 0;
         }
         if (!complete)
             continue;
-
-        // 5. f = V0 + u (V1 - V0), g = V3 + u (V2 - V3), value = f + v (g - f)
-        float u, v;
-        cellLocalCoords(corners, point, u, v);
-        const float f = values[0] + u * (values[1] - values[0]);
-        const float g = values[3] + u * (values[2] - values[3]);
-        value = f + v * (g - f);
+        cellLocalCoords(corners, point, cell.u, cell.v);
+        cell.part = part;
+        cell.otherParts = otherParts;
         return true;
     }
-    // 6.
     return false;
+}
+
+float nyNetScene::netCellValue(const nyComplexNodeTable& nodes, const nyNetPointCell& cell,
+                               int quantity)
+{
+    // 5. f = V0 + u (V1 - V0), g = V3 + u (V2 - V3), value = f + v (g - f)
+    float values[4];
+    for (int k = 0; k < 4; ++k) {
+        const float corner =
+            nodes.at(cell.complexNodes[k]).valueBetweenParts(cell.part, cell.otherParts, quantity);
+        values[k] = corner < unsetCornerValue ? 0.0f : corner;
+    }
+    const float u = cell.u, v = cell.v;
+    const float f = values[0] + u * (values[1] - values[0]);
+    const float g = values[3] + u * (values[2] - values[3]);
+    return f + v * (g - f);
+}
+
+bool nyNetScene::netValueAtPoint(int part, const QVector<qint32>& otherParts, const nyV3d& point,
+                                 int quantity, float& value, int meshCorner) const
+{
+    // 6. No net yields a value.
+    value = noValue;
+    nyNetPointCell cell;
+    if (!netPointCell(part, otherParts, point, meshCorner, cell))
+        return false;
+    value = netCellValue(m_complexNodes, cell, quantity);
+    return true;
 }

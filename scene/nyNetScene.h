@@ -8,6 +8,7 @@
 #include "gaps/nyStgPoint.h"
 #include "nets/nyMonitorPointFile.h"
 #include "nets/nyNetModel.h"
+#include "nets/nyNetPointLocation.h"
 #include "scene/nyGlScene.h"
 #include "scene/nyNetSceneFreePartModel.h"
 #include "scene/nySceneGroup.h"
@@ -32,6 +33,7 @@ class nyMarkerBatch;
 class nyNetQuadrangle;
 class nyPointProjector;
 class nyQuadraticProblemSet;
+struct nyFixtureForceState;
 struct nyArrangeTask;
 
 // Number of default gap bounds of the verification statistics.
@@ -114,6 +116,30 @@ public:
     // the pair to an additional grid point, those grid points, the enforced displacements and
     // ENDDATA. Ids from m_nextEntityId, which stays unchanged. Nothing without a closed pair.
     void writeContactConstraintCards(QIODevice* device) const;
+
+    // Coarse-model coupling (the project's "cfem" folder).
+    // Reads "cfem/cfem.dat" of the project folder into a new point projector (model, named
+    // points), projects the points and writes "projections.dat" in the project folder. -2 when
+    // there is no "cfem.dat" or it cannot be read (no projector is made then), else the index
+    // of the first point not projected, or -1 when all were (or "projections.dat" cannot be
+    // written).
+    int readCfem(const QString& projectFolder);
+    // Writes the contact versions of the run deck and of the coupling model's MPC include, runs
+    // the external solver and writes the result files, then shows "CFEM executed". Stops
+    // without a word when there is no coupling model or a file cannot be read or written; a
+    // failed solver run or printout shows error 104. True when the results were written.
+    bool runCfem();
+    // Runs the solver on the contact run deck and turns its printout into the result files.
+    // False (after error 104, or a box when the result files cannot be written) on failure.
+    bool runCfemSolver(const QString& deck);
+    // The translations and rotations printed for the projector's result grid ids (zeros for
+    // ids not printed): 104 when the printout cannot be read, else 0.
+    int readCfemResults(const QString& printout, QVector<nyV3d>& translations,
+                        QVector<nyV3d>& rotations) const;
+    // "outCFEM.dat", "outGAP.dat" and the OUT file for the projected points; false, nothing
+    // written, when any of them cannot be created.
+    bool writeCfemResults(const QVector<nyV3d>& translations,
+                          const QVector<nyV3d>& rotations) const;
 
     // Net export: one ".net" text file per part, named from fileName less its last four
     // characters, "_", the part's name and ".net". False at the first file that cannot be
@@ -257,6 +283,20 @@ public:
     // mesh, else -1. False, value -1e10, when no net yields a value.
     bool netValueAtPoint(int part, const QVector<qint32>& otherParts, const nyV3d& point,
                          int quantity, float& value, int meshCorner) const;
+
+    // Point values split for the cloud evaluation (arrange/nyCloudEvaluation.cpp): the cell
+    // netValueAtPoint interpolates over, found once on the calling thread, and its value over a
+    // given complex-node table with the same arithmetic, so that members evaluated on their own
+    // copies read exactly what the scene would.
+    bool netPointCell(int part, const QVector<qint32>& otherParts, const nyV3d& point,
+                      int meshCorner, nyNetPointCell& cell) const;
+    static float netCellValue(const nyComplexNodeTable& nodes, const nyNetPointCell& cell,
+                              int quantity);
+    // Per hole the cells of its gap terms (those with a value); holeGaps sums their
+    // non-negative values over nodes as updateHoleGaps does.
+    QVector<QVector<nyNetPointCell>> holeGapCells() const;
+    static QVector<float> holeGaps(const QVector<QVector<nyNetPointCell>>& cells,
+                                   const nyComplexNodeTable& nodes);
 
     // Holes on the nets: placing the holes on the base net at load, their normals, glyph
     // matrices, stacks and complex nodes, their gaps after a calculation, and the check of the
@@ -525,8 +565,9 @@ public:
     QString m_gapCloudFolder;
     // Best-fit data present.
     bool m_bestFitLoaded = false;
-    // Paths of the coarse-model coupling: the model and the output file.
-    QString m_cfemModelFile[2];
+    // Paths of the coarse-model coupling: the run deck and the output file.
+    QString m_cfemModelPath;
+    QString m_cfemOutPath;
 
     // Best-fit data of the initial gap field.
 
@@ -652,6 +693,39 @@ public:
 
     // The reset points of the last stencil text file read, in line order.
     QVector<nyGapResetPoint> m_gapResetPoints;
+
+    // Random fastener forces: the initial-force check and the random-force test (arrange/).
+
+    // Appends the forces of every fixture of the current stage, in stage order (nothing
+    // without a current stage).
+    void saveFixtureForces(QVector<nyFixtureForceState>& saved) const;
+    // Puts saved record i back on fixture i of the current stage when that fixture has the
+    // record's position, and marks the model changed; other fixtures stay as they are.
+    void restoreFixtureForces(const QVector<nyFixtureForceState>& saved);
+    // New normal forces on the installed fasteners around each record's saved normal force F:
+    // uniform on [F - F x / 100, F + F x / 100] (one draw per record, fastener or not), or
+    // normal with mean F and x % as three standard deviations.
+    void perturbForcesUniform(float spreadPercent, const QVector<nyFixtureForceState>& saved);
+    void perturbForcesNormal(float spreadPercent, const QVector<nyFixtureForceState>& saved);
+    // True when no complex node of any net has a computed gap above bound.
+    bool allGapsNotAbove(float bound) const;
+    // Solves the installed fasteners for every gap file of the cloud folder and appends to
+    // resultsFile (with its header when the file is empty) the cumulative shares of the
+    // current net's gaps, excludedPart left out, per gap bound. False when a gap file cannot
+    // be loaded or a solve fails; the scene then keeps the gaps of the file reached.
+    bool checkInitialForces(const QString& cloudFolder, const QString& resultsFile,
+                            int excludedPart);
+    // Varies the fastener forces at random tests times by spreadPercent (uniform or normal),
+    // solves each variation, counts in failed those that leave a gap above gapBound and saves
+    // each variation's fixture list under "gaps_TEST/random_forces_tests/" beside the project
+    // file; withCheck runs the initial-force check over a chosen gap cloud before and after
+    // each variation. The saved forces are back on the fasteners afterwards, also when it
+    // fails. False when the test cannot run (nothing chosen, a gap file or a solve failed);
+    // failed is set only on success.
+    bool testRandomForces(int& failed, float gapBound, int tests, float spreadPercent,
+                          bool uniform, bool withCheck);
+    // The folder of the random-force test's variation files, ending in "/".
+    QString randomForceTestFolder() const;
 
     // Measured gaps for stg points.
 

@@ -29,3 +29,20 @@ enum nyEditTool : int {
     EDIT_TOOL_UNSELECT_QUAD = 13,
     EDIT_TOOL_FINISH_GROUP = 14,
 };
+
+// True when a fixture type code belongs to the group of a selection mode: rivets, fasteners
+// and drills in the FFE group, probes in the probe group, clamps in the clamp group; false in
+// the single and hole-group modes.
+inline bool isSelectionGroupType(int mode, int type)
+{
+    switch (mode) {
+    case SELECTION_MODE_FFE_GROUP:
+        return type == 0 || type == 1 || type == 4; // rivet, fastener, drill
+    case SELECTION_MODE_PROBE_GROUP:
+        return type == 3;
+    case SELECTION_MODE_CLAMP_GROUP:
+        return type == 2;
+    default:
+        return false;
+    }
+}

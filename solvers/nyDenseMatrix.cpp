@@ -22,7 +22,7 @@ int32_t getInt32(const char* in)
     return qFromLittleEndian<qint32>(in);
 }
 
-bool writeValues(nyAtomicFile& file, const std::vector<double>& values)
+bool writeValues(nyAtomicFile& file, const nyMatrixStore& values)
 {
     std::vector<char> buffer(std::min(values.size(), chunkValues) * 8);
     for (size_t start = 0; start < values.size(); start += chunkValues) {
@@ -39,7 +39,7 @@ bool writeValues(nyAtomicFile& file, const std::vector<double>& values)
     return true;
 }
 
-bool readValues(QFile& file, std::vector<double>& values)
+bool readValues(QFile& file, nyMatrixStore& values)
 {
     std::vector<char> buffer(std::min(values.size(), chunkValues) * 8);
     for (size_t start = 0; start < values.size(); start += chunkValues) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "solvers/nyLargePageAllocator.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -49,7 +51,7 @@ public:
 
     int32_t rows = 0;
     int32_t cols = 0;
-    std::vector<double> data;
+    nyMatrixStore data;
 
 private:
     bool write(const QString& path, int32_t colsField) const;

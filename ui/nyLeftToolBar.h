@@ -57,6 +57,9 @@ public slots:
     void onActionVerifyGapArrange();
     // Calculates the fastener forces over a gap cloud for a required gap.
     void onActionCalcForces();
+    // Coarse-model coupling: calculates first when the results are stale, then runs the
+    // external solver on the contact version of the coupling's run deck.
+    void onActionRunCFEM();
 
 private:
     QAction* addBarAction(const char* text, const char* icon, const char* shortcut, bool checkable,

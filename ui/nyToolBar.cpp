@@ -221,6 +221,11 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
          &W::onActionContactBDF, nullptr, false, false, NO_GROUP, false, false},
         {"Add contact forces to bdf file", "", "", "Add contact forces to BDF file",
          &W::onActionContactForces, nullptr, false, false, NO_GROUP, false, false},
+        {"Load points", "", "", "Load named points and project them on the model",
+         &W::onActionLoadPoints, nullptr, false, false, NO_GROUP, false, false},
+        // Connected by the main window to the view tool bar's coupling run.
+        {"Run CFEM", "", "", "Run the coarse model with the contact constraints", nullptr, nullptr,
+         false, false, NO_GROUP, false, false},
         {"Load gravity", "", "", "", &W::onActionGravityLoad, nullptr, false, false, NO_GROUP,
          false, false},
     };
@@ -404,6 +409,8 @@ void nyToolBar::onNewScene()
                    "Customize", "Export node indices for holes", "Add contact MPC to bdf file",
                    "Add contact forces to bdf file"},
                   true);
+    // Finite-element exchange.
+    enableActions({"Load points", "Run CFEM"}, true);
     m_comboResultType->setEnabled(true);
     m_comboSelectionMode->setEnabled(true);
     m_comboVisualizationMode->setEnabled(true);
@@ -432,6 +439,8 @@ void nyToolBar::onCloseProject()
                    "Export fast data in Excel", "Load force results", "Change forces in fasteners",
                    "Load force by diameters", "Save current fastenings", "Save SLV file"},
                   false);
+    // Finite-element exchange.
+    enableActions({"Load points", "Run CFEM"}, false);
     enableActions(gapFileTexts, false);
 }
 
@@ -451,22 +460,3 @@ void nyToolBar::onActionVisualizationMode(int index)
     scene->m_visualizationMode = index;
     m_mainWindow->onActionCalculate();
 }
-
-// The edit tools and the selection mode come with their own change; until then choosing one
-// only checks its action.
-void nyToolBar::onActionAddFastener() {}
-void nyToolBar::onActionAddRivet() {}
-void nyToolBar::onActionAddSwirl() {}
-void nyToolBar::onActionAddClamp() {}
-void nyToolBar::onActionAddProbe() {}
-void nyToolBar::onActionPointExplore() {}
-void nyToolBar::onActionSelectAll() {}
-void nyToolBar::onActionUnselectAll() {}
-void nyToolBar::onActionSelectIdentical() {}
-void nyToolBar::onActionUnselectIdentical() {}
-void nyToolBar::onActionSelectSingle() {}
-void nyToolBar::onActionUnselectSingle() {}
-void nyToolBar::onActionSelectQuad() {}
-void nyToolBar::onActionUnselectQuad() {}
-void nyToolBar::onActionFinishGroup() {}
-void nyToolBar::onActionSelectionMode(int) {}

@@ -54,6 +54,13 @@ public:
     // The index of the checked edit-tool action; -1 when none is checked.
     int checkedEditTool() const;
 
+    // Edit tools: switching the active tool.
+    // Activates tool (-1 .. 14), or ends it when it is already active: the check marks, the
+    // view's cursor and left-click mode follow; "Select All" and "Unselect All" push one
+    // selection command over the selection mode's group and are never left checked. Nothing
+    // without a scene.
+    void setEditTool(int tool);
+
 public slots:
     // Enables the actions and combos that need an open project.
     void onNewScene();

@@ -12,6 +12,7 @@
 #include "nyBdfDeck.h"
 #include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
+#include "nyTestData.h"
 #include "nyTestDir.h"
 
 #include <QAction>
@@ -190,4 +191,60 @@ TEST_F(WindowModelIoTest, MergesWriteBesideTheInputAndRememberItsFolder)
     EXPECT_EQ(m_dir.read("fem/notes.qz"), QByteArray("\x01\x02\r\nENDDATA\r\n"));
     EXPECT_EQ(m_dir.read("fem/notes.qz_contForce.bdf"), QByteArray("\x01\x02\r\n"));
     EXPECT_EQ(m_window->bdfFolder(), m_dir.file("fem"));
+}
+
+TEST_F(WindowModelIoTest, CorpusDeckMergeAndPointLoadingOnTheSample)
+{
+    ASSERT_NE(m_scene, nullptr);
+    // As a user would: Calculate, then merge the contact constraints into a deck.
+    m_window->onActionCalculate();
+    QDir().mkpath(m_dir.file("fem"));
+    const QByteArray corpus = nyTestData::bytes("bdf/all_cards.bdf");
+    ASSERT_FALSE(corpus.isEmpty());
+    m_dir.write("fem/corpus.bdf", corpus);
+    trigger("Add contact MPC to bdf file", m_dir.file("fem/corpus.bdf"));
+    EXPECT_EQ(m_dialogs->m_shown.last().text,
+              QStringLiteral("MPC for contact nodes are added to BDF file"));
+    const QByteArray merged = m_dir.read("fem/corpus_contact.bdf");
+    ASSERT_TRUE(merged.startsWith(corpus.left(corpus.indexOf("\r\nGRID    2"))));
+    EXPECT_FALSE(merged.contains('\0'));
+    // The sample's fasteners close pairs: the corpus' MPC set 3 comes first, then new sets.
+    EXPECT_TRUE(merged.contains("\r\nMPCADD  3       3       4       "))
+        << merged.right(600).constData();
+    EXPECT_TRUE(merged.endsWith("\r\nENDDATA\r\n"));
+    EXPECT_EQ(merged.count("ENDDATA"), 1);
+    ASSERT_NE(m_scene->m_pointProjector, nullptr);
+    ASSERT_NE(m_scene->m_pointProjector->model(), nullptr);
+
+    // Named points on that model: grid 1, a point nowhere near it, grid 8.
+    m_dialogs->m_shown.clear();
+    m_dir.write("points.xyz", "P1 1 0 0\r\nP2 100 100 100\r\nP3 3 1 0\r\n");
+    trigger("Load points", m_dir.file("points.xyz"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(0).title, QStringLiteral("Load points"));
+    EXPECT_EQ(shown(0).text, QStringLiteral("Points (*.xyz);;All Files (*)"));
+    EXPECT_EQ(shown(1).kind, QStringLiteral("warning"));
+    EXPECT_EQ(shown(1).title, QStringLiteral("Read CFEM"));
+    EXPECT_EQ(shown(1).text, QStringLiteral("Point P2 cannot be projected"));
+    EXPECT_EQ(m_dir.read("sample/projections.dat"),
+              QByteArray("P1 1.000 0.000 0.000\r\nP3 3.000 1.000 0.000\r\n"));
+    // A second file replaces the points of the first.
+    m_dialogs->m_shown.clear();
+    m_dir.write("points.xyz", "Q 2 1 0\r\n");
+    trigger("Load points", m_dir.file("points.xyz"));
+    EXPECT_EQ(m_dialogs->m_shown.size(), 1);
+    EXPECT_EQ(m_scene->m_pointProjector->m_points.size(), 1);
+    EXPECT_EQ(m_dir.read("sample/projections.dat"), QByteArray("Q 2.000 1.000 0.000\r\n"));
+
+    // A deck that cannot be loaded leaves the projector without a model: the next merge lists
+    // none of the corpus' sets.
+    m_dialogs->m_shown.clear();
+    m_dir.write("fem/broken.bdf", "GRID    1\r\n");
+    trigger("Add contact MPC to bdf file", m_dir.file("fem/broken.bdf"));
+    EXPECT_EQ(shown(1).text, QStringLiteral("File can't be read"));
+    EXPECT_EQ(m_scene->m_pointProjector->model(), nullptr);
+    const QByteArray broken = m_dir.read("fem/broken_contact.bdf");
+    EXPECT_TRUE(broken.startsWith(
+        "GRID    1\r\n$ Multipoint Constraints of Group : \r\nMPCADD  3       1       "))
+        << broken.left(200).constData();
 }

@@ -349,6 +349,8 @@ TEST_F(WindowTest, MenusAndTheMainToolBarMatchTheirTables)
         "&Tools | -",
         "&Tools | Add contact MPC to bdf file (off)",
         "&Tools | Add contact forces to bdf file (off)",
+        "&Tools | Load points (off)",
+        "&Tools | Run CFEM (off)",
         "&Help | Help topics",
         "&Help | &About",
     };
@@ -417,7 +419,7 @@ TEST_F(WindowTest, MenusAndTheMainToolBarMatchTheirTables)
                                    "-",
                                    "<Calculate >"};
     EXPECT_EQ(order.join(", ").toStdString(), barGolden.join(", ").toStdString());
-    EXPECT_EQ(bar->actionList().size(), 73);
+    EXPECT_EQ(bar->actionList().size(), 75);
     EXPECT_EQ(bar->objectName(), "Main Tool Bar");
     EXPECT_EQ(bar->action("Add Dril")->statusTip(), "Add Drill");
     EXPECT_EQ(bar->action("Open project")->shortcut(), QKeySequence("Ctrl+O"));

@@ -5,9 +5,12 @@
 #include "app/nyWinMain.h"
 #include "arrange/nyArrangeTask.h"
 #include "core/nyAppSettings.h"
+#include "core/nyDialogs.h"
 #include "core/nyResources.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyDialogRunner.h"
+#include "ui/nyWinDialogArrangeNumber.h"
 #include "view/nyGlWidget.h"
 
 #include "nyScriptedDialogs.h"
@@ -87,6 +90,70 @@ TEST_F(ArrangeWindowTest, ArrangementIsOneUndoStepOfTheWindow)
     EXPECT_EQ(scene->stageFixtureCount(), before);
     EXPECT_NE(scene->m_holes[0]->installedFixture, nullptr);
     EXPECT_EQ(scene->m_holes[3]->installedFixture, nullptr);
+}
+
+// The user's road: "Arrange by number" opens the dialog, the run adds the fasteners asked for
+// as one step, Undo takes them away; without default fasteners the dialog does not open.
+TEST_F(ArrangeWindowTest, ArrangeByNumberActionRunsTheDialog)
+{
+    nyTestProjectLayout layout;
+    layout.columns = 4;
+    layout.rows = 2;
+    layout.holes = {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0), QPoint(3, 0)};
+    layout.gapField = [](int, int, int column, int row) {
+        return row == 0 ? 0.1 + 0.1 * column : 0.05;
+    };
+    const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+    ASSERT_FALSE(project.projectFile.isEmpty());
+
+    m_window = std::make_unique<nyWinMain>();
+    nyWinMain& w = *m_window;
+    w.init();
+    w.setStartProject(project.projectFile);
+    w.onSignalTimerIntro();
+    // The window installed its own boxes; the test answers them.
+    nyDialogs::install(&m_dialogs);
+    nyNetScene* scene = w.view()->scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(w.scriptLog().start(project.projectFile, m_dir.path()), 0);
+    w.undoStack()->clear();
+    const int before = scene->stageFixtureCount();
+
+    int opened = 0;
+    nyDialogRunner::install([&](QDialog& dialog) {
+        auto* arrange = qobject_cast<nyWinDialogArrangeNumber*>(&dialog);
+        if (!arrange)
+            return 0;
+        ++opened;
+        EXPECT_EQ(nyWinDialogArrangeNumber::instance, arrange);
+        arrange->m_form.m_spinNumFasteners->setValue(2);
+        arrange->m_form.m_buttonArrange->click();
+        return arrange->result();
+    });
+    w.onActionArrangeByNumber();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(nyWinDialogArrangeNumber::instance, nullptr);
+    EXPECT_EQ(scene->stageFixtureCount(), before + 2);
+    EXPECT_NE(scene->m_holes[2]->installedFixture, nullptr);
+    EXPECT_NE(scene->m_holes[3]->installedFixture, nullptr);
+    ASSERT_EQ(w.undoStack()->count(), 1);
+    w.undoStack()->undo();
+    EXPECT_EQ(scene->stageFixtureCount(), before);
+
+    // A hole diameter without a library fastener: the default-fastener dialog is offered, then
+    // the warning, and no arrangement dialog.
+    ASSERT_FALSE(scene->m_fastenerHoleLinks.isEmpty());
+    scene->m_fastenerHoleLinks[0].fastenerName = "NoSuchFastener";
+    m_dialogs.m_shown.clear();
+    w.onActionArrangeByNumber();
+    w.onActionArrangeByGap();
+    EXPECT_EQ(opened, 1);
+    QStringList shown;
+    for (const auto& s : m_dialogs.m_shown)
+        shown << s.kind + "|" + s.title + "|" + s.text;
+    const QString warning = "warning|Error|Not all holes have default fasteners.";
+    EXPECT_EQ(shown, (QStringList{"defaultFasteners||", warning, "defaultFasteners||", warning}));
+    nyDialogRunner::install(nullptr);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "arrange/nyRandomGapCloud.h"
+#include "arrange/nyRandomGapField.h"
 
 #include "core/nyRandom.h"
 
@@ -247,6 +248,46 @@ TEST_F(GapSlot, NoTestsMakeAnEmptyFolder)
     EXPECT_FALSE(generateGapCloud(m_model, m_settings));
     EXPECT_EQ(QDir(dir.path() + "/gaps_TEST").entryList(QDir::NoDotAndDotDot | QDir::Dirs).size(),
               1);
+}
+
+TEST_F(GapSlot, EachCloudFileHoldsTheGapBeforeTheRunPlusItsOwnField)
+{
+    nyTestDir dir;
+    nyLogCapture log;
+    nyRecordingServices services;
+    services.m_dataPath = dir.path();
+    m_settings.cloud = true;
+    m_settings.addToInitial = true;
+    m_settings.tests = 3;
+    m_settings.alpha = m_settings.beta = 0.3f;
+    m_settings.amplitude = 2.0f;
+    const QVector<float> before = initialGaps();
+    ASSERT_TRUE(generateGapCloud(m_model, m_settings));
+    const QString folder = dir.path() + "/gaps_TEST/randGap_frame_skin_g=2._a=0.300_n = 3";
+
+    // The same fields from a generator seeded as the run was (seed 1).
+    QVector<nyV3d> points;
+    QVector<float> gaps;
+    ASSERT_TRUE(collectSlotPoints(m_model, m_settings, points, gaps));
+    nyRandomGenerator reference(1);
+    const int slot[] = {0, 2, 5};
+    for (int i = 0; i < 3; ++i) {
+        QVector<float> field;
+        randomGapField(points, 0.3f, 0.3f, 2.0f, field, [&] { return reference.draw(); });
+        ASSERT_EQ(field.size(), 3);
+        const nyGapField file = m_model.readGapBin(folder + "/testGap_" + QString::number(i) +
+                                                   ".bin");
+        QVector<float> flat;
+        for (const auto& values : file)
+            for (const float v : values)
+                flat.append(v);
+        ASSERT_EQ(flat.size(), before.size());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(flat[slot[k]], gaps[k] + field[k]) << i << " " << k;
+        for (const int k : {1, 3, 4})
+            EXPECT_EQ(flat[k], before[k]);
+    }
+    EXPECT_EQ(initialGaps(), before);
 }
 
 } // namespace

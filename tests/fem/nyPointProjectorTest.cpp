@@ -1,5 +1,5 @@
-#include "fem/model/nyBdfModel.h"
 #include "fem/nyPointProjector.h"
+#include "fem/model/nyBdfModel.h"
 
 #include "nyBdfDeck.h"
 #include "nyTestDir.h"
@@ -102,4 +102,42 @@ TEST_F(ProjectorTest, ProjectAllAndWriteProjections)
     ASSERT_TRUE(projector.writeProjections(&unnamed));
     EXPECT_EQ(unnamed.data(), QByteArray("A 1.500 0.000 0.000\r\n 1.000 2.000 0.000\r\n"));
     EXPECT_EQ(projector.pointName(5), QString());
+}
+
+TEST(PointFile, ReadsNamedAndUnnamedPointsUntilAnotherFieldCount)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        int points;
+        QStringList names;
+    } cases[] = {
+        {"names and tabs", "A 1 2 3\r\nB\t4  5\t6\n", 2, {"A", "B"}},
+        {"three fields add a point only", "1 2 3\r7 8 9\r\n", 2, {}},
+        {"two fields end the reading", "A 1 2 3\n1 2\nB 4 5 6\n", 1, {"A"}},
+        {"five fields end the reading", "A 1 2 3 4\nB 4 5 6\n", 0, {}},
+        // "=" and "," end lines as CR and LF do; empty lines are dropped.
+        {"separators", "A 1 2 3,B 4 5 6=\n\n,C 7 8 9", 3, {"A", "B", "C"}},
+        {"empty", "", 0, {}},
+        {"a NUL ends the reading", QByteArray("A 1 2 3\nB 4 5 6\0C 7 8 9", 23), 1, {"A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nyPointProjector projector;
+        EXPECT_EQ(projector.readPoints(c.text), c.points);
+        EXPECT_EQ(projector.m_points.size(), c.points);
+        EXPECT_EQ(projector.m_pointNames, c.names);
+    }
+
+    // Fields that are no (finite) numbers read as 0; a mixed file pairs names by position.
+    nyPointProjector projector;
+    EXPECT_EQ(projector.readPoints("x 1.5 -2e1 nan\r\n4 5 6\r\nC inf 8 9\r\n"), 3);
+    ASSERT_EQ(projector.m_points.size(), 3);
+    EXPECT_EQ(projector.m_points[0].x, 1.5f);
+    EXPECT_EQ(projector.m_points[0].y, -20.0f);
+    EXPECT_EQ(projector.m_points[0].z, 0.0f);
+    EXPECT_EQ(projector.m_points[2].x, 0.0f);
+    EXPECT_EQ(projector.m_pointNames, (QStringList{"x", "C"}));
+    EXPECT_EQ(projector.pointName(1), QStringLiteral("C"));
 }

@@ -319,7 +319,9 @@ TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
         bool ok = false;
         std::vector<nyDenseMatrix*> m = netFlexibilityMatrices(p, 0, files, ok);
         EXPECT_EQ(ok, expectOk);
-        std::vector<double> values = m.empty() ? std::vector<double>() : m[0]->data;
+        std::vector<double> values;
+        if (!m.empty())
+            values = m[0]->data;
         for (nyDenseMatrix* x : m)
             delete x;
         return values;

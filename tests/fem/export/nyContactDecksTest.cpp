@@ -1,10 +1,14 @@
+#include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyNetScene.h"
+#include "solvers/nyQuadraticProblem.h"
 
+#include "fem/export/nyBdfMerge.h"
 #include "fem/model/nyBdfModel.h"
 #include "fem/nyPointProjector.h"
 
 #include "nyBdfDeck.h"
 #include "nyNetBuilder.h"
+#include "nyTestData.h"
 #include "nyTestDir.h"
 
 #include <QBuffer>
@@ -45,14 +49,14 @@ struct ContactDecks : ::testing::Test
 
 TEST_F(ContactDecks, ForceCardForANodeOnAGrid)
 {
-    ASSERT_TRUE(dir.write("plate.bdf", deck({line8({"GRID", "11", "", "0.0", "0.0", "0.0"}),
-                                             line8({"GRID", "17", "", "3.0", "3.0", "0.0"}),
-                                             line8({"GRID", "12", "", "3.0", "0.0", "0.0"}),
-                                             line8({"GRID", "14", "", "0.0", "3.0", "0.0"}),
-                                             line8({"MAT1", "1", "70000.", "", "0.3"}),
-                                             line8({"PSHELL", "5", "1", "1.0", "1"}),
-                                             line8({"CQUAD4", "1", "5", "11", "12", "17",
-                                                    "14"})})));
+    ASSERT_TRUE(dir.write(
+        "plate.bdf",
+        deck({line8({"GRID", "11", "", "0.0", "0.0", "0.0"}),
+              line8({"GRID", "17", "", "3.0", "3.0", "0.0"}),
+              line8({"GRID", "12", "", "3.0", "0.0", "0.0"}),
+              line8({"GRID", "14", "", "0.0", "3.0", "0.0"}),
+              line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+              line8({"CQUAD4", "1", "5", "11", "12", "17", "14"})})));
     auto* model = new nyBdfModel;
     ASSERT_TRUE(model->load(dir.file("plate.bdf"))) << qPrintable(model->errorText());
     scene.m_pointProjector = new nyPointProjector(model);
@@ -76,8 +80,8 @@ TEST_F(ContactDecks, ConstraintDeckForOneClosedPair)
         "$ Multipoint Constraints of Group : \r\n"
         "MPCADD  3       1       \r\n"
         "$ MPC Constraints for Points : \r\n"
-        "MPC     1       10      3       -1.0000 10      2       0.0000  \r\n" + gap +
-        "10      1       0.0000  20      1       0.0000  \r\n" + gap +
+        "MPC     1       10      3       -1.0000 10      2       0.0000  \r\n" +
+        gap + "10      1       0.0000  20      1       0.0000  \r\n" + gap +
         "20      2       0.0000  20      3       1.0000  \r\n" + gap +
         "5550000 3        1.     \r\n"
         "$ Additional nodes for MPC : \r\n"
@@ -119,4 +123,192 @@ TEST_F(ContactDecks, WingRuleAndMpcaddContinuation)
         << text.left(300).constData();
     EXPECT_TRUE(text.contains("SPC1    52      123456  5550000 THRU    5550014 \r\n"));
     EXPECT_TRUE(text.contains("SPC1    8         3     5550000 THRU    5550014 \r\n"));
+}
+
+namespace {
+
+// The pair of the fixture made three-dimensional (tangent +x), closed, with the net's primal
+// 3-D problem holding the given solution (none when empty); node b's part fixed when asked.
+QByteArray threeDDeck(const std::vector<double>& solution, bool fixB)
+{
+    nyNetScene scene(nullptr);
+    scene.m_project.partCount = 2;
+    scene.m_project.partNames[0] = "Skin";
+    scene.m_project.partNames[1] = "Frame";
+    scene.m_project.absoluteDisplacement = true;
+    scene.m_threeD = true;
+    scene.m_tangentialGap = 0.2f;
+    if (fixB)
+        scene.m_fixedParts = {1};
+    nyCalcNet* net = nyTestNet(scene, 0);
+    const int a = nyTestAddNode(scene, net, 0, 9, nyV3d{3, 3, 0}, 0, true);
+    const int b = nyTestAddNode(scene, net, 1, 19, nyV3d{3, 3, 0}, 0, true);
+    for (const int n : {a, b}) {
+        nyNetNode node = scene.m_netNodes.at(n);
+        node.m_tangent = nyV3d{1, 0, 0};
+        scene.setNetNode(n, node);
+    }
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    if (!solution.empty())
+        scene.m_problemSet->addBaseProblem(net->m_index, true)->m_solution = solution;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    scene.writeContactConstraintCards(&buffer);
+    return buffer.data();
+}
+
+} // namespace
+
+TEST(ContactDecks3D, PairSlidingBothWaysGivesThreeRecordsWithConsecutiveIds)
+{
+    // Unknowns: a at 0..2 and b at 3..5 (normal, tangent, normal x tangent). Relative
+    // tangential displacements +0.2 and -0.2: both at the limit, one each way.
+    const QByteArray text = threeDDeck({0.0, 0.2, -0.1, 0.0, 0.0, 0.1}, false);
+    const QByteArray gap(16, ' ');
+    EXPECT_TRUE(text.contains("MPCADD  3       1       2       3       \r\n"));
+    // Normal record first, then the first and the second tangential direction.
+    EXPECT_TRUE(text.contains(gap + "5550000 3        1.     \r\n"));
+    EXPECT_TRUE(
+        text.contains("MPC     2       10      1       -1.0000 10      2       0.0000  \r\n" + gap +
+                      "10      3       0.0000  20      1       1.0000  \r\n" + gap +
+                      "20      2       0.0000  20      3       0.0000  \r\n" + gap +
+                      "5550001 1        1.     \r\n"))
+        << text.constData();
+    EXPECT_TRUE(
+        text.contains("MPC     3       10      2       -1.0000 10      3       0.0000  \r\n" + gap +
+                      "10      1       0.0000  20      1       0.0000  \r\n" + gap +
+                      "20      2       1.0000  20      3       0.0000  \r\n" + gap +
+                      "5550002 2        1.     \r\n"));
+    // Point P 10 along each direction from A.
+    EXPECT_TRUE(text.contains("GRID    5550001         13.0000 3.0000  0.0000  \r\n"));
+    EXPECT_TRUE(text.contains("GRID    5550002         3.0000  13.0000 0.0000  \r\n"));
+    // Sliding +0.2 is held at -(-0.2); sliding -0.2 at -(+0.2), each in its own component.
+    EXPECT_TRUE(text.contains("SPCD    54      5550001 1       0.2000  5550001 2       0.0000  "
+                              "\r\nSPCD    54      5550001 3       0.0000  \r\n"));
+    EXPECT_TRUE(text.contains("SPCD    54      5550002 1       0.0000  5550002 2       -0.2000 "
+                              "\r\nSPCD    54      5550002 3       0.0000  \r\n"));
+    EXPECT_TRUE(text.contains("SPC1    52      123456  5550000 THRU    5550002 \r\n"));
+}
+
+TEST(ContactDecks3D, PairsWithoutATangentialLimitKeepOnlyTheNormalRecord)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<double> solution;
+        bool fixB;
+    } cases[] = {
+        {"below the limit", {0.0, 0.1, -0.05, 0.0, 0.0, 0.05}, false},
+        {"beyond the limit", {0.0, 0.5, 0.0, 0.0, 0.0, 0.0}, false},
+        // b's part is fixed: b has no unknowns, so nothing says how far it slid.
+        {"node outside the computed list", {0.0, 0.2, -0.2}, true},
+        {"no primal 3-D problem", {}, false},
+        {"solution too short", {0.0, 0.2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = threeDDeck(c.solution, c.fixB);
+        EXPECT_TRUE(text.contains("MPCADD  3       1       \r\n")) << text.constData();
+        EXPECT_TRUE(text.contains("SPC1    52      123456  5550000 \r\n"));
+        EXPECT_FALSE(text.contains("5550001"));
+    }
+}
+
+TEST_F(ContactDecks, ModelMpcSetsComeBeforeTheNewIds)
+{
+    // Sets 7, 4 and 7 again: each connector is listed, the new sets start above the largest.
+    ASSERT_TRUE(dir.write(
+        "mpc.bdf",
+        deck({line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
+              line8({"GRID", "2", "", "1.0", "0.0", "0.0"}),
+              line8({"GRID", "3", "", "1.0", "1.0", "0.0"}),
+              line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+              line8({"CTRIA3", "1", "5", "1", "2", "3"}),
+              line8({"MPC", "7", "1", "1", "1.0", "2", "1", "-1.0"}),
+              line8({"MPC", "4", "1", "2", "1.0", "2", "2", "-1.0"}),
+              line8({"MPC", "7", "1", "3", "1.0", "2", "3", "-1.0"})})));
+    auto* model = new nyBdfModel;
+    ASSERT_TRUE(model->load(dir.file("mpc.bdf"))) << qPrintable(model->errorText());
+    ASSERT_EQ(model->mpcConnectors().size(), 3);
+    scene.m_pointProjector = new nyPointProjector(model);
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.5f});
+
+    const QByteArray text = constraintDeck();
+    const int mpcadd = text.indexOf("MPCADD  3       7       4       7       8       9       \r\n");
+    const int modelCards = text.indexOf("MPC     7       1       1       ");
+    const int newCards =
+        text.indexOf("$ MPC Constraints for Points : \r\nMPC     8       10      ");
+    ASSERT_GE(mpcadd, 0) << text.constData();
+    EXPECT_GT(modelCards, mpcadd);
+    EXPECT_GT(text.indexOf("MPC     4       1       2       "), modelCards);
+    EXPECT_GT(newCards, modelCards);
+    EXPECT_TRUE(text.contains("MPC     9       10      "));
+    // The additional points keep their own numbering.
+    EXPECT_TRUE(text.contains("SPC1    52      123456  5550000 THRU    5550001 \r\n"));
+    EXPECT_EQ(scene.m_nextEntityId, 5550000);
+
+    // A projector that lost its model (a failed later load) lists none of the model's sets.
+    scene.m_pointProjector->setModel(nullptr);
+    EXPECT_TRUE(constraintDeck().startsWith(
+        "$ Multipoint Constraints of Group : \r\nMPCADD  3       1       2       \r\n"));
+}
+
+TEST_F(ContactDecks, CorpusDeckMergedEndToEnd)
+{
+    const QByteArray corpus = nyTestData::bytes("bdf/all_cards.bdf");
+    ASSERT_FALSE(corpus.isEmpty());
+    ASSERT_TRUE(dir.write("corpus.BDF", corpus));
+    const QString input = dir.file("corpus.BDF");
+    auto* model = new nyBdfModel;
+    ASSERT_TRUE(model->load(input)) << qPrintable(model->errorText());
+    scene.m_pointProjector = new nyPointProjector(model);
+    // Node a sits on the corpus grid 18 at (3, 3, 0) and carries a load; the pair is closed.
+    nyNetNode loaded = scene.m_netNodes.at(a);
+    loaded.m_appliedLoad = nyV3d{0, 0, 1};
+    scene.setNetNode(a, loaded);
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+
+    // The copy: every non-empty line before the first ENDDATA (the corpus has no MPCADD),
+    // each ended with CR LF.
+    QByteArray head;
+    for (QByteArray line : corpus.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.contains("ENDDATA"))
+            break;
+        if (!line.isEmpty())
+            head += line + "\r\n";
+    }
+    ASSERT_TRUE(head.contains("MPC     3       9       1       1.0     10      1       -1.0"));
+
+    QBuffer deckBuffer;
+    deckBuffer.open(QIODevice::WriteOnly);
+    scene.writeContactConstraintCards(&deckBuffer);
+    const QString contact = bdfMergeFileName(input, nyBdfMergeKind::ContactConstraints);
+    EXPECT_EQ(contact, dir.file("corpus_contact.bdf"));
+    ASSERT_TRUE(
+        writeBdfMerge(input, contact, nyBdfMergeKind::ContactConstraints, deckBuffer.data()));
+    const QByteArray merged = dir.read("corpus_contact.bdf");
+    ASSERT_TRUE(merged.startsWith(head));
+    const QByteArray cards = merged.mid(head.size());
+    // The corpus' set 3 first, then the new set 4; its card re-written after MPCADD.
+    EXPECT_TRUE(cards.startsWith(
+        "$ Multipoint Constraints of Group : \r\nMPCADD  3       3       4       \r\nMPC     3  "))
+        << cards.constData();
+    EXPECT_TRUE(cards.contains("MPC     4       10      3       -1.0000 "));
+    EXPECT_TRUE(cards.endsWith("SPC1    8       123456  5550000 \r\n\r\nENDDATA\r\n"));
+    EXPECT_EQ(merged.count("ENDDATA"), 1);
+
+    const QString forces = bdfMergeFileName(input, nyBdfMergeKind::ContactForces);
+    EXPECT_EQ(forces, dir.file("corpus_contForce.bdf"));
+    ASSERT_TRUE(
+        writeBdfMerge(input, forces, nyBdfMergeKind::ContactForces, scene.contactForceCards()));
+    EXPECT_EQ(dir.read("corpus_contForce.bdf"),
+              head + "LOAD     54      1.      1.       1\r\n"
+                     "FORCE*  1               18              0               1.0"
+                     "             \r\n"
+                     "*       0.000000e+00    0.000000e+00    -1.000000e+01   \r\n");
+    // The input is untouched.
+    EXPECT_EQ(dir.read("corpus.BDF"), corpus);
 }

@@ -1,0 +1,52 @@
+#include "app/nyWinMain.h"
+
+#include "app/nyWinProgress.h"
+#include "core/nyDialogs.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyDialogRunner.h"
+#include "ui/nyWinDialogArrangeGap.h"
+#include "ui/nyWinDialogArrangeNumber.h"
+#include "ui/nyWinWork.h"
+
+namespace {
+
+// Every hole needs a default fastener before an arrangement: the default-fastener dialog is
+// offered once, then the user is told when some are still missing.
+bool ensureDefaultFasteners(nyNetScene* scene, QWidget* window)
+{
+    if (scene->hasDefaultFasteners())
+        return true;
+    nyDialogs::defaultFasteners(window);
+    if (scene->hasDefaultFasteners())
+        return true;
+    nyDialogs::warning(window, "Error", "Not all holes have default fasteners.", QMessageBox::Ok);
+    return false;
+}
+
+} // namespace
+
+void nyWinMain::onActionArrangeByNumber()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene || !ensureDefaultFasteners(scene, this))
+        return;
+    {
+        nyWinDialogArrangeNumber dialog(scene, this);
+        nyDialogRunner::run(dialog);
+    }
+    nyWinDialogArrangeNumber::instance = nullptr;
+    repaintNow(this);
+}
+
+void nyWinMain::onActionArrangeByGap()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene || !ensureDefaultFasteners(scene, this))
+        return;
+    {
+        nyWinDialogArrangeGap dialog(scene, this);
+        nyDialogRunner::run(dialog);
+    }
+    nyWinDialogArrangeGap::instance = nullptr;
+    repaintNow(this);
+}

@@ -1,0 +1,55 @@
+// The main window's Load points action: named points read from a point file and placed on the
+// finite-element model that the last contact-deck action loaded.
+
+#include "app/nyWinMain.h"
+
+#include "app/nyWinProgress.h"
+#include "core/nyAtomicFile.h"
+#include "core/nyDialogs.h"
+#include "fem/nyPointProjector.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyWinWork.h"
+
+#include <QFile>
+
+void nyWinMain::onActionLoadPoints()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    const QString path =
+        nyDialogs::getOpenFileName(this, QStringLiteral("Load points"), dataPath(),
+                                   QStringLiteral("Points (*.xyz);;All Files (*)"));
+    repaintNow(this);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        nyDialogs::warning(this, QStringLiteral("Load points"),
+                           QStringLiteral("Can't read points from this file"));
+        return;
+    }
+    const QByteArray text = file.readAll();
+    file.close();
+
+    // Without a loaded model the projector places nothing, and the warning names the first
+    // point.
+    if (!scene->m_pointProjector)
+        scene->m_pointProjector = new nyPointProjector;
+    nyPointProjector* projector = scene->m_pointProjector;
+    projector->m_points.clear();
+    projector->m_projectedPoints.clear();
+    projector->m_results.clear();
+    projector->m_pointNames.clear();
+    projector->readPoints(text);
+    const int missed = projector->projectAll();
+    if (missed >= 0)
+        nyDialogs::warning(this, QStringLiteral("Read CFEM"),
+                           "Point " + projector->pointName(missed) + " cannot be projected");
+
+    nyAtomicFile out(dataPath() + QStringLiteral("/projections.dat"));
+    if (!out.open() || !projector->writeProjections(&out) || !out.commit())
+        nyDialogs::warning(this, QStringLiteral("Load points"),
+                           QStringLiteral("Can't write ") + dataPath() +
+                               QStringLiteral("/projections.dat"));
+}

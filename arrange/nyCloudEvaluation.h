@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QtGlobal>
+
+#include <functional>
+
+class nyNetScene;
+
+// One evaluation of the current arrangement over the gap files of a cloud folder: every loop
+// over a cloud's gap files goes through it.
+//
+// A member is one gap file: the file loaded as the initial gap, the current net solved, and
+// what the request asks read from the solution (nyCloudMemberResult). With the arrangement
+// fixed the members are independent, so with more than one thread they run in parallel, each
+// on its own copy of what a solve writes (the complex-node table with its initial and current
+// gaps, the hole gaps), the model and nets only read. Members run in batches of the thread
+// count; between batches the calling (GUI) thread alone runs the progress and Stop callback.
+// The results come back per member in file order, and callers combine them in that order
+// (maxima, votes with their tie rule, sums, log lines), so nothing depends on the thread count
+// or on the order in which members finish.
+//
+// After an evaluation the model holds what the serial loop leaves: the initial gaps and solve
+// results of the last member evaluated (of the member before an unreadable file, or the model
+// untouched when the first file cannot be read), with the model marked as computed. A parallel
+// evaluation gets there by evaluating that one member again on the model itself.
+//
+// Members run in parallel only where the solve is known to be thread-safe: the thread-safe
+// solve hook (nyMultinet::setThreadSafeSolveHook). The solvers still write the nets' and the
+// model's shared problem state, so with them every member runs serially on the model.
+//
+// Use: fill a nyCloudRequest with what each member must read, call nyCloudEvaluation::run,
+// check status, then fold members in order, e.g. the largest gap of a cloud:
+//     const nyCloudEvaluation cloud = nyCloudEvaluation::run(scene, folder, nyCloudRequest());
+//     if (cloud.status == nyCloudStatus::Done)
+//         for (const nyCloudMemberResult& r : cloud.members) best = std::max(best, r.maxGap);
+// A loop that needs another quantity per member adds it to nyCloudRequest and
+// nyCloudMemberResult and reads it in both member paths of nyCloudEvaluation.cpp (on the model,
+// and from the member's own complex-node table), never from the model inside a member.
+
+// What one member read.
+struct nyCloudMemberResult
+{
+    // The model's largest computed gap after the solve (at least 0).
+    float maxGap = 0.0f;
+    // The percentage asked for by percentBound; 0 when not asked.
+    float percent = 0.0f;
+    // The position in candidates of the free hole of largest gap; -1 when not asked or no
+    // entry is free. holeGap is that hole's gap (-10 when none), as nyNetScene::holeWithLargestGap.
+    int hole = -1;
+    float holeGap = -10.0f;
+};
+
+// What the caller asks each member to read.
+struct nyCloudRequest
+{
+    // Reads the percentage of complex nodes whose largest current gap is at least this (mm);
+    // negative: not read.
+    float percentBound = -1.0f;
+    // Reads the free entry of largest hole gap among candidates (hole indices) whose markers
+    // entry is -1; both must be set, and stay valid for the call, for it to be read.
+    const QVector<qint32>* candidates = nullptr;
+    const QVector<qint32>* markers = nullptr;
+    // Called on the calling thread with each member's result in file order; true ends the
+    // evaluation at that member, as a serial loop that returns there (the later files are
+    // neither read nor left in the model).
+    std::function<bool(int member, const nyCloudMemberResult& result)> endsAt;
+    // Called on the calling thread between batches (not after the last) with the number of
+    // members done and the number of files; false stops the evaluation there.
+    std::function<bool(int done, int total)> betweenBatches;
+};
+
+enum class nyCloudStatus {
+    // Every file evaluated.
+    Done,
+    // endsAt accepted the last member of members.
+    Ended,
+    // betweenBatches answered false; members holds the batches done.
+    Stopped,
+    // The folder holds no gap file.
+    NoFiles,
+    // failedFile (the first in file order) cannot be read: its "Error" box was shown and
+    // members holds the members before it.
+    Unreadable,
+};
+
+struct nyCloudEvaluation
+{
+    nyCloudStatus status = nyCloudStatus::NoFiles;
+    // The gap files of the folder, as arrangeGapCloudFiles lists them.
+    QStringList files;
+    // One result per member evaluated, in file order.
+    QVector<nyCloudMemberResult> members;
+    // Index into files of the unreadable file; -1 otherwise.
+    int failedFile = -1;
+
+    // Evaluates the current arrangement of scene over the gap files of folder.
+    static nyCloudEvaluation run(nyNetScene* scene, const QString& folder,
+                                 const nyCloudRequest& request);
+
+    // Number of members evaluated at once (and of threads evaluating them); 1 runs serially.
+    // By default, and after setThreadCount(0), the number of OpenMP threads.
+    static int threadCount();
+    static void setThreadCount(int threads);
+    // True when run would evaluate members in parallel now.
+    static bool runsInParallel();
+};

@@ -1,0 +1,255 @@
+// Arrangement over gap clouds on the sample lap joint: one arrangement trial against one warm
+// Calculate, one cloud evaluation with 1, 2 and 4 threads over generated clouds of 16 and 64
+// gap files, and a whole arrangement by number of 5 fasteners over the 16-file cloud. Prints
+// Markdown table rows of wall-clock seconds (median of the repeats).
+//
+// The cloud evaluations run twice: with the solvers, and with a thread-safe stand-in solve of
+// about the same cost as one solve (copies each initial gap into the current gap, then spins),
+// which shows what the evaluation itself scales to when members may run in parallel.
+//
+// Usage: bench_arrange [--small] [--repeat N]
+
+#include "arrange/nyArrangeTask.h"
+#include "arrange/nyCloudEvaluation.h"
+#include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "core/nyRandom.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
+#include "scene/nyNetScene.h"
+#include "tests/support/nySampleWriter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class BenchServices : public nyAppServices
+{
+public:
+    QString dataPath() const override { return m_path; }
+    QString projectFileName() const override { return m_name; }
+    QString m_path;
+    QString m_name;
+};
+
+// Answers every box at once (questions with Yes) and counts the others.
+class QuietDialogs : public nyDialogProvider
+{
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&,
+                                        const QString&, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton) override
+    {
+        if (buttons & QMessageBox::Yes)
+            return QMessageBox::Yes;
+        ++m_shown;
+        return QMessageBox::Ok;
+    }
+    int m_shown = 0;
+};
+
+// Median wall-clock seconds of repeat runs of f.
+double medianSeconds(int repeat, const std::function<void()>& f)
+{
+    std::vector<double> times;
+    for (int r = 0; r < repeat; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        times.push_back(timer.nsecsElapsed() * 1e-9);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void row(const QString& step, double seconds, const QString& note = QString())
+{
+    std::printf("| %s | %.3f | %s |\n", qPrintable(step), seconds, qPrintable(note));
+    std::fflush(stdout);
+}
+
+// count gap files: the model's initial gaps each scaled by a factor drawn from 0.5 to 1.5,
+// one generator seeded per file; the model's own initial gaps restored afterwards.
+bool writeCloud(nyNetScene& scene, const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    nyGapField original;
+    scene.initialGapField(original);
+    bool written = true;
+    for (int k = 0; k < count && written; ++k) {
+        nyRandomGenerator random(quint32(k + 1));
+        nyGapField field = original;
+        for (QVector<float>& values : field)
+            for (float& v : values)
+                v *= 0.5f + float(random.draw()) / float(nyRandomGenerator::maxDraw);
+        scene.setInitialGapField(field);
+        written = scene.saveRandomGapToBinFile(folder + QString("/g%1.bin").arg(k, 3, 10,
+                                                                              QChar('0')),
+                                               true);
+    }
+    scene.setInitialGapField(original);
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    nySampleLayout layout;
+    int repeat = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--small") == 0) {
+            layout.columns = 30;
+            layout.rows = 6;
+            layout.endMargin = 3;
+            layout.holePitch = 5;
+        } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+            repeat = std::max(1, std::atoi(argv[++i]));
+        }
+    }
+
+    QTemporaryDir data;
+    const QString folder = data.filePath("lapjoint");
+    BenchServices services;
+    services.m_path = folder;
+    services.m_name = layout.baseName + ".nyr";
+    nyAppServices::install(&services);
+    QuietDialogs dialogs;
+    nyDialogs::install(&dialogs);
+    nyAppLog::setFileName(data.filePath("bench.log"));
+
+    const QString path = writeSampleProject(folder, layout);
+    if (path.isEmpty())
+        return 1;
+    std::unique_ptr<nyNetScene> scene;
+    // The first opening fills the solver caches; the second reads them, as a user's would.
+    for (int open = 0; open < 2; ++open) {
+        scene.reset();
+        scene = std::make_unique<nyNetScene>(nullptr);
+        if (scene->openProject(path) != 0)
+            return 1;
+    }
+    scene->loadFixtureLibrary(path);
+    scene->attachStageFixturesToHoles();
+    nyArrangeTask task;
+    collectCandidateHoles(false, scene.get(), task);
+    if (task.candidates.isEmpty())
+        return 1;
+    std::printf("Sample lap joint: %d x %d net nodes per part, %d candidate holes; median of %d; "
+                "load average at start: see below\n\n",
+                layout.columns, layout.rows, int(task.candidates.size()), repeat);
+    std::printf("| step | time (s) | note |\n|---|---|---|\n");
+
+    // 1. One trial against one warm Calculate.
+    scene->m_needsComputation = true;
+    scene->m_multinet->solveAllNets();
+    const double calculate = medianSeconds(repeat, [&] {
+        scene->m_needsComputation = true;
+        scene->m_multinet->solveAllNets();
+    });
+    row("warm Calculate", calculate);
+    const int hole = task.candidates.at(task.candidates.size() / 2);
+    const candidateMask freeMask(task.candidates.size(), -1);
+    const double trial = medianSeconds(repeat, [&] {
+        scene->setHoleFastened(hole, true);
+        scene->setNeedsComputation(true, true);
+        scene->solveCurrentNetForArrangement();
+        float gap = 0.0f;
+        scene->holeWithLargestGap(task.candidates, freeMask, gap);
+        scene->setHoleFastened(hole, false);
+    });
+    row("arrangement trial (install, solve, hole gaps, remove)", trial,
+        QString("%1 x Calculate").arg(trial / calculate, 0, 'f', 2));
+
+    // 2. Cloud evaluations.
+    const QString cloud16 = data.filePath("cloud16");
+    const QString cloud64 = data.filePath("cloud64");
+    if (!writeCloud(*scene, cloud16, 16) || !writeCloud(*scene, cloud64, 64))
+        return 1;
+    // The stand-in spins for about one solve of the current net.
+    const auto spin = std::chrono::nanoseconds(qint64(trial * 1e9));
+    const nyMultinet::ThreadSafeSolveHook standIn =
+        [spin](const nyMultinet&, const nyCalcNet&, nyComplexNodeTable& nodes) {
+            for (int i = 0; i < nodes.size(); ++i) {
+                nyComplexNode c = nodes.at(i);
+                for (nyNodePairGap& p : c.m_pairs)
+                    p.gap = p.initialGap;
+                nodes.replace(i, c);
+            }
+            const auto until = std::chrono::steady_clock::now() + spin;
+            volatile double sink = 0.0;
+            while (std::chrono::steady_clock::now() < until)
+                sink = sink + 1.0;
+            return true;
+        };
+    for (int pass = 0; pass < 2; ++pass) {
+        const char* solve = pass == 0 ? "solvers" : "thread-safe stand-in";
+        nyMultinet::setThreadSafeSolveHook(pass == 0 ? nyMultinet::ThreadSafeSolveHook()
+                                                     : standIn);
+        for (const QString& cloud : {cloud16, cloud64}) {
+            const int files = arrangeGapCloudFiles(cloud).size();
+            double one = 0.0;
+            for (int threads : {1, 2, 4}) {
+                nyCloudEvaluation::setThreadCount(threads);
+                float gap = 0.0f;
+                const double seconds =
+                    medianSeconds(repeat, [&] { scene->maxGapOverGapCloud(cloud, gap); });
+                if (threads == 1)
+                    one = seconds;
+                row(QString("cloud evaluation, %1 files, %2 thread(s), %3")
+                        .arg(files)
+                        .arg(threads)
+                        .arg(solve),
+                    seconds,
+                    QString("%1 x faster than 1 thread; %2")
+                        .arg(one / seconds, 0, 'f', 2)
+                        .arg(nyCloudEvaluation::runsInParallel() ? "parallel" : "serial"));
+            }
+        }
+    }
+    nyMultinet::setSolveHook(nullptr);
+
+    // 3. A whole arrangement by number of 5 over the 16-file cloud (greedy placement).
+    for (int threads : {1, 4}) {
+        nyCloudEvaluation::setThreadCount(threads);
+        nyArrangeTask byNumber = task;
+        byNumber.algorithm = 0;
+        byNumber.numberToSet = 5;
+        byNumber.preInstalled = scene->stageFixtureCount();
+        byNumber.useGapCloud = true;
+        byNumber.cloudFolder = cloud16;
+        QVector<qint32> chosen;
+        QElapsedTimer timer;
+        timer.start();
+        const int code = scene->arrangeByNumber(byNumber, chosen, false);
+        QStringList holes;
+        for (qint32 h : chosen)
+            holes << QString::number(h);
+        row(QString("arrangement by number of 5 over 16 files, %1 thread(s)").arg(threads),
+            timer.nsecsElapsed() * 1e-9,
+            QString("code %1, holes %2; %3")
+                .arg(code)
+                .arg(holes.join(' '))
+                .arg(nyCloudEvaluation::runsInParallel() ? "parallel" : "serial"));
+    }
+    scene.reset();
+    nyDialogs::install(nullptr);
+    nyAppServices::install(nullptr);
+    return 0;
+}

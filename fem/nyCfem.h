@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/nyV3d.h"
+
+#include <QByteArray>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The coarse-model coupling: a project's "cfem" folder names a coarse finite-element model, a
+// run deck and named points; the run solves the run deck with the contact constraints of the
+// current solution in an external solver and turns its printed displacements at the points into
+// result files. The scene's side is in nyNetScene (readCfem, runCfem, ...); these are the pieces
+// that need no scene.
+
+// The settings key naming the external solver's executable; empty (the default) means none.
+extern const char* const cfemSolverSettingKey;
+
+// The key/value pairs of a "cfem.dat" text: tokens split at "=", ",", CR and LF with empty ones
+// dropped, taken in pairs (an odd last token ignored), and none at all unless there are more than
+// two tokens. Keys and values as they stand (not trimmed).
+QVector<QPair<QByteArray, QByteArray>> cfemPairs(const QByteArray& text);
+
+// The contact version of a deck's name: every ".bdf" (any letter case) replaced by
+// "_contact.bdf"; a name without ".bdf" gets it appended, so it never names the deck itself.
+QString cfemContactName(const QString& deck);
+
+// The contact run deck: the lines of the run deck (CR and LF alike, empty lines dropped), each
+// ended with CR LF, where a line holding "INCLUDE" names the contact versions of its files.
+QByteArray cfemContactRunDeck(const QByteArray& runDeck);
+
+// The solver's arguments for a deck: the deck, "out=" with its folder and "/", then the fixed
+// options of a batch run.
+QStringList cfemSolverArguments(const QString& deck);
+
+// The printout of a deck: its name without the last extension, then ".f06".
+QString cfemPrintoutName(const QString& deck);
+
+// The displacement-table rows of a printout for each grid id: the first line holding a blank,
+// the id, six blanks and "G" with at least 8 fields (blanks and tabs) gives the translation
+// (fields 3 to 5) and rotation (fields 6 to 8); ids without such a row keep zeros. Both lists get
+// one entry per id.
+void cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds,
+                      QVector<nyV3d>& translations, QVector<nyV3d>& rotations);
+
+// Runs the solver program on the deck with cfemSolverArguments, in the deck's folder, and waits
+// for it without a time limit. False, with the reason in why, when no program is named, it
+// cannot be started, it crashes or it ends with a non-zero code.
+bool runCfemSolverProcess(const QString& program, const QString& deck, QString* why);

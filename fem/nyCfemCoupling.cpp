@@ -1,0 +1,243 @@
+// The scene's side of the coarse-model coupling: reading the "cfem" folder, the run with the
+// external solver and the result files.
+
+#include "scene/nyNetScene.h"
+
+#include "core/nyAppLog.h"
+#include "core/nyAppSettings.h"
+#include "core/nyAtomicFile.h"
+#include "core/nyDialogs.h"
+#include "core/nyErrorTexts.h"
+#include "core/nyTextFile.h"
+#include "fem/bdf/nyBdfReader.h"
+#include "fem/model/nyBdfModel.h"
+#include "fem/nyCfem.h"
+#include "fem/nyFemViewReportSink.h"
+#include "fem/nyPointProjector.h"
+#include "gaps/nyGapStencil.h"
+#include "nets/nyNetPointLocation.h"
+#include "view/nyGlWidget.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <functional>
+
+namespace {
+
+// A value of "cfem.dat" as a file of the project's "cfem" folder; empty when it is no plain
+// file name (a name with a folder part, "." or ".." could reach outside the project).
+QString cfemFile(const QString& projectFolder, const QByteArray& value)
+{
+    const QString name = QString::fromLatin1(value.trimmed());
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QString();
+    return projectFolder + QStringLiteral("/cfem/") + name;
+}
+
+// A number of the result files in the general form with 6 significant digits; no "-0".
+QByteArray generalNumber(float value)
+{
+    return QByteArray::number(value == 0.0f ? 0.0 : double(value), 'g', 6);
+}
+
+// A number with 3 decimals; no "-0.000".
+QByteArray fixedNumber(float value)
+{
+    QByteArray text = QByteArray::number(double(value), 'f', 3);
+    if (text == "-0.000")
+        text = "0.000";
+    return text;
+}
+
+// Writes bytes to a file through the atomic helper; false when any step fails.
+bool replaceFile(const QString& path, const std::function<bool(QIODevice*)>& write)
+{
+    nyAtomicFile file(path);
+    return file.open() && write(&file) && file.commit();
+}
+
+} // namespace
+
+int nyNetScene::readCfem(const QString& projectFolder)
+{
+    const QString keyFile = projectFolder + QStringLiteral("/cfem/cfem.dat");
+    if (!QFileInfo(keyFile).isFile())
+        return -2;
+    QByteArray text;
+    if (readTextFileBytes(keyFile, text) != nyTextRead::Done)
+        return -2;
+
+    delete m_pointProjector;
+    m_pointProjector = new nyPointProjector;
+    for (const auto& pair : cfemPairs(text)) {
+        const QByteArray& key = pair.first;
+        const QString path = cfemFile(projectFolder, pair.second);
+        if (path.isEmpty())
+            continue;
+        if (key.contains("BDF")) {
+            m_cfemModelPath = path;
+        } else if (key.contains("INTERPOLATE")) {
+            auto* sink = new nyFemViewReportSink(m_view);
+            auto* model = new nyBdfModel(sink);
+            if (model->load(path)) {
+                m_pointProjector->setModel(model, sink);
+            } else {
+                delete model;
+                delete sink;
+                nyDialogs::information(nullptr, QStringLiteral("Read CFEM"),
+                                       QStringLiteral("Bad data"));
+            }
+        } else if (key.contains("POINTS")) {
+            QByteArray points;
+            if (readTextFileBytes(path, points) == nyTextRead::Done)
+                m_pointProjector->readPoints(points);
+        } else if (key.contains("OUT")) {
+            m_cfemOutPath = path;
+        }
+    }
+
+    const int missed = m_pointProjector->projectAll();
+    const bool written =
+        replaceFile(projectFolder + QStringLiteral("/projections.dat"),
+                    [this](QIODevice* d) { return m_pointProjector->writeProjections(d); });
+    return written ? missed : -1;
+}
+
+bool nyNetScene::runCfem()
+{
+    // Without a coupling model there are no points to read results for, nor MPC sets.
+    if (!m_pointProjector || !m_pointProjector->model())
+        return false;
+    QFile deckFile(m_cfemModelPath);
+    if (m_cfemModelPath.isEmpty() || !deckFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray runDeck = deckFile.readAll();
+    if (deckFile.error() != QFileDevice::NoError)
+        return false;
+    deckFile.close();
+
+    // The MPC include of the coupling model: the first of its files named "MPC_...".
+    QString mpcInclude;
+    if (const nyBdfReader* reader = m_pointProjector->model()->reader()) {
+        for (const QString& file : reader->fileList()) {
+            if (QFileInfo(file).fileName().contains(QLatin1String("MPC_"))) {
+                mpcInclude = file;
+                break;
+            }
+        }
+    }
+
+    const QString contactDeck = cfemContactName(m_cfemModelPath);
+    const QByteArray contactText = cfemContactRunDeck(runDeck);
+    if (!replaceFile(contactDeck, [&contactText](QIODevice* d) {
+            return d->write(contactText) == contactText.size();
+        }))
+        return false;
+    if (mpcInclude.isEmpty())
+        return false;
+    if (!replaceFile(cfemContactName(mpcInclude), [this](QIODevice* d) {
+            writeContactConstraintCards(d);
+            return true;
+        }))
+        return false;
+
+    if (!runCfemSolver(contactDeck))
+        return false;
+    nyDialogs::information(nullptr, QStringLiteral("Run CFEM"), QStringLiteral("CFEM executed"));
+    return true;
+}
+
+bool nyNetScene::runCfemSolver(const QString& deck)
+{
+    QString why;
+    const QString program = appSettings().value(QLatin1String(cfemSolverSettingKey)).toString();
+    if (!runCfemSolverProcess(program, deck, &why)) {
+        nyAppLog::appendLine(QStringLiteral("Run CFEM: ") + why);
+        showErrorLog(104);
+        return false;
+    }
+    QFile::remove(QFileInfo(deck).absolutePath() + QStringLiteral("/_NYRO.log"));
+
+    if (m_pointProjector)
+        m_pointProjector->fillResultGridIds();
+    QVector<nyV3d> translations, rotations;
+    if (readCfemResults(cfemPrintoutName(deck), translations, rotations) != 0) {
+        showErrorLog(104);
+        return false;
+    }
+    if (!writeCfemResults(translations, rotations)) {
+        nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
+                           QStringLiteral("Can't write the results to ") + m_cfemOutPath);
+        return false;
+    }
+    return true;
+}
+
+int nyNetScene::readCfemResults(const QString& printout, QVector<nyV3d>& translations,
+                                QVector<nyV3d>& rotations) const
+{
+    translations.clear();
+    rotations.clear();
+    QByteArray text;
+    if (readTextFileBytes(printout, text) != nyTextRead::Done)
+        return 104;
+    cfemReadPrintout(text, m_pointProjector ? m_pointProjector->m_resultGridIds : QVector<qint32>(),
+                     translations, rotations);
+    return 0;
+}
+
+bool nyNetScene::writeCfemResults(const QVector<nyV3d>& translations,
+                                  const QVector<nyV3d>& rotations) const
+{
+    if (!m_pointProjector || m_cfemOutPath.isEmpty())
+        return false;
+    const nyPointProjector& projector = *m_pointProjector;
+    const QString folder = m_cfemOutPath.left(m_cfemOutPath.lastIndexOf(QLatin1Char('/')));
+    nyAtomicFile outFile(m_cfemOutPath);
+    nyAtomicFile cfemFile(folder + QStringLiteral("/outCFEM.dat"));
+    nyAtomicFile gapFile(folder + QStringLiteral("/outGAP.dat"));
+    if (!outFile.open() || !cfemFile.open() || !gapFile.open())
+        return false;
+
+    const nyGapStencil* stencil = m_stencils.value(0, nullptr);
+    const nyV3d tolerance = netQuadTolerance();
+    QByteArray cfemText = "Ux   Uy   Uz   Rotx   Roty    Rotz\r\n";
+    QByteArray gapText;
+    QByteArray outText;
+    for (int k = 0; k < projector.m_results.size(); ++k) {
+        const nyProjectionResult r = projector.projection(k);
+        nyV3d u{0.0f, 0.0f, 0.0f};
+        nyV3d rot{0.0f, 0.0f, 0.0f};
+        for (int g = 0; g < r.gridIds.size(); ++g) {
+            const int at = projector.m_resultGridIds.indexOf(r.gridIds[g]);
+            if (at < 0 || at >= translations.size() || at >= rotations.size())
+                continue;
+            const float w = float(r.weights.value(g));
+            u = u + w * translations[at];
+            rot = rot + w * rotations[at];
+        }
+        const nyV3d point = projector.m_points.value(r.pointIndex, nyV3d{0.0f, 0.0f, 0.0f});
+        const nyV3d moved = point + u;
+        float gap = 0.0f;
+        if (stencil)
+            gap = stencil->interpolate(point, m_interpolationType, tolerance, isPointOverQuad);
+        // A point index beyond the names gives an empty name.
+        const QByteArray name = projector.pointName(r.pointIndex).toLatin1();
+        cfemText += name;
+        for (const float v : {u.x, u.y, u.z, rot.x, rot.y, rot.z})
+            cfemText += ' ' + generalNumber(v);
+        cfemText += "\r\n";
+        outText += name;
+        for (const float v : {moved.x, moved.y, moved.z})
+            outText += ' ' + fixedNumber(v);
+        outText += "\r\n";
+        gapText += name + ' ' + fixedNumber(gap) + "\r\n";
+    }
+    bool ok = cfemFile.write(cfemText) == cfemText.size() && cfemFile.commit();
+    ok = gapFile.write(gapText) == gapText.size() && gapFile.commit() && ok;
+    ok = outFile.write(outText) == outText.size() && outFile.commit() && ok;
+    return ok;
+}

@@ -1,0 +1,120 @@
+#include "fem/nyCfem.h"
+
+#include "core/nyTextFile.h"
+#include "fem/export/nyBdfMerge.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+const char* const cfemSolverSettingKey = "CFEM solver";
+
+namespace {
+
+// The fields of a line, split at blanks and tabs, empty ones dropped.
+QList<QByteArray> fieldsOf(const QByteArray& line)
+{
+    QList<QByteArray> fields;
+    int start = -1;
+    for (int i = 0; i <= line.size(); ++i) {
+        const bool separator = i == line.size() || line.at(i) == ' ' || line.at(i) == '\t';
+        if (!separator && start < 0)
+            start = i;
+        else if (separator && start >= 0) {
+            fields.append(line.mid(start, i - start));
+            start = -1;
+        }
+    }
+    return fields;
+}
+
+// A printed number; 0 when the field is no finite number.
+float printedValue(const QByteArray& field)
+{
+    const float value = field.toFloat();
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+} // namespace
+
+QVector<QPair<QByteArray, QByteArray>> cfemPairs(const QByteArray& text)
+{
+    QList<QByteArray> tokens;
+    QByteArray token;
+    for (int i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text.at(i) : '\n';
+        if (c == '=' || c == ',' || c == '\r' || c == '\n') {
+            if (!token.isEmpty())
+                tokens.append(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    QVector<QPair<QByteArray, QByteArray>> pairs;
+    if (tokens.size() <= 2)
+        return pairs;
+    for (int i = 0; i + 1 < tokens.size(); i += 2)
+        pairs.append(qMakePair(tokens[i], tokens[i + 1]));
+    return pairs;
+}
+
+QString cfemContactName(const QString& deck)
+{
+    return bdfMergeFileName(deck, nyBdfMergeKind::ContactConstraints);
+}
+
+QByteArray cfemContactRunDeck(const QByteArray& runDeck)
+{
+    QByteArray out;
+    for (const QPair<int, int>& range : textLineRanges(runDeck)) {
+        QByteArray line = runDeck.mid(range.first, range.second - range.first);
+        if (line.contains("INCLUDE"))
+            line = QString::fromLatin1(line)
+                       .replace(QLatin1String(".bdf"), QLatin1String("_contact.bdf"),
+                                Qt::CaseInsensitive)
+                       .toLatin1();
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+QStringList cfemSolverArguments(const QString& deck)
+{
+    return {deck,
+            QStringLiteral("out=") + QFileInfo(deck).absolutePath() + QLatin1Char('/'),
+            QStringLiteral("notify = no"),
+            QStringLiteral("scratch=yes"),
+            QStringLiteral("old =no"),
+            QStringLiteral("news=no"),
+            QStringLiteral("delete=f04")};
+}
+
+QString cfemPrintoutName(const QString& deck)
+{
+    const int slash = deck.lastIndexOf(QLatin1Char('/'));
+    const int dot = deck.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash ? deck.left(dot) : deck) + QStringLiteral(".f06");
+}
+
+void cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds,
+                      QVector<nyV3d>& translations, QVector<nyV3d>& rotations)
+{
+    translations = QVector<nyV3d>(gridIds.size(), nyV3d{0.0f, 0.0f, 0.0f});
+    rotations = translations;
+    const QVector<QPair<int, int>> lines = textLineRanges(printout);
+    for (int j = 0; j < gridIds.size(); ++j) {
+        const QByteArray pattern = ' ' + QByteArray::number(gridIds[j]) + "      G";
+        for (const QPair<int, int>& range : lines) {
+            const QByteArray line = printout.mid(range.first, range.second - range.first);
+            if (!line.contains(pattern))
+                continue;
+            const QList<QByteArray> f = fieldsOf(line);
+            if (f.size() < 8)
+                continue;
+            translations[j] = nyV3d{printedValue(f[2]), printedValue(f[3]), printedValue(f[4])};
+            rotations[j] = nyV3d{printedValue(f[5]), printedValue(f[6]), printedValue(f[7])};
+            break;
+        }
+    }
+}

@@ -1,0 +1,154 @@
+// The coarse-model coupling from the window: the "cfem" folder read when a project opens, and
+// "Run CFEM" of the Tools menu with a fake solver, on a small generated sample.
+
+#include "app/nyWinMain.h"
+#include "core/nyAppSettings.h"
+#include "core/nyResources.h"
+#include "fem/nyCfem.h"
+#include "fem/nyPointProjector.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyToolBar.h"
+#include "view/nyGlWidget.h"
+
+#include "nyBdfDeck.h"
+#include "nySampleWriter.h"
+#include "nyScriptedDialogs.h"
+#include "nyTestData.h"
+#include "nyTestDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WindowCfemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nyInitResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_oldHome = qgetenv("HOME");
+        QDir().mkpath(m_dir.file("home"));
+        qputenv("HOME", m_dir.file("home").toLocal8Bit());
+        appSettings().clear();
+        nySampleLayout layout;
+        layout.columns = 16;
+        layout.rows = 4;
+        m_project = writeSampleProject(m_dir.file("sample"), layout);
+        ASSERT_FALSE(m_project.isEmpty());
+        QDir().mkpath(m_dir.file("sample/cfem"));
+        // The coarse model: a quadrilateral of grids 1 to 4 including its MPC file.
+        m_dir.write("sample/cfem/coarse.bdf", deck({line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
+                                                    line8({"GRID", "2", "", "10.0", "0.0", "0.0"}),
+                                                    line8({"GRID", "3", "", "10.0", "10.0", "0.0"}),
+                                                    line8({"GRID", "4", "", "0.0", "10.0", "0.0"}),
+                                                    line8({"MAT1", "1", "70000.", "", "0.3"}),
+                                                    line8({"PSHELL", "5", "1", "1.0", "1"}),
+                                                    line8({"CQUAD4", "1", "5", "1", "2", "3", "4"}),
+                                                    "INCLUDE 'MPC_root.bdf'"}));
+        m_dir.write("sample/cfem/MPC_root.bdf",
+                    deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}));
+        m_dir.write("sample/cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\n"
+                                           "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n");
+    }
+
+    void TearDown() override
+    {
+        m_dialogs.reset();
+        m_window.reset();
+        qputenv("HOME", m_oldHome);
+        appSettings().clear();
+        appSettings().sync();
+    }
+
+    // Opens the sample with scripted dialogs answering from the start.
+    void open()
+    {
+        m_window = std::make_unique<nyWinMain>();
+        m_window->init();
+        m_window->resize(800, 632);
+        m_dialogs = std::make_unique<nyScriptedDialogs>();
+        m_window->setStartProject(m_project);
+        m_window->onSignalTimerIntro();
+        m_scene = m_window->view()->scene();
+    }
+
+    // The boxes shown, as "title: text".
+    QStringList boxes() const
+    {
+        QStringList shown;
+        for (const auto& s : m_dialogs->m_shown)
+            shown << s.title + ": " + s.text;
+        return shown;
+    }
+
+    nyTestDir m_dir;
+    QByteArray m_oldHome;
+    QString m_project;
+    std::unique_ptr<nyWinMain> m_window;
+    std::unique_ptr<nyScriptedDialogs> m_dialogs;
+    nyNetScene* m_scene = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowCfemTest, ACouplingFolderWithoutKeyFileShowsNoBox)
+{
+    open();
+    ASSERT_NE(m_scene, nullptr);
+    EXPECT_FALSE(boxes().contains(QStringLiteral("Read CFEM: Point 1 cannot be projected")));
+    for (const QString& box : boxes())
+        EXPECT_FALSE(box.startsWith("Read CFEM")) << box.toStdString();
+    EXPECT_EQ(m_scene->m_pointProjector, nullptr);
+}
+
+TEST_F(WindowCfemTest, OnlyAPointThatCannotBeProjectedIsReported)
+{
+    m_dir.write("sample/cfem/cfem.dat", "INTERPOLATE = coarse.bdf\r\nPOINTS = points.xyz\r\n");
+    m_dir.write("sample/cfem/points.xyz", "A 0 0 0\r\nB 5 0 0\r\nFar 500 500 500\r\n");
+    open();
+    ASSERT_NE(m_scene, nullptr);
+    EXPECT_TRUE(boxes().contains(QStringLiteral("Read CFEM: Point Far cannot be projected")))
+        << boxes().join(" | ").toStdString();
+    EXPECT_EQ(m_dir.read("sample/projections.dat"),
+              QByteArray("A 0.000 0.000 0.000\r\nB 5.000 0.000 0.000\r\n"));
+}
+
+TEST_F(WindowCfemTest, RunFromTheToolsMenuWithTheFakeSolver)
+{
+    m_dir.write("sample/cfem/cfem.dat", "BDF = run.bdf\r\nINTERPOLATE = coarse.bdf\r\n"
+                                        "POINTS = points.xyz\r\nOUT = moved.dat\r\n");
+    m_dir.write("sample/cfem/points.xyz", "A 0 0 0\r\nB 10 10 0\r\n");
+    open();
+    ASSERT_NE(m_scene, nullptr);
+    for (const QString& box : boxes())
+        EXPECT_FALSE(box.startsWith("Read CFEM")) << box.toStdString();
+    QAction* run = m_window->getHorToolBar()->action("Run CFEM");
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->isEnabled());
+
+    // No solver named: the error box, no result files.
+    m_dialogs->m_shown.clear();
+    run->trigger();
+    EXPECT_EQ(boxes(), QStringList{"Error log: Cannot  read Nastran results"});
+    EXPECT_FALSE(QFile::exists(m_dir.file("sample/cfem/outCFEM.dat")));
+
+    m_dialogs->m_shown.clear();
+    appSettings().setValue(cfemSolverSettingKey, nyTestData::path("cfem/fake_nastran.sh"));
+    run->trigger();
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+    EXPECT_TRUE(m_dir.read("sample/cfem/run_contact.bdf").contains("INCLUDE 'coarse_contact.bdf'"));
+    EXPECT_TRUE(m_dir.read("sample/cfem/MPC_root_contact.bdf").startsWith("$ Multipoint"));
+    EXPECT_EQ(m_dir.read("sample/cfem/moved.dat"),
+              QByteArray("A 0.100 0.200 0.300\r\nB 10.000 10.000 1.000\r\n"));
+    EXPECT_TRUE(m_dir.read("sample/cfem/outCFEM.dat").startsWith("Ux   Uy   Uz"));
+    EXPECT_EQ(m_dir.read("sample/cfem/outGAP.dat").count("\r\n"), 2);
+}

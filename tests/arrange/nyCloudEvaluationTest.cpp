@@ -1,0 +1,356 @@
+#include "arrange/nyCloudEvaluation.h"
+#include "nyArrangeTestFixture.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The arrangement fixture with its deterministic solve installed as the thread-safe hook: it
+// writes the gaps into the table it is given and only reads the model. A member whose hole-0
+// initial gap equals m_slowGap sleeps first, so that it finishes after the members started
+// with it; m_finished records the hole-0 initial gap of each member as it finishes.
+class nyCloudEvaluationTest : public nyArrangeTest
+{
+protected:
+    nyCloudEvaluationTest()
+    {
+        nyMultinet::setThreadSafeSolveHook(
+            [this](const nyMultinet&, const nyCalcNet& net, nyComplexNodeTable& nodes) {
+                return safeSolve(net, nodes);
+            });
+    }
+    ~nyCloudEvaluationTest() override { nyCloudEvaluation::setThreadCount(0); }
+
+    bool safeSolve(const nyCalcNet& net, nyComplexNodeTable& nodes)
+    {
+        ++m_safeSolves;
+        const QVector<int> installed = installedHoles();
+        float holeZero = -1.0f;
+        for (int i = 0; i < nodes.size(); ++i) {
+            nyComplexNode c = nodes.at(i);
+            if (c.m_net != &net || c.m_nodes.isEmpty() || c.m_nodes[0] < 0)
+                continue;
+            const int column = columnOf(c.m_nodes[0]);
+            const bool rowZero = qAbs(m_scene->m_netNodes.at(c.m_nodes[0]).m_position.y) < 1.0f;
+            for (int k = 0; k < c.m_pairs.size(); ++k) {
+                const float initial = c.m_pairs[k].initialGap;
+                if (rowZero && column == 0)
+                    holeZero = initial;
+                c.m_pairs[k].gap = rowZero ? defaultGap(column, initial, installed) : 0.0f;
+            }
+            nodes.replace(i, c);
+        }
+        if (holeZero == m_slowGap)
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::lock_guard<std::mutex> lock(m_finishedMutex);
+        m_finished << holeZero;
+        return true;
+    }
+
+    // A cloud folder of one gap file per list (names a, b, c, ... in that order).
+    QString writeCloud(const QVector<QVector<float>>& members)
+    {
+        const QString folder = m_dir.file("cloud");
+        QDir().mkpath(folder);
+        for (int i = 0; i < members.size(); ++i)
+            writeCloudFile(folder + "/" + QChar('a' + i) + ".bin", members[i]);
+        return folder;
+    }
+
+    // The log written since offset characters, without its timings.
+    QString logSince(int offset) const
+    {
+        QString text = logText().mid(offset);
+        text.replace(QRegularExpression("elapsed time +[-+.e0-9]+ sec"), "elapsed time");
+        // The solvers' own lines carry the clock and their time.
+        text.replace(QRegularExpression("[0-9]{2}:[0-9]{2}:[0-9]{2}"), "hh:mm:ss");
+        text.replace(QRegularExpression("time: [-+.e0-9]+ s"), "time");
+        return text;
+    }
+
+    std::atomic<int> m_safeSolves{0};
+    float m_slowGap = -2.0f;
+    std::mutex m_finishedMutex;
+    QVector<float> m_finished;
+};
+
+// What one arrangement left: its code, the holes then fastened (one undo step), the log
+// without timings and the boxes shown.
+struct nyArrangeOutcome
+{
+    int code = 0;
+    QVector<int> holes;
+    QString log;
+    QStringList boxes;
+};
+
+// A cloud of six members over seven holes whose largest gaps sit at different holes.
+const QVector<QVector<float>> sixMembers = {
+    {0.10f, 0.50f, 0.12f, 0.20f, 0.15f, 0.05f, 0.30f},
+    {0.25f, 0.10f, 0.12f, 0.45f, 0.15f, 0.05f, 0.20f},
+    {0.10f, 0.48f, 0.12f, 0.20f, 0.15f, 0.40f, 0.10f},
+    {0.30f, 0.10f, 0.12f, 0.20f, 0.55f, 0.05f, 0.10f},
+    {0.10f, 0.20f, 0.42f, 0.20f, 0.15f, 0.05f, 0.35f},
+    {0.15f, 0.10f, 0.12f, 0.20f, 0.15f, 0.50f, 0.10f},
+};
+
+// The same arrangements over a cloud with 1 and with 4 threads: the same code, holes, log and
+// boxes (by number greedy, with local moves for the largest gap and for the percentage, and by
+// gap with its tries of fewer fasteners).
+TEST_F(nyCloudEvaluationTest, ArrangementsOverACloudAreIdenticalWithOneAndFourThreads)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int(nyNetScene*, const QString&)> run;
+    };
+    const QVector<Case> cases = {
+        {"greedy by number",
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByNumber(false, 3, 100.0f, 0, 0, -1.0f, true, f);
+         }},
+        {"by number, constant radius",
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByNumber(false, 2, 25.0f, 2, 3, -1.0f, true, f);
+         }},
+        {"by number, percentage",
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByNumber(false, 2, 25.0f, 4, 0, 0.2f, true, f);
+         }},
+        {"by gap, until local optimum",
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByGap(false, 0.3f, 25.0f, 3, 2, true, f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nyArrangeOutcome outcome[2];
+        const int threads[2] = {1, 4};
+        for (int t = 0; t < 2; ++t) {
+            nyCloudEvaluation::setThreadCount(threads[t]);
+            open({0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1});
+            const QString folder = writeCloud(sixMembers);
+            m_dialogs.m_shown.clear();
+            m_stack.clear();
+            const int offset = logText().size();
+            EXPECT_EQ(nyCloudEvaluation::runsInParallel(), threads[t] > 1);
+            outcome[t].code = c.run(m_scene.get(), folder);
+            outcome[t].holes = installedHoles();
+            outcome[t].log = logSince(offset);
+            outcome[t].boxes = boxes();
+        }
+        EXPECT_NE(outcome[0].code, ARRANGE_GAP_CLOUD_FAILED);
+        EXPECT_FALSE(outcome[0].holes.isEmpty());
+        EXPECT_EQ(outcome[1].code, outcome[0].code);
+        EXPECT_EQ(outcome[1].holes, outcome[0].holes);
+        EXPECT_EQ(outcome[1].log.toStdString(), outcome[0].log.toStdString());
+        EXPECT_EQ(outcome[1].boxes, outcome[0].boxes);
+    }
+}
+
+// Spoils two middle members of the cloud (c and d) once the first fastener of a run is placed,
+// when the number dialog's bar first moves.
+class nySpoilingView : public nyArrangeProgressView
+{
+public:
+    explicit nySpoilingView(nyTestDir& dir) : m_dir(dir) { install(this); }
+    ~nySpoilingView() override { install(nullptr); }
+    void showIteration(int, float) override {}
+    void setProgressBar(int value) override
+    {
+        if (value > 0 && !m_spoilt) {
+            m_spoilt = true;
+            m_dir.write("cloud/c.bin", "broken");
+            m_dir.write("cloud/d.bin", "broken too");
+        }
+    }
+    nyTestDir& m_dir;
+    bool m_spoilt = false;
+};
+
+// A middle member that becomes unreadable after a fastener was placed: the same code, boxes and
+// removal of the placed fasteners as serially (the first unreadable file in file order named),
+// and the model left with the member before it.
+TEST_F(nyCloudEvaluationTest, UnreadableMiddleMemberFailsAsSerially)
+{
+    nyArrangeOutcome outcome[2];
+    const int threads[2] = {1, 4};
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(threads[t]);
+        nyCloudEvaluation::setThreadCount(threads[t]);
+        open({0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1});
+        const QString folder = writeCloud(sixMembers);
+        m_dialogs.m_shown.clear();
+        m_stack.clear();
+        const int offset = logText().size();
+        nySpoilingView view(m_dir);
+
+        outcome[t].code = m_scene->startArrangeByNumber(false, 2, 100.0f, 0, 0, -1.0f, true, folder);
+        outcome[t].holes = installedHoles();
+        outcome[t].log = logSince(offset);
+        outcome[t].boxes = boxes();
+
+        EXPECT_TRUE(view.m_spoilt);
+        EXPECT_EQ(m_scene->stageFixtureCount(), m_preInstalled);
+        EXPECT_EQ(m_stack.count(), 0);
+        ASSERT_FALSE(m_dialogs.m_shown.isEmpty());
+        EXPECT_EQ(m_dialogs.m_shown[0].text, "Cannot read gap from file:\r\n" + folder + "/c.bin");
+        // The initial gaps of b.bin, the last member read.
+        nyGapField field;
+        m_scene->initialGapField(field);
+        EXPECT_EQ(field, m_scene->readGapBin(folder + "/b.bin"));
+    }
+    EXPECT_EQ(outcome[0].code, ARRANGE_GAP_CLOUD_FAILED);
+    EXPECT_TRUE(outcome[0].holes.isEmpty());
+    EXPECT_EQ(outcome[1].code, outcome[0].code);
+    EXPECT_EQ(outcome[1].holes, outcome[0].holes);
+    EXPECT_EQ(outcome[1].log.toStdString(), outcome[0].log.toStdString());
+    EXPECT_EQ(outcome[1].boxes, outcome[0].boxes);
+}
+
+// Members 0 and 1 vote for different holes and tie; member 0 is made to finish last, yet the
+// earlier leader (member 0's hole) keeps the lead, as serially.
+TEST_F(nyCloudEvaluationTest, TiedVotesKeepTheEarlierLeaderWhateverFinishesFirst)
+{
+    nyCloudEvaluation::setThreadCount(4);
+    open({0.1, 0.1, 0.1, 0.1, 0.1});
+    m_slowGap = 0.11f;
+    const QString folder = writeCloud({{0.11f, 0.1f, 0.1f, 0.6f, 0.1f},
+                                       {0.12f, 0.6f, 0.1f, 0.1f, 0.1f},
+                                       {0.13f, 0.1f, 0.1f, 0.6f, 0.2f},
+                                       {0.14f, 0.6f, 0.1f, 0.1f, 0.1f}});
+    nyArrangeTask task;
+    collectCandidateHoles(false, m_scene.get(), task);
+    task.cloudFolder = folder;
+    const candidateMask mask(task.candidates.size(), -1);
+    m_finished.clear();
+    int leader = -1;
+    float gap = 0.0f;
+
+    EXPECT_EQ(voteOverGapCloud(m_scene.get(), task, mask, leader, gap), 0);
+
+    EXPECT_EQ(leader, 3);
+    EXPECT_FLOAT_EQ(gap, 0.6f);
+    // The slow first member finished after the others of its batch (the replay comes last).
+    ASSERT_GE(m_finished.size(), 4);
+    EXPECT_EQ(m_finished.indexOf(0.11f), 3);
+}
+
+// One evaluation leaves the model's initial gaps, computed gaps, hole gaps and largest gap as
+// the serial loop leaves them; and the per-member reads are the same.
+TEST_F(nyCloudEvaluationTest, EvaluationLeavesTheModelAsSerially)
+{
+    struct Left
+    {
+        nyComplexNodeTable nodes;
+        QVector<float> holeGaps;
+        float maxGap = 0.0f;
+        QVector<float> memberGaps;
+        QVector<int> holes;
+    };
+    Left left[2];
+    const int threads[2] = {1, 4};
+    for (int t = 0; t < 2; ++t) {
+        nyCloudEvaluation::setThreadCount(threads[t]);
+        open({0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, {2});
+        const QString folder = writeCloud(sixMembers);
+        nyArrangeTask task;
+        collectCandidateHoles(false, m_scene.get(), task);
+        const candidateMask mask(task.candidates.size(), -1);
+        nyCloudRequest request;
+        request.candidates = &task.candidates;
+        request.markers = &mask;
+        request.percentBound = 0.2f;
+        const nyCloudEvaluation cloud = nyCloudEvaluation::run(m_scene.get(), folder, request);
+        ASSERT_EQ(cloud.status, nyCloudStatus::Done);
+        ASSERT_EQ(cloud.members.size(), sixMembers.size());
+        for (const nyCloudMemberResult& r : cloud.members) {
+            left[t].memberGaps << r.maxGap << r.percent << r.holeGap;
+            left[t].holes << r.hole;
+        }
+        left[t].nodes = m_scene->m_complexNodes;
+        for (const nyHoleTerm* hole : m_scene->m_holes)
+            left[t].holeGaps << hole->gap;
+        left[t].maxGap = m_scene->m_maxComputedGap;
+        EXPECT_FALSE(m_scene->m_needsComputation);
+    }
+    // Member a: hole 1 (0.5) is the free hole of largest gap.
+    EXPECT_EQ(left[0].holes.value(0), 1);
+    EXPECT_EQ(left[1].memberGaps, left[0].memberGaps);
+    EXPECT_EQ(left[1].holes, left[0].holes);
+    EXPECT_EQ(left[1].holeGaps, left[0].holeGaps);
+    EXPECT_EQ(left[1].maxGap, left[0].maxGap);
+    ASSERT_EQ(left[1].nodes.size(), left[0].nodes.size());
+    for (int i = 0; i < left[0].nodes.size(); ++i) {
+        const nyComplexNode& a = left[0].nodes.at(i);
+        const nyComplexNode& b = left[1].nodes.at(i);
+        ASSERT_EQ(a.m_pairs.size(), b.m_pairs.size());
+        for (int k = 0; k < a.m_pairs.size(); ++k) {
+            EXPECT_EQ(b.m_pairs[k].initialGap, a.m_pairs[k].initialGap);
+            EXPECT_EQ(b.m_pairs[k].gap, a.m_pairs[k].gap);
+        }
+    }
+}
+
+// Stop between batches: the members of the batches done come back, nothing after them runs,
+// and the model holds the last member done.
+TEST_F(nyCloudEvaluationTest, StopBetweenBatchesKeepsTheBatchesDone)
+{
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        nyCloudEvaluation::setThreadCount(threads);
+        open({0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1});
+        const QString folder = writeCloud(sixMembers);
+        QVector<int> polled;
+        nyCloudRequest request;
+        request.betweenBatches = [&polled](int done, int total) {
+            EXPECT_EQ(total, 6);
+            polled << done;
+            return done < 4;
+        };
+        const nyCloudEvaluation cloud = nyCloudEvaluation::run(m_scene.get(), folder, request);
+        EXPECT_EQ(cloud.status, nyCloudStatus::Stopped);
+        EXPECT_EQ(cloud.members.size(), 4);
+        EXPECT_EQ(polled, threads == 1 ? QVector<int>({1, 2, 3, 4}) : QVector<int>({4}));
+        nyGapField field;
+        m_scene->initialGapField(field);
+        EXPECT_EQ(field, m_scene->readGapBin(folder + "/d.bin"));
+    }
+}
+
+// With the solvers (the tiny project's real solve) the arrangement over a cloud gives the same
+// holes, log and code whatever the thread count.
+TEST_F(nyCloudEvaluationTest, RealSolveOverACloudIsIdenticalWithOneAndFourThreads)
+{
+    nyMultinet::setSolveHook(nullptr);
+    nyArrangeOutcome outcome[2];
+    const int threads[2] = {1, 4};
+    for (int t = 0; t < 2; ++t) {
+        nyCloudEvaluation::setThreadCount(threads[t]);
+        open({0.10, 0.30, 0.15, 0.25, 0.12}, {}, 0.05);
+        const QString folder = writeCloud({{0.10f, 0.30f, 0.15f, 0.25f, 0.12f},
+                                           {0.10f, 0.12f, 0.15f, 0.35f, 0.12f},
+                                           {0.30f, 0.12f, 0.15f, 0.25f, 0.12f}});
+        m_dialogs.m_shown.clear();
+        m_stack.clear();
+        const int offset = logText().size();
+        outcome[t].code = m_scene->startArrangeByNumber(false, 2, 15.0f, 2, 1, -1.0f, true, folder);
+        outcome[t].holes = installedHoles();
+        outcome[t].log = logSince(offset);
+        outcome[t].boxes = boxes();
+    }
+    EXPECT_EQ(outcome[0].code, ARRANGE_BY_NUMBER_DONE);
+    EXPECT_EQ(outcome[0].holes, QVector<int>({1, 3}));
+    EXPECT_EQ(outcome[1].code, outcome[0].code);
+    EXPECT_EQ(outcome[1].holes, outcome[0].holes);
+    EXPECT_EQ(outcome[1].log.toStdString(), outcome[0].log.toStdString());
+    EXPECT_EQ(outcome[1].boxes, outcome[0].boxes);
+}
+
+} // namespace

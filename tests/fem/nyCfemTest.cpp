@@ -1,0 +1,319 @@
+#include "fem/nyCfem.h"
+#include "core/nyAppSettings.h"
+#include "fem/model/nyBdfModel.h"
+#include "fem/nyPointProjector.h"
+#include "scene/nyNetScene.h"
+
+#include "nyBdfDeck.h"
+#include "nyNetBuilder.h"
+#include "nyRecordingServices.h"
+#include "nyScriptedDialogs.h"
+#include "nyTestData.h"
+#include "nyTestDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Pairs = QVector<QPair<QByteArray, QByteArray>>;
+
+// A 10 x 10 quadrilateral of grids 1 to 4 (z = 0) whose deck includes "MPC_root.bdf" with one
+// MPC set (5).
+QByteArray coarseDeck()
+{
+    return deck({line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
+                 line8({"GRID", "2", "", "10.0", "0.0", "0.0"}),
+                 line8({"GRID", "3", "", "10.0", "10.0", "0.0"}),
+                 line8({"GRID", "4", "", "0.0", "10.0", "0.0"}),
+                 line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+                 line8({"CQUAD4", "1", "5", "1", "2", "3", "4"}), "INCLUDE 'MPC_root.bdf'"});
+}
+
+} // namespace
+
+TEST(CfemFiles, KeyFileTokens)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        Pairs pairs;
+    } cases[] = {
+        // Two tokens are too few to count.
+        {"a lone pair", "BDF = run.bdf\r\n", {}},
+        {"two lines",
+         "BDF = run.bdf\r\nOUT = out.dat\r\n",
+         {{"BDF ", " run.bdf"}, {"OUT ", " out.dat"}}},
+        // Commas and line ends both separate tokens.
+        {"three pairs",
+         "BDF=run.bdf\nINTERPOLATE=coarse.bdf,POINTS=p.xyz\n",
+         {{"BDF", "run.bdf"}, {"INTERPOLATE", "coarse.bdf"}, {"POINTS", "p.xyz"}}},
+        {"an odd last token", "BDF=a\r\nOUT=b\r\nPOINTS\r\n", {{"BDF", "a"}, {"OUT", "b"}}},
+        {"empty tokens dropped", "==BDF==a,,\r\n\r\nOUT=b", {{"BDF", "a"}, {"OUT", "b"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cfemPairs(c.text), c.pairs);
+    }
+}
+
+TEST(CfemFiles, RunDeckAndIncludeNames)
+{
+    EXPECT_EQ(cfemContactName("/p/cfem/coarse.BDF"), QStringLiteral("/p/cfem/coarse_contact.bdf"));
+    EXPECT_EQ(cfemContactName("/p/cfem/MPC_root.Bdf"),
+              QStringLiteral("/p/cfem/MPC_root_contact.bdf"));
+    // A name without ".bdf" never names its own file.
+    EXPECT_EQ(cfemContactName("/p/cfem/run.dat"), QStringLiteral("/p/cfem/run.dat_contact.bdf"));
+
+    const QByteArray run = "SOL 101\nCEND\r\n\r\nBEGIN BULK\r\n$ mesh.bdf stays\r\n"
+                           "INCLUDE 'MPC_root.bdf'\rINCLUDE 'Mesh.BDF'\r\nINCLUDE 'loads.dat'\r\n"
+                           "ENDDATA";
+    EXPECT_EQ(cfemContactRunDeck(run),
+              QByteArray("SOL 101\r\nCEND\r\nBEGIN BULK\r\n$ mesh.bdf stays\r\n"
+                         "INCLUDE 'MPC_root_contact.bdf'\r\nINCLUDE 'Mesh_contact.bdf'\r\n"
+                         "INCLUDE 'loads.dat'\r\nENDDATA\r\n"));
+
+    EXPECT_EQ(cfemPrintoutName("/p/c.d/run_contact.bdf"), QStringLiteral("/p/c.d/run_contact.f06"));
+    EXPECT_EQ(cfemPrintoutName("/p/c.d/run"), QStringLiteral("/p/c.d/run.f06"));
+    EXPECT_EQ(cfemSolverArguments("/p/cfem/run_contact.bdf"),
+              (QStringList{"/p/cfem/run_contact.bdf", "out=/p/cfem/", "notify = no", "scratch=yes",
+                           "old =no", "news=no", "delete=f04"}));
+}
+
+TEST(CfemFiles, PrintoutSearch)
+{
+    const QByteArray printout = nyTestData::bytes("cfem/canned.f06");
+    ASSERT_FALSE(printout.isEmpty());
+    QVector<nyV3d> t, r;
+    cfemReadPrintout(printout, {2, 12, 1, 3, 7}, t, r);
+    ASSERT_EQ(t.size(), 5);
+    ASSERT_EQ(r.size(), 5);
+    // Grid 2 is not found in the row of grid 12: the pattern starts with a blank.
+    EXPECT_FLOAT_EQ(t[0].x, 0.2f);
+    EXPECT_FLOAT_EQ(r[0].z, 0.006f);
+    EXPECT_FLOAT_EQ(t[1].x, -99.99999f);
+    // The first row of grid 1 counts, not that of the later table.
+    EXPECT_FLOAT_EQ(t[2].y, 0.2f);
+    EXPECT_FLOAT_EQ(r[2].x, 0.001f);
+    // A short row of grid 3 is passed over for the next one.
+    EXPECT_FLOAT_EQ(t[3].z, 1.0f);
+    EXPECT_FLOAT_EQ(r[3].z, 0.01f);
+    // An id without a row keeps zeros.
+    EXPECT_EQ(t[4].x, 0.0f);
+    EXPECT_EQ(r[4].z, 0.0f);
+}
+
+namespace {
+
+// A project folder with a "cfem" folder holding the coarse model, its MPC include, a run deck
+// and named points; a scene with one net whose one pair is closed.
+struct CfemRun : ::testing::Test
+{
+    void SetUp() override
+    {
+        services.m_mainWindow = &window;
+        QDir().mkpath(dir.file("cfem"));
+        dir.write("cfem/coarse.bdf", coarseDeck());
+        dir.write("cfem/MPC_root.bdf",
+                  deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}));
+        dir.write("cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\n"
+                                  "INCLUDE 'MPC_root.bdf'\r\nENDDATA\r\n");
+        // On grid 1, the middle of edge 1-2, on grid 3.
+        dir.write("cfem/points.xyz", "P1 0 0 0\r\nP2 5 0 0\r\nP3 10 10 0\r\n");
+        writeKeys("POINTS = points.xyz\r\nINTERPOLATE = coarse.bdf\r\nBDF = run.bdf\r\n"
+                  "OUT = out.dat\r\n");
+
+        scene.m_project.partCount = 2;
+        scene.m_project.partNames[0] = "Skin";
+        scene.m_project.partNames[1] = "Frame";
+        net = nyTestNet(scene, 0);
+        const int a = nyTestAddNode(scene, net, 0, 9, nyV3d{3, 3, 0});
+        const int b = nyTestAddNode(scene, net, 1, 19, nyV3d{3, 3, 0});
+        nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+        appSettings().setValue(cfemSolverSettingKey, nyTestData::path("cfem/fake_nastran.sh"));
+    }
+
+    void TearDown() override { appSettings().remove(cfemSolverSettingKey); }
+
+    void writeKeys(const QByteArray& text) { dir.write("cfem/cfem.dat", text); }
+
+    // The boxes shown, as "title: text".
+    QStringList boxes() const
+    {
+        QStringList shown;
+        for (const auto& s : dialogs.m_shown)
+            shown << s.title + ": " + s.text;
+        return shown;
+    }
+
+    nyTestDir dir;
+    QWidget window;
+    nyRecordingServices services;
+    nyScriptedDialogs dialogs;
+    nyNetScene scene{nullptr};
+    nyCalcNet* net = nullptr;
+};
+
+} // namespace
+
+TEST_F(CfemRun, ReadingTheKeyFileProjectsThePoints)
+{
+    // POINTS before INTERPOLATE: the points wait for the model.
+    EXPECT_EQ(scene.readCfem(dir.path()), -1);
+    ASSERT_NE(scene.m_pointProjector, nullptr);
+    ASSERT_NE(scene.m_pointProjector->model(), nullptr);
+    EXPECT_EQ(scene.m_cfemModelPath, dir.file("cfem/run.bdf"));
+    EXPECT_EQ(scene.m_cfemOutPath, dir.file("cfem/out.dat"));
+    EXPECT_EQ(dir.read("projections.dat"),
+              QByteArray("P1 0.000 0.000 0.000\r\nP2 5.000 0.000 0.000\r\nP3 10.000 10.000 "
+                         "0.000\r\n"));
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+
+    // A point off the model: its index.
+    dir.write("cfem/points.xyz", "P1 0 0 0\r\nFar 500 500 500\r\n");
+    EXPECT_EQ(scene.readCfem(dir.path()), 1);
+    EXPECT_EQ(dir.read("projections.dat"), QByteArray("P1 0.000 0.000 0.000\r\n"));
+
+    // A model that cannot be read: "Bad data", points but no model, so none is placed.
+    writeKeys("INTERPOLATE = missing.bdf\r\nPOINTS = points.xyz\r\n");
+    EXPECT_EQ(scene.readCfem(dir.path()), 0);
+    EXPECT_EQ(boxes(), QStringList{"Read CFEM: Bad data"});
+    EXPECT_EQ(scene.m_pointProjector->model(), nullptr);
+    EXPECT_EQ(scene.m_pointProjector->m_points.size(), 2);
+
+    // A name reaching outside the "cfem" folder is not taken.
+    dir.write("outside.bdf", coarseDeck());
+    writeKeys("INTERPOLATE = ../outside.bdf\r\nBDF = sub/run.bdf\r\nPOINTS = points.xyz\r\n");
+    scene.m_cfemModelPath.clear();
+    EXPECT_EQ(scene.readCfem(dir.path()), 0);
+    EXPECT_EQ(scene.m_pointProjector->model(), nullptr);
+    EXPECT_TRUE(scene.m_cfemModelPath.isEmpty());
+
+    // No key file: -2, and the projector stays as it was.
+    QFile::remove(dir.file("cfem/cfem.dat"));
+    nyPointProjector* before = scene.m_pointProjector;
+    EXPECT_EQ(scene.readCfem(dir.path()), -2);
+    EXPECT_EQ(scene.m_pointProjector, before);
+}
+
+TEST_F(CfemRun, EndToEndWithTheFakeSolver)
+{
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    EXPECT_TRUE(scene.runCfem());
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+
+    // The contact run deck names the contact versions of its includes.
+    EXPECT_EQ(dir.read("cfem/run_contact.bdf"),
+              QByteArray("SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coarse_contact.bdf'\r\n"
+                         "INCLUDE 'MPC_root_contact.bdf'\r\nENDDATA\r\n"));
+    // The MPC include's contact version holds the constraint deck with the model's set 5.
+    const QByteArray mpc = dir.read("cfem/MPC_root_contact.bdf");
+    EXPECT_TRUE(
+        mpc.startsWith("$ Multipoint Constraints of Group : \r\nMPCADD  3       5       6  "))
+        << mpc.constData();
+    EXPECT_TRUE(mpc.endsWith("\r\nENDDATA\r\n"));
+    // The solver's arguments, and its log removed.
+    EXPECT_EQ(dir.read("cfem/solver_args.txt"),
+              (dir.file("cfem/run_contact.bdf") + "\nout=" + dir.file("cfem") +
+               "/\nnotify = no\nscratch=yes\nold =no\nnews=no\ndelete=f04\n")
+                  .toLatin1());
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/_NYRO.log")));
+
+    // Grids 1, 2 and 3 of the canned printout, weighted by the projections.
+    EXPECT_EQ(scene.m_pointProjector->m_resultGridIds, (QVector<qint32>{1, 2, 3}));
+    EXPECT_EQ(dir.read("cfem/outCFEM.dat"), QByteArray("Ux   Uy   Uz   Rotx   Roty    Rotz\r\n"
+                                                       "P1 0.1 0.2 0.3 0.001 0.002 0.003\r\n"
+                                                       "P2 0.15 0.3 0.45 0.0015 0.003 0.0045\r\n"
+                                                       "P3 0 0 1 0 0 0.01\r\n"));
+    EXPECT_EQ(dir.read("cfem/out.dat"),
+              QByteArray("P1 0.100 0.200 0.300\r\nP2 5.150 0.300 0.450\r\n"
+                         "P3 10.000 10.000 1.000\r\n"));
+    // No stencil: every gap is 0.
+    EXPECT_EQ(dir.read("cfem/outGAP.dat"), QByteArray("P1 0.000\r\nP2 0.000\r\nP3 0.000\r\n"));
+}
+
+TEST_F(CfemRun, FailedSolverRunsShowTheErrorAndWriteNoResults)
+{
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    const struct
+    {
+        const char* name;
+        QString program;
+    } cases[] = {
+        {"no solver named", QString()},
+        {"cannot start", dir.file("no_such_solver")},
+        {"fails", QStringLiteral("/bin/false")},
+        {"writes no printout", QStringLiteral("/bin/true")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.m_shown.clear();
+        appSettings().setValue(cfemSolverSettingKey, c.program);
+        EXPECT_FALSE(scene.runCfem());
+        EXPECT_EQ(boxes(), QStringList{"Error log: Cannot  read Nastran results"});
+        EXPECT_FALSE(QFile::exists(dir.file("cfem/outCFEM.dat")));
+        EXPECT_FALSE(QFile::exists(dir.file("cfem/out.dat")));
+        EXPECT_FALSE(QFile::exists(dir.file("cfem/outGAP.dat")));
+    }
+}
+
+TEST_F(CfemRun, WithoutACouplingModelOrMpcIncludeTheRunStopsSilently)
+{
+    // No projector, then a projector without a model.
+    EXPECT_FALSE(scene.runCfem());
+    writeKeys("BDF = run.bdf\r\nINTERPOLATE = missing.bdf\r\nOUT = out.dat\r\n");
+    scene.readCfem(dir.path());
+    dialogs.m_shown.clear();
+    EXPECT_FALSE(scene.runCfem());
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/run_contact.bdf")));
+
+    // A model without an "MPC_" include: no constraint deck, no solver run.
+    dir.write("cfem/plain.bdf", coarseDeck().replace("INCLUDE 'MPC_root.bdf'", "$"));
+    writeKeys("BDF = run.bdf\r\nINTERPOLATE = plain.bdf\r\nOUT = out.dat\r\n");
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    ASSERT_NE(scene.m_pointProjector->model(), nullptr);
+    EXPECT_FALSE(scene.runCfem());
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/MPC_root_contact.bdf")));
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
+
+    // A missing run deck.
+    writeKeys("BDF = gone.bdf\r\nINTERPOLATE = coarse.bdf\r\nOUT = out.dat\r\n");
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    EXPECT_FALSE(scene.runCfem());
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
+}
+
+TEST_F(CfemRun, ResultNamesAndUnreadablePrintout)
+{
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    QVector<nyV3d> t, r;
+    EXPECT_EQ(scene.readCfemResults(dir.file("cfem/none.f06"), t, r), 104);
+    QByteArray zero = "             1      G  1 2 3 4 5 6";
+    zero += '\0';
+    dir.write("cfem/zero.f06", zero);
+    EXPECT_EQ(scene.readCfemResults(dir.file("cfem/zero.f06"), t, r), 104);
+
+    // A point past the name list gets an empty name.
+    scene.m_pointProjector->m_pointNames = QStringList{"P1"};
+    scene.m_pointProjector->fillResultGridIds();
+    t = QVector<nyV3d>(3, nyV3d{0, 0, 0});
+    r = t;
+    ASSERT_TRUE(scene.writeCfemResults(t, r));
+    EXPECT_EQ(dir.read("cfem/outGAP.dat"), QByteArray("P1 0.000\r\n 0.000\r\n 0.000\r\n"));
+    // An OUT file that cannot be created (a folder stands there): none of the three is written.
+    QFile::remove(dir.file("cfem/outGAP.dat"));
+    QFile::remove(dir.file("cfem/outCFEM.dat"));
+    QDir().mkpath(dir.file("cfem/blocked"));
+    scene.m_cfemOutPath = dir.file("cfem/blocked");
+    EXPECT_FALSE(scene.writeCfemResults(t, r));
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/outGAP.dat")));
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/outCFEM.dat")));
+}

@@ -1,0 +1,20 @@
+// The view tool bar's coarse-model coupling run, started from the Tools menu's "Run CFEM".
+
+#include "ui/nyLeftToolBar.h"
+
+#include "app/nyWinMain.h"
+#include "app/nyWinProgress.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyWinWork.h"
+
+void nyLeftToolBar::onActionRunCFEM()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    // The constraint deck takes the closed pairs of a current solution.
+    if (scene->m_needsComputation)
+        m_mainWindow->onActionCalculate();
+    scene->runCfem();
+    repaintNow(m_mainWindow);
+}

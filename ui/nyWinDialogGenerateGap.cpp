@@ -1,0 +1,277 @@
+#include "ui/nyWinDialogGenerateGap.h"
+
+#include "app/nyWinMain.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyWinWork.h"
+
+#include <QPushButton>
+
+nyWinDialogGenerateGap::nyWinDialogGenerateGap(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+    setModal(true);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_calculate = [] {
+        if (nyWinMain* window = nyWinMain::instance())
+            window->onActionCalculate();
+    };
+
+    m_upPart->clear();
+    m_lowPart->clear();
+    using D = nyWinDialogGenerateGap;
+    connect(m_spinNumTestsGap, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &D::onChangedNumTestGaps);
+    connect(m_spinAlpha, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &D::onChangedAlphaValue);
+    connect(m_spinBetta, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &D::onChangedBettaValue);
+    connect(m_spinMaxGap, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &D::onChangedMaxGap);
+    connect(m_chkAddToInit, &QCheckBox::stateChanged, this, &D::onCheckAddToInitial);
+    connect(m_chkCloudGaps, &QCheckBox::stateChanged, this, &D::onCheckCloudGaps);
+    connect(m_chkIsotropic, &QCheckBox::stateChanged, this, &D::onCheckIsotopic);
+    connect(m_upPart, QOverload<int>::of(&QComboBox::activated), this, &D::onUpPartSelect);
+    connect(m_lowPart, QOverload<int>::of(&QComboBox::activated), this, &D::onLowPartSelect);
+    connect(m_setOfParams, &QPushButton::clicked, this, &D::onSetOfParams);
+    connect(m_modExistGap, &QPushButton::clicked, this, &D::onModulateExistingGaps);
+    connect(m_addInitVal, &QPushButton::clicked, this, &D::onAddValue);
+    connect(m_setInitVal, &QPushButton::clicked, this, &D::onSetValue);
+    connect(m_setNumTerms, &QPushButton::clicked, this, &D::onSetTermsNumber);
+    connect(m_buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
+            &D::onButtonAccepted);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &D::onButtonRejected);
+
+    m_numTests = m_spinNumTestsGap->value();
+    m_addToInitial = false;
+    m_alpha = float(m_spinAlpha->value());
+    m_beta = float(m_spinBetta->value());
+    m_amplitude = float(m_spinMaxGap->value());
+    m_chkIsotropic->setCheckState(Qt::Checked);
+    m_spinBetta->setEnabled(false);
+
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return;
+    m_upPartIndex = 0;
+    for (int i = 0; i < scene->netPartCount(); ++i)
+        m_upPart->addItem(scene->partName(i));
+    m_upPart->setCurrentIndex(m_upPartIndex);
+    onUpPartSelect(m_upPartIndex);
+    m_buttonBox->setFocus();
+    m_setOfParams->setEnabled(true);
+}
+
+nyWinDialogGenerateGap::~nyWinDialogGenerateGap() = default;
+
+nyGapSlotSettings nyWinDialogGenerateGap::slotSettings() const
+{
+    nyGapSlotSettings s;
+    s.upPart = m_upPartIndex;
+    s.lowPart = m_lowPartIndex;
+    s.alpha = m_alpha;
+    s.beta = m_beta;
+    s.amplitude = m_amplitude;
+    s.addToInitial = m_addToInitial;
+    s.tests = m_spinNumTestsGap->value();
+    s.cloud = m_chkCloudGaps->isChecked();
+    s.isotropic = m_chkIsotropic->isChecked();
+    s.axes = m_radioXZ->isChecked()   ? GAP_AXES_XZ
+             : m_radioYZ->isChecked() ? GAP_AXES_YZ
+                                      : GAP_AXES_XY;
+    s.angle1 = m_spinAngel1->value();
+    s.angle2 = m_spinAngel2->value();
+    if (const nyNetScene* scene = nyWinWork::scene())
+        s.terms = scene->m_randomGapTerms;
+    return s;
+}
+
+bool nyWinDialogGenerateGap::collectSlotPoints(QVector<nyV3d>& points, QVector<float>& gaps) const
+{
+    const nyNetScene* scene = nyWinWork::scene();
+    return scene && ::collectSlotPoints(*scene, slotSettings(), points, gaps);
+}
+
+bool nyWinDialogGenerateGap::generateGapCloud()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    return scene && ::generateGapCloud(*scene, slotSettings(), m_calculate);
+}
+
+void nyWinDialogGenerateGap::onButtonAccepted()
+{
+    if (!nyWinWork::scene())
+        return;
+    if (!generateGapCloud())
+        nyDialogs::critical(this, QStringLiteral("Generate"),
+                            QStringLiteral("Cannot  start Generation"));
+}
+
+void nyWinDialogGenerateGap::onButtonRejected()
+{
+    reject();
+}
+
+void nyWinDialogGenerateGap::onUpPartSelect(int part)
+{
+    const nyNetScene* scene = nyWinWork::scene();
+    if (part == -1 || !scene)
+        return;
+    m_upPartIndex = part;
+    m_lowPart->clear();
+    const QVector<qint32> neighbours = scene->adjacentParts(part);
+    for (const qint32 p : neighbours)
+        m_lowPart->addItem(scene->partName(p));
+    // Without neighbours the lower part keeps what it was.
+    if (!neighbours.isEmpty()) {
+        m_lowPartIndex = neighbours.first();
+        m_lowPart->setCurrentIndex(0);
+    }
+}
+
+void nyWinDialogGenerateGap::onLowPartSelect(int part)
+{
+    const nyNetScene* scene = nyWinWork::scene();
+    if (part == -1 || !scene)
+        return;
+    const QVector<qint32> neighbours = scene->adjacentParts(m_upPartIndex);
+    if (part < neighbours.size())
+        m_lowPartIndex = neighbours.at(part);
+}
+
+void nyWinDialogGenerateGap::onChangedNumTestGaps(int num)
+{
+    m_numTests = num;
+}
+
+void nyWinDialogGenerateGap::onChangedMaxGap(double scale)
+{
+    m_amplitude = float(scale);
+}
+
+void nyWinDialogGenerateGap::onCheckAddToInitial(int checked)
+{
+    m_addToInitial = checked == Qt::Checked;
+}
+
+void nyWinDialogGenerateGap::onCheckCloudGaps(int checked)
+{
+    if (checked == Qt::Checked) {
+        m_spinNumTestsGap->setValue(1);
+        m_spinNumTestsGap->setEnabled(true);
+        m_spinNumTestsGap->setValue(m_numTests);
+        return;
+    }
+    // A single gap is one test; the count comes back with the cloud box.
+    const int remembered = m_numTests;
+    m_spinNumTestsGap->setValue(1);
+    m_spinNumTestsGap->setEnabled(false);
+    m_numTests = remembered;
+}
+
+void nyWinDialogGenerateGap::onCheckIsotopic(int checked)
+{
+    if (checked == Qt::Checked) {
+        m_beta = float(m_spinAlpha->value());
+        m_spinBetta->setValue(m_spinAlpha->value());
+        m_spinBetta->setEnabled(false);
+        m_spinAngel1->setValue(0.0);
+        m_spinAngel1->setEnabled(false);
+        m_spinAngel2->setValue(0.0);
+        m_spinAngel2->setEnabled(false);
+        return;
+    }
+    m_spinBetta->setEnabled(true);
+    m_spinAngel1->setEnabled(true);
+    m_spinAngel2->setEnabled(true);
+}
+
+void nyWinDialogGenerateGap::onChangedAlphaValue(double val)
+{
+    m_alpha = float(val);
+    if (m_chkIsotropic->isChecked()) {
+        m_beta = float(val);
+        m_spinBetta->setValue(val);
+    }
+}
+
+void nyWinDialogGenerateGap::onChangedBettaValue(double val)
+{
+    m_beta = float(val);
+}
+
+bool nyWinDialogGenerateGap::onSetOfParams()
+{
+    if (!nyWinWork::scene())
+        return false;
+    onGenerateWithDiffParameters();
+    return true;
+}
+
+// The clouds for a list of parameter sets and the modulation of existing clouds come with
+// their own generators; until then these buttons change nothing.
+bool nyWinDialogGenerateGap::onGenerateWithDiffParameters()
+{
+    return false;
+}
+
+bool nyWinDialogGenerateGap::onModulateExistingGaps()
+{
+    return false;
+}
+
+bool nyWinDialogGenerateGap::changeSlotGap(double value, bool add)
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return false;
+    const nyCalcNet* net = scene->multinet() ? scene->multinet()->currentNet() : nullptr;
+    if (net) {
+        for (const qint32 index : net->complexNodes()) {
+            if (index < 0 || index >= scene->m_complexNodes.size())
+                continue;
+            nyComplexNode c = scene->complexNode(index);
+            const int pair = c.pairIndexBetweenParts(m_upPartIndex, m_lowPartIndex);
+            if (pair < 0)
+                continue;
+            c.m_pairs[pair].initialGap =
+                add ? c.m_pairs[pair].initialGap + float(value) : float(value);
+            scene->setComplexNode(index, c);
+        }
+    }
+    scene->m_needsComputation = true;
+    nyAppServices::instance().setCalcState(1);
+    if (m_calculate)
+        m_calculate();
+    return true;
+}
+
+bool nyWinDialogGenerateGap::onAddValue()
+{
+    return changeSlotGap(m_addValSpin->value(), true);
+}
+
+bool nyWinDialogGenerateGap::onSetValue()
+{
+    return changeSlotGap(m_setValSpin->value(), false);
+}
+
+bool nyWinDialogGenerateGap::onSetTermsNumber()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return false;
+    bool ok = false;
+    // Always offers 200, whatever the number set before.
+    const int terms =
+        nyDialogs::getInt(nyAppServices::instance().mainWindow(),
+                          QStringLiteral("Change number of terms in random gap generation"),
+                          QStringLiteral("Enter new value:"), 200, 1, 1000, 1, &ok);
+    if (!ok)
+        return false;
+    scene->m_randomGapTerms = float(terms);
+    return true;
+}
