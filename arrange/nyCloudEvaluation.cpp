@@ -1,7 +1,9 @@
 #include "arrange/nyCloudEvaluation.h"
 
 #include "arrange/nyArrangeTask.h"
+#include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
+#include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyNetScene.h"
 
 #include <omp.h>
@@ -20,9 +22,22 @@ bool runOnModel(nyNetScene* scene, const QString& path, const nyCloudRequest& re
 {
     if (!scene->loadInitialGapFromBin(path, true))
         return false;
-    scene->setNeedsComputation(true, true);
-    scene->solveCurrentNetForArrangement();
     result = nyCloudMemberResult();
+    if (request.loadOnly)
+        return true;
+    if (request.fastenerForceTarget >= 0.0f) {
+        scene->setNeedsComputation(true, false);
+        const nyCalcNet* net = scene->m_multinet ? scene->m_multinet->currentNet() : nullptr;
+        if (net && scene->m_problemSet) {
+            result.groupForces =
+                scene->m_problemSet->computeFastenerForces(net->m_index, request.fastenerForceTarget);
+            if (!result.groupForces.isEmpty())
+                result.holeForces = net->m_holeForces;
+        }
+    } else {
+        scene->setNeedsComputation(true, true);
+        scene->solveCurrentNetForArrangement();
+    }
     result.maxGap = scene->m_maxComputedGap;
     if (request.percentBound >= 0.0f)
         result.percent = scene->percentNodesWithGapAtLeast(request.percentBound);
@@ -190,7 +205,10 @@ nyCloudEvaluation nyCloudEvaluation::run(nyNetScene* scene, const QString& folde
         e.status = nyCloudStatus::NoFiles;
         return e;
     }
-    if (runsInParallel() && e.files.size() > 1 && scene->m_multinet &&
+    // The force computation adds to the net's statistics, and a caller's own work on loaded
+    // members needs the model, so their members run one by one.
+    const bool serialOnly = request.fastenerForceTarget >= 0.0f || request.loadOnly;
+    if (!serialOnly && runsInParallel() && e.files.size() > 1 && scene->m_multinet &&
         scene->m_multinet->currentNet())
         return runInParallel(scene, e, request, threadCount());
     return runSerially(scene, e, request);

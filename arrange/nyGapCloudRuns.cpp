@@ -1,7 +1,7 @@
 #include "scene/nyNetScene.h"
 
 // Stand-ins until the batch tests over gap clouds are built: they verify nothing and report
-// that nothing was verified, and take no screenshots.
+// that nothing was verified.
 
 bool nyNetScene::verifyGapArrangement(const QString&, bool)
 {
@@ -12,10 +12,3 @@ bool nyNetScene::verifyGapArrangementByOrder(const QString&)
 {
     return false;
 }
-
-void nyNetScene::calculateForcesForGapCloud(void (*)(int, int), const QString&, const QString&,
-                                            float)
-{
-}
-
-void nyNetScene::saveScreenshotsForGapFolder(const QString&) {}
