@@ -3,16 +3,6 @@
 // Stand-ins until the batch tests over gap clouds are built: they verify nothing and report
 // that nothing was verified, and take no screenshots.
 
-bool nyNetScene::verifyGapArrangement(const QString&, bool)
-{
-    return false;
-}
-
-bool nyNetScene::verifyGapArrangementByOrder(const QString&)
-{
-    return false;
-}
-
 void nyNetScene::calculateForcesForGapCloud(void (*)(int, int), const QString&, const QString&,
                                             float)
 {
