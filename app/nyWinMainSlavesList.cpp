@@ -93,11 +93,16 @@ void nyWinMain::addFfeOrderModeToggle(QMenu* menu)
     m_toggleFfeOrderMode = new QAction(QStringLiteral("FFE order mode"), this);
     m_toggleFfeOrderMode->setCheckable(true);
     m_toggleFfeOrderMode->setChecked(false);
+    // Like the verification itself, it needs a project.
+    m_toggleFfeOrderMode->setEnabled(false);
     menu->addAction(m_toggleFfeOrderMode);
     connect(m_toggleFfeOrderMode, &QAction::toggled, this, &nyWinMain::onToggledFfeOrderMode);
     // A new scene starts with the mode off; the toggle follows it.
     connect(this, &nyWinMain::newScene, m_toggleFfeOrderMode,
-            [this]() { m_toggleFfeOrderMode->setChecked(false); });
+            [this]() {
+                m_toggleFfeOrderMode->setChecked(false);
+                m_toggleFfeOrderMode->setEnabled(true);
+            });
 }
 
 void nyWinMain::onToggledFfeOrderMode(bool on)

@@ -141,6 +141,7 @@ TEST_F(WindowVerifyTest, FfeOrderModeFollowsTheViewMenuAndIsOffInANewScene)
     QAction* toggle = viewMenuAction("FFE order mode");
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->isCheckable());
+    EXPECT_TRUE(toggle->isEnabled());
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_FALSE(scene()->m_ffeOrderMode);
     toggle->trigger();
