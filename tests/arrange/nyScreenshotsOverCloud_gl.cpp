@@ -114,6 +114,22 @@ TEST_F(ScreenshotsOverCloudTest, OnePictureOfTheCalculatedModelPerGapFile)
     EXPECT_EQ(m_scripted->m_shown[0].kind, "dir");
 }
 
+// A fastener-set list in the batch folder repeats the run once per set, the sets adding up.
+TEST_F(ScreenshotsOverCloudTest, EachFastenerSetAddsAPassOfPictures)
+{
+    writeMember("a.bin", 0.1f);
+    writeMember("b.bin", 0.2f);
+    ASSERT_TRUE(m_dir.write("gaps_TEST/__slavesList.txt", "1\r\n"));
+    ASSERT_TRUE(scene()->hasDefaultFasteners());
+    ASSERT_EQ(scene()->stageFixtureCount(), 1);
+
+    m_scripted->answer(m_dir.file("cloud"));
+    m_window->onActionSaveListOfScreenshots();
+
+    EXPECT_EQ(screenshots().size(), 4) << screenshots().join(' ').toStdString();
+    EXPECT_EQ(scene()->stageFixtureCount(), 2);
+}
+
 TEST_F(ScreenshotsOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
 {
     writeMember("a.bin", 0.1f);
