@@ -51,6 +51,10 @@ struct nyCloudMemberResult
     // entry is free. holeGap is that hole's gap (-10 when none), as nyNetScene::holeWithLargestGap.
     int hole = -1;
     float holeGap = -10.0f;
+    // Asked by gapCountBound: the histogram of the current net's gaps over the scene's gap
+    // bounds and the number of those gaps from 0 up to the bound (countGapsPerFastenerSet).
+    QVector<qint32> gapBins;
+    int gapsUpTo = 0;
 };
 
 // What the caller asks each member to read.
@@ -63,6 +67,9 @@ struct nyCloudRequest
     // entry is -1; both must be set, and stay valid for the call, for it to be read.
     const QVector<qint32>* candidates = nullptr;
     const QVector<qint32>* markers = nullptr;
+    // Reads gapBins and gapsUpTo over the current net's gaps (every part, the trial-node
+    // restriction honoured) with this bound (mm); negative: not read.
+    float gapCountBound = -1.0f;
     // Called on the calling thread with each member's result in file order; true ends the
     // evaluation at that member, as a serial loop that returns there (the later files are
     // neither read nor left in the model).
