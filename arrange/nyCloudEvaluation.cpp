@@ -2,6 +2,8 @@
 
 #include "arrange/nyArrangeTask.h"
 #include "nets/nyCalcNet.h"
+#include "arrange/nyRandomForceTest.h"
+#include "nets/nyNetGapLists.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyNetScene.h"
@@ -44,6 +46,12 @@ bool runOnModel(nyNetScene* scene, const QString& path, const nyCloudRequest& re
     if (request.candidates && request.markers)
         result.hole = scene->holeWithLargestGap(*request.candidates, *request.markers,
                                                 result.holeGap);
+    if (request.gapCountBound >= 0.0f && scene->m_multinet && scene->m_multinet->currentNet()) {
+        QVector<float> gaps;
+        collectNetGaps(*scene->m_multinet->currentNet(), gaps, -1);
+        result.gapsUpTo =
+            countGapsPerFastenerSet(scene, gaps, result.gapBins, request.gapCountBound);
+    }
     return true;
 }
 
@@ -87,6 +95,11 @@ nyMemberOutput runOnCopy(const nyMemberInputs& in, const QString& path,
         r.hole = nyNetModel::holeWithLargestGap(
             *request.candidates, *request.markers, r.holeGap,
             [&gaps](int h) { return h >= 0 && h < gaps.size() ? gaps[h] : -10.0f; });
+    }
+    if (request.gapCountBound >= 0.0f) {
+        QVector<float> gaps;
+        collectNetGaps(*in.net, nodes, gaps, -1);
+        r.gapsUpTo = countGapsPerFastenerSet(in.scene, gaps, r.gapBins, request.gapCountBound);
     }
     return out;
 }

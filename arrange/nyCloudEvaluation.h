@@ -57,6 +57,10 @@ struct nyCloudMemberResult
     // the force computation gave nothing).
     QVector<QPair<float, float>> groupForces;
     QVector<float> holeForces;
+    // Asked by gapCountBound: the histogram of the current net's gaps over the scene's gap
+    // bounds and the number of those gaps from 0 up to the bound (countGapsPerFastenerSet).
+    QVector<qint32> gapBins;
+    int gapsUpTo = 0;
 };
 
 // What the caller asks each member to read.
@@ -76,6 +80,9 @@ struct nyCloudRequest
     // True: each member is only loaded as the initial gap (nothing solved or read), for an
     // endsAt that does its own work on the model; such an evaluation always runs serially.
     bool loadOnly = false;
+    // Reads gapBins and gapsUpTo over the current net's gaps (every part, the trial-node
+    // restriction honoured) with this bound (mm); negative: not read.
+    float gapCountBound = -1.0f;
     // Called on the calling thread with each member's result in file order; true ends the
     // evaluation at that member, as a serial loop that returns there (the later files are
     // neither read nor left in the model).
