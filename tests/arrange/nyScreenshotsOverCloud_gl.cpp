@@ -119,6 +119,7 @@ TEST_F(ScreenshotsOverCloudTest, EachFastenerSetAddsAPassOfPictures)
 {
     writeMember("a.bin", 0.1f);
     writeMember("b.bin", 0.2f);
+    QDir(m_dir.path()).mkdir("gaps_TEST");
     ASSERT_TRUE(m_dir.write("gaps_TEST/__slavesList.txt", "1\r\n"));
     ASSERT_TRUE(scene()->hasDefaultFasteners());
     ASSERT_EQ(scene()->stageFixtureCount(), 1);
