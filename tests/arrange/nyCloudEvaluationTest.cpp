@@ -342,7 +342,7 @@ TEST_F(nyCloudEvaluationTest, RealSolveOverACloudIsIdenticalWithOneAndFourThread
          [](nyNetScene* s, const QString& f) {
              return s->startArrangeByNumber(false, 2, 15.0f, 2, 1, -1.0f, true, f);
          },
-         ARRANGE_BY_NUMBER_DONE, QVector<int>({1, 3})},
+         ARRANGE_BY_NUMBER_DONE, QVector<int>({2, 3})},
         {"greedy by number",
          [](nyNetScene* s, const QString& f) {
              return s->startArrangeByNumber(false, 3, 100.0f, 0, 0, -1.0f, true, f);
