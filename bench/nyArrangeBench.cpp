@@ -219,7 +219,7 @@ int main(int argc, char** argv)
                     seconds,
                     QString("%1 x faster than 1 thread; %2")
                         .arg(one / seconds, 0, 'f', 2)
-                        .arg(nyCloudEvaluation::runsInParallel() ? "parallel" : "serial"));
+                        .arg(nyCloudEvaluation::runsInParallel(scene.get()) ? "parallel" : "serial"));
             }
         }
     }
@@ -246,7 +246,7 @@ int main(int argc, char** argv)
             QString("code %1, holes %2; %3")
                 .arg(code)
                 .arg(holes.join(' '))
-                .arg(nyCloudEvaluation::runsInParallel() ? "parallel" : "serial"));
+                .arg(nyCloudEvaluation::runsInParallel(scene.get()) ? "parallel" : "serial"));
     }
     scene.reset();
     nyDialogs::install(nullptr);
