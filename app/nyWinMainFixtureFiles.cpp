@@ -94,11 +94,7 @@ void nyWinMain::onActionArrangeByProbability()
         return;
 
     // 2. Every hole needs a default fastener; the default-fastener dialog may complete them.
-    if (!scene->hasDefaultFasteners()) {
-        nyDialogs::defaultFasteners(this);
-        repaintNow(this);
-    }
-    if (!scene->hasDefaultFasteners()) {
+    if (!chooseDefaultFasteners({}, true)) {
         nyDialogs::warning(this, QStringLiteral("Error"),
                            QStringLiteral("Not all holes have default fasteners."));
         return;

@@ -19,16 +19,6 @@ const nyCalcNet* currentNet(const nyNetModel& model)
     return model.m_multinet ? model.m_multinet->currentNet() : nullptr;
 }
 
-// A part name inside a folder name: separators replaced; refused flags a "..".
-QString safePartName(QString name, bool& refused)
-{
-    if (name.contains(QLatin1String("..")))
-        refused = true;
-    name.replace('/', '_');
-    name.replace('\\', '_');
-    return name;
-}
-
 // Writes value k of values (plus gaps[k] when adding) as the initial gap of the slot pair of
 // the k-th complex node of the current net that has one.
 void storeSlotGaps(nyNetModel& model, const nyGapSlotSettings& settings,
@@ -50,6 +40,15 @@ void storeSlotGaps(nyNetModel& model, const nyGapSlotSettings& settings,
 }
 
 } // namespace
+
+QString safePartName(QString name, bool& refused)
+{
+    if (name.contains(QLatin1String("..")))
+        refused = true;
+    name.replace('/', '_');
+    name.replace('\\', '_');
+    return name;
+}
 
 QString gapCloudFolderName(const QString& upName, const QString& lowName,
                            const nyGapSlotSettings& settings)

@@ -42,6 +42,10 @@ struct nyGapSlotSettings
     float terms = 200.0f;
 };
 
+// A part name inside a folder name: "/" and "\\" become "_"; refused is set (never cleared)
+// when the name holds "..".
+QString safePartName(QString name, bool& refused);
+
 // Name (without folder) of the cloud folder of a slot: "randGap_<up>_<low>_g=<amplitude>_a=
 // <alpha>[_b=<beta>]_" with up to two trailing zeros dropped before each "_", then "n = <tests>"
 // and "_niter=<terms>" when the terms are not 200. A "/" or "\" in a part name becomes "_"; a

@@ -24,6 +24,7 @@
 #include "tests/support/nySampleWriter.h"
 #include "tests/support/nyTestProject.h"
 #include "view/nyGlWidget.h"
+#include "view/nyMarkerBatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -288,8 +289,10 @@ int main(int argc, char** argv)
     view.setBackgroundColor(QColor(200, 200, 255));
     services.m_view = &view;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    std::printf("Renderer: %s, view %d x %d\n\n", renderer ? renderer : "?", view.width(),
-                view.height());
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    std::printf("Renderer: %s, view %d x %d, %d samples per pixel\n\n", renderer ? renderer : "?",
+                view.width(), view.height(), samples);
     std::printf("| scene | frames | frames/s | allocations per draw |\n|---|---|---|---|\n");
 
     // The sample project as the run command opens it.
@@ -360,6 +363,10 @@ int main(int argc, char** argv)
     view.setScene(large);
     placeCamera(view, *large);
     timeFrames("large scene", view, *large, frames);
+    // The markers as one mesh of spheres (what a context without shaders draws).
+    nyMarkerBatch::setShadedAllowed(false);
+    timeFrames("large scene, net-node markers as one mesh", view, *large, frames);
+    nyMarkerBatch::setShadedAllowed(true);
     // The net-node markers drawn one by one (the shared sphere moved to every node, as before
     // they were batched): a model matrix the batch cannot bake in forces that path.
     if (large->m_ballMarker) {

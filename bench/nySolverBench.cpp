@@ -4,14 +4,15 @@
 // iterations, active constraints, KKT error and agreement with the reference solution.
 //
 // Usage: bench_solvers [--threads N] [--no-external] [--external-primal-max CP]
-//                      [--methods "ASM P,GPM D,..."] [CP ...]
+//                      [--methods "ASM P,GPM D,..."] [--repeat N] [CP ...]
 // (default sizes 64 256 512 1024 2048 contact points; the external solvers get the primal
 // form up to --external-primal-max contact points, default 1024, and the dual form always;
 // --methods restricts our rows, and the relative problem is only built when an R row is
-// asked for). The external solvers run with the same thread count (OMP_NUM_THREADS and
-// OPENBLAS_NUM_THREADS of their processes). After each size the ratios of the default method
-// (the active set on the primal form) and of our fastest solve to the fastest external solve
-// of each kind are printed: above 1 ours is slower.
+// asked for; --repeat N runs every solve, ours and the external ones, N times and keeps the
+// fastest, for a machine shared with other work). The external solvers run with the same
+// thread count (OMP_NUM_THREADS and OPENBLAS_NUM_THREADS of their processes). After each size the
+// ratios of the default method (the active set on the primal form) and of our fastest solve to the
+// fastest external solve of each kind are printed: above 1 ours is slower.
 
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
@@ -330,6 +331,7 @@ int main(int argc, char** argv)
     int threads = 1;
     bool external = true;
     int externalPrimalMax = 1024;
+    int repeat = 1;
     std::vector<int> sizes;
     QStringList methods;
     for (int i = 1; i < argc; ++i) {
@@ -340,6 +342,8 @@ int main(int argc, char** argv)
             external = false;
         else if (a == "--external-primal-max" && i + 1 < argc)
             externalPrimalMax = std::atoi(argv[++i]);
+        else if (a == "--repeat" && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
         else if (a == "--methods" && i + 1 < argc)
             methods = QString::fromLocal8Bit(argv[++i]).split(',', Qt::SkipEmptyParts);
         else
@@ -368,8 +372,8 @@ int main(int argc, char** argv)
     for (const char* name : {"ASM R", "IPM R", "GPM R"})
         relativeWanted = relativeWanted || wanted(name);
 
-    std::printf("OpenMP threads: %d; OpenBLAS: %s, kernel %s\n\n", threads,
-                openblas_get_config(), openblas_get_corename());
+    std::printf("OpenMP threads: %d; OpenBLAS: %s, kernel %s\n\n", threads, openblas_get_config(),
+                openblas_get_corename());
     std::printf("| contact points | method | time (s) | iterations | active | KKT error | "
                 "x agreement | force agreement | note |\n|---|---|---|---|---|---|---|---|---|\n");
     int netIndex = 0;
@@ -424,7 +428,7 @@ int main(int argc, char** argv)
             // The best of a few runs on small problems, where a run is short.
             Row row;
             row.time = HUGE_VAL;
-            for (int rep = 0; rep < (cp <= 512 ? 3 : 1); ++rep) {
+            for (int rep = 0; rep < std::max(repeat, cp <= 512 ? 3 : 1); ++rep) {
                 reset(net);
                 QElapsedTimer timer;
                 timer.start();
@@ -505,8 +509,23 @@ int main(int argc, char** argv)
                 row.method = std::string(e.name) + (std::string(form) == "primal" ? " P" : " D");
                 std::vector<double> lambda;
                 const QString forces = folder + QString("/lambda_%1_%2.f64").arg(e.tag, form);
-                if (runExternal(e.program, {e.script, folder, form}, forces, m, threads, row,
-                                lambda)) {
+                bool solved = false;
+                for (int rep = 0; rep < repeat; ++rep) {
+                    Row run = row;
+                    std::vector<double> runLambda;
+                    if (!runExternal(e.program, {e.script, folder, form}, forces, m, threads, run,
+                                     runLambda)) {
+                        if (!solved)
+                            row.note = run.note;
+                        continue;
+                    }
+                    if (!solved || run.time < row.time) {
+                        row = run;
+                        lambda.swap(runLambda);
+                    }
+                    solved = true;
+                }
+                if (solved) {
                     // The displacement of the forces, as our drivers derive it.
                     std::vector<double> x;
                     D->primalFromMultipliers(P->m_pairs, lambda, P->m_linear, 0, x);

@@ -24,6 +24,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class nyCalcNet;
@@ -35,6 +36,8 @@ class nyPointProjector;
 class nyQuadraticProblemSet;
 struct nyFixtureForceState;
 struct nyArrangeTask;
+struct nyGeodesicArrangeRecord;
+struct nyNodeForce;
 
 // Number of default gap bounds of the verification statistics.
 constexpr int DEFAULT_BOUND_GAP_COUNT = 57;
@@ -258,6 +261,34 @@ public:
     // Rearrangement of the installed fasteners (keeping their number, or with fewer by gap).
     int rearrangeByNumber(nyArrangeTask& task, QVector<qint32>& chosenHoles, bool byGap);
     int rearrangeByGap(nyArrangeTask& task, QVector<qint32>& chosenHoles, bool selectedOnly);
+
+    // Proximity of net nodes and holes, and node forces over a gap cloud (geodesic arrangements).
+    // Nodes are positions in the current net's node-force list; distances are straight ones
+    // between net-node positions and hole points (holePoint), in single precision.
+
+    // Adds the force of each listed node to the sum of its nearest hole among holes
+    // 0 .. holeCount - 1 (the lowest index of equally near ones); sums are not cleared first.
+    void gatherForcesAtNearestHoles(const QVector<nyNodeForce>& forces, QVector<double>& holeSums,
+                                    const QVector<qint32>& nodes, int holeCount) const;
+    // The same with the sums cleared first and the excluded holes left out of the search; the
+    // excluded holes' sums end at -1.
+    void gatherForcesAtNearestHolesExcept(const QVector<nyNodeForce>& forces,
+                                          QVector<double>& holeSums, const QVector<qint32>& nodes,
+                                          int holeCount, const QVector<qint32>& excluded) const;
+    // Resizes quadOfHole to holeCount and gives every hole the position of the record whose
+    // centre is nearest to its hole point (the first of equally near ones), however far; a hole
+    // without a point gets record 0. Every entry -1 without records.
+    void nearestPointOfHoles(const std::vector<nyGeodesicArrangeRecord>& records,
+                             QVector<qint32>& quadOfHole, int holeCount) const;
+    // Solves the current net for every gap file ("*.bin") of folder and combines the forces of
+    // the first nodeCount computed nodes: with power below 10 nodeValues[k] grows by force^power,
+    // from 10 up it becomes the largest force; nodeParts[k] takes the node's part. The caller
+    // zeroes both arrays. progressTotal := file count + progressBase, progressCurrent the member
+    // in work. False, after an "Error" box, at a file that cannot be read; the initial gap of
+    // the last file read stays loaded.
+    bool forcesOverGapCloud(const QString& folder, double delta, int nodeCount,
+                            float& progressTotal, float progressBase, QVector<double>& nodeValues,
+                            QVector<qint32>& nodeParts, float& progressCurrent, int power);
 
     // Point location on the net quadrangles. Nets are named by number: 0 the base net, b >= 1
     // the further net of index b. Points are model points.

@@ -88,6 +88,17 @@ inline double dot(const double* a, const double* b, int n)
     return (s0 + s1) + (s2 + s3);
 }
 
+// r_k / T(k, k), then r_i -= T(k, i) r_k for i < k (one step of the back substitution with
+// T^T, row k of the triangle in Tk). Returns r_k.
+NY_KERNEL_CLONES
+double eliminateTriangleRow(const double* __restrict Tk, double* __restrict r, int k)
+{
+    const double rk = r[k] / Tk[k];
+    for (int i = 0; i < k; ++i)
+        r[i] -= Tk[i] * rk;
+    return rk;
+}
+
 // sqrt(b^2 + c^2) without overflow: d sqrt((b/d)^2 + (c/d)^2), d = max(|b|, |c|).
 inline double hypotenuse(double b, double c)
 {
@@ -286,15 +297,12 @@ int backSolveAndRatioTest(const nyActiveSetFactors& F, int q, int meq, const int
 {
     if (q <= 0)
         return -1;
-    const double* d = F.row(row);
-    // T^T r = d: r_i = (d_i - sum_(k>i) T(k, i) r_k) / T(i, i)
-    r[q - 1] = d[q - 1] / F.row(q - 1)[q - 1];
-    for (int i = q - 2; i >= 0; --i) {
-        double s = d[i];
-        for (int k = i + 1; k < q; ++k)
-            s -= F.row(k)[i] * r[k];
-        r[i] = s / F.row(i)[i];
-    }
+    // T^T r = d: r_i = (d_i - sum_(k>i) T(k, i) r_k) / T(i, i). Column i of T^T is row i of
+    // the triangle, so each found r_k is taken out of the entries above it along row k
+    // (contiguous) instead of walking a column of the rows.
+    std::copy(F.row(row), F.row(row) + q, r);
+    for (int k = q - 1; k >= 0; --k)
+        r[k] = eliminateTriangleRow(F.row(k), r, k);
     if (!test)
         return -1;
     int position = -1;
@@ -585,6 +593,13 @@ double projectOffRows(const double* rows, size_t stride, int q, int n, double* v
         before = after;
     }
     return before;
+}
+
+NY_KERNEL_CLONES
+void addScaledColumn(double* __restrict x, const double* __restrict v, double a, int n)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] += a * v[i];
 }
 
 double scaledNorm(const double* v, int n)

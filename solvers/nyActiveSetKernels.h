@@ -80,6 +80,8 @@ void baseTransposedProduct(const nyFactorBase& B, const double* u, double* y);
 // coordinates along them. Returns the length of what v keeps.
 double projectOffRows(const double* rows, size_t stride, int q, int n, double* v, double* l,
                       double* work);
+// x[i] += a * v[i] for i < n (a multiply, then an add: the same values on every instruction set).
+void addScaledColumn(double* x, const double* v, double a, int n);
 // The Euclidean norm of v (n values) without overflow or underflow.
 double scaledNorm(const double* v, int n);
 

@@ -25,6 +25,12 @@ constexpr double dependenceTolerance = 1e-10;
 // rotations of all of G. Row k of the basis holds J's column k followed by Q's column k. The
 // values are those of the rotations to rounding: the same constraints enter and leave. At the
 // end, the free columns of Q are completed by Householder reflections and J is written back.
+//
+// The projection costs work in proportion to the active count, the rotations in proportion to
+// the free count. When most directions are active (the bounds of the dual form), the run
+// writes the whole J into the store once, at the first addition past half of the variables,
+// and from then on keeps it by plane rotations of its free columns, as the method does without
+// the projection.
 class nyActiveSetRun
 {
 public:
@@ -34,7 +40,7 @@ public:
                    std::vector<double>& x, std::vector<int>& A, std::vector<double>& u,
                    bool overlapped)
         : m_n(n), m_m(m), m_meq(meq), m_pairs(pairs.data()), m_c(c.data()), m_f(f.data()), m_K(K),
-          m_B(n, inverse.data.data()), m_inverse(inverse.data.data()),
+          m_B(n, inverse.data.data()), m_inverse(inverse.data.data()), m_packed(packed.data.data()),
           m_basisRows(std::min(n, m) + 1),
           m_basis(nyBlas::threadScratch(size_t(m_basisRows) * 2 * size_t(n), 1)),
           m_F(n, m_basis, 2 * size_t(n), 2 * n, packed.data.data()), m_x(x.data()), m_A(A.data()),
@@ -47,11 +53,13 @@ public:
         m_w.resize(size_t(m));
         m_z.resize(size_t(n));
         m_xs.resize(size_t(n));
+        m_xFresh.resize(size_t(n));
         m_x0.resize(size_t(n));
         m_r.resize(size_t(std::max(n, 1)));
         m_rotations.resize(size_t(2 * std::max(n, 1)));
         m_work.resize(size_t(std::max(n, 1)));
         m_v.resize(size_t(std::max(n, 1)));
+        m_g.resize(size_t(std::max(n, 1)));
         m_blockOf.resize(size_t(n));
         m_inverseOffset.resize(size_t(K.count()));
         for (int k = 0; k < n; ++k)
@@ -67,6 +75,8 @@ private:
     // Writes J = B^T Q into the inverse-factor store: Q's active columns as kept, the free ones
     // their orthogonal complement (Householder reflections of the active ones).
     void storeFactors();
+    // Writes the whole J into the inverse-factor store and goes on with rotations of it.
+    void switchToRotations();
     // Pending row of p: J1^T n_p in entries 0..q-1 and, when q < n, the length d of n_p's
     // projection on the free directions in entry q, with the direction's J and Q columns in
     // basis row q.
@@ -91,6 +101,17 @@ private:
     bool addConstraint(int p, double t);
     // True when the reduced pending row of p leaves no primal direction (see addConstraint).
     bool dependent(int p) const;
+    // Drops active position k (see removeActiveRow) and turns m_g with J's columns.
+    void dropActive(int k);
+    // m_g[k] = J column k . f
+    void activeGradient(int k)
+    {
+        const double* J = m_F.jColumn(k);
+        double s = 0.0;
+        for (int i = 0; i < m_n; ++i)
+            s += J[i] * m_f[i];
+        m_g[k] = s;
+    }
     // Ratio test of a dual-only step for a constraint that depends on the active ones.
     int dualRatioTest(double t, double* r, double& t1) const;
 
@@ -137,8 +158,9 @@ private:
     const double* m_c;
     const double* m_f;
     const nyBlockLayout& m_K;
-    const nyFactorBase m_B;
+    const nyFactorBase m_B; // the store as the run found it: read only while m_rotating is false
     double* m_inverse;
+    double* m_packed;
     const int m_basisRows;
     double* m_basis;
     nyActiveSetFactors m_F;
@@ -149,12 +171,22 @@ private:
     const double m_restartFraction;
 
     std::vector<double> m_w, m_z, m_xs, m_x0, m_r, m_work, m_rotations, m_v;
+    // J1^T f, kept along with J's active columns (their rotations turn it alike), so that a
+    // fresh recomputation reads the active columns once instead of twice.
+    std::vector<double> m_g;
     bool m_x0Known = false;
+    // The fresh x = x0 + J1 h is summed column after column, and the sum over the first
+    // m_freshCount columns is kept: while those columns, their triangle rows and their entries
+    // of h stay as they were (no drop below), the next fresh x adds the new columns only, and
+    // is the same sum to the last bit. -1: nothing kept.
+    std::vector<double> m_xFresh;
+    int m_freshCount = -1;
     int64_t m_baseNonzeros = 0;
     std::vector<int> m_blockOf;
     std::vector<size_t> m_inverseOffset;
     double* m_inverseBlocks = nullptr;
-    int m_inverseState = 0; // 0 not tried, 1 made, -1 not available
+    int m_inverseState = 0;  // 0 not tried, 1 made, -1 not available
+    bool m_rotating = false; // J is kept whole in the store, by rotations
     int m_q = 0;
     int m_pass = 0;
     int m_steps = 1;
@@ -185,8 +217,10 @@ int nyActiveSetRun::iterate(int& q, bool cold, int* failedConstraint)
         std::copy(m_B.row(k), m_B.row(k) + m_n, m_F.jColumn(k));
         std::fill(qColumn(k), qColumn(k) + m_n, 0.0);
         qColumn(k)[k] = 1.0;
+        activeGradient(k);
     }
     m_restart = cold;
+    m_freshCount = -1;
     m_pass = 0;
     m_steps = 1;
     m_h = -std::max(m_n, 10);
@@ -262,9 +296,18 @@ void nyActiveSetRun::recompute()
             m_M = 0.0;
             if (m_q > 0) {
                 forwardSolveActiveTriangle(m_F, m_q);
-                const int ld = int(m_F.stride);
-                nyBlas::rowMajorGemv(m_q, m_n, 1.0, m_F.G, ld, m_f, 1.0, border);
-                nyBlas::rowMajorGemvTransposed(m_q, m_n, 1.0, m_F.G, ld, border, 1.0, m_x);
+                for (int k = 0; k < m_q; ++k)
+                    border[k] += m_g[k];
+                // x = x0 + sum_k h_k (J column k), from the kept partial sum when it holds
+                int from = 0;
+                if (m_freshCount >= 0 && m_freshCount <= m_q) {
+                    from = m_freshCount;
+                    std::copy(m_xFresh.begin(), m_xFresh.end(), m_x);
+                }
+                for (int k = from; k < m_q; ++k)
+                    addScaledColumn(m_x, m_F.jColumn(k), border[k], m_n);
+                std::copy(m_x, m_x + m_n, m_xFresh.begin());
+                m_freshCount = m_q;
                 backSolveAndRatioTest(m_F, m_q, m_meq, m_A, m_n, false, 0.0, m_u, m_r.data(),
                                       nullptr);
                 for (int k = 0; k < m_q; ++k)
@@ -287,7 +330,12 @@ void nyActiveSetRun::recompute()
                 forwardSolveActiveTriangle(m_F, m_q);
                 rangeCorrection();
             }
-            if (m_q < m_n) {
+            if (m_rotating) {
+                // border = J^T z; x -= J2 J2^T z
+                borderRowProduct(m_F, m_z.data());
+                if (m_q < m_n)
+                    nullSpaceStep(m_F, m_q, m_x);
+            } else if (m_q < m_n) {
                 // s = B z; J1^T z = Q1^T s into the border; x -= J2 J2^T z = B^T (s - Q1 Q1^T s)
                 double* s = m_v.data();
                 baseProduct(m_B, m_z.data(), s);
@@ -319,8 +367,7 @@ void nyActiveSetRun::recompute()
                 negative = k;
         if (negative < 0)
             return;
-        removeActiveRow(m_F, negative, m_q + 1, m_q, m_A, m_w.data(), m_u, m_rotations.data());
-        --m_q;
+        dropActive(negative);
         m_restart = false;
     }
 }
@@ -457,8 +504,7 @@ bool nyActiveSetRun::addConstraint(int p, double t)
             }
             if (blocking < 0)
                 break;
-            removeActiveRow(m_F, blocking, m_q + 1, m_q, m_A, m_w.data(), m_u, m_rotations.data());
-            --m_q;
+            dropActive(blocking);
             // The pending row moves up one row; beyond entry q + 1 it is zero.
             double* from = m_F.row(m_q + 1);
             double* to = m_F.row(m_q);
@@ -511,11 +557,28 @@ bool nyActiveSetRun::addConstraint(int p, double t)
     }
 
     // Add p to the active set.
+    activeGradient(m_q);
     m_u[m_q] = up;
     m_A[m_q] = p;
     m_w[p] = -m_w[p];
     ++m_q;
     return true;
+}
+
+void nyActiveSetRun::dropActive(int k)
+{
+    if (k < m_freshCount)
+        m_freshCount = -1;
+    removeActiveRow(m_F, k, m_q + 1, m_q, m_A, m_w.data(), m_u, m_rotations.data());
+    // The rotations of rows (i, i + 1) of J, i = k .. q-2, as rotateRowsUp applies them.
+    const double* rot = m_rotations.data();
+    for (int i = k; i + 1 < m_q; ++i) {
+        const double cs = rot[2 * (i - k)], sn = rot[2 * (i - k) + 1];
+        const double g0 = m_g[i], g1 = m_g[i + 1];
+        m_g[i] = g1 * sn + g0 * cs;
+        m_g[i + 1] = g1 * cs - g0 * sn;
+    }
+    --m_q;
 }
 
 void nyActiveSetRun::unconstrainedMinimum()
@@ -531,8 +594,19 @@ void nyActiveSetRun::unconstrainedMinimum()
 
 void nyActiveSetRun::pendingRow(int p)
 {
+    // Past half of the variables active, rotations of the free columns cost less than the
+    // projection on the active ones (measured on the dual form at 1024 and 2048 variables).
+    if (!m_rotating && m_q > 0 && 2 * m_q >= m_n)
+        switchToRotations();
     const int n = m_n, q = m_q;
     double* pending = m_F.row(q);
+    if (m_rotating) {
+        // J^T n_p, its part beyond the active directions rotated into entry q
+        pendingRowOverlap(m_F, q, m_pairs[p].first, m_pairs[p].second);
+        if (q < n)
+            reducePendingRow(m_F, q, m_rotations.data());
+        return;
+    }
     double* w = m_v.data();
     baseNormalProduct(m_B, m_pairs[p].first, m_pairs[p].second, w);
     if (q == n) {
@@ -626,28 +700,61 @@ bool nyActiveSetRun::inverseBlocks()
     return true;
 }
 
+void nyActiveSetRun::switchToRotations()
+{
+    // x0 is read from B, which the store no longer holds afterwards.
+    unconstrainedMinimum();
+    storeFactors();
+    m_F = nyActiveSetFactors(m_n, m_inverse, size_t(m_n), m_n, m_packed);
+    m_rotating = true;
+}
+
 void nyActiveSetRun::storeFactors()
 {
     const int n = m_n, q = m_q;
-    if (q == 0)
-        return; // Q = I: the store holds J^T already
+    if (m_rotating || q == 0)
+        return; // the store holds J^T already
     if (q < n) {
-        // H^T Q1 = [R; 0] (R diagonal +-1 to rounding); the store becomes H^T B, whose rows
-        // q.. are the free columns of J, and its first rows are replaced by the kept ones.
+        // Q1 = H [R; 0] with H = I - V S V^T (Householder, R diagonal +-1 to rounding); J is
+        // B^T H with its first q columns replaced by the kept ones, so only the free columns
+        // q.. of B^T H = B^T - (B^T V) S V^T are formed: one product with B (triangular on a cold
+        // start) and one rank-q update of those columns. Row-major B is column-major B^T.
         double* Q1 = qColumn(0);
         const int ld = int(m_F.stride);
+        const size_t nq = size_t(n) * size_t(q);
         int info = 0, lwork = -1;
-        double query[2] = {0.0, 0.0};
+        double query = 0.0;
         std::vector<double> tau(static_cast<size_t>(q));
-        dgeqrf_(&n, &q, Q1, &ld, tau.data(), &query[0], &lwork, &info);
-        dormqr_("R", "N", &n, &n, &q, Q1, &ld, tau.data(), m_inverse, &n, &query[1], &lwork, &info,
-                1, 1);
-        lwork = int(std::max(query[0], query[1])) + 1;
+        dgeqrf_(&n, &q, Q1, &ld, tau.data(), &query, &lwork, &info);
+        lwork = int(query) + 1;
         std::vector<double> work(static_cast<size_t>(lwork));
         dgeqrf_(&n, &q, Q1, &ld, tau.data(), work.data(), &lwork, &info);
-        // Row-major B is column-major B^T: B^T H, read row-major, is H^T B.
-        dormqr_("R", "N", &n, &n, &q, Q1, &ld, tau.data(), m_inverse, &n, work.data(), &lwork,
-                &info, 1, 1);
+        std::vector<double> S(size_t(q) * size_t(q), 0.0);
+        dlarft_("F", "C", &n, &q, Q1, &ld, tau.data(), S.data(), &q, 1, 1);
+        // V with its unit diagonal and zeros above, column-major n x q
+        std::vector<double> V(nq), W(nq);
+        for (int j = 0; j < q; ++j) {
+            double* v = V.data() + size_t(j) * n;
+            const double* h = Q1 + size_t(j) * ld;
+            std::fill(v, v + j, 0.0);
+            v[j] = 1.0;
+            std::copy(h + j + 1, h + n, v + j + 1);
+        }
+        bool lower = true;
+        for (int k = 0; k < n && lower; ++k)
+            lower = m_B.end[k] <= k + 1;
+        const double one = 1.0, zero = 0.0, minusOne = -1.0;
+        if (lower) {
+            W = V;
+            dtrmm_("L", "U", "N", "N", &n, &q, &one, m_inverse, &n, W.data(), &n, 1, 1, 1, 1);
+        } else {
+            dgemm_("N", "N", &n, &q, &n, &one, m_inverse, &n, V.data(), &n, &zero, W.data(), &n, 1,
+                   1);
+        }
+        dtrmm_("R", "U", "N", "N", &n, &q, &one, S.data(), &q, W.data(), &n, 1, 1, 1, 1);
+        const int free = n - q;
+        dgemm_("N", "T", &n, &free, &q, &minusOne, W.data(), &n, V.data() + q, &n, &one,
+               m_inverse + size_t(q) * n, &n, 1, 1);
     }
     for (int k = 0; k < q; ++k)
         std::copy(m_F.jColumn(k), m_F.jColumn(k) + n, m_inverse + size_t(k) * size_t(n));

@@ -13,8 +13,10 @@
 // (see nyActiveSetKernels.h): the packed Cholesky storage holds the active triangle, updated
 // by plane rotations, and J = L^-T Q is kept as its active columns only while the run goes on
 // (a new constraint's free direction is a projection, not a rotation of all of G); at the end
-// the inverse factor store receives the whole J^T. Every run ends with a verification pass
-// that recomputes the solution from the final active set.
+// the inverse factor store receives the whole J^T. Once half of the variables are active (the
+// bounds of the dual form), the store receives the whole J^T at once and the run goes on with
+// rotations of its free columns, which then cost less than the projection. Every run ends
+// with a verification pass that recomputes the solution from the final active set.
 
 // Result of a run. Every value but nyASM_CONVERGED means the solution is not to be trusted.
 enum nyActiveSetResult {

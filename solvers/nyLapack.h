@@ -36,6 +36,11 @@ void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau,
 void dormqr_(const char* side, const char* trans, const int* m, const int* n, const int* k,
              const double* a, const int* lda, const double* tau, double* c, const int* ldc,
              double* work, const int* lwork, int* info, size_t, size_t);
+void dtrmm_(const char* side, const char* uplo, const char* transa, const char* diag,
+            const int* m, const int* n, const double* alpha, const double* a, const int* lda,
+            double* b, const int* ldb, size_t, size_t, size_t, size_t);
+void dlarft_(const char* direct, const char* storev, const int* n, const int* k, const double* v,
+             const int* ldv, const double* tau, double* t, const int* ldt, size_t, size_t);
 void drot_(const int* n, double* x, const int* incx, double* y, const int* incy, const double* c,
            const double* s);
 char* openblas_get_corename(void);

@@ -1,13 +1,19 @@
 #include "ui/nyWinDialogGenerateGap.h"
 
 #include "app/nyWinMain.h"
+#include "arrange/nyFourPartGapCloud.h"
+#include "arrange/nyGapCloudModulation.h"
+#include "arrange/nyVerifySettings.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyRandom.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyWinWork.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 
 nyWinDialogGenerateGap::nyWinDialogGenerateGap(QWidget* parent) : QDialog(parent)
@@ -18,6 +24,9 @@ nyWinDialogGenerateGap::nyWinDialogGenerateGap(QWidget* parent) : QDialog(parent
     m_calculate = [] {
         if (nyWinMain* window = nyWinMain::instance())
             window->onActionCalculate();
+    };
+    m_verify = [](nyNetScene* scene, const QString& folder) {
+        return scene->verifyGapArrangement(folder, false);
     };
 
     m_upPart->clear();
@@ -211,16 +220,161 @@ bool nyWinDialogGenerateGap::onSetOfParams()
     return true;
 }
 
-// The clouds for a list of parameter sets and the modulation of existing clouds come with
-// their own generators; until then these buttons change nothing.
+bool nyWinDialogGenerateGap::readParamList(const QString& caption, bool verification,
+                                           nyGapParamList& list)
+{
+    const QString fileName = nyDialogs::getOpenFileName(this, caption, batchTestFolder(),
+                                                        tr("Txt files ( *.txt);;All Files (*)"));
+    if (fileName.isEmpty())
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    list = parseGapParamList(file.readAll(), verification);
+    return true;
+}
+
 bool nyWinDialogGenerateGap::onGenerateWithDiffParameters()
 {
-    return false;
+    seedRandomFromTime();
+    if (!nyWinWork::scene())
+        return false;
+    nyGapParamList list;
+    if (!readParamList(tr("Open file with list of (G, Alpha) values"), false, list))
+        return false;
+    for (const nyGapParamSet& set : list.sets) {
+        // The spin boxes keep showing their values; the next change of one resets these.
+        m_alpha = set.alpha;
+        m_amplitude = set.g;
+        if (m_chkIsotropic->isChecked())
+            m_beta = set.alpha;
+        if (!generateGapCloud())
+            return false;
+    }
+    return true;
+}
+
+bool nyWinDialogGenerateGap::onVerifyWithDiffParameters()
+{
+    seedRandomFromTime();
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return false;
+    nyGapParamList list;
+    if (!readParamList(tr("Open File with Gaps for Stg Points..."), true, list))
+        return false;
+    for (const nyGapParamSet& set : list.sets) {
+        const QString folder =
+            batchTestFolder() + paramListVerificationFolderName(set.alpha, set.g, list.numTests);
+        if (!QDir(folder).exists())
+            continue;
+        readVerifyGapSettings(scene);
+        if (!m_verify || !m_verify(scene, folder))
+            return false;
+    }
+    return true;
 }
 
 bool nyWinDialogGenerateGap::onModulateExistingGaps()
 {
-    return false;
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return false;
+    const QString source = chooseInitialGapFolder();
+    if (source.isEmpty())
+        return false;
+    QWidget* window = nyAppServices::instance().mainWindow();
+    const QMessageBox::StandardButton answer =
+        nyDialogs::question(window, QStringLiteral("Modulate existing gaps"),
+                            QStringLiteral("Do you want to modulate gaps with current parameters?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+
+    const QString upName = scene->partName(m_upPartIndex);
+    const QString lowName = scene->partName(m_lowPartIndex);
+    float alpha = 0.0f;
+    float beta = 0.0f;
+    float amplitude = 0.0f;
+    QString name;
+    if (answer == QMessageBox::Yes) {
+        alpha = m_alpha;
+        beta = m_beta;
+        amplitude = m_amplitude;
+        name = modulationFolderName(upName, lowName, amplitude, alpha, beta);
+    } else if (answer == QMessageBox::No) {
+        bool ok = false;
+        const double tolerance = nyDialogs::getDouble(
+            window, QStringLiteral("Tolarance data"),
+            QStringLiteral("The alpha value is 0.02 means approximately two pick for 100 mm.") +
+                "\r\n" + QStringLiteral("Enter full tolerance value for profile of a line:"),
+            0.25, 0.0, 10.0, 2, &ok);
+        if (!ok)
+            return false;
+        amplitude = float(tolerance * 0.5);
+        alpha = beta = 0.02f;
+        name = modulationToleranceFolderName(upName, lowName, amplitude, float(tolerance), alpha);
+    } else {
+        return false;
+    }
+    // A part name that could lead out of the source folder is refused.
+    if (name.isEmpty())
+        return false;
+    return modulateSlotGapCloud(*scene, slotSettings(), source, source + "/" + name, alpha, beta,
+                                amplitude);
+}
+
+bool nyWinDialogGenerateGap::onModulateWithDiffAlpha()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return false;
+    const QString source = chooseInitialGapFolder();
+    if (source.isEmpty())
+        return false;
+    QWidget* window = nyAppServices::instance().mainWindow();
+    struct Input
+    {
+        const char* label;
+        double start;
+    };
+    static const Input inputs[] = {{"G:", 0.15},
+                                   {"Min alpha:", 0.01},
+                                   {"Max alpha:", 0.05},
+                                   {"Step between min and max alpha:", 0.01}};
+    double values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = nyDialogs::getDouble(window, QStringLiteral("Modualtion parameters"),
+                                         QString::fromLatin1(inputs[i].label), inputs[i].start, 0.0,
+                                         10.0, 2, &ok);
+        if (!ok)
+            return false;
+    }
+    const float g = float(values[0]);
+    const float minAlpha = float(values[1]);
+    const float maxAlpha = float(values[2]);
+    const float step = float(values[3]);
+    if (!(maxAlpha > minAlpha))
+        return true;
+    // A step of 0 would never reach the bound.
+    if (!(step > 0.0f))
+        return false;
+    return modulateGapCloudOverAlphas(*scene, m_upPartIndex, source, g,
+                                      modulationAlphaList(minAlpha, maxAlpha, step));
+}
+
+bool nyWinDialogGenerateGap::onGenerateComplexGap()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene)
+        return false;
+    nyFourPartGapSettings settings;
+    settings.tests = m_spinNumTestsGap->value();
+    settings.alpha = m_alpha;
+    settings.beta = m_beta;
+    settings.amplitude = m_amplitude;
+    settings.cloud = m_chkCloudGaps->isChecked();
+    settings.isotropic = m_chkIsotropic->isChecked();
+    return generateFourPartGapCloud(*scene, settings, m_calculate);
 }
 
 bool nyWinDialogGenerateGap::changeSlotGap(double value, bool add)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "arrange/nyGapParamList.h"
 #include "arrange/nyRandomGapCloud.h"
 #include "ui_nyWinDialogGenerateGap.h"
 
 #include <QDialog>
 
 #include <functional>
+
+class nyNetScene;
 
 // "Random gap generator": the settings of the random gap field of one gap slot (upper and lower
 // part) of the open project's current net; Apply puts one field into the model and calculates,
@@ -37,6 +40,9 @@ public:
     // Runs the calculation after a change of the live model: the main window's Calculate
     // unless replaced (tests count the calls).
     std::function<void()> m_calculate;
+    // Verifies the installed arrangement over one cloud folder (no per-hole statistics): the
+    // scene's batch verification unless replaced (tests record the calls).
+    std::function<bool(nyNetScene*, const QString&)> m_verify;
 
 public slots:
     void onButtonAccepted();
@@ -52,12 +58,18 @@ public slots:
     void onChangedBettaValue(double val);
     bool onSetOfParams();
     bool onGenerateWithDiffParameters();
+    bool onVerifyWithDiffParameters();
     bool onModulateExistingGaps();
+    bool onModulateWithDiffAlpha();
+    bool onGenerateComplexGap();
     bool onAddValue();
     bool onSetValue();
     bool onSetTermsNumber();
 
 private:
+    // Asks for a (G, Alpha) list file with caption and parses it; false when none was chosen
+    // or it cannot be opened.
+    bool readParamList(const QString& caption, bool verification, nyGapParamList& list);
     // Sets (add false) or adds value to the initial gap of the slot pair of every complex
     // node of the current net, marks the model changed and calculates; false without a scene.
     bool changeSlotGap(double value, bool add);

@@ -1,6 +1,8 @@
 #include "view/nyMarkerBatch.h"
 
 #include <QOpenGLContext>
+#include <QMatrix4x4>
+#include <QOpenGLShaderProgram>
 
 #include <GL/gl.h>
 
@@ -16,6 +18,95 @@ constexpr int DETAIL_LEVELS[] = {6, 8, 12, 16};
 
 // Floats per vertex: position, then normal.
 constexpr int STRIDE = 6;
+// Floats per disc corner: the marker's centre, then the corner (-1 or 1 in x and y).
+constexpr int DISC_STRIDE = 5;
+
+bool g_shadedAllowed = true;
+
+// Each corner moves from the centre, in the eye plane, far enough that the quad covers the
+// sphere's outline: under perspective the outline's far edge lies r / cos(theta + alpha) from
+// the centre in that plane (theta: the centre's angle off the view axis as seen from the
+// viewpoint, the centre of projection in eye space; alpha: the half angle the sphere
+// subtends).
+const char* const DISC_VERTEX_SHADER = R"(
+#version 120
+uniform float radius;
+uniform bool perspective;
+uniform vec3 viewpoint;
+varying vec3 centreEye;
+varying vec3 pointEye;
+varying float radiusEye;
+void main()
+{
+    vec4 c = gl_ModelViewMatrix * gl_Vertex;
+    centreEye = c.xyz / c.w;
+    radiusEye = radius * length(gl_ModelViewMatrix[0].xyz);
+    float spread = 1.0;
+    if (perspective) {
+        vec3 line = centreEye - viewpoint;
+        float d = length(line);
+        float theta = acos(clamp(-line.z / max(d, 1e-20), -1.0, 1.0));
+        float alpha = asin(clamp(radiusEye / max(d, 1e-20), 0.0, 1.0));
+        spread = 1.0 / max(cos(min(theta + alpha, 1.5)), 0.07);
+    }
+    pointEye = centreEye + vec3(gl_MultiTexCoord0.xy * (1.02 * spread * radiusEye), 0.0);
+    gl_Position = gl_ProjectionMatrix * vec4(pointEye, 1.0);
+}
+)";
+
+// Traces the fragment's line of sight against the sphere and lights the near hit or the
+// inner far side (side 0 or 1) as the fixed pipeline lights a vertex (light 0, the material,
+// the scene ambient, an infinite viewer), at the hit's own depth.
+const char* const DISC_FRAGMENT_SHADER = R"(
+#version 120
+uniform bool perspective;
+uniform vec3 viewpoint;
+uniform int side;
+uniform bool twoSided;
+varying vec3 centreEye;
+varying vec3 pointEye;
+varying float radiusEye;
+
+vec3 lit(vec3 normal, vec3 at)
+{
+    vec4 light = gl_LightSource[0].position;
+    vec3 toLight = light.w == 0.0 ? normalize(light.xyz) : normalize(light.xyz - at);
+    float diffuse = max(dot(normal, toLight), 0.0);
+    vec4 color = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
+                 diffuse * gl_FrontLightProduct[0].diffuse;
+    if (diffuse > 0.0) {
+        float h = max(dot(normal, normalize(toLight + vec3(0.0, 0.0, 1.0))), 0.0);
+        if (h > 0.0)
+            color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
+    }
+    return clamp(color.rgb, 0.0, 1.0);
+}
+
+void main()
+{
+    vec3 origin = perspective ? viewpoint : vec3(pointEye.xy, 0.0);
+    vec3 direction = perspective ? normalize(pointEye - viewpoint) : vec3(0.0, 0.0, -1.0);
+    vec3 oc = origin - centreEye;
+    float b = dot(oc, direction);
+    float disc = b * b - (dot(oc, oc) - radiusEye * radiusEye);
+    if (disc < 0.0)
+        discard;
+    float root = sqrt(disc);
+    vec3 nearHit = origin + (-b - root) * direction;
+    vec3 farHit = origin + (-b + root) * direction;
+    // The inner side's normal faces the viewer only with two-sided lighting.
+    vec3 farNormal = (farHit - centreEye) / radiusEye;
+    if (twoSided)
+        farNormal = -farNormal;
+    vec3 hit = side == 1 ? farHit : nearHit;
+    vec3 normal = side == 1 ? farNormal : (nearHit - centreEye) / radiusEye;
+    gl_FragColor = vec4(lit(normal, hit), gl_FrontMaterial.diffuse.a);
+
+    vec4 clip = gl_ProjectionMatrix * vec4(hit, 1.0);
+    gl_FragDepth = 0.5 * (gl_DepthRange.diff * (clip.z / clip.w) + gl_DepthRange.near +
+                          gl_DepthRange.far);
+}
+)";
 
 } // namespace
 
@@ -95,6 +186,10 @@ void nyMarkerBatch::release()
     }
     std::vector<float>().swap(m_vertices);
     std::vector<unsigned>().swap(m_indices);
+    if (m_discBuffer.isCreated() && QOpenGLContext::currentContext())
+        m_discBuffer.destroy();
+    std::vector<float>().swap(m_discVertices);
+    m_discsBuilt = false;
     m_inBuffers = false;
     m_built = false;
     m_indexCount = 0;
@@ -195,4 +290,137 @@ void nyMarkerBatch::draw(const nyGlSphere& look)
         glNormalPointer(GL_FLOAT, stride, m_vertices.data() + 3);
         glDrawElements(GL_TRIANGLES, m_indexCount, GL_UNSIGNED_INT, m_indices.data());
     }
+}
+
+void nyMarkerBatch::setShadedAllowed(bool allowed)
+{
+    g_shadedAllowed = allowed;
+}
+
+bool nyMarkerBatch::makeProgram()
+{
+    if (m_program)
+        return true;
+    if (m_programFailed || !QOpenGLContext::currentContext())
+        return false;
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, DISC_VERTEX_SHADER) ||
+        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, DISC_FRAGMENT_SHADER) ||
+        !program->link()) {
+        // Never tried again in this context: the mesh serves.
+        m_programFailed = true;
+        return false;
+    }
+    m_program = std::move(program);
+    return true;
+}
+
+void nyMarkerBatch::updateDiscs(const QVector<nyV3d>& centres, quint64 key)
+{
+    if (m_discsBuilt && key == m_discKey && centres.size() == m_discMarkers)
+        return;
+    if (m_discBuffer.isCreated())
+        m_discBuffer.destroy();
+    m_discKey = key;
+    m_discMarkers = centres.size();
+    m_discsBuilt = true;
+    ++m_discBuilds;
+    static const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    m_discVertices.resize(size_t(centres.size()) * 4 * DISC_STRIDE);
+    float* v = m_discVertices.data();
+    for (const nyV3d& c : centres)
+        for (const auto& corner : corners) {
+            *v++ = c.x;
+            *v++ = c.y;
+            *v++ = c.z;
+            *v++ = corner[0];
+            *v++ = corner[1];
+        }
+    if (m_discBuffer.create()) {
+        m_discBuffer.bind();
+        m_discBuffer.allocate(m_discVertices.data(), int(m_discVertices.size() * sizeof(float)));
+        m_discBuffer.release();
+        std::vector<float>().swap(m_discVertices);
+    }
+}
+
+bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float radius,
+                               const nyGlSphere& look)
+{
+    if (!g_shadedAllowed || !makeProgram())
+        return false;
+    updateDiscs(centres, key);
+    if (centres.isEmpty())
+        return true;
+
+    // The culling the mesh would be drawn with decides whether its far side shows.
+    if (look.m_cullMode == 0) {
+        glCullFace(GL_BACK);
+        glEnable(GL_CULL_FACE);
+    } else if (look.m_cullMode == 1) {
+        glDisable(GL_CULL_FACE);
+    }
+    GLint culledFace = GL_BACK;
+    glGetIntegerv(GL_CULL_FACE_MODE, &culledFace);
+    const bool culling = glIsEnabled(GL_CULL_FACE);
+    const bool nearSide = !culling || culledFace == GL_BACK;
+    const bool farSide = !culling || culledFace == GL_FRONT;
+    if (!nearSide && !farSide)
+        return true;
+    GLboolean twoSided = GL_FALSE;
+    glGetBooleanv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
+    // The centre of projection in eye space: what the projection sends to w = 0 at x = y = 0
+    // (the view's perspective puts it in front of the eye-space origin, not at it); none for
+    // a parallel projection.
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    bool invertible = false;
+    const QMatrix4x4 inverse = QMatrix4x4(projection).transposed().inverted(&invertible);
+    const QVector4D centre = inverse * QVector4D(0.0f, 0.0f, 1.0f, 0.0f);
+    const bool perspective =
+        invertible && std::fabs(centre.w()) > 1e-6f * centre.toVector3D().length();
+    const QVector3D viewpoint = perspective ? centre.toVector3D() / centre.w() : QVector3D();
+
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, look.m_ambientDiffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, look.m_specular);
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnable(GL_LIGHTING);
+    // The quads face either way; the shader decides which side of the sphere each draws.
+    glDisable(GL_CULL_FACE);
+
+    const GLsizei stride = DISC_STRIDE * sizeof(float);
+    const bool inBuffer = m_discBuffer.isCreated();
+    const float* base = inBuffer ? nullptr : m_discVertices.data();
+    if (inBuffer)
+        m_discBuffer.bind();
+    glVertexPointer(3, GL_FLOAT, stride, base);
+    glTexCoordPointer(2, GL_FLOAT, stride, base + 3);
+    m_program->bind();
+    m_program->setUniformValue("radius", radius);
+    m_program->setUniformValue("perspective", perspective);
+    m_program->setUniformValue("viewpoint", viewpoint);
+    m_program->setUniformValue("twoSided", bool(twoSided));
+    // The far sides first, as a translucent closed mesh is drawn: where the depth buffer
+    // lets them, they show through the near sides drawn over them. Behind an opaque near
+    // side they never show.
+    const GLsizei count = GLsizei(4 * centres.size());
+    if (farSide && !(nearSide && look.m_ambientDiffuse[3] >= 1.0f)) {
+        m_program->setUniformValue("side", 1);
+        glDrawArrays(GL_QUADS, 0, count);
+    }
+    if (nearSide) {
+        m_program->setUniformValue("side", 0);
+        glDrawArrays(GL_QUADS, 0, count);
+    }
+    m_program->release();
+    if (inBuffer)
+        m_discBuffer.release();
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (culling)
+        glEnable(GL_CULL_FACE);
+    return true;
 }

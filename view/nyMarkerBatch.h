@@ -5,12 +5,21 @@
 
 #include <QOpenGLBuffer>
 #include <QVector>
+#include <memory>
 #include <vector>
+
+class QOpenGLShaderProgram;
 
 // Many copies of one lit sphere, each at its own centre, kept as a single mesh in a buffer
 // object and drawn with one call. Thousands of markers drawn one by one cost a draw call, a
 // matrix change and a copy of the sphere's arrays each; the batch costs one draw, and it is
 // rebuilt only when the centres, the radius or the detail change.
+//
+// Where the context compiles a small shader, the markers are instead drawn as shaded discs:
+// one camera-facing quad per marker whose fragments are traced against the true sphere,
+// lit as the fixed pipeline lights the sphere mesh and given the sphere's own depth. Two
+// triangles per marker instead of hundreds: a software rasterizer spends most of a frame
+// setting up triangles, and small markers are many triangles over few pixels.
 class nyMarkerBatch
 {
 public:
@@ -44,13 +53,28 @@ public:
     // each; needs the GL context current. Leaves no buffer object bound.
     void draw(const nyGlSphere& look);
 
+    // Makes the shaded discs stand at the centres (rebuilt only when key or the count differ
+    // from the last build) and draws them with look's material, lighting and culling, at the
+    // given radius; false, with nothing drawn, when the context cannot run the shader, so that
+    // the caller draws the mesh instead. A translucent marker drawn without culling shows its
+    // inner far side through its near side, as a closed translucent sphere drawn far faces
+    // first does; with back faces culled only the near side is drawn.
+    bool drawShaded(const QVector<nyV3d>& centres, quint64 key, float radius,
+                    const nyGlSphere& look);
+    // Off: drawShaded draws nothing and says false in every batch, so the mesh is drawn
+    // (comparisons with the mesh; on by default).
+    static void setShadedAllowed(bool allowed);
+
     // How often the mesh was rebuilt (the cache's misses).
     int buildCount() const { return m_builds; }
     int markerCount() const { return m_markers; }
     int slices() const { return m_slices; }
+    int discBuildCount() const { return m_discBuilds; }
 
 private:
     void release();
+    bool makeProgram();
+    void updateDiscs(const QVector<nyV3d>& centres, quint64 key);
 
     nyGlSphere m_shape;
     QOpenGLBuffer m_vertexBuffer{QOpenGLBuffer::VertexBuffer};
@@ -66,4 +90,14 @@ private:
     int m_slices = 0;
     int m_indexCount = 0;
     int m_builds = 0;
+
+    // The shaded discs: four corners per marker, each its centre and its corner's offset.
+    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    bool m_programFailed = false;
+    QOpenGLBuffer m_discBuffer{QOpenGLBuffer::VertexBuffer};
+    std::vector<float> m_discVertices; // only when no buffer object could be made
+    bool m_discsBuilt = false;
+    quint64 m_discKey = 0;
+    int m_discMarkers = 0;
+    int m_discBuilds = 0;
 };

@@ -299,10 +299,15 @@ void nyNetScene::drawNetNodes()
     if (m_netNodeCache.isEmpty())
         return;
 
-    // All markers as one mesh, as finely divided as their size on the screen needs.
+    // All markers as shaded discs, or where the shader cannot run as one mesh, as finely
+    // divided as their size on the screen needs.
     if (nyMarkerBatch::canStandFor(*m_ballMarker)) {
         if (!m_netNodeBatch)
             m_netNodeBatch = std::make_shared<nyMarkerBatch>();
+        if (m_netNodeBatch->drawShaded(m_netNodeCache, key, radius, *m_ballMarker)) {
+            placeAt(*m_ballMarker, m_netNodeCache.last());
+            return;
+        }
         const int slices = nyMarkerBatch::slicesFor(
             nyMarkerBatch::largestPixelRadius(m_netNodeCache, radius), m_ballMarker->m_slices);
         m_netNodeBatch->update(m_netNodeCache, key, radius, slices);

@@ -4,20 +4,6 @@ namespace {
 
 using nyArrangeEntriesTest = nyArrangeTest;
 
-// The algorithms not built yet answer as a cancelled dialog: nothing shown, nothing installed.
-TEST_F(nyArrangeEntriesTest, GeodesicAlgorithmsChangeNothing)
-{
-    open({0.1, 0.5, 0.1});
-    for (int algorithm : {1, 5}) {
-        EXPECT_EQ(
-            m_scene->startArrangeByNumber(false, 1, 10.0f, algorithm, 1, -1.0f, false, QString()),
-            ARRANGE_CANCELLED);
-    }
-    EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
-    EXPECT_TRUE(installedHoles().isEmpty());
-    EXPECT_EQ(m_stack.count(), 0);
-}
-
 TEST_F(nyArrangeEntriesTest, SelectedOnlyWithoutSelectedHolesHasTooFewCandidates)
 {
     open({0.1, 0.5, 0.1});

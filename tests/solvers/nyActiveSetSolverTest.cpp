@@ -220,24 +220,52 @@ TEST(ActiveSetSolve, WarmStartAfterChangingOneLoadGivesTheColdResult)
         EXPECT_NEAR(lw[i], lc[i], 1e-9 * (1.0 + std::fabs(lc[i]))) << i;
 }
 
+namespace {
+
+// One part of n nodes on a rigid base (pair (i, -1) for every node, as the bounds of the dual
+// form), stiffened on the diagonal and loaded so that its free displacement lies between 1 and
+// 2 below the base at every node: most nodes end on the base.
+nyQpReference::Problem pressedOnBase(quint32 seed, int n)
+{
+    nyQpReference::Problem p = nyQpReference::randomContactProblem(seed, n, 0, n);
+    for (int i = 0; i < n; ++i)
+        p.K[size_t(i) * n + i] += n;
+    for (int i = 0; i < n; ++i) {
+        double s = 0.0;
+        for (int j = 0; j < n; ++j)
+            s += p.K[size_t(i) * n + j] * (1.0 + 0.25 * (j * 7 % 5));
+        p.f[i] = s;
+    }
+    return p;
+}
+
+} // namespace
+
 TEST(ActiveSetSolve, ResultDoesNotDependOnTheThreadCount)
 {
-    const nyQpReference::Problem p = nyQpReference::randomContactProblem(5, 150, 140, 120);
-    const int previous = omp_get_max_threads();
-    std::vector<double> x[2];
-    int q[2];
-    for (int t = 0; t < 2; ++t) {
-        omp_set_num_threads(t == 0 ? 1 : 4);
-        nyAsmCase a(p);
-        EXPECT_EQ(a.solve(), nyASM_CONVERGED);
-        EXPECT_LE(a.kktError(), 1e-8 * a.scale());
-        x[t] = a.x;
-        q[t] = a.q;
+    // Two stacked parts (few active), and one part on a rigid base (most active: the run ends
+    // with rotations of the whole factor), both large enough for the parallel loops.
+    for (const nyQpReference::Problem& p :
+         {nyQpReference::randomContactProblem(5, 150, 140, 120), pressedOnBase(5, 300)}) {
+        const int previous = omp_get_max_threads();
+        std::vector<double> x[2];
+        int q[2];
+        for (int t = 0; t < 2; ++t) {
+            omp_set_num_threads(t == 0 ? 1 : 4);
+            nyAsmCase a(p);
+            EXPECT_EQ(a.solve(), nyASM_CONVERGED) << p.n;
+            EXPECT_LE(a.kktError(), 1e-8 * a.scale()) << p.n;
+            x[t] = a.x;
+            q[t] = a.q;
+        }
+        omp_set_num_threads(previous);
+        EXPECT_EQ(q[0], q[1]) << p.n;
+        if (p.blockSizes.size() == 1) {
+            EXPECT_GT(2 * q[0], p.n);
+        }
+        for (int i = 0; i < p.n; ++i)
+            EXPECT_NEAR(x[0][i], x[1][i], 1e-10 * (1.0 + std::fabs(x[0][i]))) << p.n << " " << i;
     }
-    omp_set_num_threads(previous);
-    EXPECT_EQ(q[0], q[1]);
-    for (int i = 0; i < p.n; ++i)
-        EXPECT_NEAR(x[0][i], x[1][i], 1e-10 * (1.0 + std::fabs(x[0][i]))) << i;
 }
 
 namespace {
@@ -454,13 +482,28 @@ TEST(ActiveSetSolve, RunLeavesAConsistentWorkingState)
     // What a run leaves in the two stores is what a warm start and the saved state rely on:
     // J J^T = K^-1 (G K G^T = I) and T row r = the first r + 1 entries of J^T n of active
     // constraint r, the later entries zero. Cold runs with drops and additions, the dependent
-    // and overlapping cases among them, and a warm run after a change of load.
-    for (quint32 seed : {3u, 8u, 21u}) {
-        nyQpReference::Problem p = nyQpReference::randomContactProblem(seed, 40, 32, 30);
+    // and overlapping cases among them, and a warm run after a change of load. A part on a rigid
+    // base (bounds, as in the dual form) ends with most variables active: past half of them the
+    // run keeps the whole factor by rotations, and its state must be the same kind.
+    struct Case
+    {
+        quint32 seed;
+        bool onBase;
+    };
+    for (const Case& c : {Case{3u, false}, Case{8u, false}, Case{21u, false}, Case{3u, true},
+                          Case{8u, true}, Case{21u, true}}) {
+        const quint32 seed = c.seed + (c.onBase ? 1000u : 0u);
+        nyQpReference::Problem p = c.onBase
+                                       ? pressedOnBase(c.seed, 40)
+                                       : nyQpReference::randomContactProblem(c.seed, 40, 32, 30);
         nyAsmCase a(p);
         for (int run = 0; run < 2; ++run) {
             ASSERT_EQ(a.solve(run == 0), nyASM_CONVERGED) << seed;
             ASSERT_GT(a.q, 2) << seed;
+            if (c.onBase) {
+                ASSERT_GT(2 * a.q, p.n) << seed;
+            }
+            EXPECT_LE(a.kktError(), 1e-9 * a.scale()) << seed << " run " << run;
             const int n = p.n;
             const std::vector<double>& G = a.inverse.data;
             std::vector<double> KGt(size_t(n) * n, 0.0); // row j: K (row j of G)

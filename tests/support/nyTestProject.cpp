@@ -72,6 +72,7 @@ private:
     QByteArray gridMesh(int p) const;
     QString meshFileName(int p) const;
     QByteArray structureFile(int net) const;
+    QByteArray stripQuadrangles(int net) const;
     QByteArray initialGapFile(int net) const;
     QByteArray stiffnessFile(int net, int p, bool threeD) const;
     QByteArray flexibilityFile(int p) const;
@@ -167,6 +168,8 @@ QByteArray ProjectWriter::structureFile(int net) const
                 out += ", 1";
             out += "\r\n";
         }
+    if (m_spec.quadrangleCells > 0)
+        return out + stripQuadrangles(net);
     // One quadrangle per part covering the whole grid, node ids row by row, id 100 net + p + 1.
     for (int p = 0; p < m_spec.partCount; ++p) {
         out += "QuadrangleId = " + integer(100 * net + p + 1) + "\r\nQuadSet = 1\r\n";
@@ -181,6 +184,34 @@ QByteArray ProjectWriter::structureFile(int net) const
         for (int j = 0; j < perPart; ++j)
             out += integer(nodeId(p, net, j)) + (j + 1 < perPart ? " " : "\r\n");
     }
+    return out;
+}
+
+QByteArray ProjectWriter::stripQuadrangles(int net) const
+{
+    QByteArray out;
+    // A strip per part: quadrangle i spans columns i n .. (i + 1) n, id 10000 net + 100 p + i + 1.
+    const int n = m_spec.quadrangleCells;
+    const int count = (m_spec.columns - 1) / n;
+    auto id = [&](int p, int i) {
+        return p < 0 || p >= m_spec.partCount || i < 0 || i >= count
+                   ? -1
+                   : 10000 * net + 100 * p + i + 1;
+    };
+    for (int p = 0; p < m_spec.partCount; ++p)
+        for (int i = 0; i < count; ++i) {
+            out += "QuadrangleId = " + integer(id(p, i)) + "\r\nQuadSet = 1\r\n";
+            out += "PartId = " + integer(p) + "\r\nisRight = 1\r\n";
+            out += "QuadLinks = " + integer(id(p, i - 1)) + ", " + integer(id(p, i + 1)) +
+                   ", -1, -1, " + integer(id(p - 1, i)) + ", " + integer(id(p + 1, i)) + "\r\n";
+            out += "QuadParts = 1, " + integer(p) + "\r\n";
+            out += "RedDivision = " + integer(n) +
+                   "\r\nBlueDivision = " + integer(m_spec.rows - 1) + "\r\n";
+            for (int e = 0; e < m_spec.rows; ++e)
+                for (int f = i * n; f <= (i + 1) * n; ++f)
+                    out += integer(nodeId(p, net, e * m_spec.columns + f)) +
+                           (e + 1 == m_spec.rows && f == (i + 1) * n ? "\r\n" : " ");
+        }
     return out;
 }
 

@@ -34,6 +34,10 @@ struct nyTestProjectLayout
     int columns = 3;
     int rows = 3;
     double spacing = 10.0;
+    // Quadrangles of each part: 0 one over the whole grid; n > 0 a strip of quadrangles of n
+    // cells along x each, over all rows, linked to their left and right neighbours (columns - 1
+    // must be a multiple of n).
+    int quadrangleCells = 0;
     // k of each part; parts beyond the list get 1000.
     QVector<double> stiffness;
     // A part held in the jig ("FixedPart" entry, no stiffness file); -1 none.

@@ -141,30 +141,123 @@ TEST_F(NetNodeMarkers, BatchIsRebuiltOnlyOnChange)
     EXPECT_EQ(batch.buildCount(), 5);
     batch.draw(*scene->m_ballMarker);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // The discs keep their own corners: a new radius is no rebuild, moved centres are.
+    ASSERT_TRUE(batch.drawShaded(centres, 8, 2.0f, *scene->m_ballMarker));
+    ASSERT_TRUE(batch.drawShaded(centres, 8, 3.0f, *scene->m_ballMarker));
+    EXPECT_EQ(batch.discBuildCount(), 1);
+    ASSERT_TRUE(batch.drawShaded(centres, 9, 3.0f, *scene->m_ballMarker));
+    centres.removeLast();
+    ASSERT_TRUE(batch.drawShaded(centres, 9, 3.0f, *scene->m_ballMarker));
+    EXPECT_EQ(batch.discBuildCount(), 3);
+    EXPECT_EQ(batch.buildCount(), 5); // the mesh untouched
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// The batch looks like the shared sphere drawn at every node: at 10 pixels radius it keeps the
-// sphere's 16 slices, so only rounding may differ.
+namespace {
+
+bool differs(const QColor& p, const QColor& q, int tolerance)
+{
+    return std::abs(p.red() - q.red()) > tolerance || std::abs(p.green() - q.green()) > tolerance ||
+           std::abs(p.blue() - q.blue()) > tolerance;
+}
+
+// True when a pixel next to (x, y), or the pixel itself, shows the background.
+bool onOutline(const QImage& image, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.valid(x + dx, y + dy) && image.pixel(x + dx, y + dy) == BACKGROUND.rgb())
+                return true;
+    return false;
+}
+
+// Pixels whose colours differ by more than tolerance in a channel; with skipOutline, pixels
+// on either image's outline are left out (the mesh's outline is smoothed by multisampling,
+// a shaded disc's is cut at pixel centres).
+int differingPixels(const QImage& a, const QImage& b, int tolerance, bool skipOutline = false)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (differs(QColor(a.pixel(x, y)), QColor(b.pixel(x, y)), tolerance) &&
+                !(skipOutline && (onOutline(a, x, y) || onOutline(b, x, y))))
+                ++differing;
+    return differing;
+}
+
+} // namespace
+
+// The mesh batch (drawn where shaders cannot run) looks like the shared sphere drawn at every
+// node: at 10 pixels radius it keeps the sphere's 16 slices, so only rounding may differ.
 TEST_F(NetNodeMarkers, BatchMatchesMarkersDrawnOneByOne)
 {
     addNode(0, {0.0f, -4.0f, 3.0f});
     addNode(0, {0.0f, 0.5f, 0.5f});
     addNode(0, {0.0f, 1.2f, 0.8f}); // overlaps the one before: blending order matters
+    nyMarkerBatch::setShadedAllowed(false);
     const QImage batched = view->grabFrame();
     // A rotated model matrix cannot be baked into the batch: each marker is drawn alone.
     scene->m_ballMarker->m_modelMatrix.m[0] = std::nextafter(1.0f, 2.0f);
     ASSERT_FALSE(nyMarkerBatch::canStandFor(*scene->m_ballMarker));
     const QImage single = view->grabFrame();
-    int differing = 0;
-    for (int y = 0; y < batched.height(); ++y)
-        for (int x = 0; x < batched.width(); ++x) {
-            const QColor a(batched.pixel(x, y)), b(single.pixel(x, y));
-            if (std::abs(a.red() - b.red()) > 24 || std::abs(a.green() - b.green()) > 24 ||
-                std::abs(a.blue() - b.blue()) > 24)
-                ++differing;
-        }
-    EXPECT_LT(differing, 10);
+    nyMarkerBatch::setShadedAllowed(true);
+    EXPECT_LT(differingPixels(batched, single, 24), 10);
     EXPECT_TRUE(isReddish(QColor(batched.pixel(60, 70))));
+}
+
+// The shaded discs look like the sphere mesh: the same outline, and with back faces culled
+// the same lit colour at every pixel. Without culling the translucent far side shows through
+// the whole marker (the mesh, drawn in its own triangle order, shows it only where a far
+// triangle happens to come before the near one in front of it).
+TEST_F(NetNodeMarkers, ShadedMarkersMatchTheSphereMesh)
+{
+    addNode(0, {0.0f, -4.0f, 3.0f});
+    addNode(0, {0.0f, 0.5f, 0.5f});
+    addNode(0, {0.0f, 1.2f, 0.8f});
+    const QImage shaded = view->grabFrame();
+    nyMarkerBatch::setShadedAllowed(false);
+    const QImage mesh = view->grabFrame();
+    // The same outline to a pixel: no pixel away from one image's outline is background in the
+    // other. (The mesh's coverage is taken at a sample point off the pixel centre, the disc's
+    // at the centre, so single outline pixels differ.)
+    int covered = 0, outlineDiffers = 0;
+    for (int y = 0; y < shaded.height(); ++y)
+        for (int x = 0; x < shaded.width(); ++x) {
+            const bool inShaded = shaded.pixel(x, y) != BACKGROUND.rgb();
+            const bool inMesh = mesh.pixel(x, y) != BACKGROUND.rgb();
+            covered += inShaded;
+            if ((inShaded && !inMesh && !onOutline(shaded, x, y)) ||
+                (inMesh && !inShaded && !onOutline(mesh, x, y)))
+                ++outlineDiffers;
+        }
+    EXPECT_EQ(outlineDiffers, 0);
+    EXPECT_GT(covered, 600); // three markers of 10 pixels radius, two overlapping
+
+    // Near sides only.
+    scene->m_ballMarker->m_cullMode = 0;
+    const QImage meshNear = view->grabFrame();
+    nyMarkerBatch::setShadedAllowed(true);
+    const QImage shadedNear = view->grabFrame();
+    EXPECT_LT(differingPixels(shadedNear, meshNear, 24, true), 10);
+
+    // The far side adds to the near side's colour over the whole marker.
+    const QColor alone(shadedNear.pixel(60, 70)), through(shaded.pixel(60, 70));
+    EXPECT_TRUE(isReddish(alone));
+    EXPECT_GT(through.red(), alone.red() + 10);
+    const QColor edgeAlone(shadedNear.pixel(54, 70)), edgeThrough(shaded.pixel(54, 70));
+    EXPECT_GT(edgeThrough.red(), edgeAlone.red() + 10);
+    const QColor otherEdgeAlone(shadedNear.pixel(66, 70)), otherEdgeThrough(shaded.pixel(66, 70));
+    EXPECT_GT(otherEdgeThrough.red(), otherEdgeAlone.red() + 10);
+
+    // Under perspective too (the markers off the line of sight are drawn wider there).
+    view->camera().m_perspective = true;
+    const QImage shadedPerspective = view->grabFrame();
+    nyMarkerBatch::setShadedAllowed(false);
+    const QImage meshPerspective = view->grabFrame();
+    nyMarkerBatch::setShadedAllowed(true);
+    EXPECT_NE(shadedPerspective, shadedNear);
+    EXPECT_LT(differingPixels(shadedPerspective, meshPerspective, 24, true), 10);
 }
 
 TEST(MarkerDetail, SlicesFollowTheWindowSize)
