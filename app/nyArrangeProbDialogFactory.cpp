@@ -1,8 +1,10 @@
 #include "app/nyArrangeProbDialogFactory.h"
 
+#include "ui/nyWinDialogArrangeProb.h"
+
 #include <QDialog>
 
-std::unique_ptr<QDialog> createArrangeProbDialog(nyNetScene*, QWidget*)
+std::unique_ptr<QDialog> createArrangeProbDialog(nyNetScene* scene, QWidget* parent)
 {
-    return nullptr;
+    return std::make_unique<nyWinDialogArrangeProb>(scene, parent);
 }

@@ -334,6 +334,8 @@ void nyWinMain::buildMenus()
     addBar(view, {"Solid/wire", "Light on/off"});
     view->addSeparator();
     addView(view, {"Camera save", "Camera load"});
+    view->addSeparator();
+    addFfeOrderModeToggle(view);
 
     QMenu* gap = menuBar()->addMenu("&Gap");
     addBar(gap, {"Load Init gap from bin file", "Load Init gap from txt file"});

@@ -17,6 +17,7 @@ class QAction;
 class QCloseEvent;
 class QKeyEvent;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QTimer;
 class QUndoStack;
@@ -169,6 +170,21 @@ public:
     // The group edit dialog of the first term's kind over all the terms (holes, or fixtures of
     // the current stage), then the clear, delete or modify command it asks for.
     void editTermSet(const QList<nyThroughConnectionTerm*>& terms);
+
+    // Batch tests: the fastener-set list.
+
+    // Reads the fastener-set list "__slavesList.txt" of folder into lines (left as they were
+    // when the file cannot be opened); count becomes 1 plus the number of sets. A first line
+    // saying "no" or "No" removes all fastenings first (onActionRemoveFastenings, one undo step)
+    // and is not a set.
+    void readSlavesList(const QString& folder, QStringList& lines, int& count);
+    // The View menu's checkable "FFE order mode": the verification over a gap cloud then
+    // installs the fasteners of an order file for each gap file. Unchecked for every new scene.
+    QAction* ffeOrderModeToggle() const { return m_toggleFfeOrderMode; }
+    // Adds the toggle after the view tool bar's "Verify arrangement for gap cloud" in menu.
+    void addFfeOrderModeToggle(QMenu* menu);
+    // Sets the open scene's fastener-order flag; nothing without a project.
+    void onToggledFfeOrderMode(bool on);
 
     // OpenMP thread count applied when a project opens.
     int m_numThreads = 1;
@@ -335,6 +351,8 @@ private:
     QAction* m_toggleRange = nullptr;
     QAction* m_toggleMainToolBar = nullptr;
     QAction* m_toggleViewToolBar = nullptr;
+    // Batch tests: the View menu's "FFE order mode".
+    QAction* m_toggleFfeOrderMode = nullptr;
     QAction* m_recentFileSeparator = nullptr;
     QAction* m_recentFileActions[4] = {nullptr, nullptr, nullptr, nullptr};
     QLineEdit* m_editMin = nullptr;

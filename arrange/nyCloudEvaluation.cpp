@@ -1,10 +1,14 @@
 #include "arrange/nyCloudEvaluation.h"
 
 #include "arrange/nyArrangeTask.h"
+#include "arrange/nyRandomForceTest.h"
 #include "core/nyAppLog.h"
 #include "core/nyDialogs.h"
+#include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
+#include "nets/nyNetGapLists.h"
 #include "nets/nyNetSolveCopy.h"
+#include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyNetScene.h"
 
 #include <omp.h>
@@ -23,15 +27,34 @@ bool runOnModel(nyNetScene* scene, const QString& path, const nyCloudRequest& re
 {
     if (!scene->loadInitialGapFromBin(path, true))
         return false;
-    scene->setNeedsComputation(true, true);
-    scene->solveCurrentNetForArrangement();
     result = nyCloudMemberResult();
+    if (request.loadOnly)
+        return true;
+    if (request.fastenerForceTarget >= 0.0f) {
+        scene->setNeedsComputation(true, false);
+        const nyCalcNet* net = scene->m_multinet ? scene->m_multinet->currentNet() : nullptr;
+        if (net && scene->m_problemSet) {
+            result.groupForces =
+                scene->m_problemSet->computeFastenerForces(net->m_index, request.fastenerForceTarget);
+            if (!result.groupForces.isEmpty())
+                result.holeForces = net->m_holeForces;
+        }
+    } else {
+        scene->setNeedsComputation(true, true);
+        scene->solveCurrentNetForArrangement();
+    }
     result.maxGap = scene->m_maxComputedGap;
     if (request.percentBound >= 0.0f)
         result.percent = scene->percentNodesWithGapAtLeast(request.percentBound);
     if (request.candidates && request.markers)
         result.hole = scene->holeWithLargestGap(*request.candidates, *request.markers,
                                                 result.holeGap);
+    if (request.gapCountBound >= 0.0f && scene->m_multinet && scene->m_multinet->currentNet()) {
+        QVector<float> gaps;
+        collectNetGaps(*scene->m_multinet->currentNet(), gaps, -1);
+        result.gapsUpTo =
+            countGapsPerFastenerSet(scene, gaps, result.gapBins, request.gapCountBound);
+    }
     return true;
 }
 
@@ -82,6 +105,11 @@ nyMemberOutput runOnCopy(const nyMemberInputs& in, const QString& path,
         r.hole = nyNetModel::holeWithLargestGap(
             *request.candidates, *request.markers, r.holeGap,
             [&gaps](int h) { return h >= 0 && h < gaps.size() ? gaps[h] : -10.0f; });
+    }
+    if (request.gapCountBound >= 0.0f) {
+        QVector<float> gaps;
+        collectNetGaps(*in.net, nodes, gaps, -1);
+        r.gapsUpTo = countGapsPerFastenerSet(in.scene, gaps, r.gapBins, request.gapCountBound);
     }
     return out;
 }
@@ -291,7 +319,10 @@ nyCloudEvaluation nyCloudEvaluation::run(nyNetScene* scene, const QString& folde
         e.status = nyCloudStatus::NoFiles;
         return e;
     }
-    if (e.files.size() > 1 && runsInParallel(scene))
+    // The force computation adds to the net's statistics, and a caller's own work on loaded
+    // members needs the model, so their members run one by one.
+    const bool serialOnly = request.fastenerForceTarget >= 0.0f || request.loadOnly;
+    if (!serialOnly && e.files.size() > 1 && runsInParallel(scene))
         return runInParallel(scene, e, request, threadCount());
     return runSerially(scene, e, request);
 }

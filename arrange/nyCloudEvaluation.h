@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QPair>
 #include <QStringList>
 #include <QVector>
 #include <QtGlobal>
@@ -56,6 +57,15 @@ struct nyCloudMemberResult
     // entry is free. holeGap is that hole's gap (-10 when none), as nyNetScene::holeWithLargestGap.
     int hole = -1;
     float holeGap = -10.0f;
+    // Asked by fastenerForceTarget: the fastener-group forces, {diameter, force} in group
+    // order, and the current net's per-hole forces of this member (empty when not asked or
+    // the force computation gave nothing).
+    QVector<QPair<float, float>> groupForces;
+    QVector<float> holeForces;
+    // Asked by gapCountBound: the histogram of the current net's gaps over the scene's gap
+    // bounds and the number of those gaps from 0 up to the bound (countGapsPerFastenerSet).
+    QVector<qint32> gapBins;
+    int gapsUpTo = 0;
 };
 
 // What the caller asks each member to read.
@@ -68,6 +78,16 @@ struct nyCloudRequest
     // entry is -1; both must be set, and stay valid for the call, for it to be read.
     const QVector<qint32>* candidates = nullptr;
     const QVector<qint32>* markers = nullptr;
+    // Non-negative: each member is solved by the fastener-force computation of the current
+    // net at this target gap (mm) in place of the arrangement solve, which also adds to the
+    // net's per-hole force statistics; such an evaluation always runs serially.
+    float fastenerForceTarget = -1.0f;
+    // True: each member is only loaded as the initial gap (nothing solved or read), for an
+    // endsAt that does its own work on the model; such an evaluation always runs serially.
+    bool loadOnly = false;
+    // Reads gapBins and gapsUpTo over the current net's gaps (every part, the trial-node
+    // restriction honoured) with this bound (mm); negative: not read.
+    float gapCountBound = -1.0f;
     // Called on the calling thread with each member's result in file order; true ends the
     // evaluation at that member, as a serial loop that returns there (the later files are
     // neither read nor left in the model).

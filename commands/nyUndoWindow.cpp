@@ -57,6 +57,13 @@ void nyUndoWindow::pushCommand(QUndoCommand* command)
         delete command;
 }
 
+void nyUndoWindow::clearUndoStack()
+{
+    nyWinMain* window = nyWinMain::instance();
+    if (window && window->undoStack())
+        window->undoStack()->clear();
+}
+
 void nyUndoWindow::openProjectForScript(const QString& path)
 {
     if (nyWinMain* window = nyWinMain::instance())

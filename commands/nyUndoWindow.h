@@ -29,6 +29,9 @@ public:
     // Pushes a command on the main window's undo stack, which runs its redo; takes ownership.
     // Without a window the command is deleted unrun.
     virtual void pushCommand(QUndoCommand* command);
+    // Empties the main window's undo stack (after changes made outside it, which its commands
+    // could no longer undo or redo soundly). Nothing without a window.
+    virtual void clearUndoStack();
     // Opens a project for the script command OpenNyr: nyWinMain::openProjectForScript (a
     // relative path from the current folder, failures shown in boxes, the scene handed to the
     // view and the script manager). Nothing without a window.

@@ -33,8 +33,8 @@ void setRandomSeedClock(std::function<QTime()> clock)
 
 int seedRandomFromTime()
 {
-    const std::function<QTime()>& clock = seedClock();
-    return seedRandomFromTime(clock ? clock() : QTime::currentTime());
+    const std::function<QTime()>& timeOfDay = seedClock();
+    return seedRandomFromTime(timeOfDay ? timeOfDay() : QTime::currentTime());
 }
 
 int seedRandomFromTime(const QTime& now)

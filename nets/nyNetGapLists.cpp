@@ -16,7 +16,7 @@ int partOf(const nyNetModel& model, int node)
 
 // Visits the complex nodes of the net that the gap lists take: all of them, or only the trial
 // nodes when the scene restricts the verification to them.
-void forEachTakenComplexNode(const nyCalcNet& net,
+void forEachTakenComplexNode(const nyCalcNet& net, const nyComplexNodeTable& table,
                              const std::function<void(const nyComplexNode&)>& visit)
 {
     const nyNetModel* model = net.m_scene;
@@ -29,9 +29,9 @@ void forEachTakenComplexNode(const nyCalcNet& net,
         trialNodes = QSet<qint32>(list.cbegin(), list.cend());
     }
     for (const qint32 c : net.complexNodes()) {
-        if (c < 0 || c >= model->m_complexNodes.size())
+        if (c < 0 || c >= table.size())
             continue;
-        const nyComplexNode& stack = model->m_complexNodes.at(c);
+        const nyComplexNode& stack = table.at(c);
         // 1. Trial nodes only, when asked.
         if (useTrialNodes && !trialNodes.contains(stack.m_index))
             continue;
@@ -43,7 +43,14 @@ void forEachTakenComplexNode(const nyCalcNet& net,
 
 void collectNetGaps(const nyCalcNet& net, QVector<float>& list, int excludedPart)
 {
-    forEachTakenComplexNode(net, [&](const nyComplexNode& stack) {
+    if (net.m_scene)
+        collectNetGaps(net, net.m_scene->m_complexNodes, list, excludedPart);
+}
+
+void collectNetGaps(const nyCalcNet& net, const nyComplexNodeTable& nodes, QVector<float>& list,
+                    int excludedPart)
+{
+    forEachTakenComplexNode(net, nodes, [&](const nyComplexNode& stack) {
         const nyNetModel& model = *net.m_scene;
         for (const nyNodePairGap& pair : stack.m_pairs) {
             // 2-3. Pairs between parts other than the excluded one.
@@ -59,7 +66,9 @@ void collectNetGapsAndSlips(const nyCalcNet& net, QVector<float>& gaps, QVector<
     gaps.clear();
     slips.clear();
     const bool solve3d = net.m_scene && net.m_scene->netSolve3d();
-    forEachTakenComplexNode(net, [&](const nyComplexNode& stack) {
+    if (!net.m_scene)
+        return;
+    forEachTakenComplexNode(net, net.m_scene->m_complexNodes, [&](const nyComplexNode& stack) {
         const nyNetModel& model = *net.m_scene;
         for (const nyNodePairGap& pair : stack.m_pairs) {
             // 4. Pairs between known parts; the slip of 3-D stacks beside each gap.

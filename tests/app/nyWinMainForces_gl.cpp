@@ -14,6 +14,7 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "ui/nyDialogRunner.h"
 #include "ui/nyToolBar.h"
 #include "view/nyGlWidget.h"
 
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -548,12 +550,22 @@ TEST_F(WindowForcesTest, SavedFastenerHoleIndicesAndFixtureListsFollowTheNameRul
 
 TEST_F(WindowForcesTest, ArrangingByProbabilityNeedsADefaultFastenerInEveryHole)
 {
+    // The arrangement dialog is counted, not run.
+    int opened = 0;
+    nyDialogRunner::install([&opened](QDialog&) {
+        ++opened;
+        return int(QDialog::Rejected);
+    });
+    struct RunnerGuard {
+        ~RunnerGuard() { nyDialogRunner::install({}); }
+    } guard;
     open(4, {});
     ASSERT_TRUE(scene()->hasDefaultFasteners());
     {
         nyScriptedDialogs dialogs;
         trigger("Arrange by probability");
         EXPECT_TRUE(dialogs.m_shown.isEmpty());
+        EXPECT_EQ(opened, 1);
     }
 
     nyHoleTerm* hole = scene()->m_holes[2];
@@ -566,6 +578,7 @@ TEST_F(WindowForcesTest, ArrangingByProbabilityNeedsADefaultFastenerInEveryHole)
         ASSERT_EQ(dialogs.m_shown.size(), 2);
         EXPECT_EQ(dialogs.m_shown[0].kind, "defaultFasteners");
         EXPECT_EQ(boxes(dialogs).last(), "warning|Error|Not all holes have default fasteners.");
+        EXPECT_EQ(opened, 1);
     }
     {
         // The user completes them in the dialog: no warning.
@@ -580,6 +593,7 @@ TEST_F(WindowForcesTest, ArrangingByProbabilityNeedsADefaultFastenerInEveryHole)
         EXPECT_EQ(dialogs.m_shown[0].kind, "defaultFasteners");
     }
     EXPECT_TRUE(scene()->hasDefaultFasteners());
+    EXPECT_EQ(opened, 2);
 }
 
 // -------------------------------------------------------------------------------------------

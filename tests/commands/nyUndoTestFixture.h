@@ -51,6 +51,11 @@ public:
         else
             delete command;
     }
+    void clearUndoStack() override
+    {
+        if (m_stack)
+            m_stack->clear();
+    }
     // The window's project opening for scripts: recorded, then left to the test.
     void openProjectForScript(const QString& path) override
     {

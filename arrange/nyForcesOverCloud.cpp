@@ -1,0 +1,151 @@
+// Forces that the installed fasteners need over every gap file of a cloud folder.
+
+#include "arrange/nyArrangeTask.h"
+#include "arrange/nyCloudEvaluation.h"
+#include "arrange/nyVerifySettings.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// Empties the per-hole series folder, or creates it (one level under the batch-test folder).
+QString prepareHistogramFolder()
+{
+    const QDir test(batchTestFolder());
+    const QString name = QStringLiteral("Forces_histograms");
+    const QString folder = test.filePath(name);
+    QDir dir(folder);
+    if (dir.exists()) {
+        for (const QString& file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            dir.remove(file);
+    } else {
+        test.mkdir(name);
+    }
+    return folder;
+}
+
+QString forceLogHeaderStart(const QString& folder)
+{
+    return QStringLiteral("\r\n\r\nNEW TEST:\r\n") + folder + QStringLiteral("\r\n");
+}
+
+QString forceLogHeaderRest(const nyNetScene& scene, float delta,
+                           const QVector<QPair<float, float>>& groups)
+{
+    QString text = QStringLiteral("Delta = ") + reportReal(delta);
+    if (scene.m_threeD)
+        text += QStringLiteral(", Tau = ") + reportReal(scene.m_tangentialGap);
+    text += QStringLiteral("\r\nNumFast = ") + QString::number(scene.stageFixtureCount());
+    text += QStringLiteral("\r\nd ");
+    for (const QPair<float, float>& group : groups)
+        text += reportReal(group.first) + QStringLiteral("  ");
+    return text + QStringLiteral("\r\n");
+}
+
+QString forceLogMemberLine(const QString& entry, const QVector<QPair<float, float>>& groups)
+{
+    QString line = entry;
+    for (const QPair<float, float>& group : groups)
+        line += QStringLiteral("  ") + QString::number(double(std::round(group.second)), 'f', 3);
+    return line + QStringLiteral("\r\n");
+}
+
+QString forceTable(const nyNetScene& scene, const nyCalcNet& net)
+{
+    const QString gap = QStringLiteral("       ");
+    QString text = QStringLiteral("HoleId,  X,  Y,  Z,  MeanForce,  MaxForce:\r\n");
+    for (int h = 0; h < scene.m_holes.size(); ++h) {
+        const nyV3d& p = scene.m_holes.at(h)->pivotPosition;
+        text += QString::number(h) + gap + reportReal(p.x) + gap + reportReal(p.y) + gap +
+                reportReal(p.z) + gap + reportReal(net.m_holeMeanForces.value(h)) + gap +
+                reportReal(net.m_holeMaxForces.value(h)) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+} // namespace
+
+void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QString& folder,
+                                            const QString& tableFile, float delta)
+{
+    QWidget* window = nyAppServices::instance().mainWindow();
+    // 1.
+    const QStringList files = arrangeGapCloudFiles(folder);
+    if (files.isEmpty()) {
+        nyDialogs::warning(window, QStringLiteral("Choose folder"),
+                           QStringLiteral("Cannot  read gap from this folder"));
+        return;
+    }
+    nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
+    if (!net)
+        return;
+
+    // 2. - 4.
+    const QString histograms = prepareHistogramFolder();
+    const QString log = batchTestFolder() + QStringLiteral("_forces_INFO.txt");
+    const int holeCount = m_holes.size();
+    net->m_holeForces.fill(0.0f, holeCount);
+    net->m_holeMeanForces.fill(0.0f, holeCount);
+    net->m_holeMaxForces.fill(0.0f, holeCount);
+    net->m_holeForceCounts.fill(0, holeCount);
+    nyGapField saved;
+    initialGapField(saved);
+    if (progress)
+        progress(0, 0);
+
+    // 5. Each file's lines are written as its result comes, so that what was written stays
+    // when a later file cannot be read.
+    nyCloudRequest request;
+    request.fastenerForceTarget = delta;
+    request.endsAt = [&](int member, const nyCloudMemberResult& result) {
+        if (member == 0) {
+            writeTextFile(forceLogHeaderStart(folder), log, false);
+            writeTextFile(forceLogHeaderRest(*this, delta, result.groupForces), log, false);
+        }
+        const QString entry = QFileInfo(files.value(member)).fileName();
+        writeTextFile(forceLogMemberLine(entry, result.groupForces), log, false);
+        // Each file's own force, so that a hole's series is its force distribution.
+        const QDir series(histograms);
+        for (int h = 0; h < holeCount; ++h)
+            writeTextFile(reportReal(result.holeForces.value(h)) + QLatin1Char(' '),
+                          series.filePath(QStringLiteral("forces_in_hole_%1.txt").arg(h)),
+                          false);
+        if (progress)
+            progress(2, int(256u * unsigned(member + 1) / unsigned(files.size())));
+        return false;
+    };
+    const nyCloudEvaluation cloud = nyCloudEvaluation::run(this, folder, request);
+
+    // 6. An unreadable file ends the run here too: the gaps go back and the progress stops,
+    // without table or message.
+    if (progress)
+        progress(1, 0);
+    setInitialGapField(saved);
+    setNeedsComputation(true, false);
+    if (cloud.status != nyCloudStatus::Done)
+        return;
+
+    // 7.
+    for (int h = 0; h < holeCount; ++h) {
+        const qint32 count = net->m_holeForceCounts.value(h);
+        net->m_holeMeanForces[h] = count >= 1 ? net->m_holeMeanForces.at(h) / float(count) : 0.0f;
+    }
+
+    // 8. - 9.
+    QString table = tableFile;
+    if (!table.contains(QStringLiteral(".txt")))
+        table += QStringLiteral(".txt");
+    writeTextFile(forceTable(*this, *net), table, true);
+    nyDialogs::information(window, QStringLiteral("Calculate forces for cloud of gaps"),
+                           QStringLiteral("Forces are calculated"));
+}

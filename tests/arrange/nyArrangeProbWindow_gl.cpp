@@ -1,0 +1,119 @@
+// Arrangement by probability as a user reaches it: a project open in the main window, a cloud
+// generated for it, the dialog opened from the window's action and run to its result box with
+// the real solver and the real progress window. The window creates the GL view, so this runs
+// under Xvfb.
+
+#include "app/nyWinMain.h"
+#include "arrange/nyRandomGapCloud.h"
+#include "core/nyAppSettings.h"
+#include "core/nyDialogs.h"
+#include "core/nyResources.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyDialogRunner.h"
+#include "ui/nyWinDialogArrangeProb.h"
+#include "view/nyGlWidget.h"
+
+#include "nyScriptedDialogs.h"
+#include "nyTestDir.h"
+#include "nyTestProject.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ArrangeProbWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nyInitResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_oldHome = qgetenv("HOME");
+        QDir().mkpath(m_dir.file("home"));
+        qputenv("HOME", m_dir.file("home").toLocal8Bit());
+        appSettings().clear();
+    }
+    void TearDown() override
+    {
+        nyDialogRunner::install(nullptr);
+        m_window.reset();
+        qputenv("HOME", m_oldHome);
+        appSettings().clear();
+        appSettings().sync();
+    }
+
+    nyTestDir m_dir;
+    QByteArray m_oldHome;
+    nyScriptedDialogs m_dialogs;
+    std::unique_ptr<nyWinMain> m_window;
+};
+
+TEST_F(ArrangeProbWindowTest, GeneratedCloudRunsToTheResultBox)
+{
+    nyTestProjectLayout layout;
+    layout.columns = 6;
+    layout.rows = 2;
+    for (int c = 0; c < 6; ++c)
+        layout.holes << QPoint(c, 0);
+    layout.gapField = [](int, int, int, int) { return 0.3; };
+    const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+    ASSERT_FALSE(project.projectFile.isEmpty());
+
+    m_window = std::make_unique<nyWinMain>();
+    nyWinMain& w = *m_window;
+    w.init();
+    w.setStartProject(project.projectFile);
+    w.onSignalTimerIntro();
+    nyDialogs::install(&m_dialogs);
+    nyNetScene* scene = w.view()->scene();
+    ASSERT_NE(scene, nullptr);
+    const int before = scene->stageFixtureCount();
+
+    // A cloud of 8 random initial gaps between the two plates.
+    nyGapSlotSettings slot;
+    slot.upPart = 0;
+    slot.lowPart = 1;
+    slot.alpha = 3.0f;
+    slot.beta = 3.0f;
+    slot.amplitude = 1.0f;
+    slot.tests = 8;
+    slot.cloud = true;
+    ASSERT_TRUE(generateGapCloud(*scene, slot));
+    const QString folder = w.dataPath() + "/gaps_TEST/" +
+                           gapCloudFolderName(scene->partName(0), scene->partName(1), slot);
+    ASSERT_EQ(QDir(folder).entryList({"*.bin"}, QDir::Files).size(), 8) << folder.toStdString();
+
+    int opened = 0;
+    nyDialogRunner::install([&](QDialog& dialog) {
+        auto* arrange = qobject_cast<nyWinDialogArrangeProb*>(&dialog);
+        if (!arrange)
+            return 0;
+        ++opened;
+        arrange->m_form.m_gapLimit->setValue(0.05);
+        arrange->m_form.m_probLimit->setValue(0.9);
+        m_dialogs.answer(folder);
+        arrange->m_form.m_buttonArrange->click();
+        // The dialog stays open after its run.
+        EXPECT_TRUE(arrange->m_form.m_buttonClose->hasFocus() || !arrange->isVisible());
+        return arrange->result();
+    });
+    w.onActionArrangeByProbability();
+    EXPECT_EQ(opened, 1);
+    ASSERT_FALSE(m_dialogs.m_shown.isEmpty());
+    const auto& last = m_dialogs.m_shown.last();
+    EXPECT_EQ(last.kind + "|" + last.title, "information|Result") << last.text.toStdString();
+    EXPECT_TRUE(last.text.startsWith("The gap is less than 0.05 mm with estimated probability "))
+        << last.text.toStdString();
+    EXPECT_GT(scene->stageFixtureCount(), before) << last.text.toStdString();
+    EXPECT_TRUE(QFile::exists(w.dataPath() + "/gaps_TEST/Arrange_by_probability_Out.txt"));
+    EXPECT_EQ(w.undoStack()->count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// Screenshots over a gap cloud in the real main window, started by its "Save list of
+// screenshots" action: the window creates the GL view, so this runs under Xvfb.
+
+#include "app/nyWinMain.h"
+#include "core/nyAppSettings.h"
+#include "core/nyResources.h"
+#include "scene/nyNetScene.h"
+#include "view/nyGlWidget.h"
+
+#include "nyScriptedDialogs.h"
+#include "nyTestDir.h"
+#include "nyTestProject.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ScreenshotsOverCloudTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nyInitResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_oldHome = qgetenv("HOME");
+        QDir().mkpath(m_dir.file("home"));
+        qputenv("HOME", m_dir.file("home").toLocal8Bit());
+        appSettings().clear();
+
+        nyTestProjectLayout layout;
+        layout.columns = 4;
+        layout.rows = 2;
+        layout.holes = {QPoint(0, 0), QPoint(3, 0)};
+        layout.fastenedHoles = {0};
+        layout.gapField = [](int, int, int column, int) { return 0.1 + 0.05 * column; };
+        const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+        ASSERT_FALSE(project.projectFile.isEmpty());
+        m_window = std::make_unique<nyWinMain>();
+        m_window->init();
+        m_window->setStartProject(project.projectFile);
+        m_window->onSignalTimerIntro();
+        ASSERT_NE(scene(), nullptr);
+        m_window->setDataPath(m_dir.path());
+        QDir(m_dir.path()).mkdir("cloud");
+        // After the window, which installs its own dialogs at start-up.
+        m_scripted = std::make_unique<nyScriptedDialogs>();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_scripted.reset();
+        qputenv("HOME", m_oldHome);
+        appSettings().clear();
+        appSettings().sync();
+    }
+
+    nyNetScene* scene() const { return m_window->view()->scene(); }
+
+    // A member whose initial gaps are the model's plus shift.
+    void writeMember(const QString& name, float shift)
+    {
+        nyGapField before;
+        scene()->initialGapField(before);
+        nyGapField field = before;
+        for (QVector<float>& node : field)
+            for (float& v : node)
+                v += shift;
+        scene()->setInitialGapField(field);
+        ASSERT_TRUE(scene()->saveRandomGapToBinFile(m_dir.file("cloud/" + name), true));
+        scene()->setInitialGapField(before);
+    }
+
+    QStringList screenshots() const
+    {
+        return QDir(m_dir.file("cloud/screenshots")).entryList(QDir::Files, QDir::Name);
+    }
+
+    nyTestDir m_dir;
+    QByteArray m_oldHome;
+    std::unique_ptr<nyWinMain> m_window;
+    std::unique_ptr<nyScriptedDialogs> m_scripted;
+};
+
+TEST_F(ScreenshotsOverCloudTest, OnePictureOfTheCalculatedModelPerGapFile)
+{
+    writeMember("b.bin", 0.2f);
+    writeMember("a.bin", 0.1f);
+    m_dir.write("cloud/notes.txt", "not a member");
+    nyGapField before;
+    scene()->initialGapField(before);
+
+    m_scripted->answer(m_dir.file("cloud"));
+    m_window->onActionSaveListOfScreenshots();
+
+    EXPECT_EQ(screenshots(), (QStringList{"a_scrsht00.png", "b_scrsht01.png"}));
+    for (const QString& name : screenshots()) {
+        const QImage shot(m_dir.file("cloud/screenshots/" + name));
+        EXPECT_FALSE(shot.isNull()) << name.toStdString();
+        EXPECT_EQ(shot.size(), m_window->view()->size()) << name.toStdString();
+    }
+    nyGapField after;
+    scene()->initialGapField(after);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(scene()->m_needsComputation);
+    // The folder dialog only: no box.
+    ASSERT_EQ(m_scripted->m_shown.size(), 1);
+    EXPECT_EQ(m_scripted->m_shown[0].kind, "dir");
+}
+
+// A fastener-set list in the batch folder repeats the run once per set, the sets adding up.
+TEST_F(ScreenshotsOverCloudTest, EachFastenerSetAddsAPassOfPictures)
+{
+    writeMember("a.bin", 0.1f);
+    writeMember("b.bin", 0.2f);
+    QDir(m_dir.path()).mkdir("gaps_TEST");
+    ASSERT_TRUE(m_dir.write("gaps_TEST/__slavesList.txt", "1\r\n"));
+    ASSERT_TRUE(scene()->hasDefaultFasteners());
+    ASSERT_EQ(scene()->stageFixtureCount(), 1);
+
+    m_scripted->answer(m_dir.file("cloud"));
+    m_window->onActionSaveListOfScreenshots();
+
+    EXPECT_EQ(screenshots().size(), 4) << screenshots().join(' ').toStdString();
+    EXPECT_EQ(scene()->stageFixtureCount(), 2);
+}
+
+TEST_F(ScreenshotsOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
+{
+    writeMember("a.bin", 0.1f);
+    m_dir.write("cloud/b.bin", "truncated");
+    writeMember("c.bin", 0.3f);
+    nyGapField before;
+    scene()->initialGapField(before);
+
+    scene()->saveScreenshotsForGapFolder(m_dir.file("cloud"));
+
+    EXPECT_EQ(screenshots(), QStringList{"a_scrsht00.png"});
+    ASSERT_EQ(m_scripted->m_shown.size(), 1);
+    EXPECT_EQ(m_scripted->m_shown[0].kind, "critical");
+    nyGapField after;
+    scene()->initialGapField(after);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(ScreenshotsOverCloudTest, AnEmptyCloudWarns)
+{
+    m_dir.write("cloud/notes.txt", "not a member");
+    scene()->saveScreenshotsForGapFolder(m_dir.file("cloud"));
+    ASSERT_EQ(m_scripted->m_shown.size(), 1);
+    EXPECT_EQ(m_scripted->m_shown[0].title, "Choose folder");
+    EXPECT_EQ(m_scripted->m_shown[0].text, "Cannot read gap from this folder");
+    EXPECT_FALSE(QDir(m_dir.file("cloud/screenshots")).exists());
+}
+
+} // namespace
