@@ -9,8 +9,6 @@
 #include "solvers/nyQuadraticProblem.h"
 #include "solvers/nySolverDriver.h"
 
-#include <QTime>
-
 #include <omp.h>
 
 #include <algorithm>
@@ -106,13 +104,10 @@ nyNetSolveCopy::Outcome nyNetSolveCopy::solve(nyComplexNodeTable& nodes) const
     }
 
     // The lines the active-set driver logs, with the thread count of the model's solve.
-    out.logLines << QString::asprintf("\n--PARALLEL--%i", m_solverThreads) + "  " +
-                        QTime::currentTime().toString("hh:mm:ss");
-    out.logLines << QString("\n ASM type:") + solverFormTag(false, false) +
-                        QString::asprintf(" | size: %5i | cnum: %5i | nact: %5i | time: %lf s", n,
-                                          cnum, q, time);
+    out.logLines << solverThreadsLine(m_solverThreads);
+    out.logLines << asmSummaryLine(solverFormTag(false, false), n, cnum, q, time);
     if (out.status != nySTATUS_OK)
-        out.logLines << QStringLiteral("\nDid not converge");
+        out.logLines << solverFailureLine();
 
     nyQuadraticProblemSet::applyGapTerms(m_gapTerms, x, nodes);
     return out;
