@@ -86,6 +86,8 @@ public:
     static void setThreadSafeSolveHook(ThreadSafeSolveHook hook);
     // The installed thread-safe hook; empty when none is (a plain hook or the solvers).
     static const ThreadSafeSolveHook& threadSafeSolveHook();
+    // True when a solve hook of either kind replaces the solvers.
+    static bool solveHookInstalled();
 
     // The text of the "Warning" box that a solver status raises; empty for a status that
     // needs no message (0 and 2 among them).
@@ -121,4 +123,7 @@ private:
 
     // In-memory copies of the factor and warm-start files the loop reads.
     nyFactorCache m_factorCache;
+
+    // Solves on a copy (gap-cloud members in parallel) take their initial factors from here.
+    friend class nyNetSolveCopy;
 };

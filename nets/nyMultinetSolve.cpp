@@ -62,6 +62,11 @@ const nyMultinet::ThreadSafeSolveHook& nyMultinet::threadSafeSolveHook()
     return threadSafeHook();
 }
 
+bool nyMultinet::solveHookInstalled()
+{
+    return bool(solveHook());
+}
+
 QString nyMultinet::statusMessage(int status)
 {
     if (status == statusUnknownError)
