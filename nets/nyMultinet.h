@@ -65,6 +65,9 @@ public:
     // current. False at the first net whose solution fails; false after a "Warning" box, with
     // nothing solved or written, when a net it would compute is refused (refusal()).
     bool solveAllNets();
+    // The net's problem was just given its initial factors from its factor files (opening the
+    // project): keeps a copy, so that the first solve does not read those files again.
+    void keepInitialFactors(const nyQuadraticProblem& problem);
     // Solves the current net only, when the model changed, and updates the largest computed
     // gap and the hole gaps; the Calculate button then shows the running state.
     void solveCurrentNet();

@@ -138,6 +138,11 @@ QString nyMultinet::refusal(const nyCalcNet& net) const
     return QString();
 }
 
+void nyMultinet::keepInitialFactors(const nyQuadraticProblem& problem)
+{
+    m_factorCache.keepInitialFactors(problem);
+}
+
 bool nyMultinet::solveNet(nyCalcNet* net)
 {
     if (!m_scene || !net)
