@@ -28,19 +28,32 @@ bool g_shadedAllowed = true;
 // the centre in that plane (theta: the centre's angle off the view axis as seen from the
 // viewpoint, the centre of projection in eye space; alpha: the half angle the sphere
 // subtends).
+//
+// The line of sight through a corner is origin + t * dir (eye space; from the viewpoint
+// under perspective, along -z from the eye plane otherwise). In units of the radius, with
+// o = (origin - centre) / r and d = dir / r, the point o + t d is on the sphere where
+// |o + t d| = 1, and it is then the sphere's unit normal there. Everything the fragments need
+// is affine in the position on the quad (o or d is constant on it), so it is interpolated
+// exactly and the fragment work is a square root, a division and a few products: the
+// quadratic's terms (b = o.d, and |o x d|^2 in place of b^2 - |d|^2 (|o|^2 - 1), which
+// loses no digits to cancellation), the normal's product with the light direction (and the
+// half vector) and the clip depth and w, each as a value at t = 0 and a rate per t.
 const char* const DISC_VERTEX_SHADER = R"(
-#version 120
 uniform float radius;
 uniform bool perspective;
 uniform vec3 viewpoint;
-varying vec3 centreEye;
-varying vec3 pointEye;
-varying float radiusEye;
+varying vec3 along;
+varying vec3 across;
+varying vec3 terms;
+varying vec4 clipRay;
+#ifdef SPECULAR
+varying vec2 halfTerms;
+#endif
 void main()
 {
     vec4 c = gl_ModelViewMatrix * gl_Vertex;
-    centreEye = c.xyz / c.w;
-    radiusEye = radius * length(gl_ModelViewMatrix[0].xyz);
+    vec3 centreEye = c.xyz / c.w;
+    float radiusEye = radius * length(gl_ModelViewMatrix[0].xyz);
     float spread = 1.0;
     if (perspective) {
         vec3 line = centreEye - viewpoint;
@@ -49,61 +62,59 @@ void main()
         float alpha = asin(clamp(radiusEye / max(d, 1e-20), 0.0, 1.0));
         spread = 1.0 / max(cos(min(theta + alpha, 1.5)), 0.07);
     }
-    pointEye = centreEye + vec3(gl_MultiTexCoord0.xy * (1.02 * spread * radiusEye), 0.0);
+    vec3 pointEye = centreEye + vec3(gl_MultiTexCoord0.xy * (1.02 * spread * radiusEye), 0.0);
     gl_Position = gl_ProjectionMatrix * vec4(pointEye, 1.0);
+
+    vec3 origin = perspective ? viewpoint : vec3(pointEye.xy, 0.0);
+    vec3 dir = perspective ? pointEye - viewpoint : vec3(0.0, 0.0, -1.0);
+    float inverse = 1.0 / radiusEye;
+    vec3 o = (origin - centreEye) * inverse;
+    along = dir * inverse;
+    across = cross(o, along);
+    vec3 toLight = normalize(gl_LightSource[0].position.xyz);
+    terms = vec3(dot(o, along), dot(o, toLight), dot(along, toLight));
+    vec4 clipOrigin = gl_ProjectionMatrix * vec4(origin, 1.0);
+    vec4 clipDir = gl_ProjectionMatrix * vec4(dir, 0.0);
+    clipRay = vec4(clipOrigin.zw, clipDir.zw);
+#ifdef SPECULAR
+    vec3 halfway = normalize(toLight + vec3(0.0, 0.0, 1.0));
+    halfTerms = vec2(dot(o, halfway), dot(along, halfway));
+#endif
 }
 )";
 
-// Traces the fragment's line of sight against the sphere and lights the near hit or the
-// inner far side (side 0 or 1) as the fixed pipeline lights a vertex (light 0, the material,
-// the scene ambient, an infinite viewer), at the hit's own depth.
+// Lights the near hit or the inner far side (rootSign -1 or 1) as the fixed pipeline lights a
+// vertex (directional light 0, the material, the scene ambient, an infinite viewer); the
+// far side's normal is turned to the viewer (normalSign -1) under two-sided lighting. Writes
+// the hit's own depth.
 const char* const DISC_FRAGMENT_SHADER = R"(
-#version 120
-uniform bool perspective;
-uniform vec3 viewpoint;
-uniform int side;
-uniform bool twoSided;
-varying vec3 centreEye;
-varying vec3 pointEye;
-varying float radiusEye;
-
-vec3 lit(vec3 normal, vec3 at)
-{
-    vec4 light = gl_LightSource[0].position;
-    vec3 toLight = light.w == 0.0 ? normalize(light.xyz) : normalize(light.xyz - at);
-    float diffuse = max(dot(normal, toLight), 0.0);
-    vec4 color = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
-                 diffuse * gl_FrontLightProduct[0].diffuse;
-    if (diffuse > 0.0) {
-        float h = max(dot(normal, normalize(toLight + vec3(0.0, 0.0, 1.0))), 0.0);
-        if (h > 0.0)
-            color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
-    }
-    return clamp(color.rgb, 0.0, 1.0);
-}
-
+uniform float rootSign;
+uniform float normalSign;
+varying vec3 along;
+varying vec3 across;
+varying vec3 terms;
+varying vec4 clipRay;
+#ifdef SPECULAR
+varying vec2 halfTerms;
+#endif
 void main()
 {
-    vec3 origin = perspective ? viewpoint : vec3(pointEye.xy, 0.0);
-    vec3 direction = perspective ? normalize(pointEye - viewpoint) : vec3(0.0, 0.0, -1.0);
-    vec3 oc = origin - centreEye;
-    float b = dot(oc, direction);
-    float disc = b * b - (dot(oc, oc) - radiusEye * radiusEye);
+    float a = dot(along, along);
+    float disc = a - dot(across, across);
     if (disc < 0.0)
         discard;
-    float root = sqrt(disc);
-    vec3 nearHit = origin + (-b - root) * direction;
-    vec3 farHit = origin + (-b + root) * direction;
-    // The inner side's normal faces the viewer only with two-sided lighting.
-    vec3 farNormal = (farHit - centreEye) / radiusEye;
-    if (twoSided)
-        farNormal = -farNormal;
-    vec3 hit = side == 1 ? farHit : nearHit;
-    vec3 normal = side == 1 ? farNormal : (nearHit - centreEye) / radiusEye;
-    gl_FragColor = vec4(lit(normal, hit), gl_FrontMaterial.diffuse.a);
-
-    vec4 clip = gl_ProjectionMatrix * vec4(hit, 1.0);
-    gl_FragDepth = 0.5 * (gl_DepthRange.diff * (clip.z / clip.w) + gl_DepthRange.near +
+    float t = (rootSign * sqrt(disc) - terms.x) / a;
+    float diffuse = max(normalSign * (terms.y + t * terms.z), 0.0);
+    vec4 color = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
+                 diffuse * gl_FrontLightProduct[0].diffuse;
+#ifdef SPECULAR
+    float h = max(normalSign * (halfTerms.x + t * halfTerms.y), 0.0);
+    if (diffuse > 0.0 && h > 0.0)
+        color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
+#endif
+    gl_FragColor = vec4(clamp(color.rgb, 0.0, 1.0), gl_FrontMaterial.diffuse.a);
+    vec2 clip = clipRay.xy + t * clipRay.zw;
+    gl_FragDepth = 0.5 * (gl_DepthRange.diff * (clip.x / clip.y) + gl_DepthRange.near +
                           gl_DepthRange.far);
 }
 )";
@@ -297,22 +308,25 @@ void nyMarkerBatch::setShadedAllowed(bool allowed)
     g_shadedAllowed = allowed;
 }
 
-bool nyMarkerBatch::makeProgram()
+QOpenGLShaderProgram* nyMarkerBatch::program(bool specular)
 {
-    if (m_program)
-        return true;
+    std::unique_ptr<QOpenGLShaderProgram>& made = m_programs[specular ? 1 : 0];
+    if (made)
+        return made.get();
     if (m_programFailed || !QOpenGLContext::currentContext())
-        return false;
-    auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, DISC_VERTEX_SHADER) ||
-        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, DISC_FRAGMENT_SHADER) ||
-        !program->link()) {
+        return nullptr;
+    // Without a specular light the lighting needs no power: a form of its own.
+    const QByteArray head = specular ? "#version 120\n#define SPECULAR\n" : "#version 120\n";
+    auto linked = std::make_unique<QOpenGLShaderProgram>();
+    if (!linked->addShaderFromSourceCode(QOpenGLShader::Vertex, head + DISC_VERTEX_SHADER) ||
+        !linked->addShaderFromSourceCode(QOpenGLShader::Fragment, head + DISC_FRAGMENT_SHADER) ||
+        !linked->link()) {
         // Never tried again in this context: the mesh serves.
         m_programFailed = true;
-        return false;
+        return nullptr;
     }
-    m_program = std::move(program);
-    return true;
+    made = std::move(linked);
+    return made.get();
 }
 
 void nyMarkerBatch::updateDiscs(const QVector<nyV3d>& centres, quint64 key)
@@ -347,7 +361,20 @@ void nyMarkerBatch::updateDiscs(const QVector<nyV3d>& centres, quint64 key)
 bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float radius,
                                const nyGlSphere& look)
 {
-    if (!g_shadedAllowed || !makeProgram())
+    if (!g_shadedAllowed || !QOpenGLContext::currentContext())
+        return false;
+    // The discs are lit by a directional light; a positional one leaves it to the mesh.
+    GLfloat lightPosition[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    glGetLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    if (lightPosition[3] != 0.0f)
+        return false;
+    GLfloat lightSpecular[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
+    bool specular = false;
+    for (int i = 0; i < 3; ++i)
+        specular = specular || (lightSpecular[i] != 0.0f && look.m_specular[i] != 0.0f);
+    QOpenGLShaderProgram* const shader = program(specular);
+    if (!shader)
         return false;
     updateDiscs(centres, key);
     if (centres.isEmpty())
@@ -399,24 +426,33 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
         m_discBuffer.bind();
     glVertexPointer(3, GL_FLOAT, stride, base);
     glTexCoordPointer(2, GL_FLOAT, stride, base + 3);
-    m_program->bind();
-    m_program->setUniformValue("radius", radius);
-    m_program->setUniformValue("perspective", perspective);
-    m_program->setUniformValue("viewpoint", viewpoint);
-    m_program->setUniformValue("twoSided", bool(twoSided));
+    shader->bind();
+    shader->setUniformValue("radius", radius);
+    shader->setUniformValue("perspective", perspective);
+    shader->setUniformValue("viewpoint", viewpoint);
+    // Each fragment keeps or drops the whole pixel (its depth and its discard are the
+    // pixel's), so multisampling adds nothing to a disc but the rasterizer's work per sample;
+    // off, every sample of a kept pixel is covered and depth-tested as before.
+    const bool multisample = glIsEnabled(GL_MULTISAMPLE);
+    glDisable(GL_MULTISAMPLE);
     // The far sides first, as a translucent closed mesh is drawn: where the depth buffer
     // lets them, they show through the near sides drawn over them. Behind an opaque near
     // side they never show.
     const GLsizei count = GLsizei(4 * centres.size());
     if (farSide && !(nearSide && look.m_ambientDiffuse[3] >= 1.0f)) {
-        m_program->setUniformValue("side", 1);
+        shader->setUniformValue("rootSign", 1.0f);
+        // The inner side's normal faces the viewer only with two-sided lighting.
+        shader->setUniformValue("normalSign", twoSided ? -1.0f : 1.0f);
         glDrawArrays(GL_QUADS, 0, count);
     }
     if (nearSide) {
-        m_program->setUniformValue("side", 0);
+        shader->setUniformValue("rootSign", -1.0f);
+        shader->setUniformValue("normalSign", 1.0f);
         glDrawArrays(GL_QUADS, 0, count);
     }
-    m_program->release();
+    if (multisample)
+        glEnable(GL_MULTISAMPLE);
+    shader->release();
     if (inBuffer)
         m_discBuffer.release();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);

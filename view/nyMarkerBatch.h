@@ -55,8 +55,8 @@ public:
 
     // Makes the shaded discs stand at the centres (rebuilt only when key or the count differ
     // from the last build) and draws them with look's material, lighting and culling, at the
-    // given radius; false, with nothing drawn, when the context cannot run the shader, so that
-    // the caller draws the mesh instead. A translucent marker drawn without culling shows its
+    // given radius; false, with nothing drawn, when the context cannot run the shader or light
+    // 0 is positional, so that the caller draws the mesh instead. A translucent marker drawn without culling shows its
     // inner far side through its near side, as a closed translucent sphere drawn far faces
     // first does; with back faces culled only the near side is drawn.
     bool drawShaded(const QVector<nyV3d>& centres, quint64 key, float radius,
@@ -73,7 +73,8 @@ public:
 
 private:
     void release();
-    bool makeProgram();
+    // The disc shader, with or without the specular term; null where it cannot run.
+    QOpenGLShaderProgram* program(bool specular);
     void updateDiscs(const QVector<nyV3d>& centres, quint64 key);
 
     nyGlSphere m_shape;
@@ -92,7 +93,7 @@ private:
     int m_builds = 0;
 
     // The shaded discs: four corners per marker, each its centre and its corner's offset.
-    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    std::unique_ptr<QOpenGLShaderProgram> m_programs[2];
     bool m_programFailed = false;
     QOpenGLBuffer m_discBuffer{QOpenGLBuffer::VertexBuffer};
     std::vector<float> m_discVertices; // only when no buffer object could be made
