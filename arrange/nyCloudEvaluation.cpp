@@ -1,10 +1,13 @@
 #include "arrange/nyCloudEvaluation.h"
 
 #include "arrange/nyArrangeTask.h"
-#include "nets/nyCalcNet.h"
 #include "arrange/nyRandomForceTest.h"
-#include "nets/nyNetGapLists.h"
+#include "core/nyAppLog.h"
+#include "core/nyDialogs.h"
+#include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
+#include "nets/nyNetGapLists.h"
+#include "nets/nyNetSolveCopy.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyNetScene.h"
 
@@ -63,16 +66,20 @@ struct nyMemberInputs
     const nyCalcNet* net = nullptr;
     nyComplexNodeTable nodes;
     QVector<QVector<nyNetPointCell>> holeCells;
+    // The real solve on a copy; null: the thread-safe solve hook.
+    const nyNetSolveCopy* copy = nullptr;
 };
 
 struct nyMemberOutput
 {
     bool read = false;
     nyCloudMemberResult result;
+    // The solve's status and the log lines it would have written, for the calling thread.
+    nyNetSolveCopy::Outcome solve;
 };
 
-// One member on its own copy of the complex-node table, through the thread-safe solve hook.
-// Touches nothing shared but what it reads.
+// One member on its own copy of the complex-node table, by the solve on a copy or the
+// thread-safe solve hook. Touches nothing shared but what it reads.
 nyMemberOutput runOnCopy(const nyMemberInputs& in, const QString& path,
                          const nyCloudRequest& request)
 {
@@ -85,7 +92,10 @@ nyMemberOutput runOnCopy(const nyMemberInputs& in, const QString& path,
     nyNetModel::setInitialGapField(nodes, field);
     nyNetModel::clearComputedGaps(nodes);
     // A failed solve is used as it is, as the serial loop uses it.
-    nyMultinet::threadSafeSolveHook()(*in.multinet, *in.net, nodes);
+    if (in.copy)
+        out.solve = in.copy->solve(nodes);
+    else
+        nyMultinet::threadSafeSolveHook()(*in.multinet, *in.net, nodes);
     nyCloudMemberResult& r = out.result;
     r.maxGap = nyNetModel::maxComputedGap(nodes);
     if (request.percentBound >= 0.0f)
@@ -104,20 +114,73 @@ nyMemberOutput runOnCopy(const nyMemberInputs& in, const QString& path,
     return out;
 }
 
-// Leaves the model as the serial loop leaves it after member last (-1: untouched).
-void replayOnModel(nyNetScene* scene, const QStringList& files, int last,
-                   const nyCloudRequest& request)
+// What the serial solve of a member writes to the log and shows, written on the calling thread.
+void writeMemberSolve(const nyNetSolveCopy::Outcome& solve)
 {
-    if (last < 0)
-        return;
-    nyCloudMemberResult ignored;
-    runOnModel(scene, files.at(last), request, ignored);
+    for (const QString& line : solve.logLines)
+        nyAppLog::appendLine(line);
+    const QString message = nyMultinet::statusMessage(solve.status);
+    if (!message.isEmpty())
+        nyDialogs::warning(nullptr, QStringLiteral("Warning"), message, QMessageBox::Ok);
 }
 
-nyCloudEvaluation runSerially(nyNetScene* scene, nyCloudEvaluation e, const nyCloudRequest& request)
+// The members accepted in file order. The last one accepted is solved again on the model at
+// the end, which writes its log lines and boxes itself: so a member's are written only once
+// the next member is accepted.
+class nyMemberLedger
+{
+public:
+    nyMemberLedger(nyNetScene* scene, const QStringList& files, const nyCloudRequest& request)
+        : m_scene(scene), m_files(files), m_request(request)
+    {
+    }
+    // Member i was evaluated on the model itself (its lines written, the model holding it).
+    void acceptOnModel(int i)
+    {
+        flush();
+        m_onModel = i;
+        m_last = i;
+    }
+    void accept(int i, const nyMemberOutput& out)
+    {
+        flush();
+        m_last = i;
+        m_pending = out.solve;
+        m_hasPending = true;
+    }
+    // Leaves the model as the serial loop leaves it after the last member accepted.
+    void finish()
+    {
+        m_hasPending = false;
+        if (m_last < 0 || m_last == m_onModel)
+            return;
+        nyCloudMemberResult ignored;
+        runOnModel(m_scene, m_files.at(m_last), m_request, ignored);
+        m_onModel = m_last;
+    }
+
+private:
+    void flush()
+    {
+        if (m_hasPending)
+            writeMemberSolve(m_pending);
+        m_hasPending = false;
+    }
+    nyNetScene* m_scene;
+    const QStringList& m_files;
+    const nyCloudRequest& m_request;
+    int m_last = -1;
+    int m_onModel = -1;
+    bool m_hasPending = false;
+    nyNetSolveCopy::Outcome m_pending;
+};
+
+// From member from on; the members before it are in e.
+nyCloudEvaluation runSerially(nyNetScene* scene, nyCloudEvaluation e, const nyCloudRequest& request,
+                              int from = 0)
 {
     const int n = e.files.size();
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < n; ++i) {
         if (i > 0 && request.betweenBatches && !request.betweenBatches(i, n)) {
             e.status = nyCloudStatus::Stopped;
             return e;
@@ -141,7 +204,31 @@ nyCloudEvaluation runSerially(nyNetScene* scene, nyCloudEvaluation e, const nyCl
 nyCloudEvaluation runInParallel(nyNetScene* scene, nyCloudEvaluation e,
                                 const nyCloudRequest& request, int threads)
 {
+    nyMemberLedger ledger(scene, e.files, request);
+    nyNetSolveCopy copy;
     nyMemberInputs in;
+    int first = 0;
+    if (!nyMultinet::threadSafeSolveHook()) {
+        // The first member runs on the model: it maps the arrangement and builds the load
+        // vector the copies share.
+        nyCloudMemberResult result;
+        if (!runOnModel(scene, e.files.at(0), request, result)) {
+            e.status = nyCloudStatus::Unreadable;
+            e.failedFile = 0;
+            return e;
+        }
+        e.members << result;
+        ledger.acceptOnModel(0);
+        if (request.endsAt && request.endsAt(0, result)) {
+            e.status = nyCloudStatus::Ended;
+            return e;
+        }
+        // Not expected after runsInParallel(scene): the rest then runs serially.
+        if (!copy.prepare(*scene->m_multinet, *scene->m_multinet->currentNet()))
+            return runSerially(scene, e, request, 1);
+        in.copy = &copy;
+        first = 1;
+    }
     in.scene = scene;
     in.multinet = scene->m_multinet;
     in.net = scene->m_multinet->currentNet();
@@ -153,21 +240,25 @@ nyCloudEvaluation runInParallel(nyNetScene* scene, nyCloudEvaluation e,
     const int n = e.files.size();
     for (int start = 0; start < n; start += threads) {
         if (start > 0 && request.betweenBatches && !request.betweenBatches(start, n)) {
-            replayOnModel(scene, e.files, start - 1, request);
+            ledger.finish();
             e.status = nyCloudStatus::Stopped;
             return e;
         }
         const int count = std::min(threads, n - start);
+        const int from = start == 0 ? first : 0;
         QVector<nyMemberOutput> batch(count);
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-        for (int j = 0; j < count; ++j)
+        for (int j = from; j < count; ++j) {
+            // The solvers' own parallel regions run on this thread alone.
+            omp_set_num_threads(1);
             batch[j] = runOnCopy(in, e.files.at(start + j), request);
+        }
 
         // File order from here on, whatever order the members finished in.
-        for (int j = 0; j < count; ++j) {
+        for (int j = from; j < count; ++j) {
             const int i = start + j;
             if (!batch[j].read) {
-                replayOnModel(scene, e.files, i - 1, request);
+                ledger.finish();
                 // Shows the file's box, as the serial loop does there.
                 scene->loadInitialGapFromBin(e.files.at(i), true);
                 e.status = nyCloudStatus::Unreadable;
@@ -175,14 +266,15 @@ nyCloudEvaluation runInParallel(nyNetScene* scene, nyCloudEvaluation e,
                 return e;
             }
             e.members << batch[j].result;
+            ledger.accept(i, batch[j]);
             if (request.endsAt && request.endsAt(i, batch[j].result)) {
-                replayOnModel(scene, e.files, i, request);
+                ledger.finish();
                 e.status = nyCloudStatus::Ended;
                 return e;
             }
         }
     }
-    replayOnModel(scene, e.files, n - 1, request);
+    ledger.finish();
     e.status = nyCloudStatus::Done;
     return e;
 }
@@ -206,7 +298,16 @@ void nyCloudEvaluation::setThreadCount(int threads)
 
 bool nyCloudEvaluation::runsInParallel()
 {
-    return threadCount() > 1 && bool(nyMultinet::threadSafeSolveHook());
+    return threadCount() > 1 &&
+           (bool(nyMultinet::threadSafeSolveHook()) || !nyMultinet::solveHookInstalled());
+}
+
+bool nyCloudEvaluation::runsInParallel(const nyNetScene* scene)
+{
+    if (!runsInParallel() || !scene || !scene->m_multinet || !scene->m_multinet->currentNet())
+        return false;
+    return bool(nyMultinet::threadSafeSolveHook()) ||
+           nyNetSolveCopy::covers(*scene->m_multinet, *scene->m_multinet->currentNet());
 }
 
 nyCloudEvaluation nyCloudEvaluation::run(nyNetScene* scene, const QString& folder,
@@ -221,8 +322,7 @@ nyCloudEvaluation nyCloudEvaluation::run(nyNetScene* scene, const QString& folde
     // The force computation adds to the net's statistics, and a caller's own work on loaded
     // members needs the model, so their members run one by one.
     const bool serialOnly = request.fastenerForceTarget >= 0.0f || request.loadOnly;
-    if (!serialOnly && runsInParallel() && e.files.size() > 1 && scene->m_multinet &&
-        scene->m_multinet->currentNet())
+    if (!serialOnly && e.files.size() > 1 && runsInParallel(scene))
         return runInParallel(scene, e, request, threadCount());
     return runSerially(scene, e, request);
 }

@@ -29,8 +29,13 @@ class nyNetScene;
 // evaluation gets there by evaluating that one member again on the model itself.
 //
 // Members run in parallel only where the solve is known to be thread-safe: the thread-safe
-// solve hook (nyMultinet::setThreadSafeSolveHook). The solvers still write the nets' and the
-// model's shared problem state, so with them every member runs serially on the model.
+// solve hook (nyMultinet::setThreadSafeSolveHook), or the solvers on the path a solve on a copy
+// covers (nyNetSolveCopy: the 2-D primal form by the active-set method, cold, one pass, no
+// gravity, no free parts). There the first member runs on the model, which maps the
+// arrangement and builds the load vector; the others each solve on their own right-hand sides,
+// working factors and solution with the solvers' own threads at 1, and their log lines and
+// "Warning" boxes are written in file order on the calling thread. Any other setting, and a
+// plain solve hook, runs every member serially on the model.
 //
 // Use: fill a nyCloudRequest with what each member must read, call nyCloudEvaluation::run,
 // check status, then fold members in order, e.g. the largest gap of a cloud:
@@ -124,6 +129,9 @@ struct nyCloudEvaluation
     // By default, and after setThreadCount(0), the number of OpenMP threads.
     static int threadCount();
     static void setThreadCount(int threads);
-    // True when run would evaluate members in parallel now.
+    // True when run would evaluate members in parallel now for a solve it can run in parallel
+    // (the thread-safe hook, or the solvers on the path a solve on a copy covers).
     static bool runsInParallel();
+    // True when run would evaluate the members of scene in parallel now.
+    static bool runsInParallel(const nyNetScene* scene);
 };

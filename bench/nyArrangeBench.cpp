@@ -1,6 +1,7 @@
 // Arrangement over gap clouds on the sample lap joint: one arrangement trial against one warm
 // Calculate, one cloud evaluation with 1, 2 and 4 threads over generated clouds of 16 and 64
-// gap files, and a whole arrangement by number of 5 fasteners over the 16-file cloud. Prints
+// gap files, a whole arrangement by number of 5 fasteners over the 16-file cloud and one by
+// probability of up to 5 over the 64-file cloud, with 1 and 4 threads. Prints
 // Markdown table rows of wall-clock seconds (median of the repeats).
 //
 // The cloud evaluations run twice: with the solvers, and with a thread-safe stand-in solve of
@@ -11,12 +12,14 @@
 
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyCloudEvaluation.h"
+#include "arrange/nyProbabilityArranger.h"
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "core/nyRandom.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
+#include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "tests/support/nySampleWriter.h"
 
@@ -219,16 +222,37 @@ int main(int argc, char** argv)
                     seconds,
                     QString("%1 x faster than 1 thread; %2")
                         .arg(one / seconds, 0, 'f', 2)
-                        .arg(nyCloudEvaluation::runsInParallel() ? "parallel" : "serial"));
+                        .arg(nyCloudEvaluation::runsInParallel(scene.get()) ? "parallel" : "serial"));
             }
         }
     }
     nyMultinet::setSolveHook(nullptr);
 
+    // 3. and 4. start from a stage without fasteners, so that five holes are free to choose.
+    const auto emptyHoles = [&scene] {
+        for (int h = 0; h < scene->m_holes.size(); ++h)
+            if (scene->m_holes[h]->installedFixture)
+                scene->setHoleFastened(h, false);
+        scene->setNeedsComputation(true, true);
+    };
+    const auto holeList = [](const QVector<qint32>& holes) {
+        QStringList list;
+        for (qint32 h : holes)
+            list << QString::number(h);
+        return list.join(' ');
+    };
+    const auto mode = [&scene] {
+        return nyCloudEvaluation::runsInParallel(scene.get()) ? "parallel" : "serial";
+    };
+    emptyHoles();
+    nyArrangeTask freeTask;
+    collectCandidateHoles(false, scene.get(), freeTask);
+
     // 3. A whole arrangement by number of 5 over the 16-file cloud (greedy placement).
     for (int threads : {1, 4}) {
         nyCloudEvaluation::setThreadCount(threads);
-        nyArrangeTask byNumber = task;
+        emptyHoles();
+        nyArrangeTask byNumber = freeTask;
         byNumber.algorithm = 0;
         byNumber.numberToSet = 5;
         byNumber.preInstalled = scene->stageFixtureCount();
@@ -238,15 +262,38 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const int code = scene->arrangeByNumber(byNumber, chosen, false);
-        QStringList holes;
-        for (qint32 h : chosen)
-            holes << QString::number(h);
         row(QString("arrangement by number of 5 over 16 files, %1 thread(s)").arg(threads),
             timer.nsecsElapsed() * 1e-9,
-            QString("code %1, holes %2; %3")
+            QString("code %1, holes %2; %3").arg(code).arg(holeList(chosen)).arg(mode()));
+    }
+
+    // 4. An arrangement by probability of up to 5 fasteners over the 64-file cloud: a required
+    // gap of 0 and probability 1 are not reached, so every step evaluates the whole cloud.
+    for (int threads : {1, 4}) {
+        nyCloudEvaluation::setThreadCount(threads);
+        emptyHoles();
+        probabilityStopFlag = false;
+        nyProbabilityArranger arranger(scene.get(), arrangeGapCloudFiles(cloud64).size(), cloud64,
+                                       0, 0.0f, 1.0f, nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        int code = PROBABILITY_STEP_DONE;
+        float probability = 0.0f;
+        QVector<qint32> placed;
+        for (int step = 0; step < 5 && code == PROBABILITY_STEP_DONE && probability < 1.0f;
+             ++step) {
+            int hole = -1;
+            code = arranger.run(probability, hole);
+            if (hole >= 0)
+                placed << hole;
+        }
+        row(QString("arrangement by probability of 5 over 64 files, %1 thread(s)").arg(threads),
+            timer.nsecsElapsed() * 1e-9,
+            QString("code %1, probability %2, holes %3; %4")
                 .arg(code)
-                .arg(holes.join(' '))
-                .arg(nyCloudEvaluation::runsInParallel() ? "parallel" : "serial"));
+                .arg(double(probability), 0, 'f', 4)
+                .arg(holeList(placed))
+                .arg(mode()));
     }
     scene.reset();
     nyDialogs::install(nullptr);

@@ -87,13 +87,25 @@ bool nyFactorCache::loadInitialFactors(nyQuadraticProblem& problem)
         return true;
     }
     // Stamped after the load, which may have rebuilt the files.
-    const QVector<FileStamp> stamps = stampsOf(paths);
-    bool present = true;
-    for (const FileStamp& s : stamps)
-        present = present && s.exists;
-    if (!present) {
+    keepInitialFactors(problem);
+    return true;
+}
+
+bool nyFactorCache::keepInitialFactors(const nyQuadraticProblem& problem)
+{
+    const QStringList paths = {problem.m_cholPath, problem.m_icholPath};
+    const QString key = paths.join('\n');
+    if (paths.at(0).isEmpty() || paths.at(1).isEmpty() || !problem.m_chol || !problem.m_ichol ||
+        !factorsFit(*problem.m_chol, *problem.m_ichol, problem.m_size)) {
         m_initial.remove(key);
-        return true;
+        return false;
+    }
+    const QVector<FileStamp> stamps = stampsOf(paths);
+    for (const FileStamp& s : stamps) {
+        if (!s.exists) {
+            m_initial.remove(key);
+            return false;
+        }
     }
     // Copied into the entry these files had, whose storage is reused: a fresh copy of the
     // factors at every solve spent more time in page faults than the solve itself.

@@ -24,6 +24,10 @@ public:
     // were last read here, else by loadFactors, keeping a copy of what it left. True when the
     // problem has valid factors afterwards.
     bool loadInitialFactors(nyQuadraticProblem& problem);
+    // Keeps a copy of the factors the problem holds as the initial factors of its factor files,
+    // stamped with the files as they are now. Only for factors just read from or written to
+    // those files. False, nothing kept, when the problem has no files or factors that fit.
+    bool keepInitialFactors(const nyQuadraticProblem& problem);
     // Calls nyQuadraticProblem::saveCurrentState with the problem's own state files and keeps
     // a copy of what was written. Returns its result.
     bool saveCurrentState(nyQuadraticProblem& problem);

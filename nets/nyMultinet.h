@@ -65,6 +65,9 @@ public:
     // current. False at the first net whose solution fails; false after a "Warning" box, with
     // nothing solved or written, when a net it would compute is refused (refusal()).
     bool solveAllNets();
+    // The net's problem was just given its initial factors from its factor files (opening the
+    // project): keeps a copy, so that the first solve does not read those files again.
+    void keepInitialFactors(const nyQuadraticProblem& problem);
     // Solves the current net only, when the model changed, and updates the largest computed
     // gap and the hole gaps; the Calculate button then shows the running state.
     void solveCurrentNet();
@@ -86,6 +89,8 @@ public:
     static void setThreadSafeSolveHook(ThreadSafeSolveHook hook);
     // The installed thread-safe hook; empty when none is (a plain hook or the solvers).
     static const ThreadSafeSolveHook& threadSafeSolveHook();
+    // True when a solve hook of either kind replaces the solvers.
+    static bool solveHookInstalled();
 
     // The text of the "Warning" box that a solver status raises; empty for a status that
     // needs no message (0 and 2 among them).
@@ -121,4 +126,7 @@ private:
 
     // In-memory copies of the factor and warm-start files the loop reads.
     nyFactorCache m_factorCache;
+
+    // Solves on a copy (gap-cloud members in parallel) take their initial factors from here.
+    friend class nyNetSolveCopy;
 };

@@ -62,6 +62,11 @@ const nyMultinet::ThreadSafeSolveHook& nyMultinet::threadSafeSolveHook()
     return threadSafeHook();
 }
 
+bool nyMultinet::solveHookInstalled()
+{
+    return bool(solveHook());
+}
+
 QString nyMultinet::statusMessage(int status)
 {
     if (status == statusUnknownError)
@@ -131,6 +136,11 @@ QString nyMultinet::refusal(const nyCalcNet& net) const
         (s.solverMethod == nyIPM || s.solverMethod == nyLM))
         return solveStatusWarningText();
     return QString();
+}
+
+void nyMultinet::keepInitialFactors(const nyQuadraticProblem& problem)
+{
+    m_factorCache.keepInitialFactors(problem);
 }
 
 bool nyMultinet::solveNet(nyCalcNet* net)

@@ -145,12 +145,15 @@ int createNetProblems(nyNetModel& model, nyQuadraticProblemSet& set,
                                             settings.netFlexFiles, false, settings.freePartModel);
         if (result != 0)
             return netProblemFailed(i, result);
+        // The factors were just read or built: the first solve need not read them again.
+        model.m_multinet->keepInitialFactors(*primal);
         if (threeDLoad) {
             nyQuadraticProblem* primal3d = set.addBaseProblem(i, true);
             result = readRigidityWithCaches(primal3d, *net, first, count, settings.rigidity3dFiles,
                                             settings.netFlexFiles, true, settings.freePartModel);
             if (result != 0)
                 return netProblemFailed(i, result);
+            model.m_multinet->keepInitialFactors(*primal3d);
         }
 
         set.buildContactConstraints(i);

@@ -195,6 +195,7 @@ nyQuadraticProblemSet::ContactPairs nyQuadraticProblemSet::collectContactPairs(i
             pairs.firstNodes.append(pair.nodeA);
             pairs.secondNodes.append(pair.nodeB);
             pairs.initialGaps.append(double(pair.initialGap));
+            pairs.sources.append(qMakePair(qint32(c), qint32(k)));
         }
     }
     return pairs;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class nyComplexNode;
+class nyComplexNodeTable;
 class nyHoleTerm;
 struct nyHoleClearance;
 class nyNetModel;
@@ -182,6 +183,25 @@ public:
     // displacement of the two nodes along that direction. The interior point and pivoting
     // methods solve no 3-D primal or relative problem: they leave no contact forces.
     void storeResults3d(int net);
+
+    // --- The gap write-back on a copy (gap-cloud members solved in parallel) ---
+    // One computed gap of a pair of the net's stacks: initial + x[plus] - x[minus] of the
+    // solution x (an unknown of -1 counts 0), stored as storeResults stores it.
+    struct GapTerm
+    {
+        qint32 complexNode = -1;
+        qint32 pair = -1;
+        qint32 plus = -1;
+        qint32 minus = -1;
+    };
+    // The gaps storeResults (threeD false) or storeResults3d writes, in the order it writes them.
+    QVector<GapTerm> gapTerms(int net, bool threeD) const;
+    // Writes the gaps of terms from the solution x into table.
+    static void applyGapTerms(const QVector<GapTerm>& terms, const std::vector<double>& x,
+                              nyComplexNodeTable& table);
+    // Where setInitialGaps takes each right-hand side from: the complex node and its pair, in
+    // constraint order.
+    QVector<QPair<qint32, qint32>> initialGapSources(int net) const;
     // For every part whose name contains "buttstrap", the displacements of its 3-D nodes and
     // the contact forces of all its nodes among the net's computed nodes, kept in its
     // rigid-motion records.
@@ -285,6 +305,8 @@ private:
         QVector<qint32> firstNodes;
         QVector<qint32> secondNodes;
         QVector<double> initialGaps;
+        // The complex node and pair index each initial gap was read from.
+        QVector<QPair<qint32, qint32>> sources;
     };
     ContactPairs collectContactPairs(int net) const;
     // Writes contact constraints 0 .. C - 1 of the problem from the pairs, positions taken

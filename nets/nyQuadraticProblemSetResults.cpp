@@ -53,7 +53,100 @@ int nodeAtPosition(const QVector<qint32>& list, int p)
     return p >= 0 && p < list.size() ? list.at(p) : -1;
 }
 
+// The unknown position of a stacked node of the net: in 2-D looked up by its id, part and
+// sub-area, in 3-D its first position; -1 for none.
+int unknownPosition(const nyCalcNet& net, const QVector<qint32>& list,
+                    const nyNetNodeTable& nodes, int n, bool threeD)
+{
+    if (n < 0 || n >= nodes.size())
+        return -1;
+    if (threeD)
+        return int(list.indexOf(n));
+    const nyNetNode& node = nodes.at(n);
+    return net.findNodeInList(list, node.m_id, node.m_part, node.m_subArea);
+}
+
+// A gap of the write-back from the solution x.
+float termGap(const nyQuadraticProblemSet::GapTerm& term, float initial,
+              const std::vector<double>& x)
+{
+    return snappedGap(double(initial) + entry(x, term.plus) - entry(x, term.minus));
+}
+
 } // namespace
+
+QVector<nyQuadraticProblemSet::GapTerm> nyQuadraticProblemSet::gapTerms(int net, bool threeD) const
+{
+    QVector<GapTerm> terms;
+    if (!m_scene || !m_scene->m_multinet)
+        return terms;
+    const nyCalcNet* calcNet = m_scene->m_multinet->net(net);
+    const nyQuadraticProblem* p = find(net, 0, threeD, 0);
+    if (!calcNet || !p)
+        return terms;
+    const QVector<qint32> list = calcNet->computedNodeIndices(threeD);
+    const QVector<qint32> fixedParts = m_scene->netFixedParts();
+    // Relative displacements: the unknown is the pair's relative displacement.
+    const bool absolute = threeD || m_scene->netAbsoluteDisplacement();
+    const nyNetNodeTable& nodes = m_scene->m_netNodes;
+    const nyComplexNodeTable& table = m_scene->m_complexNodes;
+    auto inSolution = [p](int a) { return a >= 0 && a < p->m_size; };
+    // The unknown a node's value is read from: none on a fixed part or without unknown.
+    auto valued = [&](int n, int a) {
+        if (n < 0 || n >= nodes.size() || fixedParts.contains(nodes.at(n).m_part) ||
+            !inSolution(a))
+            return -1;
+        return a;
+    };
+    for (const qint32 c : calcNet->complexNodes()) {
+        if (c < 0 || c >= table.size())
+            continue;
+        const nyComplexNode& stack = table.at(c);
+        for (int i = 0; i + 1 < stack.m_nodes.size() && i < stack.m_pairs.size(); ++i) {
+            const int nodeA = stack.m_nodes.at(i);
+            const int nodeB = stack.m_nodes.at(i + 1);
+            const int a = unknownPosition(*calcNet, list, nodes, nodeA, threeD);
+            const int b = unknownPosition(*calcNet, list, nodes, nodeB, threeD);
+            GapTerm term;
+            term.complexNode = c;
+            term.pair = i;
+            if (absolute) {
+                term.plus = valued(nodeA, a);
+                term.minus = valued(nodeB, b);
+            } else if (inSolution(a)) {
+                term.minus = a;
+            } else if (inSolution(b)) {
+                term.minus = b;
+            }
+            terms << term;
+        }
+    }
+    return terms;
+}
+
+void nyQuadraticProblemSet::applyGapTerms(const QVector<GapTerm>& terms,
+                                          const std::vector<double>& x, nyComplexNodeTable& table)
+{
+    int done = -1;
+    nyComplexNode stack;
+    for (const GapTerm& term : terms) {
+        if (term.complexNode != done) {
+            if (done >= 0)
+                table.replace(done, stack);
+            done = term.complexNode;
+            stack = table.at(done);
+        }
+        nyNodePairGap& pair = stack.m_pairs[term.pair];
+        pair.gap = termGap(term, pair.initialGap, x);
+    }
+    if (done >= 0)
+        table.replace(done, stack);
+}
+
+QVector<QPair<qint32, qint32>> nyQuadraticProblemSet::initialGapSources(int net) const
+{
+    return collectContactPairs(net).sources;
+}
 
 void nyQuadraticProblemSet::resetSolutions()
 {
@@ -173,21 +266,11 @@ void nyQuadraticProblemSet::storeNetResults(int net, bool threeD)
     // 1. The unknowns (three per 3-D node in 3-D); contact forces start from zero.
     const QVector<qint32> list = calcNet->computedNodeIndices(threeD);
     const QVector<qint32> fixedParts = m_scene->netFixedParts();
-    const bool absolute = threeD || m_scene->netAbsoluteDisplacement();
     calcNet->clearContactForces();
     nyNetNodeTable& nodes = m_scene->m_netNodes;
     auto validNode = [&](int n) { return n >= 0 && n < nodes.size(); };
 
-    // The unknown position of a stacked node: in 2-D looked up by its id, part and sub-area,
-    // in 3-D its first position.
-    auto position = [&](int n) {
-        if (!validNode(n))
-            return -1;
-        if (threeD)
-            return int(list.indexOf(n));
-        const nyNetNode& node = nodes.at(n);
-        return calcNet->findNodeInList(list, node.m_id, node.m_part, node.m_subArea);
-    };
+    auto position = [&](int n) { return unknownPosition(*calcNet, list, nodes, n, threeD); };
     // The value of a node's unknown: 0 on a fixed part or without unknown.
     auto value = [&](int n, int a) {
         if (!validNode(n) || fixedParts.contains(nodes.at(n).m_part))
@@ -219,6 +302,8 @@ void nyQuadraticProblemSet::storeNetResults(int net, bool threeD)
     };
 
     // 2. Gaps and displacements, stack by stack.
+    const QVector<GapTerm> terms = gapTerms(net, threeD);
+    int nextTerm = 0;
     for (const qint32 c : calcNet->complexNodes()) {
         if (c < 0 || c >= m_scene->m_complexNodes.size())
             continue;
@@ -230,17 +315,9 @@ void nyQuadraticProblemSet::storeNetResults(int net, bool threeD)
             const int b = position(nodeB);
             const double xa = value(nodeA, a);
             const double xb = value(nodeB, b);
-            if (i < stack.m_pairs.size()) {
-                const double initial = double(stack.m_pairs.at(i).initialGap);
-                // Relative displacements: the unknown is the pair's relative displacement.
-                double gap = initial;
-                if (absolute)
-                    gap = initial + xa - xb;
-                else if (a >= 0 && a < p->m_size)
-                    gap = initial - entry(p->m_solution, a);
-                else if (b >= 0 && b < p->m_size)
-                    gap = initial - entry(p->m_solution, b);
-                stack.m_pairs[i].gap = snappedGap(gap);
+            if (i < stack.m_pairs.size() && nextTerm < terms.size()) {
+                nyNodePairGap& pair = stack.m_pairs[i];
+                pair.gap = termGap(terms.at(nextTerm++), pair.initialGap, p->m_solution);
             }
             setDisplacement(nodeA, a, xa);
             setDisplacement(nodeB, b, xb);

@@ -37,7 +37,7 @@ bool factorsPresent(const nyQuadraticProblem& T)
 void logFailure(int status)
 {
     if (status != nySTATUS_OK)
-        nyAppLog::appendLine("\nDid not converge");
+        nyAppLog::appendLine(solverFailureLine());
 }
 
 } // namespace
@@ -92,9 +92,7 @@ void nyQuadraticProblem::solveAsm(nyQuadraticProblem* primal, nyQuadraticProblem
 
     QString line;
     logSolverThreads(line);
-    line =
-        QString("\n ASM type:") + solverFormTag(m_dual != 0, m_relative != 0) +
-        QString::asprintf(" | size: %5i | cnum: %5i | nact: %5i | time: %lf s", n, cnum, q, time);
+    line = asmSummaryLine(solverFormTag(m_dual != 0, m_relative != 0), n, cnum, q, time);
     nyAppLog::appendLine(line);
     logFailure(m_status);
 }

@@ -94,5 +94,5 @@ void nyQuadraticProblem::solveIpm(nyQuadraticProblem* primal, nyQuadraticProblem
         "\nIPM case -- gap:" + caseText;
     nyAppLog::appendLine(line);
     if (m_status == nySTATUS_IPM_NOT_CONVERGED || m_status == nySTATUS_NOT_FINITE)
-        nyAppLog::appendLine("\nDid not converge");
+        nyAppLog::appendLine(solverFailureLine());
 }

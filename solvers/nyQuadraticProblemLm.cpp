@@ -61,5 +61,5 @@ void nyQuadraticProblem::solveLm(nyQuadraticProblem* primal, nyQuadraticProblem*
            "\n LM case -- gap:";
     nyAppLog::appendLine(line);
     if (m_status == nySTATUS_LM_FAILED || m_status == nySTATUS_NOT_FINITE)
-        nyAppLog::appendLine("\nDid not converge");
+        nyAppLog::appendLine(solverFailureLine());
 }

@@ -90,13 +90,30 @@ const char* solverFormTag(bool dual, bool relative)
     return relative ? "R" : "P";
 }
 
+QString solverThreadsLine(int threads)
+{
+    return QString::asprintf("\n--PARALLEL--%i", threads) + "  " +
+           QTime::currentTime().toString("hh:mm:ss");
+}
+
+QString asmSummaryLine(const char* formTag, int size, int constraints, int active, double seconds)
+{
+    return QString("\n ASM type:") + formTag +
+           QString::asprintf(" | size: %5i | cnum: %5i | nact: %5i | time: %lf s", size,
+                             constraints, active, seconds);
+}
+
+QString solverFailureLine()
+{
+    return QStringLiteral("\nDid not converge");
+}
+
 void formatSolverThreads(QString& text)
 {
 #pragma omp parallel
     {
 #pragma omp single
-        text = QString::asprintf("\n--PARALLEL--%i", omp_get_num_threads()) + "  " +
-               QTime::currentTime().toString("hh:mm:ss");
+        text = solverThreadsLine(omp_get_num_threads());
     }
 }
 

@@ -60,8 +60,18 @@ QString solveStatusWarningText();
 // "D" for a dual problem, else "R" for a relative one, else "P".
 const char* solverFormTag(bool dual, bool relative);
 
+// "\n--PARALLEL--" + threads + two blanks + local time "hh:mm:ss": the solve's first log line.
+QString solverThreadsLine(int threads);
+
+// The active-set method's summary line: "\n ASM type:" + form tag + size, constraint count,
+// active count and solver time.
+QString asmSummaryLine(const char* formTag, int size, int constraints, int active, double seconds);
+
+// The line logged after a solve that ended with a failed status.
+QString solverFailureLine();
+
 // Opens one OpenMP parallel region with the current thread count, in which a single thread
-// sets text to "\n--PARALLEL--" + thread count + two blanks + local time "hh:mm:ss".
+// sets text to solverThreadsLine of the region's thread count.
 void formatSolverThreads(QString& text);
 
 // formatSolverThreads, then appends text to the application log as one line. The driver

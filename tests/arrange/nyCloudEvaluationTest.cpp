@@ -324,33 +324,161 @@ TEST_F(nyCloudEvaluationTest, StopBetweenBatchesKeepsTheBatchesDone)
     }
 }
 
-// With the solvers (the tiny project's real solve) the arrangement over a cloud gives the same
-// holes, log and code whatever the thread count.
+// With the solvers (the tiny project's real solve), members solved in parallel on their own
+// copies: the arrangements over a cloud give the same holes, log (the solvers' lines among it),
+// boxes and code whatever the thread count.
 TEST_F(nyCloudEvaluationTest, RealSolveOverACloudIsIdenticalWithOneAndFourThreads)
 {
     nyMultinet::setSolveHook(nullptr);
-    nyArrangeOutcome outcome[2];
-    const int threads[2] = {1, 4};
-    for (int t = 0; t < 2; ++t) {
-        nyCloudEvaluation::setThreadCount(threads[t]);
-        open({0.10, 0.30, 0.15, 0.25, 0.12}, {}, 0.05);
-        const QString folder = writeCloud({{0.10f, 0.30f, 0.15f, 0.25f, 0.12f},
-                                           {0.10f, 0.12f, 0.15f, 0.35f, 0.12f},
-                                           {0.30f, 0.12f, 0.15f, 0.25f, 0.12f}});
-        m_dialogs.m_shown.clear();
-        m_stack.clear();
-        const int offset = logText().size();
-        outcome[t].code = m_scene->startArrangeByNumber(false, 2, 15.0f, 2, 1, -1.0f, true, folder);
-        outcome[t].holes = installedHoles();
-        outcome[t].log = logSince(offset);
-        outcome[t].boxes = boxes();
+    struct Case
+    {
+        const char* name;
+        std::function<int(nyNetScene*, const QString&)> run;
+        int code;
+        QVector<int> holes;
+    };
+    const QVector<Case> cases = {
+        {"by number, constant radius",
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByNumber(false, 2, 15.0f, 2, 1, -1.0f, true, f);
+         },
+         ARRANGE_BY_NUMBER_DONE, QVector<int>({2, 3})},
+        {"greedy by number",
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByNumber(false, 3, 100.0f, 0, 0, -1.0f, true, f);
+         },
+         -1, QVector<int>()},
+        {"by gap",
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByGap(false, 0.2f, 15.0f, 3, 1, true, f);
+         },
+         -1, QVector<int>()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nyArrangeOutcome outcome[2];
+        const int threads[2] = {1, 4};
+        for (int t = 0; t < 2; ++t) {
+            nyCloudEvaluation::setThreadCount(threads[t]);
+            open({0.10, 0.30, 0.15, 0.25, 0.12}, {}, 0.05);
+            const QString folder = writeCloud({{0.10f, 0.30f, 0.15f, 0.25f, 0.12f},
+                                               {0.10f, 0.12f, 0.15f, 0.35f, 0.12f},
+                                               {0.30f, 0.12f, 0.15f, 0.25f, 0.12f},
+                                               {0.20f, 0.12f, 0.35f, 0.25f, 0.12f},
+                                               {0.10f, 0.22f, 0.15f, 0.15f, 0.32f},
+                                               {0.12f, 0.12f, 0.25f, 0.25f, 0.12f}});
+            m_dialogs.m_shown.clear();
+            m_stack.clear();
+            // The real solve itself runs in parallel, not only the hook.
+            EXPECT_EQ(nyCloudEvaluation::runsInParallel(m_scene.get()), threads[t] > 1);
+            const int offset = logText().size();
+            outcome[t].code = c.run(m_scene.get(), folder);
+            outcome[t].holes = installedHoles();
+            outcome[t].log = logSince(offset);
+            outcome[t].boxes = boxes();
+        }
+        if (c.code >= 0)
+            EXPECT_EQ(outcome[0].code, c.code);
+        if (!c.holes.isEmpty())
+            EXPECT_EQ(outcome[0].holes, c.holes);
+        EXPECT_FALSE(outcome[0].holes.isEmpty());
+        EXPECT_TRUE(outcome[0].log.contains("ASM type:"));
+        EXPECT_EQ(outcome[1].code, outcome[0].code);
+        EXPECT_EQ(outcome[1].holes, outcome[0].holes);
+        EXPECT_EQ(outcome[1].log.toStdString(), outcome[0].log.toStdString());
+        EXPECT_EQ(outcome[1].boxes, outcome[0].boxes);
     }
-    EXPECT_EQ(outcome[0].code, ARRANGE_BY_NUMBER_DONE);
-    EXPECT_EQ(outcome[0].holes, QVector<int>({1, 3}));
-    EXPECT_EQ(outcome[1].code, outcome[0].code);
-    EXPECT_EQ(outcome[1].holes, outcome[0].holes);
-    EXPECT_EQ(outcome[1].log.toStdString(), outcome[0].log.toStdString());
-    EXPECT_EQ(outcome[1].boxes, outcome[0].boxes);
+}
+
+// With the solvers, one evaluation in parallel reads the same per member and leaves the
+// model's initial and computed gaps, hole gaps, largest gap, displacements and solver log as
+// the serial one; likewise when a middle member is unreadable.
+TEST_F(nyCloudEvaluationTest, RealSolveEvaluationLeavesTheModelAsSerially)
+{
+    nyMultinet::setSolveHook(nullptr);
+    for (const bool spoilt : {false, true}) {
+        SCOPED_TRACE(spoilt ? "unreadable member d" : "all members");
+        struct Left
+        {
+            nyCloudStatus status = nyCloudStatus::NoFiles;
+            int failed = -1;
+            QVector<float> reads;
+            QVector<int> holes;
+            nyComplexNodeTable nodes;
+            QVector<nyV3d> displacements;
+            QVector<float> holeGaps;
+            float maxGap = 0.0f;
+            QString log;
+            QStringList boxes;
+        };
+        Left left[2];
+        const int threads[2] = {1, 4};
+        for (int t = 0; t < 2; ++t) {
+            nyCloudEvaluation::setThreadCount(threads[t]);
+            open({0.10, 0.30, 0.15, 0.25, 0.12}, {2}, 0.05);
+            const QString folder = writeCloud({{0.10f, 0.30f, 0.15f, 0.25f, 0.12f},
+                                               {0.10f, 0.12f, 0.15f, 0.35f, 0.12f},
+                                               {0.30f, 0.12f, 0.15f, 0.25f, 0.12f},
+                                               {0.20f, 0.12f, 0.35f, 0.25f, 0.12f},
+                                               {0.10f, 0.22f, 0.15f, 0.15f, 0.32f}});
+            if (spoilt)
+                m_dir.write("cloud/d.bin", "broken");
+            m_dialogs.m_shown.clear();
+            EXPECT_EQ(nyCloudEvaluation::runsInParallel(m_scene.get()), threads[t] > 1);
+            nyArrangeTask task;
+            collectCandidateHoles(false, m_scene.get(), task);
+            const candidateMask mask(task.candidates.size(), -1);
+            nyCloudRequest request;
+            request.candidates = &task.candidates;
+            request.markers = &mask;
+            request.percentBound = 0.1f;
+            const int offset = logText().size();
+            const nyCloudEvaluation cloud = nyCloudEvaluation::run(m_scene.get(), folder, request);
+            left[t].status = cloud.status;
+            left[t].failed = cloud.failedFile;
+            for (const nyCloudMemberResult& r : cloud.members) {
+                left[t].reads << r.maxGap << r.percent << r.holeGap;
+                left[t].holes << r.hole;
+            }
+            left[t].nodes = m_scene->m_complexNodes;
+            for (int i = 0; i < m_scene->m_netNodes.size(); ++i)
+                left[t].displacements << m_scene->m_netNodes.at(i).m_displacement;
+            for (const nyHoleTerm* hole : m_scene->m_holes)
+                left[t].holeGaps << hole->gap;
+            left[t].maxGap = m_scene->m_maxComputedGap;
+            left[t].log = logSince(offset);
+            left[t].boxes = boxes();
+            EXPECT_FALSE(m_scene->m_needsComputation);
+        }
+        EXPECT_EQ(left[0].status, spoilt ? nyCloudStatus::Unreadable : nyCloudStatus::Done);
+        EXPECT_EQ(left[0].holes.size(), spoilt ? 3 : 5);
+        // The members do differ: their largest gaps are not all one.
+        EXPECT_GT(left[0].reads.size(), 3);
+        EXPECT_EQ(left[1].status, left[0].status);
+        EXPECT_EQ(left[1].failed, left[0].failed);
+        EXPECT_EQ(left[1].reads, left[0].reads);
+        EXPECT_EQ(left[1].holes, left[0].holes);
+        EXPECT_EQ(left[1].holeGaps, left[0].holeGaps);
+        EXPECT_EQ(left[1].maxGap, left[0].maxGap);
+        EXPECT_EQ(left[1].log.toStdString(), left[0].log.toStdString());
+        EXPECT_EQ(left[1].boxes, left[0].boxes);
+        ASSERT_EQ(left[1].displacements.size(), left[0].displacements.size());
+        for (int i = 0; i < left[0].displacements.size(); ++i) {
+            EXPECT_EQ(left[1].displacements[i].x, left[0].displacements[i].x);
+            EXPECT_EQ(left[1].displacements[i].y, left[0].displacements[i].y);
+            EXPECT_EQ(left[1].displacements[i].z, left[0].displacements[i].z);
+        }
+        ASSERT_EQ(left[1].nodes.size(), left[0].nodes.size());
+        for (int i = 0; i < left[0].nodes.size(); ++i) {
+            const nyComplexNode& a = left[0].nodes.at(i);
+            const nyComplexNode& b = left[1].nodes.at(i);
+            ASSERT_EQ(a.m_pairs.size(), b.m_pairs.size());
+            for (int k = 0; k < a.m_pairs.size(); ++k) {
+                EXPECT_EQ(b.m_pairs[k].initialGap, a.m_pairs[k].initialGap);
+                EXPECT_EQ(b.m_pairs[k].gap, a.m_pairs[k].gap);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -17,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,7 +126,48 @@ bool rescaleBinaryStiffness(const QString& path, double from, double to)
     return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
+// Overwrites the bytes of the file after its first 64 in place and gives it back its
+// modification time, so that only its content differs from what was read before.
+bool spoilKeepingStamp(const QString& path)
+{
+    struct stat before;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &before) != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.size() <= 64)
+        return false;
+    for (int i = 64; i < bytes.size(); ++i)
+        bytes[i] = char(0x40);
+    if (!file.seek(0) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+}
+
 } // namespace
+
+TEST_F(NetCalculateGuardsTest, FirstCalculateUsesTheFactorsOpeningRead)
+{
+    nyTestProjectLayout l = layout(1);
+    l.holes = {QPoint(1, 1)};
+    l.fastenedHoles = {0};
+    const nyTestProject project = write(l, "project");
+    ASSERT_EQ(open(project), 0);
+    // The second opening reads the factors from the cache files.
+    ASSERT_EQ(open(project), 0);
+    // Their content changes behind the files' stamps: a first Calculate that read them again
+    // would solve with these bytes.
+    ASSERT_TRUE(spoilKeepingStamp(m_dir.file("calc_tmp/_init_chol_0_")));
+    ASSERT_TRUE(spoilKeepingStamp(m_dir.file("calc_tmp/_init_ichol_0_")));
+    ASSERT_TRUE(calculate());
+    EXPECT_NEAR(displacement(0, 0, 1, 1), -0.05, 1e-6);
+    EXPECT_NEAR(displacement(0, 1, 1, 1), 0.05, 1e-6);
+}
 
 TEST_F(NetCalculateGuardsTest, BaseNetResultsSurviveAFurtherNetCalculate)
 {

@@ -11,8 +11,9 @@ TEST(MatrixStore, LargeBlocksAreAlignedAndValuesSurviveConversions)
 {
     for (const int n : {3, 1200}) {
         nyDenseMatrix m(n, n);
-        if (n == 1200)
+        if (n == 1200) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(m.data.data()) % (2u << 20), 0u);
+        }
         for (size_t k = 0; k < m.data.size(); ++k)
             m.data[k] = double(k) * 0.5;
 
