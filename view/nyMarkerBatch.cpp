@@ -2,6 +2,9 @@
 
 #include <QOpenGLContext>
 #include <QMatrix4x4>
+#include <QOpenGLFunctions>
+#include <QVector4D>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
 
 #include <GL/gl.h>
@@ -22,6 +25,7 @@ constexpr int STRIDE = 6;
 constexpr int DISC_STRIDE = 5;
 
 bool g_shadedAllowed = true;
+bool g_onePassAllowed = true;
 
 // Each corner moves from the centre, in the eye plane, far enough that the quad covers the
 // sphere's outline: under perspective the outline's far edge lies r / cos(theta + alpha) from
@@ -87,6 +91,10 @@ void main()
 // vertex (directional light 0, the material, the scene ambient, an infinite viewer); the
 // far side's normal is turned to the viewer (normalSign -1) under two-sided lighting. Writes
 // the hit's own depth.
+//
+// With BOTH_SIDES one fragment gives what the far side drawn first and the near side blended
+// over it give (premultiplied, for a blend of one and one minus the source alpha): the far
+// side counts where it lies in front of the scene's depth as copied before the markers.
 const char* const DISC_FRAGMENT_SHADER = R"(
 uniform float rootSign;
 uniform float normalSign;
@@ -97,25 +105,57 @@ varying vec4 clipRay;
 #ifdef SPECULAR
 varying vec2 halfTerms;
 #endif
+#ifdef BOTH_SIDES
+uniform sampler2D sceneDepth;
+uniform vec4 viewportScale;
+#endif
+
+vec3 lit(float t, float sign)
+{
+    float diffuse = max(sign * (terms.y + t * terms.z), 0.0);
+    vec4 color = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
+                 diffuse * gl_FrontLightProduct[0].diffuse;
+#ifdef SPECULAR
+    float h = max(sign * (halfTerms.x + t * halfTerms.y), 0.0);
+    if (diffuse > 0.0 && h > 0.0)
+        color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
+#endif
+    return clamp(color.rgb, 0.0, 1.0);
+}
+
+float depthAt(float t)
+{
+    vec2 clip = clipRay.xy + t * clipRay.zw;
+    return 0.5 * (gl_DepthRange.diff * (clip.x / clip.y) + gl_DepthRange.near +
+                  gl_DepthRange.far);
+}
+
 void main()
 {
     float a = dot(along, along);
     float disc = a - dot(across, across);
     if (disc < 0.0)
         discard;
+#ifdef BOTH_SIDES
+    float root = sqrt(disc);
+    float tNear = (-root - terms.x) / a;
+    float tFar = (root - terms.x) / a;
+    float alpha = gl_FrontMaterial.diffuse.a;
+    vec3 color = alpha * lit(tNear, 1.0);
+    float cover = alpha;
+    float scene = texture2D(sceneDepth, (gl_FragCoord.xy - viewportScale.xy) * viewportScale.zw).r;
+    if (depthAt(tFar) < scene) {
+        float through = (1.0 - alpha) * alpha;
+        color += through * lit(tFar, normalSign);
+        cover += through;
+    }
+    gl_FragColor = vec4(color, cover);
+    gl_FragDepth = depthAt(tNear);
+#else
     float t = (rootSign * sqrt(disc) - terms.x) / a;
-    float diffuse = max(normalSign * (terms.y + t * terms.z), 0.0);
-    vec4 color = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
-                 diffuse * gl_FrontLightProduct[0].diffuse;
-#ifdef SPECULAR
-    float h = max(normalSign * (halfTerms.x + t * halfTerms.y), 0.0);
-    if (diffuse > 0.0 && h > 0.0)
-        color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
+    gl_FragColor = vec4(lit(t, normalSign), gl_FrontMaterial.diffuse.a);
+    gl_FragDepth = depthAt(t);
 #endif
-    gl_FragColor = vec4(clamp(color.rgb, 0.0, 1.0), gl_FrontMaterial.diffuse.a);
-    vec2 clip = clipRay.xy + t * clipRay.zw;
-    gl_FragDepth = 0.5 * (gl_DepthRange.diff * (clip.x / clip.y) + gl_DepthRange.near +
-                          gl_DepthRange.far);
 }
 )";
 
@@ -127,6 +167,13 @@ nyMarkerBatch::~nyMarkerBatch()
 {
     // Buffer objects left without a current context are freed with their context.
     release();
+    if (QOpenGLContext* context = QOpenGLContext::currentContext();
+        context && context == m_depthContext) {
+        if (m_depthFramebuffer)
+            context->extraFunctions()->glDeleteFramebuffers(1, &m_depthFramebuffer);
+        if (m_depthTexture)
+            glDeleteTextures(1, &m_depthTexture);
+    }
 }
 
 bool nyMarkerBatch::canStandFor(const nyGlSphere& look)
@@ -308,26 +355,123 @@ void nyMarkerBatch::setShadedAllowed(bool allowed)
     g_shadedAllowed = allowed;
 }
 
-QOpenGLShaderProgram* nyMarkerBatch::program(bool specular)
+void nyMarkerBatch::setOnePassAllowed(bool allowed)
 {
-    std::unique_ptr<QOpenGLShaderProgram>& made = m_programs[specular ? 1 : 0];
+    g_onePassAllowed = allowed;
+}
+
+QOpenGLShaderProgram* nyMarkerBatch::program(bool specular, bool bothSides)
+{
+    std::unique_ptr<QOpenGLShaderProgram>& made =
+        m_programs[(specular ? 1 : 0) + (bothSides ? 2 : 0)];
     if (made)
         return made.get();
     if (m_programFailed || !QOpenGLContext::currentContext())
         return nullptr;
     // Without a specular light the lighting needs no power: a form of its own.
-    const QByteArray head = specular ? "#version 120\n#define SPECULAR\n" : "#version 120\n";
+    QByteArray head = "#version 120\n";
+    if (specular)
+        head += "#define SPECULAR\n";
+    if (bothSides)
+        head += "#define BOTH_SIDES\n";
     auto linked = std::make_unique<QOpenGLShaderProgram>();
     if (!linked->addShaderFromSourceCode(QOpenGLShader::Vertex, head + DISC_VERTEX_SHADER) ||
         !linked->addShaderFromSourceCode(QOpenGLShader::Fragment, head + DISC_FRAGMENT_SHADER) ||
         !linked->link()) {
-        // Never tried again in this context: the mesh serves.
-        m_programFailed = true;
+        // Never tried again in this context: the mesh serves (or, for both sides at once,
+        // two passes do).
+        if (bothSides)
+            m_depthCopyFailed = true;
+        else
+            m_programFailed = true;
         return nullptr;
     }
     made = std::move(linked);
     return made.get();
 }
+
+bool nyMarkerBatch::copySceneDepth(const int* viewport)
+{
+    QOpenGLContext* const context = QOpenGLContext::currentContext();
+    if (!g_onePassAllowed || m_depthCopyFailed || !context)
+        return false;
+    if (context->format().majorVersion() < 3) {
+        m_depthCopyFailed = true;
+        return false;
+    }
+    // The copy's format must be the depth buffer's own for a blit.
+    GLint depthBits = 0, stencilBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (depthBits != 24 || (stencilBits != 0 && stencilBits != 8)) {
+        m_depthCopyFailed = true;
+        return false;
+    }
+    QOpenGLExtraFunctions* const f = context->extraFunctions();
+    const int width = viewport[2], height = viewport[3];
+    if (width <= 0 || height <= 0)
+        return false;
+    GLint drawFramebuffer = 0, readFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    if (m_depthContext && m_depthContext != context) {
+        // Made in another context: not ours to use or free here.
+        m_depthCopyFailed = true;
+        return false;
+    }
+    m_depthContext = context;
+    if (!m_depthTexture || width != m_depthWidth || height != m_depthHeight ||
+        stencilBits != m_depthStencilBits) {
+        if (!m_depthTexture)
+            glGenTextures(1, &m_depthTexture);
+        if (!m_depthFramebuffer)
+            f->glGenFramebuffers(1, &m_depthFramebuffer);
+        GLint boundTexture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+        glBindTexture(GL_TEXTURE_2D, m_depthTexture);
+        if (stencilBits == 8)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0,
+                         GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0,
+                         GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_depthFramebuffer);
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER,
+                                  stencilBits == 8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                   : GL_DEPTH_ATTACHMENT,
+                                  GL_TEXTURE_2D, m_depthTexture, 0);
+        const GLenum none = GL_NONE;
+        f->glDrawBuffers(1, &none);
+        const bool complete =
+            f->glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
+        if (!complete) {
+            m_depthCopyFailed = true;
+            return false;
+        }
+        m_depthWidth = width;
+        m_depthHeight = height;
+        m_depthStencilBits = stencilBits;
+    }
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(drawFramebuffer));
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_depthFramebuffer);
+    f->glBlitFramebuffer(viewport[0], viewport[1], viewport[0] + width, viewport[1] + height, 0,
+                         0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+    if (glGetError() != GL_NO_ERROR) {
+        m_depthCopyFailed = true;
+        return false;
+    }
+    return true;
+}
+
 
 void nyMarkerBatch::updateDiscs(const QVector<nyV3d>& centres, quint64 key)
 {
@@ -373,7 +517,7 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     bool specular = false;
     for (int i = 0; i < 3; ++i)
         specular = specular || (lightSpecular[i] != 0.0f && look.m_specular[i] != 0.0f);
-    QOpenGLShaderProgram* const shader = program(specular);
+    QOpenGLShaderProgram* shader = program(specular, false);
     if (!shader)
         return false;
     updateDiscs(centres, key);
@@ -439,13 +583,50 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     // lets them, they show through the near sides drawn over them. Behind an opaque near
     // side they never show.
     const GLsizei count = GLsizei(4 * centres.size());
-    if (farSide && !(nearSide && look.m_ambientDiffuse[3] >= 1.0f)) {
+    // Both sides of translucent markers at once, where the depth test and the blending are
+    // the view's usual ones and the scene's depth can be copied: half the fragments.
+    const float alpha = look.m_ambientDiffuse[3];
+    GLint depthFunction = GL_LESS, blendSource = GL_ONE, blendDestination = GL_ZERO;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+    glGetIntegerv(GL_BLEND_SRC, &blendSource);
+    glGetIntegerv(GL_BLEND_DST, &blendDestination);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    QOpenGLShaderProgram* bothSides = nullptr;
+    if (farSide && nearSide && alpha < 1.0f && glIsEnabled(GL_DEPTH_TEST) &&
+        depthFunction == GL_LESS && glIsEnabled(GL_BLEND) && blendSource == GL_SRC_ALPHA &&
+        blendDestination == GL_ONE_MINUS_SRC_ALPHA && viewport[2] > 0 && viewport[3] > 0)
+        bothSides = program(specular, true);
+    m_lastOnePass = bothSides && copySceneDepth(viewport);
+    if (m_lastOnePass) {
+        shader->release();
+        bothSides->bind();
+        bothSides->setUniformValue("radius", radius);
+        bothSides->setUniformValue("perspective", perspective);
+        bothSides->setUniformValue("viewpoint", viewpoint);
+        bothSides->setUniformValue("normalSign", twoSided ? -1.0f : 1.0f);
+        bothSides->setUniformValue("sceneDepth", 1);
+        bothSides->setUniformValue(
+            "viewportScale", QVector4D(float(viewport[0]), float(viewport[1]),
+                                       1.0f / float(viewport[2]), 1.0f / float(viewport[3])));
+        QOpenGLFunctions* const f = QOpenGLContext::currentContext()->functions();
+        f->glActiveTexture(GL_TEXTURE1);
+        GLint boundTexture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+        glBindTexture(GL_TEXTURE_2D, m_depthTexture);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_QUADS, 0, count);
+        glBlendFunc(GLenum(blendSource), GLenum(blendDestination));
+        glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+        f->glActiveTexture(GL_TEXTURE0);
+        shader = bothSides;
+    } else if (farSide && !(nearSide && alpha >= 1.0f)) {
         shader->setUniformValue("rootSign", 1.0f);
         // The inner side's normal faces the viewer only with two-sided lighting.
         shader->setUniformValue("normalSign", twoSided ? -1.0f : 1.0f);
         glDrawArrays(GL_QUADS, 0, count);
     }
-    if (nearSide) {
+    if (nearSide && shader != bothSides) {
         shader->setUniformValue("rootSign", -1.0f);
         shader->setUniformValue("normalSign", 1.0f);
         glDrawArrays(GL_QUADS, 0, count);

@@ -155,8 +155,8 @@ TEST_F(NetNodeMarkers, BatchIsRebuiltOnlyOnChange)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// The discs switch multisampling off only while they draw, and leave a positional light to
-// the mesh (they are lit by a directional one): the marker still shows.
+// The discs switch multisampling off and change the blending only while they draw, and leave
+// a positional light to the mesh (they are lit by a directional one): the marker still shows.
 TEST_F(NetNodeMarkers, ShadedDrawKeepsTheStateAndLeavesPositionalLightsToTheMesh)
 {
     addNode(0, {0.0f, -4.0f, 3.0f});
@@ -167,6 +167,11 @@ TEST_F(NetNodeMarkers, ShadedDrawKeepsTheStateAndLeavesPositionalLightsToTheMesh
         multisample ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
         ASSERT_TRUE(batch.drawShaded(centres, 1, 1.0f, *scene->m_ballMarker));
         EXPECT_EQ(bool(glIsEnabled(GL_MULTISAMPLE)), multisample);
+        GLint source = 0, destination = 0;
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+        EXPECT_EQ(source, GL_SRC_ALPHA);
+        EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
     }
     glEnable(GL_MULTISAMPLE);
 
@@ -363,4 +368,21 @@ TEST_F(NetNodeMarkers, ShadedMarkersCutAPartSurfaceAsTheMeshDoes)
         const QColor alone(shadedNear.pixel(x, 100)), through(shaded.pixel(x, 100));
         EXPECT_GT(through.red(), alone.red() + 10) << x;
     }
+
+    // Drawn in one pass over a copy of the scene's depth, a marker alone looks as the far
+    // sides drawn first and the near sides over them do.
+    nyMarkerBatch::setOnePassAllowed(false);
+    const QImage twoPasses = view->grabFrame();
+    nyMarkerBatch::setOnePassAllowed(true);
+    EXPECT_EQ(differingPixels(shaded, twoPasses, 2), 0);
+    // (and the one pass is what this context draws)
+    view->makeCurrent();
+    nyMarkerBatch batch;
+    ASSERT_TRUE(batch.drawShaded({{0.0f, 0.0f, 0.0f}}, 1, 3.0f, *scene->m_ballMarker));
+    EXPECT_TRUE(batch.lastDrawWasOnePass());
+    nyMarkerBatch::setOnePassAllowed(false);
+    ASSERT_TRUE(batch.drawShaded({{0.0f, 0.0f, 0.0f}}, 1, 3.0f, *scene->m_ballMarker));
+    nyMarkerBatch::setOnePassAllowed(true);
+    EXPECT_FALSE(batch.lastDrawWasOnePass());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
