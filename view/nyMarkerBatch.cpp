@@ -1,11 +1,11 @@
 #include "view/nyMarkerBatch.h"
 
-#include <QOpenGLContext>
 #include <QMatrix4x4>
-#include <QOpenGLFunctions>
-#include <QVector4D>
+#include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
+#include <QVector4D>
 
 #include <GL/gl.h>
 

@@ -57,9 +57,10 @@ public:
     // Makes the shaded discs stand at the centres (rebuilt only when key or the count differ
     // from the last build) and draws them with look's material, lighting and culling, at the
     // given radius; false, with nothing drawn, when the context cannot run the shader or light
-    // 0 is positional, so that the caller draws the mesh instead. A translucent marker drawn without culling shows its
-    // inner far side through its near side, as a closed translucent sphere drawn far faces
-    // first does; with back faces culled only the near side is drawn.
+    // 0 is positional, so that the caller draws the mesh instead. A translucent marker drawn
+    // without culling shows its inner far side through its near side, as a closed translucent
+    // sphere drawn far faces first does; with back faces culled only the near side is drawn.
+    // Both sides are drawn in one pass where the scene's depth can be copied.
     bool drawShaded(const QVector<nyV3d>& centres, quint64 key, float radius,
                     const nyGlSphere& look);
     // Off: drawShaded draws nothing and says false in every batch, so the mesh is drawn
@@ -79,7 +80,8 @@ public:
 
 private:
     void release();
-    // The disc shader, with or without the specular term; null where it cannot run.
+    // The disc shader, with or without the specular term, for one side per pass or both at
+    // once; null where it cannot run.
     QOpenGLShaderProgram* program(bool specular, bool bothSides);
     // Copies the depth buffer under the viewport into m_depthTexture; false where it cannot.
     bool copySceneDepth(const int* viewport);
