@@ -367,6 +367,11 @@ int main(int argc, char** argv)
     nyMarkerBatch::setShadedAllowed(false);
     timeFrames("large scene, net-node markers as one mesh", view, *large, frames);
     nyMarkerBatch::setShadedAllowed(true);
+    // The translucent discs in two passes, far sides then near sides (where the scene's depth
+    // cannot be copied).
+    nyMarkerBatch::setOnePassAllowed(false);
+    timeFrames("large scene, net-node discs in two passes", view, *large, frames);
+    nyMarkerBatch::setOnePassAllowed(true);
     // The net-node markers drawn one by one (the shared sphere moved to every node, as before
     // they were batched): a model matrix the batch cannot bake in forces that path.
     if (large->m_ballMarker) {

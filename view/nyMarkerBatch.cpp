@@ -1,8 +1,11 @@
 #include "view/nyMarkerBatch.h"
 
-#include <QOpenGLContext>
 #include <QMatrix4x4>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
+#include <QVector4D>
 
 #include <GL/gl.h>
 
@@ -22,25 +25,39 @@ constexpr int STRIDE = 6;
 constexpr int DISC_STRIDE = 5;
 
 bool g_shadedAllowed = true;
+bool g_onePassAllowed = true;
 
 // Each corner moves from the centre, in the eye plane, far enough that the quad covers the
 // sphere's outline: under perspective the outline's far edge lies r / cos(theta + alpha) from
 // the centre in that plane (theta: the centre's angle off the view axis as seen from the
 // viewpoint, the centre of projection in eye space; alpha: the half angle the sphere
 // subtends).
+//
+// The line of sight through a corner is origin + t * dir (eye space; from the viewpoint
+// under perspective, along -z from the eye plane otherwise). In units of the radius, with
+// o = (origin - centre) / r and d = dir / r, the point o + t d is on the sphere where
+// |o + t d| = 1, and it is then the sphere's unit normal there. Everything the fragments need
+// is affine in the position on the quad (o or d is constant on it), so it is interpolated
+// exactly and the fragment work is a square root, a division and a few products: the
+// quadratic's terms (b = o.d, and |o x d|^2 in place of b^2 - |d|^2 (|o|^2 - 1), which
+// loses no digits to cancellation), the normal's product with the light direction (and the
+// half vector) and the clip depth and w, each as a value at t = 0 and a rate per t.
 const char* const DISC_VERTEX_SHADER = R"(
-#version 120
 uniform float radius;
 uniform bool perspective;
 uniform vec3 viewpoint;
-varying vec3 centreEye;
-varying vec3 pointEye;
-varying float radiusEye;
+varying vec3 along;
+varying vec3 across;
+varying vec3 terms;
+varying vec4 clipRay;
+#ifdef SPECULAR
+varying vec2 halfTerms;
+#endif
 void main()
 {
     vec4 c = gl_ModelViewMatrix * gl_Vertex;
-    centreEye = c.xyz / c.w;
-    radiusEye = radius * length(gl_ModelViewMatrix[0].xyz);
+    vec3 centreEye = c.xyz / c.w;
+    float radiusEye = radius * length(gl_ModelViewMatrix[0].xyz);
     float spread = 1.0;
     if (perspective) {
         vec3 line = centreEye - viewpoint;
@@ -49,62 +66,96 @@ void main()
         float alpha = asin(clamp(radiusEye / max(d, 1e-20), 0.0, 1.0));
         spread = 1.0 / max(cos(min(theta + alpha, 1.5)), 0.07);
     }
-    pointEye = centreEye + vec3(gl_MultiTexCoord0.xy * (1.02 * spread * radiusEye), 0.0);
+    vec3 pointEye = centreEye + vec3(gl_MultiTexCoord0.xy * (1.02 * spread * radiusEye), 0.0);
     gl_Position = gl_ProjectionMatrix * vec4(pointEye, 1.0);
+
+    vec3 origin = perspective ? viewpoint : vec3(pointEye.xy, 0.0);
+    vec3 dir = perspective ? pointEye - viewpoint : vec3(0.0, 0.0, -1.0);
+    float inverse = 1.0 / radiusEye;
+    vec3 o = (origin - centreEye) * inverse;
+    along = dir * inverse;
+    across = cross(o, along);
+    vec3 toLight = normalize(gl_LightSource[0].position.xyz);
+    terms = vec3(dot(o, along), dot(o, toLight), dot(along, toLight));
+    vec4 clipOrigin = gl_ProjectionMatrix * vec4(origin, 1.0);
+    vec4 clipDir = gl_ProjectionMatrix * vec4(dir, 0.0);
+    clipRay = vec4(clipOrigin.zw, clipDir.zw);
+#ifdef SPECULAR
+    vec3 halfway = normalize(toLight + vec3(0.0, 0.0, 1.0));
+    halfTerms = vec2(dot(o, halfway), dot(along, halfway));
+#endif
 }
 )";
 
-// Traces the fragment's line of sight against the sphere and lights the near hit or the
-// inner far side (side 0 or 1) as the fixed pipeline lights a vertex (light 0, the material,
-// the scene ambient, an infinite viewer), at the hit's own depth.
+// Lights the near hit or the inner far side (rootSign -1 or 1) as the fixed pipeline lights a
+// vertex (directional light 0, the material, the scene ambient, an infinite viewer); the
+// far side's normal is turned to the viewer (normalSign -1) under two-sided lighting. Writes
+// the hit's own depth.
+//
+// With BOTH_SIDES one fragment gives what the far side drawn first and the near side blended
+// over it give (premultiplied, for a blend of one and one minus the source alpha): the far
+// side counts where it lies in front of the scene's depth as copied before the markers.
 const char* const DISC_FRAGMENT_SHADER = R"(
-#version 120
-uniform bool perspective;
-uniform vec3 viewpoint;
-uniform int side;
-uniform bool twoSided;
-varying vec3 centreEye;
-varying vec3 pointEye;
-varying float radiusEye;
+uniform float rootSign;
+uniform float normalSign;
+varying vec3 along;
+varying vec3 across;
+varying vec3 terms;
+varying vec4 clipRay;
+#ifdef SPECULAR
+varying vec2 halfTerms;
+#endif
+#ifdef BOTH_SIDES
+uniform sampler2D sceneDepth;
+uniform vec4 viewportScale;
+#endif
 
-vec3 lit(vec3 normal, vec3 at)
+vec3 lit(float t, float sign)
 {
-    vec4 light = gl_LightSource[0].position;
-    vec3 toLight = light.w == 0.0 ? normalize(light.xyz) : normalize(light.xyz - at);
-    float diffuse = max(dot(normal, toLight), 0.0);
+    float diffuse = max(sign * (terms.y + t * terms.z), 0.0);
     vec4 color = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
                  diffuse * gl_FrontLightProduct[0].diffuse;
-    if (diffuse > 0.0) {
-        float h = max(dot(normal, normalize(toLight + vec3(0.0, 0.0, 1.0))), 0.0);
-        if (h > 0.0)
-            color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
-    }
+#ifdef SPECULAR
+    float h = max(sign * (halfTerms.x + t * halfTerms.y), 0.0);
+    if (diffuse > 0.0 && h > 0.0)
+        color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
+#endif
     return clamp(color.rgb, 0.0, 1.0);
+}
+
+float depthAt(float t)
+{
+    vec2 clip = clipRay.xy + t * clipRay.zw;
+    return 0.5 * (gl_DepthRange.diff * (clip.x / clip.y) + gl_DepthRange.near +
+                  gl_DepthRange.far);
 }
 
 void main()
 {
-    vec3 origin = perspective ? viewpoint : vec3(pointEye.xy, 0.0);
-    vec3 direction = perspective ? normalize(pointEye - viewpoint) : vec3(0.0, 0.0, -1.0);
-    vec3 oc = origin - centreEye;
-    float b = dot(oc, direction);
-    float disc = b * b - (dot(oc, oc) - radiusEye * radiusEye);
+    float a = dot(along, along);
+    float disc = a - dot(across, across);
     if (disc < 0.0)
         discard;
+#ifdef BOTH_SIDES
     float root = sqrt(disc);
-    vec3 nearHit = origin + (-b - root) * direction;
-    vec3 farHit = origin + (-b + root) * direction;
-    // The inner side's normal faces the viewer only with two-sided lighting.
-    vec3 farNormal = (farHit - centreEye) / radiusEye;
-    if (twoSided)
-        farNormal = -farNormal;
-    vec3 hit = side == 1 ? farHit : nearHit;
-    vec3 normal = side == 1 ? farNormal : (nearHit - centreEye) / radiusEye;
-    gl_FragColor = vec4(lit(normal, hit), gl_FrontMaterial.diffuse.a);
-
-    vec4 clip = gl_ProjectionMatrix * vec4(hit, 1.0);
-    gl_FragDepth = 0.5 * (gl_DepthRange.diff * (clip.z / clip.w) + gl_DepthRange.near +
-                          gl_DepthRange.far);
+    float tNear = (-root - terms.x) / a;
+    float tFar = (root - terms.x) / a;
+    float alpha = gl_FrontMaterial.diffuse.a;
+    vec3 color = alpha * lit(tNear, 1.0);
+    float cover = alpha;
+    float scene = texture2D(sceneDepth, (gl_FragCoord.xy - viewportScale.xy) * viewportScale.zw).r;
+    if (depthAt(tFar) < scene) {
+        float through = (1.0 - alpha) * alpha;
+        color += through * lit(tFar, normalSign);
+        cover += through;
+    }
+    gl_FragColor = vec4(color, cover);
+    gl_FragDepth = depthAt(tNear);
+#else
+    float t = (rootSign * sqrt(disc) - terms.x) / a;
+    gl_FragColor = vec4(lit(t, normalSign), gl_FrontMaterial.diffuse.a);
+    gl_FragDepth = depthAt(t);
+#endif
 }
 )";
 
@@ -116,6 +167,13 @@ nyMarkerBatch::~nyMarkerBatch()
 {
     // Buffer objects left without a current context are freed with their context.
     release();
+    if (QOpenGLContext* context = QOpenGLContext::currentContext();
+        context && context == m_depthContext) {
+        if (m_depthFramebuffer)
+            context->extraFunctions()->glDeleteFramebuffers(1, &m_depthFramebuffer);
+        if (m_depthTexture)
+            glDeleteTextures(1, &m_depthTexture);
+    }
 }
 
 bool nyMarkerBatch::canStandFor(const nyGlSphere& look)
@@ -297,23 +355,123 @@ void nyMarkerBatch::setShadedAllowed(bool allowed)
     g_shadedAllowed = allowed;
 }
 
-bool nyMarkerBatch::makeProgram()
+void nyMarkerBatch::setOnePassAllowed(bool allowed)
 {
-    if (m_program)
-        return true;
+    g_onePassAllowed = allowed;
+}
+
+QOpenGLShaderProgram* nyMarkerBatch::program(bool specular, bool bothSides)
+{
+    std::unique_ptr<QOpenGLShaderProgram>& made =
+        m_programs[(specular ? 1 : 0) + (bothSides ? 2 : 0)];
+    if (made)
+        return made.get();
     if (m_programFailed || !QOpenGLContext::currentContext())
+        return nullptr;
+    // Without a specular light the lighting needs no power: a form of its own.
+    QByteArray head = "#version 120\n";
+    if (specular)
+        head += "#define SPECULAR\n";
+    if (bothSides)
+        head += "#define BOTH_SIDES\n";
+    auto linked = std::make_unique<QOpenGLShaderProgram>();
+    if (!linked->addShaderFromSourceCode(QOpenGLShader::Vertex, head + DISC_VERTEX_SHADER) ||
+        !linked->addShaderFromSourceCode(QOpenGLShader::Fragment, head + DISC_FRAGMENT_SHADER) ||
+        !linked->link()) {
+        // Never tried again in this context: the mesh serves (or, for both sides at once,
+        // two passes do).
+        if (bothSides)
+            m_depthCopyFailed = true;
+        else
+            m_programFailed = true;
+        return nullptr;
+    }
+    made = std::move(linked);
+    return made.get();
+}
+
+bool nyMarkerBatch::copySceneDepth(const int* viewport)
+{
+    QOpenGLContext* const context = QOpenGLContext::currentContext();
+    if (!g_onePassAllowed || m_depthCopyFailed || !context)
         return false;
-    auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, DISC_VERTEX_SHADER) ||
-        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, DISC_FRAGMENT_SHADER) ||
-        !program->link()) {
-        // Never tried again in this context: the mesh serves.
-        m_programFailed = true;
+    if (context->format().majorVersion() < 3) {
+        m_depthCopyFailed = true;
         return false;
     }
-    m_program = std::move(program);
+    // The copy's format must be the depth buffer's own for a blit.
+    GLint depthBits = 0, stencilBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (depthBits != 24 || (stencilBits != 0 && stencilBits != 8)) {
+        m_depthCopyFailed = true;
+        return false;
+    }
+    QOpenGLExtraFunctions* const f = context->extraFunctions();
+    const int width = viewport[2], height = viewport[3];
+    if (width <= 0 || height <= 0)
+        return false;
+    GLint drawFramebuffer = 0, readFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    if (m_depthContext && m_depthContext != context) {
+        // Made in another context: not ours to use or free here.
+        m_depthCopyFailed = true;
+        return false;
+    }
+    m_depthContext = context;
+    if (!m_depthTexture || width != m_depthWidth || height != m_depthHeight ||
+        stencilBits != m_depthStencilBits) {
+        if (!m_depthTexture)
+            glGenTextures(1, &m_depthTexture);
+        if (!m_depthFramebuffer)
+            f->glGenFramebuffers(1, &m_depthFramebuffer);
+        GLint boundTexture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+        glBindTexture(GL_TEXTURE_2D, m_depthTexture);
+        if (stencilBits == 8)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0,
+                         GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0,
+                         GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_depthFramebuffer);
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER,
+                                  stencilBits == 8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                   : GL_DEPTH_ATTACHMENT,
+                                  GL_TEXTURE_2D, m_depthTexture, 0);
+        const GLenum none = GL_NONE;
+        f->glDrawBuffers(1, &none);
+        const bool complete =
+            f->glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
+        if (!complete) {
+            m_depthCopyFailed = true;
+            return false;
+        }
+        m_depthWidth = width;
+        m_depthHeight = height;
+        m_depthStencilBits = stencilBits;
+    }
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(drawFramebuffer));
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_depthFramebuffer);
+    f->glBlitFramebuffer(viewport[0], viewport[1], viewport[0] + width, viewport[1] + height, 0,
+                         0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+    if (glGetError() != GL_NO_ERROR) {
+        m_depthCopyFailed = true;
+        return false;
+    }
     return true;
 }
+
 
 void nyMarkerBatch::updateDiscs(const QVector<nyV3d>& centres, quint64 key)
 {
@@ -347,7 +505,20 @@ void nyMarkerBatch::updateDiscs(const QVector<nyV3d>& centres, quint64 key)
 bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float radius,
                                const nyGlSphere& look)
 {
-    if (!g_shadedAllowed || !makeProgram())
+    if (!g_shadedAllowed || !QOpenGLContext::currentContext())
+        return false;
+    // The discs are lit by a directional light; a positional one leaves it to the mesh.
+    GLfloat lightPosition[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    glGetLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    if (lightPosition[3] != 0.0f)
+        return false;
+    GLfloat lightSpecular[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
+    bool specular = false;
+    for (int i = 0; i < 3; ++i)
+        specular = specular || (lightSpecular[i] != 0.0f && look.m_specular[i] != 0.0f);
+    QOpenGLShaderProgram* shader = program(specular, false);
+    if (!shader)
         return false;
     updateDiscs(centres, key);
     if (centres.isEmpty())
@@ -399,24 +570,70 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
         m_discBuffer.bind();
     glVertexPointer(3, GL_FLOAT, stride, base);
     glTexCoordPointer(2, GL_FLOAT, stride, base + 3);
-    m_program->bind();
-    m_program->setUniformValue("radius", radius);
-    m_program->setUniformValue("perspective", perspective);
-    m_program->setUniformValue("viewpoint", viewpoint);
-    m_program->setUniformValue("twoSided", bool(twoSided));
+    shader->bind();
+    shader->setUniformValue("radius", radius);
+    shader->setUniformValue("perspective", perspective);
+    shader->setUniformValue("viewpoint", viewpoint);
+    // Each fragment keeps or drops the whole pixel (its depth and its discard are the
+    // pixel's), so multisampling adds nothing to a disc but the rasterizer's work per sample;
+    // off, every sample of a kept pixel is covered and depth-tested as before.
+    const bool multisample = glIsEnabled(GL_MULTISAMPLE);
+    glDisable(GL_MULTISAMPLE);
     // The far sides first, as a translucent closed mesh is drawn: where the depth buffer
     // lets them, they show through the near sides drawn over them. Behind an opaque near
     // side they never show.
     const GLsizei count = GLsizei(4 * centres.size());
-    if (farSide && !(nearSide && look.m_ambientDiffuse[3] >= 1.0f)) {
-        m_program->setUniformValue("side", 1);
+    // Both sides of translucent markers at once, where the depth test and the blending are
+    // the view's usual ones and the scene's depth can be copied: half the fragments.
+    const float alpha = look.m_ambientDiffuse[3];
+    GLint depthFunction = GL_LESS, blendSource = GL_ONE, blendDestination = GL_ZERO;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+    glGetIntegerv(GL_BLEND_SRC, &blendSource);
+    glGetIntegerv(GL_BLEND_DST, &blendDestination);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    QOpenGLShaderProgram* bothSides = nullptr;
+    if (farSide && nearSide && alpha < 1.0f && glIsEnabled(GL_DEPTH_TEST) &&
+        depthFunction == GL_LESS && glIsEnabled(GL_BLEND) && blendSource == GL_SRC_ALPHA &&
+        blendDestination == GL_ONE_MINUS_SRC_ALPHA && viewport[2] > 0 && viewport[3] > 0)
+        bothSides = program(specular, true);
+    m_lastOnePass = bothSides && copySceneDepth(viewport);
+    if (m_lastOnePass) {
+        shader->release();
+        bothSides->bind();
+        bothSides->setUniformValue("radius", radius);
+        bothSides->setUniformValue("perspective", perspective);
+        bothSides->setUniformValue("viewpoint", viewpoint);
+        bothSides->setUniformValue("normalSign", twoSided ? -1.0f : 1.0f);
+        bothSides->setUniformValue("sceneDepth", 1);
+        bothSides->setUniformValue(
+            "viewportScale", QVector4D(float(viewport[0]), float(viewport[1]),
+                                       1.0f / float(viewport[2]), 1.0f / float(viewport[3])));
+        QOpenGLFunctions* const f = QOpenGLContext::currentContext()->functions();
+        f->glActiveTexture(GL_TEXTURE1);
+        GLint boundTexture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+        glBindTexture(GL_TEXTURE_2D, m_depthTexture);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_QUADS, 0, count);
+        glBlendFunc(GLenum(blendSource), GLenum(blendDestination));
+        glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+        f->glActiveTexture(GL_TEXTURE0);
+        shader = bothSides;
+    } else if (farSide && !(nearSide && alpha >= 1.0f)) {
+        shader->setUniformValue("rootSign", 1.0f);
+        // The inner side's normal faces the viewer only with two-sided lighting.
+        shader->setUniformValue("normalSign", twoSided ? -1.0f : 1.0f);
         glDrawArrays(GL_QUADS, 0, count);
     }
-    if (nearSide) {
-        m_program->setUniformValue("side", 0);
+    if (nearSide && shader != bothSides) {
+        shader->setUniformValue("rootSign", -1.0f);
+        shader->setUniformValue("normalSign", 1.0f);
         glDrawArrays(GL_QUADS, 0, count);
     }
-    m_program->release();
+    if (multisample)
+        glEnable(GL_MULTISAMPLE);
+    shader->release();
     if (inBuffer)
         m_discBuffer.release();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);

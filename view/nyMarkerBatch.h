@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QOpenGLContext;
 class QOpenGLShaderProgram;
 
 // Many copies of one lit sphere, each at its own centre, kept as a single mesh in a buffer
@@ -55,25 +56,35 @@ public:
 
     // Makes the shaded discs stand at the centres (rebuilt only when key or the count differ
     // from the last build) and draws them with look's material, lighting and culling, at the
-    // given radius; false, with nothing drawn, when the context cannot run the shader, so that
-    // the caller draws the mesh instead. A translucent marker drawn without culling shows its
-    // inner far side through its near side, as a closed translucent sphere drawn far faces
-    // first does; with back faces culled only the near side is drawn.
+    // given radius; false, with nothing drawn, when the context cannot run the shader or light
+    // 0 is positional, so that the caller draws the mesh instead. A translucent marker drawn
+    // without culling shows its inner far side through its near side, as a closed translucent
+    // sphere drawn far faces first does; with back faces culled only the near side is drawn.
+    // Both sides are drawn in one pass where the scene's depth can be copied.
     bool drawShaded(const QVector<nyV3d>& centres, quint64 key, float radius,
                     const nyGlSphere& look);
     // Off: drawShaded draws nothing and says false in every batch, so the mesh is drawn
     // (comparisons with the mesh; on by default).
     static void setShadedAllowed(bool allowed);
+    // Off: translucent markers are drawn in two passes, far sides then near sides, instead of
+    // both sides in one pass over a copy of the scene's depth (comparisons; on by default).
+    static void setOnePassAllowed(bool allowed);
 
     // How often the mesh was rebuilt (the cache's misses).
     int buildCount() const { return m_builds; }
     int markerCount() const { return m_markers; }
     int slices() const { return m_slices; }
     int discBuildCount() const { return m_discBuilds; }
+    // Whether the last shaded draw gave both sides of the markers in one pass.
+    bool lastDrawWasOnePass() const { return m_lastOnePass; }
 
 private:
     void release();
-    bool makeProgram();
+    // The disc shader, with or without the specular term, for one side per pass or both at
+    // once; null where it cannot run.
+    QOpenGLShaderProgram* program(bool specular, bool bothSides);
+    // Copies the depth buffer under the viewport into m_depthTexture; false where it cannot.
+    bool copySceneDepth(const int* viewport);
     void updateDiscs(const QVector<nyV3d>& centres, quint64 key);
 
     nyGlSphere m_shape;
@@ -92,7 +103,16 @@ private:
     int m_builds = 0;
 
     // The shaded discs: four corners per marker, each its centre and its corner's offset.
-    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    std::unique_ptr<QOpenGLShaderProgram> m_programs[4];
+    // The scene's depth before the markers, for both sides in one pass.
+    QOpenGLContext* m_depthContext = nullptr;
+    unsigned m_depthTexture = 0;
+    unsigned m_depthFramebuffer = 0;
+    int m_depthWidth = 0;
+    int m_depthHeight = 0;
+    int m_depthStencilBits = -1;
+    bool m_depthCopyFailed = false;
+    bool m_lastOnePass = false;
     bool m_programFailed = false;
     QOpenGLBuffer m_discBuffer{QOpenGLBuffer::VertexBuffer};
     std::vector<float> m_discVertices; // only when no buffer object could be made

@@ -80,6 +80,19 @@ protected:
     QVector<float> m_finished;
 };
 
+// The initial and computed gaps of every pair of two complex-node tables are equal, bit for bit.
+void expectSameGaps(const nyComplexNodeTable& b, const nyComplexNodeTable& a)
+{
+    ASSERT_EQ(b.size(), a.size());
+    for (int i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(b.at(i).m_pairs.size(), a.at(i).m_pairs.size()) << i;
+        for (int k = 0; k < a.at(i).m_pairs.size(); ++k) {
+            EXPECT_EQ(b.at(i).m_pairs[k].initialGap, a.at(i).m_pairs[k].initialGap) << i;
+            EXPECT_EQ(b.at(i).m_pairs[k].gap, a.at(i).m_pairs[k].gap) << i;
+        }
+    }
+}
+
 // What one arrangement left: its code, the holes then fastened (one undo step), the log
 // without timings and the boxes shown.
 struct nyArrangeOutcome
@@ -286,16 +299,7 @@ TEST_F(nyCloudEvaluationTest, EvaluationLeavesTheModelAsSerially)
     EXPECT_EQ(left[1].holes, left[0].holes);
     EXPECT_EQ(left[1].holeGaps, left[0].holeGaps);
     EXPECT_EQ(left[1].maxGap, left[0].maxGap);
-    ASSERT_EQ(left[1].nodes.size(), left[0].nodes.size());
-    for (int i = 0; i < left[0].nodes.size(); ++i) {
-        const nyComplexNode& a = left[0].nodes.at(i);
-        const nyComplexNode& b = left[1].nodes.at(i);
-        ASSERT_EQ(a.m_pairs.size(), b.m_pairs.size());
-        for (int k = 0; k < a.m_pairs.size(); ++k) {
-            EXPECT_EQ(b.m_pairs[k].initialGap, a.m_pairs[k].initialGap);
-            EXPECT_EQ(b.m_pairs[k].gap, a.m_pairs[k].gap);
-        }
-    }
+    expectSameGaps(left[1].nodes, left[0].nodes);
 }
 
 // Stop between batches: the members of the batches done come back, nothing after them runs,
@@ -377,10 +381,12 @@ TEST_F(nyCloudEvaluationTest, RealSolveOverACloudIsIdenticalWithOneAndFourThread
             outcome[t].log = logSince(offset);
             outcome[t].boxes = boxes();
         }
-        if (c.code >= 0)
+        if (c.code >= 0) {
             EXPECT_EQ(outcome[0].code, c.code);
-        if (!c.holes.isEmpty())
+        }
+        if (!c.holes.isEmpty()) {
             EXPECT_EQ(outcome[0].holes, c.holes);
+        }
         EXPECT_FALSE(outcome[0].holes.isEmpty());
         EXPECT_TRUE(outcome[0].log.contains("ASM type:"));
         EXPECT_EQ(outcome[1].code, outcome[0].code);
@@ -468,16 +474,7 @@ TEST_F(nyCloudEvaluationTest, RealSolveEvaluationLeavesTheModelAsSerially)
             EXPECT_EQ(left[1].displacements[i].y, left[0].displacements[i].y);
             EXPECT_EQ(left[1].displacements[i].z, left[0].displacements[i].z);
         }
-        ASSERT_EQ(left[1].nodes.size(), left[0].nodes.size());
-        for (int i = 0; i < left[0].nodes.size(); ++i) {
-            const nyComplexNode& a = left[0].nodes.at(i);
-            const nyComplexNode& b = left[1].nodes.at(i);
-            ASSERT_EQ(a.m_pairs.size(), b.m_pairs.size());
-            for (int k = 0; k < a.m_pairs.size(); ++k) {
-                EXPECT_EQ(b.m_pairs[k].initialGap, a.m_pairs[k].initialGap);
-                EXPECT_EQ(b.m_pairs[k].gap, a.m_pairs[k].gap);
-            }
-        }
+        expectSameGaps(left[1].nodes, left[0].nodes);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "nyRecordingServices.h"
 #include "nyTopDownView.h"
 #include "scene/nyGlSphere.h"
+#include "scene/nyGlStl.h"
 #include "scene/nyNetScene.h"
 #include "view/nyGlWidget.h"
 #include "view/nyMarkerBatch.h"
@@ -154,6 +155,37 @@ TEST_F(NetNodeMarkers, BatchIsRebuiltOnlyOnChange)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The discs switch multisampling off and change the blending only while they draw, and leave
+// a positional light to the mesh (they are lit by a directional one): the marker still shows.
+TEST_F(NetNodeMarkers, ShadedDrawKeepsTheStateAndLeavesPositionalLightsToTheMesh)
+{
+    addNode(0, {0.0f, -4.0f, 3.0f});
+    view->makeCurrent();
+    nyMarkerBatch batch;
+    const QVector<nyV3d> centres{{0, 0, 0}};
+    for (const bool multisample : {true, false}) {
+        multisample ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
+        ASSERT_TRUE(batch.drawShaded(centres, 1, 1.0f, *scene->m_ballMarker));
+        EXPECT_EQ(bool(glIsEnabled(GL_MULTISAMPLE)), multisample);
+        GLint source = 0, destination = 0;
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+        EXPECT_EQ(source, GL_SRC_ALPHA);
+        EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glEnable(GL_MULTISAMPLE);
+
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const GLfloat nearby[4] = {0.0f, 0.0f, 30.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, nearby);
+    glPopMatrix();
+    EXPECT_FALSE(batch.drawShaded(centres, 1, 1.0f, *scene->m_ballMarker));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(isReddish(pixel(60, 70)));
+}
+
 namespace {
 
 bool differs(const QColor& p, const QColor& q, int tolerance)
@@ -162,26 +194,28 @@ bool differs(const QColor& p, const QColor& q, int tolerance)
            std::abs(p.blue() - q.blue()) > tolerance;
 }
 
-// True when a pixel next to (x, y), or the pixel itself, shows the background.
-bool onOutline(const QImage& image, int x, int y)
+// True when a pixel next to (x, y), or the pixel itself, shows what lies around the markers
+// (the background unless told).
+bool onOutline(const QImage& image, int x, int y, QRgb around = BACKGROUND.rgb())
 {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (image.valid(x + dx, y + dy) && image.pixel(x + dx, y + dy) == BACKGROUND.rgb())
+            if (image.valid(x + dx, y + dy) && image.pixel(x + dx, y + dy) == around)
                 return true;
     return false;
 }
 
 // Pixels whose colours differ by more than tolerance in a channel; with skipOutline, pixels
-// on either image's outline are left out (the mesh's outline is smoothed by multisampling,
+// on either image's outline (next to a pixel of the colour around) are left out (the mesh's outline is smoothed by multisampling,
 // a shaded disc's is cut at pixel centres).
-int differingPixels(const QImage& a, const QImage& b, int tolerance, bool skipOutline = false)
+int differingPixels(const QImage& a, const QImage& b, int tolerance, bool skipOutline = false,
+                    QRgb around = BACKGROUND.rgb())
 {
     int differing = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (differs(QColor(a.pixel(x, y)), QColor(b.pixel(x, y)), tolerance) &&
-                !(skipOutline && (onOutline(a, x, y) || onOutline(b, x, y))))
+                !(skipOutline && (onOutline(a, x, y, around) || onOutline(b, x, y, around))))
                 ++differing;
     return differing;
 }
@@ -281,4 +315,74 @@ TEST(MarkerDetail, SlicesFollowTheWindowSize)
     const QVector<nyV3d> depths{{0, 0, -10}, {0, 0, -4}, {0, 0, 3}};
     EXPECT_NEAR(nyMarkerBatch::largestPixelRadius(depths, 1.0f, perspective, modelview, 200),
                 25.0f, 1e-3f);
+}
+
+// The discs cut a part surface where the sphere does: a marker of 30 pixels radius centred on
+// a plane tilted about the view's y axis (display z = x about the marker) shows the plane
+// over the part of its near side that lies below it, as the mesh does, and its far side only
+// where that lies above the plane.
+TEST_F(NetNodeMarkers, ShadedMarkersCutAPartSurfaceAsTheMeshDoes)
+{
+    auto* plane = new nyGlStl;
+    ASSERT_TRUE(plane->allocate(4, 2, 0, false));
+    const float corners[4][2] = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+    for (int v = 0; v < 4; ++v) {
+        plane->m_vertices[3 * v] = corners[v][0];
+        plane->m_vertices[3 * v + 1] = corners[v][1];
+        plane->m_vertices[3 * v + 2] = corners[v][0];
+        plane->m_normals[3 * v] = -0.7071068f;
+        plane->m_normals[3 * v + 2] = 0.7071068f;
+    }
+    plane->m_triangles = {0, 1, 2, 0, 2, 3};
+    plane->setVertexColors(QColor(0, 160, 0));
+    scene->m_partMeshes[0] = plane;
+    addNode(0, {0.0f, 0.0f, 0.0f}); // display (0, 0, 0): pixel (100, 100)
+    scene->m_netNodeScale = 3.0f;
+
+    // Near sides: the same picture as the mesh, but for single pixels where the two outlines
+    // or the two cut lines (a polygon's and the sphere's) fall apart. A disc at the depth of
+    // its centre or its far side would show the plane over most of its right half.
+    scene->m_ballMarker->m_cullMode = 0;
+    const QImage shadedNear = view->grabFrame();
+    nyMarkerBatch::setShadedAllowed(false);
+    const QImage meshNear = view->grabFrame();
+    nyMarkerBatch::setShadedAllowed(true);
+    const QRgb planeColour = shadedNear.pixel(5, 5);
+    ASSERT_EQ(planeColour, meshNear.pixel(5, 5));
+    const int differing = differingPixels(shadedNear, meshNear, 24, true, planeColour);
+    EXPECT_LT(differing, 10);
+    // Along the centre row the plane covers the near side where x - 100 > sqrt(30^2 - ...):
+    // at pixel 116 the near side is 25 pixels up, the plane 16; at 126, 17 and 26.
+    EXPECT_TRUE(isReddish(QColor(shadedNear.pixel(116, 100))));
+    EXPECT_FALSE(isReddish(QColor(shadedNear.pixel(126, 100))));
+    EXPECT_GT(QColor(shadedNear.pixel(126, 100)).green(), 100);
+
+    // Both sides: right of the centre the far side lies below the plane and adds nothing;
+    // far enough left it lies above the plane and shows through.
+    scene->m_ballMarker->m_cullMode = 1;
+    const QImage shaded = view->grabFrame();
+    for (const int x : {105, 110, 116})
+        EXPECT_FALSE(differs(QColor(shaded.pixel(x, 100)), QColor(shadedNear.pixel(x, 100)), 2))
+            << x;
+    for (const int x : {73, 76}) {
+        const QColor alone(shadedNear.pixel(x, 100)), through(shaded.pixel(x, 100));
+        EXPECT_GT(through.red(), alone.red() + 10) << x;
+    }
+
+    // Drawn in one pass over a copy of the scene's depth, a marker alone looks as the far
+    // sides drawn first and the near sides over them do.
+    nyMarkerBatch::setOnePassAllowed(false);
+    const QImage twoPasses = view->grabFrame();
+    nyMarkerBatch::setOnePassAllowed(true);
+    EXPECT_EQ(differingPixels(shaded, twoPasses, 2), 0);
+    // (and the one pass is what this context draws)
+    view->makeCurrent();
+    nyMarkerBatch batch;
+    ASSERT_TRUE(batch.drawShaded({{0.0f, 0.0f, 0.0f}}, 1, 3.0f, *scene->m_ballMarker));
+    EXPECT_TRUE(batch.lastDrawWasOnePass());
+    nyMarkerBatch::setOnePassAllowed(false);
+    ASSERT_TRUE(batch.drawShaded({{0.0f, 0.0f, 0.0f}}, 1, 3.0f, *scene->m_ballMarker));
+    nyMarkerBatch::setOnePassAllowed(true);
+    EXPECT_FALSE(batch.lastDrawWasOnePass());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
