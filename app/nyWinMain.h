@@ -337,6 +337,11 @@ private:
     // displays that report one (hole balls, node forces, geodesic distance), and the result
     // tells whether they did.
     bool showResults(float& lo, float& hi);
+    // A range mode (0 global, 1 local, 2 user) chosen on the view tool bar: its action checked,
+    // Min and Max editable in the user mode only and, with a project, the mode set. True when
+    // the results were then calculated and the range is the caller's to set; false without a
+    // project, and for node forces and the geodesic distance, whose display gives the range.
+    bool chooseRangeMode(int mode);
     // Writes the geometry and the dock and tool-bar layout to the settings.
     void saveWindowState();
     // Picking: the edit dialog of fixture position of the current stage, then the delete or

@@ -62,6 +62,22 @@ bool confirmForceChange(QWidget* parent)
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+// The fields of the force file the user picks in folder: false when cancelled, and after a
+// warning with text unreadable when the file cannot be read.
+bool chooseForceFile(QWidget* parent, const QString& folder, const QString& unreadable,
+                     QVector<QStringList>& lines)
+{
+    const QString name = nyDialogs::getOpenFileName(parent, QString::fromLatin1(forceFileCaption),
+                                                    folder, QString::fromLatin1(forceFileFilter));
+    if (name.isEmpty())
+        return false;
+    if (!readForceFileFields(name, lines)) {
+        nyDialogs::warning(parent, QString::fromLatin1(fixtureForcesTitle), unreadable);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void nyWinMain::onActionLoadForces()
@@ -71,18 +87,11 @@ void nyWinMain::onActionLoadForces()
     nyNetScene* scene = projectScene(*this);
     if (!scene)
         return;
-    const QString name = nyDialogs::getOpenFileName(this, QString::fromLatin1(forceFileCaption),
-                                                    folder, QString::fromLatin1(forceFileFilter));
-    if (name.isEmpty())
-        return;
 
     // 1. - 2.
     QVector<QStringList> lines;
-    if (!readForceFileFields(name, lines)) {
-        nyDialogs::warning(this, QStringLiteral("Load forces from file"),
-                           QStringLiteral("Can't read forces from this file"));
+    if (!chooseForceFile(this, folder, QStringLiteral("Can't read forces from this file"), lines))
         return;
-    }
     const QString shortTitle = QStringLiteral("Load force from file");
     const QString cannotRead = QStringLiteral("Can't read force results from this file");
     if (lines.size() < 2) {
@@ -149,19 +158,12 @@ void nyWinMain::onActionLoadForcesFromFile()
     nyNetScene* scene = projectScene(*this);
     if (!scene)
         return;
-    const QString name = nyDialogs::getOpenFileName(this, QString::fromLatin1(forceFileCaption),
-                                                    folder, QString::fromLatin1(forceFileFilter));
-    if (name.isEmpty())
-        return;
 
     // 1. - 2.
     const QString title = QString::fromLatin1(fixtureForcesTitle);
     QVector<QStringList> lines;
-    if (!readForceFileFields(name, lines)) {
-        nyDialogs::warning(this, title, QStringLiteral("Can't read froces from this file"));
-        return;
-    }
-    if (!confirmForceChange(this))
+    if (!chooseForceFile(this, folder, QStringLiteral("Can't read froces from this file"), lines) ||
+        !confirmForceChange(this))
         return;
 
     // 3. The (hole index, force) entries.
@@ -208,20 +210,13 @@ void nyWinMain::onActionLoadForcesForDiam()
     nyNetScene* scene = projectScene(*this);
     if (!scene)
         return;
-    const QString name =
-        nyDialogs::getOpenFileName(this, QString::fromLatin1(forceFileCaption), m_dataPath,
-                                   QString::fromLatin1(forceFileFilter));
-    if (name.isEmpty())
-        return;
 
     // 1. - 2.
     const QString title = QString::fromLatin1(fixtureForcesTitle);
     QVector<QStringList> lines;
-    if (!readForceFileFields(name, lines)) {
-        nyDialogs::warning(this, title, QStringLiteral("Can't read froces from this file"));
-        return;
-    }
-    if (!confirmForceChange(this))
+    if (!chooseForceFile(this, m_dataPath, QStringLiteral("Can't read froces from this file"),
+                         lines) ||
+        !confirmForceChange(this))
         return;
 
     // 3. - 4. Diameters on line 1, their forces on line 2; later lines are not read.

@@ -26,6 +26,27 @@ nyNetScene* projectScene(const nyWinMain& window)
     return scene && scene->multinet() ? scene : nullptr;
 }
 
+// The open project's current net and the problem set that computes on it.
+struct nyNetProblems
+{
+    nyNetScene* scene = nullptr;
+    nyCalcNet* net = nullptr;
+    nyQuadraticProblemSet* problems = nullptr;
+};
+
+// All three, or all null when the project, its current net or its problem set is missing.
+nyNetProblems currentNetProblems(const nyWinMain& window)
+{
+    nyNetProblems p;
+    nyNetScene* scene = projectScene(window);
+    if (!scene || !scene->multinet()->currentNet() || !scene->m_problemSet)
+        return p;
+    p.scene = scene;
+    p.net = scene->multinet()->currentNet();
+    p.problems = scene->m_problemSet;
+    return p;
+}
+
 const char* const gapInputTitle = "Forces calculation";
 const char* const gapInputLabel = "The gap should be reduced to ... [mm]:";
 
@@ -106,12 +127,8 @@ void nyWinMain::onActionCalculateForces()
 
 void nyWinMain::onActionCalculateForcesInNodes()
 {
-    nyNetScene* scene = projectScene(*this);
-    if (!scene)
-        return;
-    nyCalcNet* net = scene->multinet()->currentNet();
-    nyQuadraticProblemSet* problems = scene->m_problemSet;
-    if (!net || !problems)
+    const nyNetProblems p = currentNetProblems(*this);
+    if (!p.problems)
         return;
 
     bool ok = false;
@@ -123,22 +140,18 @@ void nyWinMain::onActionCalculateForcesInNodes()
 
     // The problem set keeps the forces of this computation; the forces-in-nodes display reads
     // them from there, on part 0 when it has computed nodes, else on the other side.
-    problems->computeNodeForces(net->m_index, float(gap));
-    scene->setNeedsComputation(true, false);
+    p.problems->computeNodeForces(p.net->m_index, float(gap));
+    p.scene->setNeedsComputation(true, false);
 }
 
 void nyWinMain::onActionCalculatePressure()
 {
-    nyNetScene* scene = projectScene(*this);
-    if (!scene)
-        return;
-    nyCalcNet* net = scene->multinet()->currentNet();
-    nyQuadraticProblemSet* problems = scene->m_problemSet;
-    if (!net || !problems)
+    const nyNetProblems p = currentNetProblems(*this);
+    if (!p.problems)
         return;
     // The current net by its own index: its position in the net order names another net once
     // the order has been changed.
-    problems->computePressure(net->m_index);
+    p.problems->computePressure(p.net->m_index);
     nyDialogs::information(this, QStringLiteral("Calculate pressure"),
                            QStringLiteral("Pressure is calculated"));
 }

@@ -32,6 +32,23 @@ nyNetScene* openScene()
     return scene && scene->multinet() ? scene : nullptr;
 }
 
+// The gap bin file the user picks to open, or to save under when save, starting in the last
+// bin-gap folder (else in the data folder's), which then becomes the file's; empty when
+// cancelled.
+QString chooseGapBinFile(QWidget* parent, bool save, const QString& title, QString& lastFolder,
+                         const QString& dataPath)
+{
+    const QString start = gapBinStartFolder(lastFolder, dataPath);
+    const QString file =
+        save ? nyDialogs::getSaveFileName(parent, title, start,
+                                          QStringLiteral("Bin Files (*.bin);;All Files (*)"))
+             : nyDialogs::getOpenFileName(parent, title, start,
+                                          QStringLiteral("bin files (*.bin);;All Files (*)"));
+    if (!file.isEmpty())
+        lastFolder = gapFileFolder(file);
+    return file;
+}
+
 // The file name after the path's last "/".
 QString fileNamePart(const QString& path)
 {
@@ -135,12 +152,10 @@ void nyWinMain::onActionLoadGapFromBin()
     nyNetScene* scene = openScene();
     if (!scene)
         return;
-    const QString file = nyDialogs::getOpenFileName(
-        this, QStringLiteral("Load gap from bin..."), gapBinStartFolder(m_lastBinGapFolder, m_dataPath),
-        QStringLiteral("bin files (*.bin);;All Files (*)"));
+    const QString file = chooseGapBinFile(this, false, QStringLiteral("Load gap from bin..."),
+                                          m_lastBinGapFolder, m_dataPath);
     if (file.isEmpty())
         return;
-    m_lastBinGapFolder = gapFileFolder(file);
     if (!scene->loadInitialGapFromBin(file, true))
         return;
     enableSaveInitGapAction();
@@ -155,12 +170,10 @@ void nyWinMain::onActionLoadStatisticFromBin()
     nyNetScene* scene = openScene();
     if (!scene)
         return;
-    const QString file = nyDialogs::getOpenFileName(
-        this, QStringLiteral("Load gap from bin..."), gapBinStartFolder(m_lastBinGapFolder, m_dataPath),
-        QStringLiteral("bin files (*.bin);;All Files (*)"));
+    const QString file = chooseGapBinFile(this, false, QStringLiteral("Load gap from bin..."),
+                                          m_lastBinGapFolder, m_dataPath);
     if (file.isEmpty())
         return;
-    m_lastBinGapFolder = gapFileFolder(file);
     if (!scene->loadStatisticFromBin(file)) {
         nyDialogs::critical(this, QStringLiteral("Error"),
                             QStringLiteral("Can't read statistics from this file"));
@@ -177,14 +190,11 @@ void nyWinMain::onActionSaveGapToBin()
     nyNetScene* scene = openScene();
     if (!scene)
         return;
-    const QString file = nyDialogs::getSaveFileName(
-        this, QStringLiteral("Save gap to bin..."), gapBinStartFolder(m_lastBinGapFolder, m_dataPath),
-        QStringLiteral("Bin Files (*.bin);;All Files (*)"));
+    const QString file = chooseGapBinFile(this, true, QStringLiteral("Save gap to bin..."),
+                                          m_lastBinGapFolder, m_dataPath);
     if (file.isEmpty())
         return;
-    const bool saved = scene->saveRandomGapToBinFile(file, true);
-    m_lastBinGapFolder = gapFileFolder(file);
-    if (!saved)
+    if (!scene->saveRandomGapToBinFile(file, true))
         nyDialogs::critical(this, QStringLiteral("Error while saving to file"),
                             QStringLiteral("Can't save gap file"));
 }

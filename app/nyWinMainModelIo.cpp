@@ -21,6 +21,8 @@
 
 #include <QBuffer>
 
+#include <functional>
+
 namespace {
 
 // Everything before the last "/" of a chosen file name.
@@ -203,6 +205,27 @@ bool loadMergeModel(nyWinMain* window, nyNetScene* scene, const QString& path)
     return false;
 }
 
+// Asks for a model deck starting in deckFolder (which then becomes the deck's folder), loads
+// it as the scene's merge model and writes the deck's merge copy of kind with the cards made
+// from the scene (told whether the model loaded); doneText is shown once the copy is written.
+void mergeIntoChosenDeck(nyWinMain* window, nyNetScene* scene, QString& deckFolder,
+                         nyBdfMergeKind kind,
+                         const std::function<QByteArray(nyNetScene&, bool loaded)>& cards,
+                         const QString& doneText)
+{
+    const QString path =
+        nyDialogs::getOpenFileName(window, QStringLiteral("Open bdf file"), deckFolder,
+                                   QStringLiteral("Model Files (*.bdf);;All Files (*)"));
+    repaintNow(window);
+    if (path.isEmpty())
+        return;
+    deckFolder = folderOf(path);
+    const bool loaded = loadMergeModel(window, scene, path);
+    if (!writeBdfMerge(path, bdfMergeFileName(path, kind), kind, cards(*scene, loaded)))
+        return;
+    nyDialogs::information(window, QStringLiteral("merge BDF"), doneText);
+}
+
 } // namespace
 
 void nyWinMain::onActionContactForces()
@@ -210,20 +233,10 @@ void nyWinMain::onActionContactForces()
     nyNetScene* scene = nyWinWork::scene();
     if (!scene)
         return;
-    const QString path =
-        nyDialogs::getOpenFileName(this, QStringLiteral("Open bdf file"), m_bdfFolder,
-                                   QStringLiteral("Model Files (*.bdf);;All Files (*)"));
-    repaintNow(this);
-    if (path.isEmpty())
-        return;
-    m_bdfFolder = folderOf(path);
-    const QByteArray cards = loadMergeModel(this, scene, path) ? scene->contactForceCards()
-                                                               : QByteArray();
-    if (!writeBdfMerge(path, bdfMergeFileName(path, nyBdfMergeKind::ContactForces),
-                       nyBdfMergeKind::ContactForces, cards))
-        return;
-    nyDialogs::information(this, QStringLiteral("merge BDF"),
-                           QStringLiteral("Forces for contact nodes are added to BDF file"));
+    mergeIntoChosenDeck(
+        this, scene, m_bdfFolder, nyBdfMergeKind::ContactForces,
+        [](nyNetScene& s, bool loaded) { return loaded ? s.contactForceCards() : QByteArray(); },
+        QStringLiteral("Forces for contact nodes are added to BDF file"));
 }
 
 void nyWinMain::onActionContactBDF()
@@ -231,21 +244,13 @@ void nyWinMain::onActionContactBDF()
     nyNetScene* scene = nyWinWork::scene();
     if (!scene)
         return;
-    const QString path =
-        nyDialogs::getOpenFileName(this, QStringLiteral("Open bdf file"), m_bdfFolder,
-                                   QStringLiteral("Model Files (*.bdf);;All Files (*)"));
-    repaintNow(this);
-    if (path.isEmpty())
-        return;
-    m_bdfFolder = folderOf(path);
-    loadMergeModel(this, scene, path);
-    QBuffer deck;
-    deck.open(QIODevice::WriteOnly);
-    scene->writeContactConstraintCards(&deck);
-    const QByteArray cards = deck.data();
-    if (!writeBdfMerge(path, bdfMergeFileName(path, nyBdfMergeKind::ContactConstraints),
-                       nyBdfMergeKind::ContactConstraints, cards))
-        return;
-    nyDialogs::information(this, QStringLiteral("merge BDF"),
-                           QStringLiteral("MPC for contact nodes are added to BDF file"));
+    mergeIntoChosenDeck(
+        this, scene, m_bdfFolder, nyBdfMergeKind::ContactConstraints,
+        [](nyNetScene& s, bool) {
+            QBuffer deck;
+            deck.open(QIODevice::WriteOnly);
+            s.writeContactConstraintCards(&deck);
+            return deck.data();
+        },
+        QStringLiteral("MPC for contact nodes are added to BDF file"));
 }

@@ -592,66 +592,47 @@ void checkRangeAction(nyLeftToolBar* bar, const char* text)
 
 } // namespace
 
-void nyWinMain::onActionGlobalScale()
+bool nyWinMain::chooseRangeMode(int mode)
 {
-    checkRangeAction(m_leftToolBar, "Global scale range");
-    m_editMin->setEnabled(false);
-    m_editMax->setEnabled(false);
+    static const char* const actions[] = {"Global scale range", "Local scale range",
+                                          "User scale range"};
+    checkRangeAction(m_leftToolBar, actions[mode]);
+    m_editMin->setEnabled(mode == 2);
+    m_editMax->setEnabled(mode == 2);
     m_editBound->setEnabled(true);
     nyNetScene* scene = m_view->scene();
     if (!scene)
-        return;
-    scene->m_rangeMode = 0;
+        return false;
+    scene->m_rangeMode = mode;
     float lo = 0.0f, hi = 0.0f;
     const int r = scene->m_resultQuantity;
     if (r == RESULT_NODE_FORCES || r == RESULT_GEODESIC) {
         showResults(lo, hi);
         setRangeEdits(lo, hi);
-        return;
+        return false;
     }
     onActionCalculate();
-    setRangeToGlobal();
+    return true;
+}
+
+void nyWinMain::onActionGlobalScale()
+{
+    if (chooseRangeMode(0))
+        setRangeToGlobal();
 }
 
 void nyWinMain::onActionLocalScale()
 {
-    checkRangeAction(m_leftToolBar, "Local scale range");
-    m_editMin->setEnabled(false);
-    m_editMax->setEnabled(false);
-    m_editBound->setEnabled(true);
-    nyNetScene* scene = m_view->scene();
-    if (!scene)
-        return;
-    scene->m_rangeMode = 1;
-    float lo = 0.0f, hi = 0.0f;
-    const int r = scene->m_resultQuantity;
-    if (r == RESULT_NODE_FORCES || r == RESULT_GEODESIC) {
-        showResults(lo, hi);
-        setRangeEdits(lo, hi);
-        return;
-    }
-    onActionCalculate();
-    setRangeToLocal();
+    if (chooseRangeMode(1))
+        setRangeToLocal();
 }
 
 void nyWinMain::onActionUserScale()
 {
-    checkRangeAction(m_leftToolBar, "User scale range");
-    m_editMin->setEnabled(true);
-    m_editMax->setEnabled(true);
-    m_editBound->setEnabled(true);
+    if (!chooseRangeMode(2))
+        return;
     nyNetScene* scene = m_view->scene();
-    if (!scene)
-        return;
-    scene->m_rangeMode = 2;
-    float lo = 0.0f, hi = 0.0f;
     const int r = scene->m_resultQuantity;
-    if (r == RESULT_NODE_FORCES || r == RESULT_GEODESIC) {
-        showResults(lo, hi);
-        setRangeEdits(lo, hi);
-        return;
-    }
-    onActionCalculate();
     m_editMin->setText(rangeText(scene->m_userMin[r]));
     m_editMax->setText(rangeText(scene->m_userMax[r]));
     onGapScaleVis(scene->m_showGapLegend);

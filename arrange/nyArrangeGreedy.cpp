@@ -37,6 +37,42 @@ nyChoice chooseNextHole(nyNetScene* s, const nyArrangeTask& task, const candidat
     }
 }
 
+// The largest gap of the model as it stands: over the gap cloud when the task takes one (false
+// when the cloud cannot be read), else of a solve of the current net; markChanged first marks
+// the model changed, for a solve after fasteners were set.
+bool arrangementGap(nyNetScene* s, const nyArrangeTask& task, bool markChanged, float& gap)
+{
+    if (task.useGapCloud)
+        return s->maxGapOverGapCloud(task.cloudFolder, gap);
+    if (markChanged)
+        s->setNeedsComputation(true, true);
+    s->solveCurrentNetForArrangement();
+    gap = s->m_maxComputedGap;
+    return true;
+}
+
+// Fastens the next hole (chooseNextHole) as the arrangement's fastener number `number`: 0 to go
+// on. Otherwise the arrangement's fasteners are removed and the code ends the run: the gap
+// cloud failed, or no hole is left (unreachable is logged then).
+int fastenNextHole(nyNetScene* s, const nyArrangeTask& task, candidateMask& mask, bool markChanged,
+                   int number, float& gap, const char* unreachable)
+{
+    int p = -1;
+    const nyChoice choice = chooseNextHole(s, task, mask, markChanged, p, gap);
+    if (choice == nyChoice::CloudFailed) {
+        s->removeArrangedFasteners(task);
+        return ARRANGE_GAP_CLOUD_FAILED;
+    }
+    if (choice == nyChoice::NoHole) {
+        s->removeArrangedFasteners(task);
+        arrangeLog(unreachable);
+        return ARRANGE_GREEDY_GAP_UNREACHABLE;
+    }
+    mask[p] = task.preInstalled + number;
+    s->setHoleFastened(task.candidates[p], true);
+    return 0;
+}
+
 QString installedPositions(const candidateMask& mask)
 {
     return "\r\n Fasteners are installed in holes: \r\n" + arrangeOccupiedPositions(mask) + "\r\n";
@@ -64,13 +100,8 @@ int nyNetScene::autoAddFastenersByNumber(const nyArrangeTask& task, QVector<qint
     setNeedsComputation(true, true);
     // 4.
     float g = 0.0f;
-    if (task.useGapCloud) {
-        if (!maxGapOverGapCloud(task.cloudFolder, g))
-            return ARRANGE_GAP_CLOUD_FAILED;
-    } else {
-        solveCurrentNetForArrangement();
-        g = m_maxComputedGap;
-    }
+    if (!arrangementGap(this, task, false, g))
+        return ARRANGE_GAP_CLOUD_FAILED;
     arrangeLog("\r\n   initial max gap  = " + arrangeNumber(g) + "\r\n");
     arrangeLog("\r\n Initial positioning - start \r\n");
     showArrangeIteration(0, g);
@@ -82,20 +113,10 @@ int nyNetScene::autoAddFastenersByNumber(const nyArrangeTask& task, QVector<qint
             stop = true;
             break;
         }
-        int p = -1;
-        const nyChoice choice = chooseNextHole(this, task, mask, false, p, current);
-        if (choice == nyChoice::CloudFailed) {
-            removeArrangedFasteners(task);
-            return ARRANGE_GAP_CLOUD_FAILED;
-        }
-        if (choice == nyChoice::NoHole) {
-            removeArrangedFasteners(task);
-            arrangeLog("\r\n ! Initial positioning failed - required gap is unreachable, all "
-                       "installed fasteners deleted ");
-            return ARRANGE_GREEDY_GAP_UNREACHABLE;
-        }
-        mask[p] = task.preInstalled + k;
-        setHoleFastened(task.candidates[p], true);
+        if (const int code = fastenNextHole(this, task, mask, false, k, current,
+                                            "\r\n ! Initial positioning failed - required gap "
+                                            "is unreachable, all installed fasteners deleted "))
+            return code;
         if (!task.useGapCloud) {
             setNeedsComputation(true, true);
             solveCurrentNetForArrangement();
@@ -131,13 +152,8 @@ int nyNetScene::autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>
     // 1.
     setNeedsComputation(true, true);
     float g = 0.0f;
-    if (task.useGapCloud) {
-        if (!maxGapOverGapCloud(task.cloudFolder, g))
-            return ARRANGE_GAP_CLOUD_FAILED;
-    } else {
-        solveCurrentNetForArrangement();
-        g = m_maxComputedGap;
-    }
+    if (!arrangementGap(this, task, false, g))
+        return ARRANGE_GAP_CLOUD_FAILED;
     // 2.
     QElapsedTimer timer;
     timer.start();
@@ -159,15 +175,9 @@ int nyNetScene::autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>
         setHoleFastened(task.candidates[j], true);
     }
     float a = 0.0f;
-    if (task.useGapCloud) {
-        if (!maxGapOverGapCloud(task.cloudFolder, a)) {
-            removeArrangedFasteners(task);
-            return ARRANGE_GAP_CLOUD_FAILED;
-        }
-    } else {
-        setNeedsComputation(true, true);
-        solveCurrentNetForArrangement();
-        a = m_maxComputedGap;
+    if (!arrangementGap(this, task, true, a)) {
+        removeArrangedFasteners(task);
+        return ARRANGE_GAP_CLOUD_FAILED;
     }
     arrangeLog("\r\n  Gap with all fasteners    = " + arrangeNumber(a) + "\r\n");
     m_maxComputedGap = a;
@@ -192,29 +202,13 @@ int nyNetScene::autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>
             stop = true;
             break;
         }
-        int p = -1;
-        const nyChoice choice = chooseNextHole(this, task, mask, true, p, current);
-        if (choice == nyChoice::CloudFailed) {
+        if (const int code = fastenNextHole(this, task, mask, true, m, current,
+                                            "\r\n ! Initial positioning - required gap is "
+                                            "unreachable, all installed fasteners deleted "))
+            return code;
+        if (!arrangementGap(this, task, true, e)) {
             removeArrangedFasteners(task);
             return ARRANGE_GAP_CLOUD_FAILED;
-        }
-        if (choice == nyChoice::NoHole) {
-            removeArrangedFasteners(task);
-            arrangeLog("\r\n ! Initial positioning - required gap is unreachable, all installed "
-                       "fasteners deleted ");
-            return ARRANGE_GREEDY_GAP_UNREACHABLE;
-        }
-        mask[p] = task.preInstalled + m;
-        setHoleFastened(task.candidates[p], true);
-        if (task.useGapCloud) {
-            if (!maxGapOverGapCloud(task.cloudFolder, e)) {
-                removeArrangedFasteners(task);
-                return ARRANGE_GAP_CLOUD_FAILED;
-            }
-        } else {
-            setNeedsComputation(true, true);
-            solveCurrentNetForArrangement();
-            e = m_maxComputedGap;
         }
         ++m;
         if (e <= threshold)

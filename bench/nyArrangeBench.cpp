@@ -13,9 +13,7 @@
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyCloudEvaluation.h"
 #include "arrange/nyProbabilityArranger.h"
-#include "core/nyAppLog.h"
-#include "core/nyAppServices.h"
-#include "core/nyDialogs.h"
+#include "bench/nyBenchSample.h"
 #include "core/nyRandom.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
@@ -26,7 +24,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -38,31 +35,6 @@
 #include <vector>
 
 namespace {
-
-class BenchServices : public nyAppServices
-{
-public:
-    QString dataPath() const override { return m_path; }
-    QString projectFileName() const override { return m_name; }
-    QString m_path;
-    QString m_name;
-};
-
-// Answers every box at once (questions with Yes) and counts the others.
-class QuietDialogs : public nyDialogProvider
-{
-public:
-    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&,
-                                        const QString&, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton) override
-    {
-        if (buttons & QMessageBox::Yes)
-            return QMessageBox::Yes;
-        ++m_shown;
-        return QMessageBox::Ok;
-    }
-    int m_shown = 0;
-};
 
 // Median wall-clock seconds of repeat runs of f.
 double medianSeconds(int repeat, const std::function<void()>& f)
@@ -111,43 +83,23 @@ bool writeCloud(nyNetScene& scene, const QString& folder, int count)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    nyBenchPlatform();
     QApplication app(argc, argv);
     nySampleLayout layout;
     int repeat = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--small") == 0) {
-            layout.columns = 30;
-            layout.rows = 6;
-            layout.endMargin = 3;
-            layout.holePitch = 5;
+            nySmallSample(layout);
         } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
             repeat = std::max(1, std::atoi(argv[++i]));
         }
     }
 
-    QTemporaryDir data;
-    const QString folder = data.filePath("lapjoint");
-    BenchServices services;
-    services.m_path = folder;
-    services.m_name = layout.baseName + ".nyr";
-    nyAppServices::install(&services);
-    QuietDialogs dialogs;
-    nyDialogs::install(&dialogs);
-    nyAppLog::setFileName(data.filePath("bench.log"));
-
-    const QString path = writeSampleProject(folder, layout);
-    if (path.isEmpty())
+    nyBenchData data(layout);
+    const QString path = writeSampleProject(data.sampleFolder(), layout);
+    std::unique_ptr<nyNetScene> scene = nyOpenBenchSample(path, 2);
+    if (!scene)
         return 1;
-    std::unique_ptr<nyNetScene> scene;
-    // The first opening fills the solver caches; the second reads them, as a user's would.
-    for (int open = 0; open < 2; ++open) {
-        scene.reset();
-        scene = std::make_unique<nyNetScene>(nullptr);
-        if (scene->openProject(path) != 0)
-            return 1;
-    }
     scene->loadFixtureLibrary(path);
     scene->attachStageFixturesToHoles();
     nyArrangeTask task;
@@ -295,8 +247,5 @@ int main(int argc, char** argv)
                 .arg(holeList(placed))
                 .arg(mode()));
     }
-    scene.reset();
-    nyDialogs::install(nullptr);
-    nyAppServices::install(nullptr);
     return 0;
 }

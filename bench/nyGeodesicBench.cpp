@@ -9,9 +9,7 @@
 // Usage: bench_geodesic [--small] [--cells] [--repeat N]
 
 #include "arrange/nyGeodesicDistance.h"
-#include "core/nyAppLog.h"
-#include "core/nyAppServices.h"
-#include "core/nyDialogs.h"
+#include "bench/nyBenchSample.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetQuadrangle.h"
@@ -20,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,27 +27,6 @@
 #include <vector>
 
 namespace {
-
-class BenchServices : public nyAppServices
-{
-public:
-    QString dataPath() const override { return m_path; }
-    QString projectFileName() const override { return m_name; }
-    QString m_path;
-    QString m_name;
-};
-
-// Answers every box at once (Yes to questions), so that nothing blocks.
-class QuietDialogs : public nyDialogProvider
-{
-public:
-    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&,
-                                        const QString&, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton) override
-    {
-        return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-    }
-};
 
 double median(std::vector<double> v)
 {
@@ -62,18 +38,14 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    nyBenchPlatform();
     QApplication app(argc, argv);
     nySampleLayout layout;
     int repeat = 50;
     bool cells = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--small") == 0) {
-            layout.columns = 30;
-            layout.rows = 6;
-            layout.endMargin = 3;
-            layout.holePitch = 5;
+            nySmallSample(layout);
         } else if (std::strcmp(argv[i], "--cells") == 0) {
             cells = true;
         } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
@@ -81,22 +53,11 @@ int main(int argc, char** argv)
         }
     }
 
-    QTemporaryDir data;
-    const QString folder = data.filePath("lapjoint");
-    BenchServices services;
-    services.m_path = folder;
-    services.m_name = layout.baseName + ".nyr";
-    nyAppServices::install(&services);
-    QuietDialogs dialogs;
-    nyDialogs::install(&dialogs);
-    nyAppLog::setFileName(data.filePath("bench.log"));
-
-    const QString path = writeSampleProject(folder, layout);
-    auto scene = std::make_unique<nyNetScene>(nullptr);
-    if (path.isEmpty() || scene->openProject(path) != 0) {
-        std::fprintf(stderr, "cannot write or open the sample in %s\n", qPrintable(folder));
+    nyBenchData data(layout);
+    const std::unique_ptr<nyNetScene> scene =
+        nyOpenBenchSample(writeSampleProject(data.sampleFolder(), layout), 1);
+    if (!scene)
         return 1;
-    }
     nyCalcNet* net = scene->multinet() ? scene->multinet()->currentNet() : nullptr;
     const int part = 0;
     if (net && cells) {

@@ -7,9 +7,7 @@
 // (--default-only: only the default Calculate, primal active set; --repeat: each Calculate
 // N times, every run printed, for profiling and for the spread on a loaded machine)
 
-#include "core/nyAppLog.h"
-#include "core/nyAppServices.h"
-#include "core/nyDialogs.h"
+#include "bench/nyBenchSample.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyNetScene.h"
@@ -20,7 +18,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <omp.h>
 #include <sys/resource.h>
@@ -35,34 +32,6 @@
 #include <vector>
 
 namespace {
-
-class BenchServices : public nyAppServices
-{
-public:
-    QString dataPath() const override { return m_path; }
-    QString projectFileName() const override { return m_name; }
-    QString m_path;
-    QString m_name;
-};
-
-// Answers every message box at once, so that nothing blocks: questions (building the relative
-// problem) with Yes, the others with Ok; counts the boxes that are not questions.
-class QuietDialogs : public nyDialogProvider
-{
-public:
-    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&,
-                                        const QString& text, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton) override
-    {
-        if (buttons & QMessageBox::Yes)
-            return QMessageBox::Yes;
-        ++m_shown;
-        m_last = text;
-        return QMessageBox::Ok;
-    }
-    int m_shown = 0;
-    QString m_last;
-};
 
 // Peak resident memory of the process so far, MiB.
 double peakMiB()
@@ -135,8 +104,7 @@ double lastSolverSeconds(const QString& logPath)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    nyBenchPlatform();
     QApplication app(argc, argv);
     nySampleLayout layout;
     int threads = 1;
@@ -144,10 +112,7 @@ int main(int argc, char** argv)
     int repeat = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--small") == 0) {
-            layout.columns = 30;
-            layout.rows = 6;
-            layout.endMargin = 3;
-            layout.holePitch = 5;
+            nySmallSample(layout);
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             threads = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--default-only") == 0) {
@@ -158,15 +123,9 @@ int main(int argc, char** argv)
     }
     omp_set_num_threads(threads);
 
-    QTemporaryDir data;
-    const QString folder = data.filePath("lapjoint");
-    BenchServices services;
-    services.m_path = folder;
-    services.m_name = layout.baseName + ".nyr";
-    nyAppServices::install(&services);
-    QuietDialogs dialogs;
-    nyDialogs::install(&dialogs);
-    nyAppLog::setFileName(data.filePath("bench.log"));
+    nyBenchData data(layout);
+    const QString folder = data.sampleFolder();
+    nyQuietDialogs& dialogs = data.m_dialogs;
 
     std::printf("Sample lap joint: %d x %d net nodes per part, %d unknowns; OpenMP threads: "
                 "%d\n\n",
@@ -242,8 +201,5 @@ int main(int argc, char** argv)
             row(m.name, seconds, text.constData());
         }
     }
-    scene.reset();
-    nyDialogs::install(nullptr);
-    nyAppServices::install(nullptr);
     return 0;
 }

@@ -3,7 +3,6 @@
 
 #include "app/nyWinMain.h"
 #include "core/nyAppSettings.h"
-#include "core/nyResources.h"
 #include "fem/nyCfem.h"
 #include "fem/nyPointProjector.h"
 #include "scene/nyNetScene.h"
@@ -11,38 +10,25 @@
 #include "view/nyGlWidget.h"
 
 #include "nyBdfDeck.h"
-#include "nySampleWriter.h"
-#include "nyScriptedDialogs.h"
 #include "nyTestData.h"
-#include "nyTestDir.h"
+#include "nyWindowTest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class WindowCfemTest : public ::testing::Test
+class WindowCfemTest : public nyWindowTest
 {
 protected:
     void SetUp() override
     {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
-        nySampleLayout layout;
-        layout.columns = 16;
-        layout.rows = 4;
-        m_project = writeSampleProject(m_dir.file("sample"), layout);
+        nyWindowTest::SetUp();
+        m_project = writeSample(16, 4);
         ASSERT_FALSE(m_project.isEmpty());
         QDir().mkpath(m_dir.file("sample/cfem"));
         // The coarse model: a quadrilateral of grids 1 to 4 including its MPC file.
@@ -60,22 +46,11 @@ protected:
                                            "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n");
     }
 
-    void TearDown() override
-    {
-        m_dialogs.reset();
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
-
     // Opens the sample with scripted dialogs answering from the start.
     void open()
     {
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        m_dialogs = std::make_unique<nyScriptedDialogs>();
+        makeWindow();
+        scriptDialogs();
         m_window->setStartProject(m_project);
         m_window->onSignalTimerIntro();
         m_scene = m_window->view()->scene();
@@ -90,11 +65,7 @@ protected:
         return shown;
     }
 
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
     QString m_project;
-    std::unique_ptr<nyWinMain> m_window;
-    std::unique_ptr<nyScriptedDialogs> m_dialogs;
     nyNetScene* m_scene = nullptr;
 };
 

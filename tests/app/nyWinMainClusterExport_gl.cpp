@@ -2,21 +2,17 @@
 // scripted dialogs.
 
 #include "app/nyWinMain.h"
-#include "core/nyAppSettings.h"
-#include "core/nyResources.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyNetScene.h"
 #include "solvers/nyQuadraticProblem.h"
 #include "ui/nyToolBar.h"
-#include "view/nyGlWidget.h"
 
 #include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "nyWindowTest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -24,43 +20,24 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class WindowClusterExportTest : public ::testing::Test
+class WindowClusterExportTest : public nyWindowTest
 {
 protected:
     void SetUp() override
     {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
+        nyWindowTest::SetUp();
         QDir().mkpath(out());
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
     }
 
     void open(const QString& project)
     {
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        m_window->setStartProject(project);
-        m_window->onSignalTimerIntro();
+        openWindow(project);
         ASSERT_NE(scene(), nullptr);
     }
 
-    // The action, which opening a project enables.
+    // The action, which opening a project enables (not forced on, as nyWindowTest's is).
     void trigger(const QString& text)
     {
         QAction* action = m_window->getHorToolBar()->action(text);
@@ -69,7 +46,6 @@ protected:
         action->trigger();
     }
 
-    nyNetScene* scene() const { return m_window->view()->scene(); }
     QString out() const { return m_dir.file("cluster"); }
 
     static QStringList shown(const nyScriptedDialogs& dialogs)
@@ -79,10 +55,6 @@ protected:
             list << s.kind + "|" + s.title;
         return list;
     }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
 };
 
 // The sample's two parts ask no part to leave out; the folder receives every file.

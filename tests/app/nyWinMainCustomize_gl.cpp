@@ -3,7 +3,6 @@
 
 #include "app/nyWinMain.h"
 #include "core/nyAppSettings.h"
-#include "core/nyResources.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyCustomizeLight.h"
 #include "ui/nyCustomizeSolver.h"
@@ -14,11 +13,8 @@
 #include "ui/nyWinDialogCustomize.h"
 #include "view/nyGlWidget.h"
 
-#include "nySampleWriter.h"
-#include "nyTestDir.h"
+#include "nyWindowTest.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDial>
 #include <QDir>
@@ -30,30 +26,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 
 #include <omp.h>
 
-TEST(WindowCustomize, TheActionRunsTheDialogOnTheOpenProject)
+using WindowCustomize = nyWindowTest;
+
+TEST_F(WindowCustomize, TheActionRunsTheDialogOnTheOpenProject)
 {
-    nyInitResources();
-    QApplication::setQuitOnLastWindowClosed(false);
-    nyTestDir dir;
-    const QByteArray oldHome = qgetenv("HOME");
-    QDir().mkpath(dir.file("home"));
-    qputenv("HOME", dir.file("home").toLocal8Bit());
-    appSettings().clear();
     const int threads = omp_get_max_threads();
 
-    nySampleLayout layout;
-    layout.columns = 8;
-    layout.rows = 4;
-    const QString project = writeSampleProject(dir.file("sample"), layout);
-    auto window = std::make_unique<nyWinMain>();
-    window->init();
-    window->resize(800, 632);
-    window->setStartProject(project);
-    window->onSignalTimerIntro();
+    nyWinMain* window = &openWindow(writeSample(8, 4));
     nyNetScene* scene = window->view()->scene();
     ASSERT_NE(scene, nullptr);
 
@@ -88,9 +70,6 @@ TEST(WindowCustomize, TheActionRunsTheDialogOnTheOpenProject)
     EXPECT_NEAR(light[0], 5.0f, 1e-4f);
     EXPECT_NEAR(light[1], 0.0f, 1e-4f);
 
-    window.reset();
+    m_window.reset();
     omp_set_num_threads(threads);
-    qputenv("HOME", oldHome);
-    appSettings().clear();
-    appSettings().sync();
 }

@@ -2,9 +2,7 @@
 // no modal dialog blocks.
 
 #include "app/nyWinMain.h"
-#include "core/nyAppSettings.h"
 #include "core/nyDialogs.h"
-#include "core/nyResources.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
@@ -12,32 +10,21 @@
 #include "ui/nyWinDialogDefaultFasteners.h"
 #include "view/nyGlWidget.h"
 
-#include "nySampleWriter.h"
-#include "nyTestDir.h"
+#include "nyWindowTest.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class WindowDialogsTest : public ::testing::Test
+class WindowDialogsTest : public nyWindowTest
 {
 protected:
     void SetUp() override
     {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
+        nyWindowTest::SetUp();
         // The runner records the class of every dialog asked for; the default-fastener table is
         // finished as a user would, the others are closed at once.
         nyDialogRunner::install([this](QDialog& dialog) {
@@ -51,32 +38,8 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        m_window.reset();
-        nyDialogRunner::install(nullptr);
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
+    nyWinMain& openSample() { return openWindow(writeSample(16, 4)); }
 
-    nyWinMain& openSample()
-    {
-        nySampleLayout layout;
-        layout.columns = 16;
-        layout.rows = 4;
-        const QString project = writeSampleProject(m_dir.file("sample"), layout);
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        m_window->setStartProject(project);
-        m_window->onSignalTimerIntro();
-        return *m_window;
-    }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
     QStringList m_asked;
     int m_rows = -1;
 };

@@ -3,8 +3,6 @@
 
 #include "app/nyWinMain.h"
 #include "app/nyWinMainForcesRows.h"
-#include "core/nyAppSettings.h"
-#include "core/nyResources.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetNode.h"
@@ -16,15 +14,11 @@
 #include "scene/nyOperationStage.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyToolBar.h"
-#include "view/nyGlWidget.h"
 
-#include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "nyWindowTest.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -35,35 +29,15 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 const QString fixtureForcesQuestion =
     "Are you sure that you want to change forces in fasteners? \n All current forces will be "
     "lost.";
 
-class WindowForcesTest : public ::testing::Test
+class WindowForcesTest : public nyWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
-
     // A project of one net, 12 x 3 nodes, with holes along the middle row (hole h at column h)
     // and the library fastener (force 140) in the fastened holes.
     nyWinMain& open(int holeCount, const QVector<int>& fastened, bool threeD = false,
@@ -80,24 +54,11 @@ protected:
         layout.fastenedHoles = fastened;
         const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
         EXPECT_FALSE(project.projectFile.isEmpty());
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        m_window->setStartProject(project.projectFile);
-        m_window->onSignalTimerIntro();
+        openWindow(project.projectFile);
         EXPECT_NE(scene(), nullptr);
         return *m_window;
     }
 
-    void trigger(const QString& text)
-    {
-        QAction* action = m_window->getHorToolBar()->action(text);
-        ASSERT_NE(action, nullptr) << text.toStdString();
-        action->setEnabled(true);
-        action->trigger();
-    }
-
-    nyNetScene* scene() const { return m_window->view()->scene(); }
     nyCalcNet* net() const { return scene()->multinet()->currentNet(); }
     QUndoStack* stack() const { return m_window->undoStack(); }
 
@@ -142,10 +103,6 @@ protected:
             return {};
         return QString::fromLatin1(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
     }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
 };
 
 // -------------------------------------------------------------------------------------------
@@ -778,13 +735,7 @@ TEST_F(WindowForcesTest, PressureGoesToTheCurrentNetWhateverTheNetOrder)
 
 TEST_F(WindowForcesTest, CalculatedForcesOnTheSampleAreUndone)
 {
-    nySampleLayout layout;
-    layout.columns = 12;
-    layout.rows = 4;
-    m_window = std::make_unique<nyWinMain>();
-    m_window->init();
-    m_window->setStartProject(writeSampleProject(m_dir.file("sample"), layout));
-    m_window->onSignalTimerIntro();
+    openWindow(writeSample(12, 4));
     ASSERT_NE(scene(), nullptr);
     QVector<float> before;
     for (int i = 0; i < scene()->stageFixtureCount(); ++i)

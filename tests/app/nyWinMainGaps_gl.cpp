@@ -2,81 +2,29 @@
 // scripted dialogs.
 
 #include "app/nyWinMain.h"
-#include "core/nyAppSettings.h"
-#include "core/nyResources.h"
 #include "gaps/nyGapStencil.h"
 #include "gaps/nyStgModeChoice.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyToolBar.h"
-#include "view/nyGlWidget.h"
 
-#include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "nyWindowTest.h"
 #include "tests/gaps/nyStencilTestSupport.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class WindowGapsTest : public ::testing::Test
+class WindowGapsTest : public nyWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
-
-    nyWinMain& open(const QString& project)
-    {
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        m_window->setStartProject(project);
-        m_window->onSignalTimerIntro();
-        return *m_window;
-    }
-
-    nyWinMain& openSample()
-    {
-        nySampleLayout layout;
-        layout.columns = 12;
-        layout.rows = 4;
-        return open(writeSampleProject(m_dir.file("sample"), layout));
-    }
-
-    void trigger(const QString& text)
-    {
-        QAction* action = m_window->getHorToolBar()->action(text);
-        ASSERT_NE(action, nullptr) << text.toStdString();
-        action->setEnabled(true);
-        action->trigger();
-    }
-
-    nyNetScene* scene() const { return m_window->view()->scene(); }
+    nyWinMain& openSample() { return openWindow(writeSample(12, 4)); }
 
     nyGapField initialGaps() const
     {
@@ -103,10 +51,6 @@ protected:
                 list << s.kind + "|" + s.title + "|" + s.text;
         return list;
     }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
 };
 
 } // namespace
@@ -117,7 +61,7 @@ TEST_F(WindowGapsTest, TextGapsOfSeveralNetsAreLoadedFromAFolderAndSavedPerNet)
     layout.netCount = 2;
     const nyTestProject project = writeTestProject(m_dir.file("two"), layout);
     ASSERT_FALSE(project.projectFile.isEmpty());
-    nyWinMain& w = open(project.projectFile);
+    nyWinMain& w = openWindow(project.projectFile);
     ASSERT_NE(scene(), nullptr);
     ASSERT_EQ(scene()->multinet()->m_nets.size(), 1);
     const QString data = w.dataPath();

@@ -3,24 +3,17 @@
 // filled and applied by a scripted runner.
 
 #include "app/nyWinMain.h"
-#include "core/nyAppSettings.h"
 #include "core/nyRandom.h"
-#include "core/nyResources.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
-#include "ui/nyToolBar.h"
 #include "ui/nyWinDialogGenerateGap.h"
 #include "ui/nyWinDialogGenerateHoleShift.h"
 #include "ui/nyWinDialogTestFastenersForce.h"
-#include "view/nyGlWidget.h"
 
-#include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
+#include "nyWindowTest.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QtTest>
@@ -28,49 +21,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
-class WindowGeneratorsTest : public ::testing::Test
+class WindowGeneratorsTest : public nyWindowTest
 {
 protected:
     void SetUp() override
     {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
+        nyWindowTest::SetUp();
         setRandomSeedClock([] { return QTime(0, 0, 0, 1); });
-        nySampleLayout layout;
-        layout.columns = 12;
-        layout.rows = 4;
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        m_window->setStartProject(writeSampleProject(m_dir.file("sample"), layout));
-        m_window->onSignalTimerIntro();
+        openWindow(writeSample(12, 4));
     }
     void TearDown() override
     {
-        nyDialogRunner::install(nullptr);
         setRandomSeedClock(nullptr);
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
+        nyWindowTest::TearDown();
     }
 
-    void trigger(const QString& text)
-    {
-        QAction* action = m_window->getHorToolBar()->action(text);
-        ASSERT_NE(action, nullptr) << text.toStdString();
-        action->setEnabled(true);
-        action->trigger();
-    }
-    nyNetScene* scene() const { return m_window->view()->scene(); }
     nyGapField initialGaps() const
     {
         nyGapField field;
@@ -81,10 +49,6 @@ protected:
     {
         QTest::mouseClick(box->button(QDialogButtonBox::Apply), Qt::LeftButton);
     }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
 };
 
 TEST_F(WindowGeneratorsTest, ACloudOfFiveIsWrittenUnderGapsTestAndLoadsBack)

@@ -4,8 +4,6 @@
 
 #include "app/nyWinMain.h"
 #include "app/nyWinMainKeys.h"
-#include "core/nyAppSettings.h"
-#include "core/nyResources.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
@@ -18,12 +16,10 @@
 #include "view/nyGlWidget.h"
 
 #include "nyRecordingServices.h"
-#include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
+#include "nyWindowTest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -38,21 +34,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
-class WindowKeysTest : public ::testing::Test
+class WindowKeysTest : public nyWindowTest
 {
 protected:
     void SetUp() override
     {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
+        nyWindowTest::SetUp();
         // The runner records the class of every dialog asked for and lets the test look at it
         // before it is closed.
         nyDialogRunner::install([this](QDialog& dialog) {
@@ -63,38 +53,8 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        m_window.reset();
-        nyDialogRunner::install(nullptr);
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
+    nyWinMain& openSample() { return openWindow(writeSample(16, 4)); }
 
-    nyWinMain& makeWindow()
-    {
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        return *m_window;
-    }
-
-    nyWinMain& openSample()
-    {
-        nySampleLayout layout;
-        layout.columns = 16;
-        layout.rows = 4;
-        const QString project = writeSampleProject(m_dir.file("sample"), layout);
-        nyWinMain& w = makeWindow();
-        w.setStartProject(project);
-        w.onSignalTimerIntro();
-        return w;
-    }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
     QStringList m_asked;
     std::function<void(QDialog&)> m_inspect;
 };

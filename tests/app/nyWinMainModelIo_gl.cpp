@@ -2,67 +2,37 @@
 // bar's actions with scripted dialogs on a small generated sample.
 
 #include "app/nyWinMain.h"
-#include "core/nyAppSettings.h"
-#include "core/nyResources.h"
 #include "fem/nyPointProjector.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyToolBar.h"
-#include "view/nyGlWidget.h"
 
 #include "nyBdfDeck.h"
-#include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestData.h"
-#include "nyTestDir.h"
+#include "nyWindowTest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class WindowModelIoTest : public ::testing::Test
+class WindowModelIoTest : public nyWindowTest
 {
 protected:
     void SetUp() override
     {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
-
-        nySampleLayout layout;
-        layout.columns = 16;
-        layout.rows = 4;
-        const QString project = writeSampleProject(m_dir.file("sample"), layout);
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        m_window->setStartProject(project);
-        m_window->onSignalTimerIntro();
-        m_scene = m_window->view()->scene();
-        // Installed after the window's own provider, so that it answers every dialog.
-        m_dialogs = std::make_unique<nyScriptedDialogs>();
+        nyWindowTest::SetUp();
+        openWindow(writeSample(16, 4));
+        m_scene = scene();
+        scriptDialogs();
     }
 
-    void TearDown() override
-    {
-        m_dialogs.reset();
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
-
-    // Triggers the tool-bar action with the file name the user picks.
+    // Triggers the tool-bar action with the file name the user picks (not forced on, as
+    // nyWindowTest's is).
     void trigger(const QString& action, const QVariant& answer = QVariant())
     {
         if (answer.isValid())
@@ -74,10 +44,6 @@ protected:
 
     const nyScriptedDialogs::Shown& shown(int i) const { return m_dialogs->m_shown.at(i); }
 
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
-    std::unique_ptr<nyScriptedDialogs> m_dialogs;
     nyNetScene* m_scene = nullptr;
 };
 

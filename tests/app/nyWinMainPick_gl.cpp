@@ -5,9 +5,7 @@
 
 #include "app/nyWinMain.h"
 #include "commands/nyUndoCommands.h"
-#include "core/nyAppSettings.h"
 #include "core/nyDisplayFrame.h"
-#include "core/nyResources.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyFixtureTerm.h"
@@ -21,15 +19,11 @@
 
 #include "nySampleProject.h"
 #include "nySampleWriter.h"
-#include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
+#include "nyWindowTest.h"
 
-#include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -39,7 +33,6 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -47,32 +40,17 @@ constexpr int kPick = nyGlScene::FIXTURE_PICK_BASE;
 const QString kSelect = QStringLiteral("Select group of fixtures/holes");
 const QString kUnselect = QStringLiteral("Unselect group of fixtures/holes");
 
-class WindowPickTest : public ::testing::Test
+class WindowPickTest : public nyWindowTest
 {
 protected:
     void SetUp() override
     {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
+        nyWindowTest::SetUp();
         // Records each dialog's class and answers it through m_answer (closed without one).
         nyDialogRunner::install([this](QDialog& dialog) {
             m_asked << QString::fromLatin1(dialog.metaObject()->className());
             return m_answer ? m_answer(dialog) : 0;
         });
-    }
-
-    void TearDown() override
-    {
-        m_dialogs.reset();
-        m_window.reset();
-        nyDialogRunner::install(nullptr);
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
     }
 
     // The lap joint with columns x rows nodes: holes every sixth column from column 3 in the
@@ -83,18 +61,12 @@ protected:
         layout.columns = columns;
         layout.rows = rows;
         m_layout = layout;
-        const QString project = writeSampleProject(m_dir.file("sample"), layout);
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        m_window->setStartProject(project);
-        m_window->onSignalTimerIntro();
+        openWindow(writeSampleProject(m_dir.file("sample"), layout));
         // After the window's own provider, so that boxes are recorded rather than shown.
-        m_dialogs = std::make_unique<nyScriptedDialogs>();
+        scriptDialogs();
         return *m_window;
     }
 
-    nyNetScene* scene() const { return m_window->view()->scene(); }
     nyToolBar* bar() const { return m_window->getHorToolBar(); }
     QUndoStack* stack() const { return m_window->undoStack(); }
     // Commands in effect (an undone one is not) and the text of the last of them.
@@ -202,11 +174,7 @@ protected:
         return -2;
     }
 
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
     nySampleLayout m_layout;
-    std::unique_ptr<nyWinMain> m_window;
-    std::unique_ptr<nyScriptedDialogs> m_dialogs;
     QStringList m_asked;
     std::function<int(QDialog&)> m_answer;
 };
@@ -887,9 +855,7 @@ TEST_F(WindowPickTest, AddFastenerCalculateUndoOnTheSample)
 // Without a project no slot does anything.
 TEST_F(WindowPickTest, NothingHappensWithoutAProject)
 {
-    m_window = std::make_unique<nyWinMain>();
-    m_window->init();
-    nyWinMain& w = *m_window;
+    nyWinMain& w = makeWindow();
     nyV3d start{0, 0, 10}, direction{0, 0, -1};
     w.onHighlightHole(0);
     w.onSelectHole(0);

@@ -8,7 +8,6 @@
 #include "core/nyAppServices.h"
 #include "core/nyAppSettings.h"
 #include "core/nyErrorTexts.h"
-#include "core/nyResources.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyFixtureTerm.h"
@@ -26,7 +25,7 @@
 #include "nyRecordingServices.h"
 #include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
+#include "nyWindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +47,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 // The glyph models live in a resource; unregistering it makes the fixture library's loading
 // fail as it does when they are missing. Outside any namespace, as the resource macros need.
@@ -91,29 +89,13 @@ public:
     mutable QStringList m_styles;
 };
 
-class ProjectWindowTest : public ::testing::Test
+class ProjectWindowTest : public nyWindowTest
 {
 protected:
     void SetUp() override
     {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        m_window->onSignalTimerIntro();
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
+        nyWindowTest::SetUp();
+        makeWindow().onSignalTimerIntro();
     }
 
     // Writes the small sample into folder (under the test folder) and returns its path.
@@ -125,7 +107,6 @@ protected:
     }
 
     nyWinMain& w() { return *m_window; }
-    nyNetScene* scene() { return m_window->view()->scene(); }
     // Number of solves so far: every solve of all nets takes the next run number.
     int solves() { return scene() ? scene()->multinet()->m_runCounter : -1; }
     QStringList recent() { return appSettings().value("kld_recentFileList5").toStringList(); }
@@ -145,10 +126,6 @@ protected:
         edit->setText(text);
         emit edit->editingFinished();
     }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
 };
 
 const QString RED = "background-color: rgb(255, 174, 201);";
@@ -771,11 +748,7 @@ TEST_F(ProjectWindowTest, TheRunCommandShowsTheJointInRainbowAndCalculateRecolou
 {
     const QString path = sample("one");
     m_window.reset();
-    m_window = std::make_unique<nyWinMain>();
-    m_window->init();
-    m_window->resize(800, 632);
-    m_window->setStartProject(path);
-    m_window->onSignalTimerIntro();
+    openWindow(path);
     ASSERT_NE(scene(), nullptr);
     EXPECT_EQ(w().windowTitle(), "NYRO Simulator: lapjoint.nyr");
     EXPECT_EQ(scene()->m_textureMode, 1);
@@ -806,11 +779,7 @@ TEST_F(ProjectWindowTest, TheRunCommandPaintsTheSkinWithTheDefaultChecksAndRange
     // (the Geometry tree's default partner), and the frame under it does not hide it.
     const QString path = sample("one");
     m_window.reset();
-    m_window = std::make_unique<nyWinMain>();
-    m_window->init();
-    m_window->resize(800, 632);
-    m_window->setStartProject(path);
-    m_window->onSignalTimerIntro();
+    openWindow(path);
     ASSERT_NE(scene(), nullptr);
     EXPECT_EQ(scene()->m_textureMode, 1);
     EXPECT_EQ(scene()->m_shownPartners[0].partners, QVector<qint32>({1}));

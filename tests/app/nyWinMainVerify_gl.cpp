@@ -3,9 +3,7 @@
 // the window's reading of the fastener-set list.
 
 #include "app/nyWinMain.h"
-#include "core/nyAppSettings.h"
 #include "core/nyRandom.h"
-#include "core/nyResources.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
@@ -13,14 +11,11 @@
 #include "ui/nyToolBar.h"
 #include "ui/nyWinDialogGenerateGap.h"
 #include "ui/nyWinDialogPlot.h"
-#include "view/nyGlWidget.h"
 
-#include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
+#include "nyWindowTest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
@@ -30,41 +25,22 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class WindowVerifyTest : public ::testing::Test
+class WindowVerifyTest : public nyWindowTest
 {
 protected:
     void SetUp() override
     {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
+        nyWindowTest::SetUp();
         setRandomSeedClock([] { return QTime(0, 0, 0, 1); });
-        nySampleLayout layout;
-        layout.columns = 12;
-        layout.rows = 4;
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        m_window->setStartProject(writeSampleProject(m_dir.file("sample"), layout));
-        m_window->onSignalTimerIntro();
+        openWindow(writeSample(12, 4));
     }
     void TearDown() override
     {
-        nyDialogRunner::install(nullptr);
         setRandomSeedClock(nullptr);
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
+        nyWindowTest::TearDown();
     }
-    nyNetScene* scene() const { return m_window->view()->scene(); }
     QAction* viewMenuAction(const QString& text) const
     {
         for (QAction* menu : m_window->menuBar()->actions())
@@ -82,10 +58,6 @@ protected:
                 holes << h;
         return holes;
     }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
 };
 
 TEST_F(WindowVerifyTest, AGeneratedCloudIsVerifiedFromTheViewToolBarAndPlotted)

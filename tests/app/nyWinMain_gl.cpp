@@ -9,7 +9,6 @@
 #include "core/nyAppServices.h"
 #include "core/nyAppSettings.h"
 #include "core/nyErrorTexts.h"
-#include "core/nyResources.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyLeftToolBar.h"
 #include "ui/nyToolBar.h"
@@ -19,7 +18,7 @@
 #include "nyRecordingServices.h"
 #include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
+#include "nyWindowTest.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,42 +41,21 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 
 namespace {
 
 // A window built as main() builds it, in a temporary current folder with its own home folder,
 // on empty settings unless told to keep them.
-class WindowTest : public ::testing::Test
+class WindowTest : public nyWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
-
+    // The settings the window starts from are emptied first unless kept.
     nyWinMain& makeWindow(bool clearSettings = true)
     {
         if (clearSettings)
             appSettings().clear();
-        m_window.reset();
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->resize(800, 632);
-        return *m_window;
+        return nyWindowTest::makeWindow();
     }
 
     // The enabled actions of the main tool bar, by text. Qt reports a hidden action as
@@ -94,10 +72,6 @@ protected:
         hidden->setVisible(wasVisible);
         return texts;
     }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
 };
 
 // One line per menu entry: the path of menus and the text, "-" for a separator; "(off)" after

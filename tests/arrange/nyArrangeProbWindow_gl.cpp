@@ -5,55 +5,25 @@
 
 #include "app/nyWinMain.h"
 #include "arrange/nyRandomGapCloud.h"
-#include "core/nyAppSettings.h"
 #include "core/nyDialogs.h"
-#include "core/nyResources.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyWinDialogArrangeProb.h"
 #include "view/nyGlWidget.h"
 
 #include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "nyWindowTest.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QSettings>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class ArrangeProbWindowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
-    }
-    void TearDown() override
-    {
-        nyDialogRunner::install(nullptr);
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    nyScriptedDialogs m_dialogs;
-    std::unique_ptr<nyWinMain> m_window;
-};
+using ArrangeProbWindowTest = nyWindowTest;
 
 TEST_F(ArrangeProbWindowTest, GeneratedCloudRunsToTheResultBox)
 {
@@ -66,12 +36,8 @@ TEST_F(ArrangeProbWindowTest, GeneratedCloudRunsToTheResultBox)
     const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
     ASSERT_FALSE(project.projectFile.isEmpty());
 
-    m_window = std::make_unique<nyWinMain>();
-    nyWinMain& w = *m_window;
-    w.init();
-    w.setStartProject(project.projectFile);
-    w.onSignalTimerIntro();
-    nyDialogs::install(&m_dialogs);
+    nyWinMain& w = openWindow(project.projectFile);
+    nyScriptedDialogs& dialogs = scriptDialogs();
     nyNetScene* scene = w.view()->scene();
     ASSERT_NE(scene, nullptr);
     const int before = scene->stageFixtureCount();
@@ -98,7 +64,7 @@ TEST_F(ArrangeProbWindowTest, GeneratedCloudRunsToTheResultBox)
         ++opened;
         arrange->m_form.m_gapLimit->setValue(0.05);
         arrange->m_form.m_probLimit->setValue(0.9);
-        m_dialogs.answer(folder);
+        dialogs.answer(folder);
         arrange->m_form.m_buttonArrange->click();
         // The dialog stays open after its run.
         EXPECT_TRUE(arrange->m_form.m_buttonClose->hasFocus() || !arrange->isVisible());
@@ -106,8 +72,8 @@ TEST_F(ArrangeProbWindowTest, GeneratedCloudRunsToTheResultBox)
     });
     w.onActionArrangeByProbability();
     EXPECT_EQ(opened, 1);
-    ASSERT_FALSE(m_dialogs.m_shown.isEmpty());
-    const auto& last = m_dialogs.m_shown.last();
+    ASSERT_FALSE(dialogs.m_shown.isEmpty());
+    const auto& last = dialogs.m_shown.last();
     EXPECT_EQ(last.kind + "|" + last.title, "information|Result") << last.text.toStdString();
     EXPECT_TRUE(last.text.startsWith("The gap is less than 0.05 mm with estimated probability "))
         << last.text.toStdString();

@@ -4,9 +4,7 @@
 
 #include "app/nyWinMain.h"
 #include "arrange/nyArrangeTask.h"
-#include "core/nyAppSettings.h"
 #include "core/nyDialogs.h"
-#include "core/nyResources.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
@@ -14,45 +12,17 @@
 #include "view/nyGlWidget.h"
 
 #include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "nyWindowTest.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QSettings>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class ArrangeWindowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    nyScriptedDialogs m_dialogs;
-    std::unique_ptr<nyWinMain> m_window;
-};
+using ArrangeWindowTest = nyWindowTest;
 
 TEST_F(ArrangeWindowTest, ArrangementIsOneUndoStepOfTheWindow)
 {
@@ -67,11 +37,7 @@ TEST_F(ArrangeWindowTest, ArrangementIsOneUndoStepOfTheWindow)
     const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
     ASSERT_FALSE(project.projectFile.isEmpty());
 
-    m_window = std::make_unique<nyWinMain>();
-    nyWinMain& w = *m_window;
-    w.init();
-    w.setStartProject(project.projectFile);
-    w.onSignalTimerIntro();
+    nyWinMain& w = openWindow(project.projectFile);
     nyNetScene* scene = w.view()->scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(w.scriptLog().start(project.projectFile, m_dir.path()), 0);
@@ -106,13 +72,9 @@ TEST_F(ArrangeWindowTest, ArrangeByNumberActionRunsTheDialog)
     const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
     ASSERT_FALSE(project.projectFile.isEmpty());
 
-    m_window = std::make_unique<nyWinMain>();
-    nyWinMain& w = *m_window;
-    w.init();
-    w.setStartProject(project.projectFile);
-    w.onSignalTimerIntro();
+    nyWinMain& w = openWindow(project.projectFile);
     // The window installed its own boxes; the test answers them.
-    nyDialogs::install(&m_dialogs);
+    nyScriptedDialogs& dialogs = scriptDialogs();
     nyNetScene* scene = w.view()->scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(w.scriptLog().start(project.projectFile, m_dir.path()), 0);
@@ -144,12 +106,12 @@ TEST_F(ArrangeWindowTest, ArrangeByNumberActionRunsTheDialog)
     // the warning, and no arrangement dialog.
     ASSERT_FALSE(scene->m_fastenerHoleLinks.isEmpty());
     scene->m_fastenerHoleLinks[0].fastenerName = "NoSuchFastener";
-    m_dialogs.m_shown.clear();
+    dialogs.m_shown.clear();
     w.onActionArrangeByNumber();
     w.onActionArrangeByGap();
     EXPECT_EQ(opened, 1);
     QStringList shown;
-    for (const auto& s : m_dialogs.m_shown)
+    for (const auto& s : dialogs.m_shown)
         shown << s.kind + "|" + s.title + "|" + s.text;
     const QString warning = "warning|Error|Not all holes have default fasteners.";
     EXPECT_EQ(shown, (QStringList{"defaultFasteners||", warning, "defaultFasteners||", warning}));

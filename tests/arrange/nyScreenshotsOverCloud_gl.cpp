@@ -2,38 +2,26 @@
 // screenshots" action: the window creates the GL view, so this runs under Xvfb.
 
 #include "app/nyWinMain.h"
-#include "core/nyAppSettings.h"
-#include "core/nyResources.h"
 #include "scene/nyNetScene.h"
 #include "view/nyGlWidget.h"
 
-#include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "nyWindowTest.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class ScreenshotsOverCloudTest : public ::testing::Test
+class ScreenshotsOverCloudTest : public nyWindowTest
 {
 protected:
     void SetUp() override
     {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
-
+        nyWindowTest::SetUp();
         nyTestProjectLayout layout;
         layout.columns = 4;
         layout.rows = 2;
@@ -42,26 +30,12 @@ protected:
         layout.gapField = [](int, int, int column, int) { return 0.1 + 0.05 * column; };
         const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
         ASSERT_FALSE(project.projectFile.isEmpty());
-        m_window = std::make_unique<nyWinMain>();
-        m_window->init();
-        m_window->setStartProject(project.projectFile);
-        m_window->onSignalTimerIntro();
+        openWindow(project.projectFile);
         ASSERT_NE(scene(), nullptr);
         m_window->setDataPath(m_dir.path());
         QDir(m_dir.path()).mkdir("cloud");
-        // After the window, which installs its own dialogs at start-up.
-        m_scripted = std::make_unique<nyScriptedDialogs>();
+        scriptDialogs();
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        m_scripted.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
-
-    nyNetScene* scene() const { return m_window->view()->scene(); }
 
     // A member whose initial gaps are the model's plus shift.
     void writeMember(const QString& name, float shift)
@@ -81,11 +55,6 @@ protected:
     {
         return QDir(m_dir.file("cloud/screenshots")).entryList(QDir::Files, QDir::Name);
     }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
-    std::unique_ptr<nyScriptedDialogs> m_scripted;
 };
 
 TEST_F(ScreenshotsOverCloudTest, OnePictureOfTheCalculatedModelPerGapFile)
@@ -96,7 +65,7 @@ TEST_F(ScreenshotsOverCloudTest, OnePictureOfTheCalculatedModelPerGapFile)
     nyGapField before;
     scene()->initialGapField(before);
 
-    m_scripted->answer(m_dir.file("cloud"));
+    m_dialogs->answer(m_dir.file("cloud"));
     m_window->onActionSaveListOfScreenshots();
 
     EXPECT_EQ(screenshots(), (QStringList{"a_scrsht00.png", "b_scrsht01.png"}));
@@ -110,8 +79,8 @@ TEST_F(ScreenshotsOverCloudTest, OnePictureOfTheCalculatedModelPerGapFile)
     EXPECT_EQ(after, before);
     EXPECT_TRUE(scene()->m_needsComputation);
     // The folder dialog only: no box.
-    ASSERT_EQ(m_scripted->m_shown.size(), 1);
-    EXPECT_EQ(m_scripted->m_shown[0].kind, "dir");
+    ASSERT_EQ(m_dialogs->m_shown.size(), 1);
+    EXPECT_EQ(m_dialogs->m_shown[0].kind, "dir");
 }
 
 // A fastener-set list in the batch folder repeats the run once per set, the sets adding up.
@@ -124,7 +93,7 @@ TEST_F(ScreenshotsOverCloudTest, EachFastenerSetAddsAPassOfPictures)
     ASSERT_TRUE(scene()->hasDefaultFasteners());
     ASSERT_EQ(scene()->stageFixtureCount(), 1);
 
-    m_scripted->answer(m_dir.file("cloud"));
+    m_dialogs->answer(m_dir.file("cloud"));
     m_window->onActionSaveListOfScreenshots();
 
     EXPECT_EQ(screenshots().size(), 4) << screenshots().join(' ').toStdString();
@@ -142,8 +111,8 @@ TEST_F(ScreenshotsOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
     scene()->saveScreenshotsForGapFolder(m_dir.file("cloud"));
 
     EXPECT_EQ(screenshots(), QStringList{"a_scrsht00.png"});
-    ASSERT_EQ(m_scripted->m_shown.size(), 1);
-    EXPECT_EQ(m_scripted->m_shown[0].kind, "critical");
+    ASSERT_EQ(m_dialogs->m_shown.size(), 1);
+    EXPECT_EQ(m_dialogs->m_shown[0].kind, "critical");
     nyGapField after;
     scene()->initialGapField(after);
     EXPECT_EQ(after, before);
@@ -153,9 +122,9 @@ TEST_F(ScreenshotsOverCloudTest, AnEmptyCloudWarns)
 {
     m_dir.write("cloud/notes.txt", "not a member");
     scene()->saveScreenshotsForGapFolder(m_dir.file("cloud"));
-    ASSERT_EQ(m_scripted->m_shown.size(), 1);
-    EXPECT_EQ(m_scripted->m_shown[0].title, "Choose folder");
-    EXPECT_EQ(m_scripted->m_shown[0].text, "Cannot read gap from this folder");
+    ASSERT_EQ(m_dialogs->m_shown.size(), 1);
+    EXPECT_EQ(m_dialogs->m_shown[0].title, "Choose folder");
+    EXPECT_EQ(m_dialogs->m_shown[0].text, "Cannot read gap from this folder");
     EXPECT_FALSE(QDir(m_dir.file("cloud/screenshots")).exists());
 }
 

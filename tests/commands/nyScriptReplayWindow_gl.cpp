@@ -4,20 +4,15 @@
 
 #include "app/nyWinMain.h"
 #include "commands/nyUndoCommands.h"
-#include "core/nyAppSettings.h"
-#include "core/nyResources.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogScript.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
-#include "nyScriptedDialogs.h"
-#include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "nyWindowTest.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
@@ -25,34 +20,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class ScriptReplayWindowTest : public ::testing::Test
+class ScriptReplayWindowTest : public nyWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        m_oldCurrent = QDir::currentPath();
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
-        QDir::setCurrent(m_dir.path());
-    }
-    void TearDown() override
-    {
-        m_dialogs.reset();
-        m_window.reset();
-        QDir::setCurrent(m_oldCurrent);
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
-
     // The current stage as a fixture list file.
     QByteArray fixtureFile(const QString& name)
     {
@@ -63,13 +35,6 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    QString m_oldCurrent;
-    // Installed after the window's own provider, so that it answers every dialog.
-    std::unique_ptr<nyScriptedDialogs> m_dialogs;
-    std::unique_ptr<nyWinMain> m_window;
 };
 
 QByteArray fileBytes(const QString& path)
@@ -89,10 +54,9 @@ TEST_F(ScriptReplayWindowTest, RecordedLogReplaysToTheSameFixtures)
     const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
     ASSERT_FALSE(project.projectFile.isEmpty());
 
-    m_window = std::make_unique<nyWinMain>();
-    nyWinMain& w = *m_window;
-    w.init();
-    m_dialogs = std::make_unique<nyScriptedDialogs>();
+    nyWinMain& w = makeWindow();
+    // After the window's own provider, so that it answers every dialog.
+    scriptDialogs();
     w.setTempPath(m_dir.file("temp"));
     w.onActionOpenProject(project.projectFile);
     nyNetScene* scene = w.view()->scene();

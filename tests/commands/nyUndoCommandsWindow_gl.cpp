@@ -4,17 +4,13 @@
 
 #include "app/nyWinMain.h"
 #include "commands/nyUndoCommands.h"
-#include "core/nyAppSettings.h"
-#include "core/nyResources.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyToolBar.h"
 #include "view/nyGlWidget.h"
 
-#include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "nyWindowTest.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QToolButton>
@@ -22,34 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class UndoWindowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        nyInitResources();
-        QApplication::setQuitOnLastWindowClosed(false);
-        m_oldHome = qgetenv("HOME");
-        QDir().mkpath(m_dir.file("home"));
-        qputenv("HOME", m_dir.file("home").toLocal8Bit());
-        appSettings().clear();
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        qputenv("HOME", m_oldHome);
-        appSettings().clear();
-        appSettings().sync();
-    }
-
-    nyTestDir m_dir;
-    QByteArray m_oldHome;
-    std::unique_ptr<nyWinMain> m_window;
-};
+using UndoWindowTest = nyWindowTest;
 
 QByteArray fileBytes(const QString& path)
 {
@@ -64,11 +35,7 @@ TEST_F(UndoWindowTest, CommandsReachTheWindowsSceneButtonAndLog)
     const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
     ASSERT_FALSE(project.projectFile.isEmpty());
 
-    m_window = std::make_unique<nyWinMain>();
-    nyWinMain& w = *m_window;
-    w.init();
-    w.setStartProject(project.projectFile);
-    w.onSignalTimerIntro();
+    nyWinMain& w = openWindow(project.projectFile);
     nyNetScene* scene = w.view()->scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(w.scriptLog().start(project.projectFile, m_dir.path()), 0);

@@ -1,0 +1,84 @@
+#include "nyWindowTest.h"
+
+#include "app/nyWinMain.h"
+#include "core/nyAppSettings.h"
+#include "core/nyResources.h"
+#include "ui/nyDialogRunner.h"
+#include "ui/nyToolBar.h"
+#include "view/nyGlWidget.h"
+
+#include "nySampleWriter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+
+nyWindowTest::nyWindowTest() = default;
+nyWindowTest::~nyWindowTest() = default;
+
+void nyWindowTest::SetUp()
+{
+    nyInitResources();
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_oldHome = qgetenv("HOME");
+    QDir().mkpath(m_dir.file("home"));
+    qputenv("HOME", m_dir.file("home").toLocal8Bit());
+    appSettings().clear();
+}
+
+void nyWindowTest::TearDown()
+{
+    m_window.reset();
+    m_dialogs.reset();
+    nyDialogRunner::install(nullptr);
+    qputenv("HOME", m_oldHome);
+    appSettings().clear();
+    appSettings().sync();
+}
+
+nyWinMain& nyWindowTest::makeWindow()
+{
+    m_window.reset();
+    m_window = std::make_unique<nyWinMain>();
+    m_window->init();
+    m_window->resize(800, 632);
+    return *m_window;
+}
+
+nyWinMain& nyWindowTest::openWindow(const QString& project)
+{
+    nyWinMain& window = makeWindow();
+    window.setStartProject(project);
+    window.onSignalTimerIntro();
+    return window;
+}
+
+QString nyWindowTest::writeSample(int columns, int rows)
+{
+    nySampleLayout layout;
+    layout.columns = columns;
+    layout.rows = rows;
+    return writeSampleProject(m_dir.file("sample"), layout);
+}
+
+nyScriptedDialogs& nyWindowTest::scriptDialogs()
+{
+    // The old one, dropped after the new one is installed, would uninstall it.
+    m_dialogs.reset();
+    m_dialogs = std::make_unique<nyScriptedDialogs>();
+    return *m_dialogs;
+}
+
+nyNetScene* nyWindowTest::scene() const
+{
+    return m_window->view()->scene();
+}
+
+void nyWindowTest::trigger(const QString& text)
+{
+    QAction* action = m_window->getHorToolBar()->action(text);
+    ASSERT_NE(action, nullptr) << text.toStdString();
+    action->setEnabled(true);
+    action->trigger();
+}

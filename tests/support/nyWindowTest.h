@@ -1,0 +1,52 @@
+#pragma once
+
+#include "nyScriptedDialogs.h"
+#include "nyTestDir.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class nyNetScene;
+class nyWinMain;
+
+// A main window in a temporary folder (also the current folder) with its own home folder and
+// empty settings. Only for tests labelled "gl": the window holds the GL view.
+class nyWindowTest : public ::testing::Test
+{
+protected:
+    nyWindowTest();
+    ~nyWindowTest() override;
+
+    // Resources loaded, HOME pointed at "home" in the test folder, settings emptied.
+    void SetUp() override;
+    // Closes the window before the scripted dialogs, removes any dialog runner, restores HOME
+    // and empties the settings again.
+    void TearDown() override;
+
+    // A window set up as main() sets it up (init, then 800 x 632), in place of any earlier one.
+    nyWinMain& makeWindow();
+    // makeWindow, then project opened as the start project when the intro ends.
+    nyWinMain& openWindow(const QString& project);
+    // Writes the sample lap joint of columns x rows nodes into "sample"; its project file.
+    QString writeSample(int columns, int rows);
+    // Scripted dialogs that answer every box from now on. Only after the window's init, which
+    // installs the window's own provider over any earlier one.
+    nyScriptedDialogs& scriptDialogs();
+
+    // The open project's scene; null without one.
+    nyNetScene* scene() const;
+    // Enables the main tool bar's action and triggers it, as a user would once the state the
+    // test set up enables it.
+    void trigger(const QString& text);
+
+    nyTestDir m_dir;
+    std::unique_ptr<nyWinMain> m_window;
+    std::unique_ptr<nyScriptedDialogs> m_dialogs;
+
+private:
+    QByteArray m_oldHome;
+};
