@@ -74,6 +74,19 @@ protected:
         return text;
     }
 
+    // A request for every member's largest gap, free candidate of largest hole gap and share of
+    // points up to bound, over the candidates of the scene (task) with none taken (mask).
+    nyCloudRequest allFreeRequest(nyArrangeTask& task, candidateMask& mask, float bound) const
+    {
+        collectCandidateHoles(false, m_scene.get(), task);
+        mask = candidateMask(task.candidates.size(), -1);
+        nyCloudRequest request;
+        request.candidates = &task.candidates;
+        request.markers = &mask;
+        request.percentBound = bound;
+        return request;
+    }
+
     std::atomic<int> m_safeSolves{0};
     float m_slowGap = -2.0f;
     std::mutex m_finishedMutex;
@@ -274,12 +287,8 @@ TEST_F(nyCloudEvaluationTest, EvaluationLeavesTheModelAsSerially)
         open({0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, {2});
         const QString folder = writeCloud(sixMembers);
         nyArrangeTask task;
-        collectCandidateHoles(false, m_scene.get(), task);
-        const candidateMask mask(task.candidates.size(), -1);
-        nyCloudRequest request;
-        request.candidates = &task.candidates;
-        request.markers = &mask;
-        request.percentBound = 0.2f;
+        candidateMask mask;
+        const nyCloudRequest request = allFreeRequest(task, mask, 0.2f);
         const nyCloudEvaluation cloud = nyCloudEvaluation::run(m_scene.get(), folder, request);
         ASSERT_EQ(cloud.status, nyCloudStatus::Done);
         ASSERT_EQ(cloud.members.size(), sixMembers.size());
@@ -432,12 +441,8 @@ TEST_F(nyCloudEvaluationTest, RealSolveEvaluationLeavesTheModelAsSerially)
             m_dialogs.m_shown.clear();
             EXPECT_EQ(nyCloudEvaluation::runsInParallel(m_scene.get()), threads[t] > 1);
             nyArrangeTask task;
-            collectCandidateHoles(false, m_scene.get(), task);
-            const candidateMask mask(task.candidates.size(), -1);
-            nyCloudRequest request;
-            request.candidates = &task.candidates;
-            request.markers = &mask;
-            request.percentBound = 0.1f;
+            candidateMask mask;
+            const nyCloudRequest request = allFreeRequest(task, mask, 0.1f);
             const int offset = logText().size();
             const nyCloudEvaluation cloud = nyCloudEvaluation::run(m_scene.get(), folder, request);
             left[t].status = cloud.status;
