@@ -24,21 +24,9 @@
 
 namespace {
 
-class WindowGeneratorsTest : public nyWindowTest
+class WindowGeneratorsTest : public nySeededSampleWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        nyWindowTest::SetUp();
-        setRandomSeedClock([] { return QTime(0, 0, 0, 1); });
-        openWindow(writeSample(12, 4));
-    }
-    void TearDown() override
-    {
-        setRandomSeedClock(nullptr);
-        nyWindowTest::TearDown();
-    }
-
     nyGapField initialGaps() const
     {
         nyGapField field;

@@ -27,20 +27,9 @@
 
 namespace {
 
-class WindowVerifyTest : public nyWindowTest
+class WindowVerifyTest : public nySeededSampleWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        nyWindowTest::SetUp();
-        setRandomSeedClock([] { return QTime(0, 0, 0, 1); });
-        openWindow(writeSample(12, 4));
-    }
-    void TearDown() override
-    {
-        setRandomSeedClock(nullptr);
-        nyWindowTest::TearDown();
-    }
     QAction* viewMenuAction(const QString& text) const
     {
         for (QAction* menu : m_window->menuBar()->actions())

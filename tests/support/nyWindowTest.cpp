@@ -2,6 +2,7 @@
 
 #include "app/nyWinMain.h"
 #include "core/nyAppSettings.h"
+#include "core/nyRandom.h"
 #include "core/nyResources.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyToolBar.h"
@@ -81,4 +82,17 @@ void nyWindowTest::trigger(const QString& text)
     ASSERT_NE(action, nullptr) << text.toStdString();
     action->setEnabled(true);
     action->trigger();
+}
+
+void nySeededSampleWindowTest::SetUp()
+{
+    nyWindowTest::SetUp();
+    setRandomSeedClock([] { return QTime(0, 0, 0, 1); });
+    openWindow(writeSample(12, 4));
+}
+
+void nySeededSampleWindowTest::TearDown()
+{
+    setRandomSeedClock(nullptr);
+    nyWindowTest::TearDown();
 }

@@ -50,3 +50,12 @@ protected:
 private:
     QByteArray m_oldHome;
 };
+
+// A window on the sample of 12 x 4 nodes with the random generators' seed clock held fixed, so
+// that generated gap fields and clouds are the same at every run.
+class nySeededSampleWindowTest : public nyWindowTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
