@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QVector>
+
 #include <memory>
 
 // A small test project opened in a scene, with recording services whose data folder is the
@@ -32,6 +34,16 @@ protected:
         m_scene = std::make_unique<nyNetScene>(nullptr);
         return m_scene->openProject(project.projectFile) == 0 &&
                m_scene->loadFixtureLibrary(project.projectFile);
+    }
+
+    // The initial gaps of all pairs of the scene, in complex-node table order.
+    QVector<float> initialGaps() const
+    {
+        QVector<float> all;
+        for (int i = 0; i < m_scene->m_complexNodes.size(); ++i)
+            for (const nyNodePairGap& p : m_scene->complexNode(i).m_pairs)
+                all.append(p.initialGap);
+        return all;
     }
 
     nyTestDir m_dir;

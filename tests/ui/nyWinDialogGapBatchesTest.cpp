@@ -59,14 +59,6 @@ protected:
         nyWinWork::overrideScene(nullptr);
     }
 
-    QVector<float> initialGaps() const
-    {
-        QVector<float> all;
-        for (int i = 0; i < m_scene->m_complexNodes.size(); ++i)
-            for (const nyNodePairGap& p : m_scene->complexNode(i).m_pairs)
-                all.append(p.initialGap);
-        return all;
-    }
     // Initial gaps of the gap file path (the model left as it was).
     QVector<float> gapsOfFile(const QString& path)
     {

@@ -57,15 +57,6 @@ protected:
         nyWinWork::overrideScene(nullptr);
     }
 
-    // The initial gaps of all pairs in table order.
-    QVector<float> initialGaps() const
-    {
-        QVector<float> all;
-        for (int i = 0; i < m_scene->m_complexNodes.size(); ++i)
-            for (const nyNodePairGap& p : m_scene->complexNode(i).m_pairs)
-                all.append(p.initialGap);
-        return all;
-    }
     QStringList boxes() const
     {
         QStringList shown;
