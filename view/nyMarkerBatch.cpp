@@ -27,6 +27,17 @@ constexpr int DISC_STRIDE = 5;
 bool g_shadedAllowed = true;
 bool g_onePassAllowed = true;
 
+// What the vertex stage hands the fragment stage, declared once for both.
+const char* const DISC_VARYINGS = R"(
+varying vec3 along;
+varying vec3 across;
+varying vec3 terms;
+varying vec4 clipRay;
+#ifdef SPECULAR
+varying vec2 halfTerms;
+#endif
+)";
+
 // Each corner moves from the centre, in the eye plane, far enough that the quad covers the
 // sphere's outline: under perspective the outline's far edge lies r / cos(theta + alpha) from
 // the centre in that plane (theta: the centre's angle off the view axis as seen from the
@@ -46,13 +57,6 @@ const char* const DISC_VERTEX_SHADER = R"(
 uniform float radius;
 uniform bool perspective;
 uniform vec3 viewpoint;
-varying vec3 along;
-varying vec3 across;
-varying vec3 terms;
-varying vec4 clipRay;
-#ifdef SPECULAR
-varying vec2 halfTerms;
-#endif
 void main()
 {
     vec4 c = gl_ModelViewMatrix * gl_Vertex;
@@ -98,13 +102,6 @@ void main()
 const char* const DISC_FRAGMENT_SHADER = R"(
 uniform float rootSign;
 uniform float normalSign;
-varying vec3 along;
-varying vec3 across;
-varying vec3 terms;
-varying vec4 clipRay;
-#ifdef SPECULAR
-varying vec2 halfTerms;
-#endif
 #ifdef BOTH_SIDES
 uniform sampler2D sceneDepth;
 uniform vec4 viewportScale;
@@ -374,6 +371,7 @@ QOpenGLShaderProgram* nyMarkerBatch::program(bool specular, bool bothSides)
         head += "#define SPECULAR\n";
     if (bothSides)
         head += "#define BOTH_SIDES\n";
+    head += DISC_VARYINGS;
     auto linked = std::make_unique<QOpenGLShaderProgram>();
     if (!linked->addShaderFromSourceCode(QOpenGLShader::Vertex, head + DISC_VERTEX_SHADER) ||
         !linked->addShaderFromSourceCode(QOpenGLShader::Fragment, head + DISC_FRAGMENT_SHADER) ||
