@@ -1,5 +1,6 @@
 #include "arrange/nyFourPartGapCloud.h"
 
+#include "arrange/nyRandomGapCloud.h"
 #include "arrange/nyRandomGapField.h"
 #include "core/nyAppServices.h"
 #include "core/nyRandom.h"
@@ -143,10 +144,7 @@ bool generateFourPartGapCloud(nyNetModel& model, const nyFourPartGapSettings& se
     if (settings.cloud) {
         model.setInitialGapField(kept);
     } else {
-        model.m_needsComputation = true;
-        services.setCalcState(1);
-        if (calculate)
-            calculate();
+        keepGeneratedGap(model, calculate);
     }
     services.progress(1, 0);
     return true;

@@ -164,11 +164,16 @@ bool generateGapCloud(nyNetModel& model, const nyGapSlotSettings& settings,
     if (settings.cloud) {
         storeSlotGaps(model, settings, gaps, gaps, false);
     } else {
-        model.m_needsComputation = true;
-        services.setCalcState(1);
-        if (calculate)
-            calculate();
+        keepGeneratedGap(model, calculate);
     }
     services.progress(1, 0);
     return true;
+}
+
+void keepGeneratedGap(nyNetModel& model, const std::function<void()>& calculate)
+{
+    model.m_needsComputation = true;
+    nyAppServices::instance().setCalcState(1);
+    if (calculate)
+        calculate();
 }

@@ -67,3 +67,7 @@ bool collectSlotPoints(const nyNetModel& model, const nyGapSlotSettings& setting
 // net or the folder name is refused.
 bool generateGapCloud(nyNetModel& model, const nyGapSlotSettings& settings,
                       const std::function<void()>& calculate = std::function<void()>());
+
+// The end of a generator run that put one gap field into the model and keeps it there: the
+// model waits for a computation (the Calculate button shows it) and calculate runs when given.
+void keepGeneratedGap(nyNetModel& model, const std::function<void()>& calculate);
