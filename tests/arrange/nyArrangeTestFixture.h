@@ -74,7 +74,14 @@ protected:
         layout.gapField = [gaps, rowOne](int, int, int column, int row) {
             return row == 0 ? gaps.value(column) : rowOne;
         };
-        m_project = writeTestProject(m_dir.file("project"), layout);
+        openLayout(layout, "project");
+    }
+
+    // Writes the project of layout under name, opens it with its fixture library and stage
+    // fixtures in their holes as the window's scene, and starts the counts afresh.
+    void openLayout(const nyTestProjectLayout& layout, const QString& name)
+    {
+        m_project = writeTestProject(m_dir.file(name), layout);
         ASSERT_FALSE(m_project.projectFile.isEmpty());
         m_scene = std::make_unique<nyNetScene>(nullptr);
         ASSERT_EQ(m_scene->openProject(m_project.projectFile), 0);

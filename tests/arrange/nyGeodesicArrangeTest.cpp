@@ -39,16 +39,7 @@ protected:
             layout.holes << QPoint(2 * i, 0);
         layout.fastenedHoles = fastened;
         layout.gapField = [gaps](int, int, int column, int) { return gaps.value(column, 0.0); };
-        m_project = writeTestProject(m_dir.file("strip"), layout);
-        ASSERT_FALSE(m_project.projectFile.isEmpty());
-        m_scene = std::make_unique<nyNetScene>(nullptr);
-        ASSERT_EQ(m_scene->openProject(m_project.projectFile), 0);
-        ASSERT_TRUE(m_scene->loadFixtureLibrary(m_project.projectFile));
-        m_scene->attachStageFixturesToHoles();
-        m_window.m_scene = m_scene.get();
-        m_preInstalled = m_scene->stageFixtureCount();
-        m_solves = 0;
-        m_services.m_calls.clear();
+        openLayout(layout, "strip");
         m_dialogs.m_shown.clear();
         m_dialogs.m_answers.clear();
     }

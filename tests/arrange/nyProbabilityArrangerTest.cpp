@@ -81,13 +81,8 @@ protected:
         layout.gapField = [gaps](int, int, int column, int row) {
             return row == 0 ? gaps.value(column) : 0.0;
         };
-        m_project = writeTestProject(m_dir.file("project"), layout);
-        ASSERT_FALSE(m_project.projectFile.isEmpty());
-        m_scene = std::make_unique<nyNetScene>(nullptr);
-        ASSERT_EQ(m_scene->openProject(m_project.projectFile), 0);
-        ASSERT_TRUE(m_scene->loadFixtureLibrary(m_project.projectFile));
-        m_scene->attachStageFixturesToHoles();
-        m_window.m_scene = m_scene.get();
+        openLayout(layout, "project");
+        ASSERT_FALSE(HasFatalFailure());
         for (int i = 0; i < names.size(); ++i)
             m_scene->m_project.partNames[i] = names[i];
     }
