@@ -23,18 +23,32 @@ constexpr int DETAIL_LEVELS[] = {6, 8, 12, 16};
 constexpr int STRIDE = 6;
 // Floats per disc corner: the marker's centre, then the corner (-1 or 1 in x and y).
 constexpr int DISC_STRIDE = 5;
+// How far a disc's quad or point reaches beyond the sphere's outline, in radii.
+constexpr float DISC_MARGIN = 1.02f;
+// Not in every GL header; the point sprite switch of a compatibility context.
+constexpr GLenum GL_POINT_SPRITE_ENABLE = 0x8861;
 
 bool g_shadedAllowed = true;
 bool g_onePassAllowed = true;
+bool g_pointsAllowed = true;
 
-// What the vertex stage hands the fragment stage, declared once for both.
+// What the vertex stage hands the fragment stage, declared once for both. A point's fragments
+// compute the same terms from their own window position (rayTerms below), so there they are
+// plain variables.
 const char* const DISC_VARYINGS = R"(
-varying vec3 along;
-varying vec3 across;
-varying vec3 terms;
-varying vec4 clipRay;
+#ifdef POINTS
+#define TERM
+varying vec4 centreEye;
+varying vec3 windowCentre;
+#else
+#define TERM varying
+#endif
+TERM vec3 along;
+TERM vec3 across;
+TERM vec3 terms;
+TERM vec4 clipRay;
 #ifdef SPECULAR
-varying vec2 halfTerms;
+TERM vec2 halfTerms;
 #endif
 )";
 
@@ -70,7 +84,7 @@ void main()
         float alpha = asin(clamp(radiusEye / max(d, 1e-20), 0.0, 1.0));
         spread = 1.0 / max(cos(min(theta + alpha, 1.5)), 0.07);
     }
-    vec3 pointEye = centreEye + vec3(gl_MultiTexCoord0.xy * (1.02 * spread * radiusEye), 0.0);
+    vec3 pointEye = centreEye + vec3(gl_MultiTexCoord0.xy * (DISC_MARGIN * spread * radiusEye), 0.0);
     gl_Position = gl_ProjectionMatrix * vec4(pointEye, 1.0);
 
     vec3 origin = perspective ? viewpoint : vec3(pointEye.xy, 0.0);
@@ -88,6 +102,25 @@ void main()
     vec3 halfway = normalize(toLight + vec3(0.0, 0.0, 1.0));
     halfTerms = vec2(dot(o, halfway), dot(along, halfway));
 #endif
+}
+)";
+
+// A marker as one point under a parallel projection: a square of the marker's window
+// diameter (with the quads' margin) about its centre, set by the caller as the point size. A
+// software rasterizer sets up and bins one primitive instead of a quad's two triangles, and
+// shades each block of pixels once instead of once per triangle along the diagonal.
+const char* const POINT_VERTEX_SHADER = R"(
+uniform float radius;
+uniform vec4 viewport;
+uniform float pixelRadius;
+void main()
+{
+    vec4 c = gl_ModelViewMatrix * gl_Vertex;
+    vec3 centre = c.xyz / c.w;
+    centreEye = vec4(centre, radius * length(gl_ModelViewMatrix[0].xyz));
+    gl_Position = gl_ProjectionMatrix * vec4(centre, 1.0);
+    vec2 ndc = gl_Position.xy / gl_Position.w;
+    windowCentre = vec3(viewport.xy + (0.5 * ndc + 0.5) * viewport.zw, 1.0 / pixelRadius);
 }
 )";
 
@@ -120,6 +153,29 @@ vec3 lit(float t, float sign)
     return clamp(color.rgb, 0.0, 1.0);
 }
 
+#ifdef POINTS
+// The terms the quad's vertex stage interpolates, at this fragment: the line of sight runs
+// along -z through the pixel's centre, (u, v) radii off the marker's centre.
+void rayTerms()
+{
+    vec2 uv = (gl_FragCoord.xy - windowCentre.xy) * windowCentre.z;
+    float inverse = 1.0 / centreEye.w;
+    vec3 o = vec3(uv, -centreEye.z * inverse);
+    along = vec3(0.0, 0.0, -inverse);
+    across = cross(o, along);
+    vec3 toLight = normalize(gl_LightSource[0].position.xyz);
+    terms = vec3(dot(o, along), dot(o, toLight), dot(along, toLight));
+    vec4 origin = vec4(centreEye.xy + uv * centreEye.w, 0.0, 1.0);
+    vec4 clipOrigin = gl_ProjectionMatrix * origin;
+    vec4 clipDir = -gl_ProjectionMatrix[2];
+    clipRay = vec4(clipOrigin.zw, clipDir.zw);
+#ifdef SPECULAR
+    vec3 halfway = normalize(toLight + vec3(0.0, 0.0, 1.0));
+    halfTerms = vec2(dot(o, halfway), dot(along, halfway));
+#endif
+}
+#endif
+
 float depthAt(float t)
 {
     vec2 clip = clipRay.xy + t * clipRay.zw;
@@ -129,6 +185,9 @@ float depthAt(float t)
 
 void main()
 {
+#ifdef POINTS
+    rayTerms();
+#endif
     float a = dot(along, along);
     float disc = a - dot(across, across);
     if (disc < 0.0)
@@ -357,13 +416,18 @@ void nyMarkerBatch::setOnePassAllowed(bool allowed)
     g_onePassAllowed = allowed;
 }
 
-QOpenGLShaderProgram* nyMarkerBatch::program(bool specular, bool bothSides)
+void nyMarkerBatch::setPointsAllowed(bool allowed)
+{
+    g_pointsAllowed = allowed;
+}
+
+QOpenGLShaderProgram* nyMarkerBatch::program(bool specular, bool bothSides, bool points)
 {
     std::unique_ptr<QOpenGLShaderProgram>& made =
-        m_programs[(specular ? 1 : 0) + (bothSides ? 2 : 0)];
+        m_programs[(specular ? 1 : 0) + (bothSides ? 2 : 0) + (points ? 4 : 0)];
     if (made)
         return made.get();
-    if (m_programFailed || !QOpenGLContext::currentContext())
+    if (m_programFailed || (points && m_pointsFailed) || !QOpenGLContext::currentContext())
         return nullptr;
     // Without a specular light the lighting needs no power: a form of its own.
     QByteArray head = "#version 120\n";
@@ -371,14 +435,21 @@ QOpenGLShaderProgram* nyMarkerBatch::program(bool specular, bool bothSides)
         head += "#define SPECULAR\n";
     if (bothSides)
         head += "#define BOTH_SIDES\n";
+    if (points)
+        head += "#define POINTS\n";
+    head += "#define DISC_MARGIN " + QByteArray::number(double(DISC_MARGIN)) + "\n";
     head += DISC_VARYINGS;
     auto linked = std::make_unique<QOpenGLShaderProgram>();
-    if (!linked->addShaderFromSourceCode(QOpenGLShader::Vertex, head + DISC_VERTEX_SHADER) ||
+    if (!linked->addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                         head + (points ? POINT_VERTEX_SHADER
+                                                        : DISC_VERTEX_SHADER)) ||
         !linked->addShaderFromSourceCode(QOpenGLShader::Fragment, head + DISC_FRAGMENT_SHADER) ||
         !linked->link()) {
-        // Never tried again in this context: the mesh serves (or, for both sides at once,
-        // two passes do).
-        if (bothSides)
+        // Never tried again in this context: the quads serve the points, the mesh the quads
+        // (or, for both sides at once, two passes do).
+        if (points)
+            m_pointsFailed = true;
+        else if (bothSides)
             m_depthCopyFailed = true;
         else
             m_programFailed = true;
@@ -482,6 +553,8 @@ void nyMarkerBatch::updateDiscs(const QVector<nyV3d>& centres, quint64 key)
     m_discsBuilt = true;
     ++m_discBuilds;
     static const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    m_pointIndices.reserve(size_t(centres.size()));
+    m_edgeQuads.reserve(4 * size_t(centres.size()));
     m_discVertices.resize(size_t(centres.size()) * 4 * DISC_STRIDE);
     float* v = m_discVertices.data();
     for (const nyV3d& c : centres)
@@ -515,10 +588,10 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     bool specular = false;
     for (int i = 0; i < 3; ++i)
         specular = specular || (lightSpecular[i] != 0.0f && look.m_specular[i] != 0.0f);
-    QOpenGLShaderProgram* shader = program(specular, false);
-    if (!shader)
+    if (!program(specular, false, false))
         return false;
     updateDiscs(centres, key);
+    m_lastPointCount = 0;
     if (centres.isEmpty())
         return true;
 
@@ -568,19 +641,11 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
         m_discBuffer.bind();
     glVertexPointer(3, GL_FLOAT, stride, base);
     glTexCoordPointer(2, GL_FLOAT, stride, base + 3);
-    shader->bind();
-    shader->setUniformValue("radius", radius);
-    shader->setUniformValue("perspective", perspective);
-    shader->setUniformValue("viewpoint", viewpoint);
     // Each fragment keeps or drops the whole pixel (its depth and its discard are the
     // pixel's), so multisampling adds nothing to a disc but the rasterizer's work per sample;
     // off, every sample of a kept pixel is covered and depth-tested as before.
     const bool multisample = glIsEnabled(GL_MULTISAMPLE);
     glDisable(GL_MULTISAMPLE);
-    // The far sides first, as a translucent closed mesh is drawn: where the depth buffer
-    // lets them, they show through the near sides drawn over them. Behind an opaque near
-    // side they never show.
-    const GLsizei count = GLsizei(4 * centres.size());
     // Both sides of translucent markers at once, where the depth test and the blending are
     // the view's usual ones and the scene's depth can be copied: half the fragments.
     const float alpha = look.m_ambientDiffuse[3];
@@ -590,52 +655,164 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     glGetIntegerv(GL_BLEND_DST, &blendDestination);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    QOpenGLShaderProgram* bothSides = nullptr;
-    if (farSide && nearSide && alpha < 1.0f && glIsEnabled(GL_DEPTH_TEST) &&
-        depthFunction == GL_LESS && glIsEnabled(GL_BLEND) && blendSource == GL_SRC_ALPHA &&
-        blendDestination == GL_ONE_MINUS_SRC_ALPHA && viewport[2] > 0 && viewport[3] > 0)
-        bothSides = program(specular, true);
-    m_lastOnePass = bothSides && copySceneDepth(viewport);
+    m_lastOnePass = farSide && nearSide && alpha < 1.0f && glIsEnabled(GL_DEPTH_TEST) &&
+                    depthFunction == GL_LESS && glIsEnabled(GL_BLEND) &&
+                    blendSource == GL_SRC_ALPHA &&
+                    blendDestination == GL_ONE_MINUS_SRC_ALPHA && viewport[2] > 0 &&
+                    viewport[3] > 0 && program(specular, true, false) &&
+                    copySceneDepth(viewport);
+    // Markers whose square lies inside the view as points (parallel projection only), the
+    // others as quads.
+    float pointSize = 0.0f;
+    const bool points = !perspective && program(specular, m_lastOnePass, true) &&
+                        sortForPoints(centres, radius, viewport, pointSize);
+    m_lastPointCount = points ? int(m_pointIndices.size()) : 0;
+
+    QOpenGLFunctions* const f = QOpenGLContext::currentContext()->functions();
+    GLint boundTexture = 0;
     if (m_lastOnePass) {
-        shader->release();
-        bothSides->bind();
-        bothSides->setUniformValue("radius", radius);
-        bothSides->setUniformValue("perspective", perspective);
-        bothSides->setUniformValue("viewpoint", viewpoint);
-        bothSides->setUniformValue("normalSign", twoSided ? -1.0f : 1.0f);
-        bothSides->setUniformValue("sceneDepth", 1);
-        bothSides->setUniformValue(
-            "viewportScale", QVector4D(float(viewport[0]), float(viewport[1]),
-                                       1.0f / float(viewport[2]), 1.0f / float(viewport[3])));
-        QOpenGLFunctions* const f = QOpenGLContext::currentContext()->functions();
         f->glActiveTexture(GL_TEXTURE1);
-        GLint boundTexture = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
         glBindTexture(GL_TEXTURE_2D, m_depthTexture);
+        f->glActiveTexture(GL_TEXTURE0);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawArrays(GL_QUADS, 0, count);
+    }
+    GLfloat oldPointSize = 1.0f;
+    const bool pointSmooth = glIsEnabled(GL_POINT_SMOOTH);
+    if (points) {
+        glGetFloatv(GL_POINT_SIZE, &oldPointSize);
+        glPointSize(pointSize);
+        glDisable(GL_POINT_SMOOTH);
+        // Sprites: a square of exactly the point size, not rounded to whole pixels.
+        glEnable(GL_POINT_SPRITE_ENABLE);
+    }
+    // One pass: the points, then the quads (all of them without points).
+    auto drawPass = [&](float rootSign, float normalSign) {
+        for (const bool asPoints : {true, false}) {
+            if (asPoints ? !points : (points && m_edgeQuads.empty()))
+                continue;
+            QOpenGLShaderProgram* const shader = program(specular, m_lastOnePass, asPoints);
+            shader->bind();
+            shader->setUniformValue("radius", radius);
+            if (asPoints) {
+                shader->setUniformValue("viewport",
+                                        QVector4D(float(viewport[0]), float(viewport[1]),
+                                                  float(viewport[2]), float(viewport[3])));
+                shader->setUniformValue("pixelRadius", m_pixelRadius);
+            } else {
+                shader->setUniformValue("perspective", perspective);
+                shader->setUniformValue("viewpoint", viewpoint);
+            }
+            shader->setUniformValue("normalSign", normalSign);
+            if (m_lastOnePass) {
+                shader->setUniformValue("sceneDepth", 1);
+                shader->setUniformValue(
+                    "viewportScale",
+                    QVector4D(float(viewport[0]), float(viewport[1]), 1.0f / float(viewport[2]),
+                              1.0f / float(viewport[3])));
+            } else {
+                shader->setUniformValue("rootSign", rootSign);
+            }
+            if (asPoints)
+                glDrawElements(GL_POINTS, GLsizei(m_pointIndices.size()), GL_UNSIGNED_INT,
+                               m_pointIndices.data());
+            else if (points)
+                glDrawElements(GL_QUADS, GLsizei(m_edgeQuads.size()), GL_UNSIGNED_INT,
+                               m_edgeQuads.data());
+            else
+                glDrawArrays(GL_QUADS, 0, GLsizei(4 * centres.size()));
+            shader->release();
+        }
+    };
+    if (m_lastOnePass) {
+        drawPass(-1.0f, twoSided ? -1.0f : 1.0f);
+    } else {
+        // The far sides first, as a translucent closed mesh is drawn: where the depth buffer
+        // lets them, they show through the near sides drawn over them. Behind an opaque near
+        // side they never show. The inner side's normal faces the viewer only with two-sided
+        // lighting.
+        if (farSide && !(nearSide && alpha >= 1.0f))
+            drawPass(1.0f, twoSided ? -1.0f : 1.0f);
+        if (nearSide)
+            drawPass(-1.0f, 1.0f);
+    }
+
+    if (points) {
+        glDisable(GL_POINT_SPRITE_ENABLE);
+        glPointSize(oldPointSize);
+        if (pointSmooth)
+            glEnable(GL_POINT_SMOOTH);
+    }
+    if (m_lastOnePass) {
         glBlendFunc(GLenum(blendSource), GLenum(blendDestination));
+        f->glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
         f->glActiveTexture(GL_TEXTURE0);
-        shader = bothSides;
-    } else if (farSide && !(nearSide && alpha >= 1.0f)) {
-        shader->setUniformValue("rootSign", 1.0f);
-        // The inner side's normal faces the viewer only with two-sided lighting.
-        shader->setUniformValue("normalSign", twoSided ? -1.0f : 1.0f);
-        glDrawArrays(GL_QUADS, 0, count);
-    }
-    if (nearSide && shader != bothSides) {
-        shader->setUniformValue("rootSign", -1.0f);
-        shader->setUniformValue("normalSign", 1.0f);
-        glDrawArrays(GL_QUADS, 0, count);
     }
     if (multisample)
         glEnable(GL_MULTISAMPLE);
-    shader->release();
     if (inBuffer)
         m_discBuffer.release();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (culling)
         glEnable(GL_CULL_FACE);
+    return true;
+}
+
+bool nyMarkerBatch::sortForPoints(const QVector<nyV3d>& centres, float radius,
+                                  const int* viewport, float& pointSize)
+{
+    m_pointIndices.clear();
+    m_edgeQuads.clear();
+    if (!g_pointsAllowed || viewport[2] <= 0 || viewport[3] <= 0)
+        return false;
+    GLfloat p[16], mv[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    // A parallel projection that maps eye x and y to window x and y alone, at equal scales:
+    // a sphere is then a circle about its centre's window point.
+    if (p[3] != 0.0f || p[7] != 0.0f || p[11] != 0.0f || p[15] == 0.0f || p[1] != 0.0f ||
+        p[4] != 0.0f || p[8] != 0.0f || p[9] != 0.0f)
+        return false;
+    const float radiusEye = radius * std::sqrt(mv[0] * mv[0] + mv[1] * mv[1] + mv[2] * mv[2]);
+    const float w = p[15];
+    const float halfWidth = 0.5f * float(viewport[2]), halfHeight = 0.5f * float(viewport[3]);
+    const float across = std::fabs(p[0] / w) * halfWidth * radiusEye;
+    const float up = std::fabs(p[5] / w) * halfHeight * radiusEye;
+    if (!(across > 0.0f) || std::fabs(across - up) > 1e-3f * across)
+        return false;
+    GLfloat aliased[2] = {1.0f, 1.0f}, smooth[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, aliased);
+    glGetFloatv(GL_POINT_SIZE_RANGE, smooth);
+    pointSize = 2.0f * DISC_MARGIN * across;
+    if (pointSize > std::min(aliased[1], smooth[1]))
+        return false;
+    m_pixelRadius = across;
+
+    // A point is clipped by its centre, not by its square: one reaching past the view's
+    // edges or depth range is drawn as a quad, which is clipped as the sphere is. A pixel of
+    // slack keeps rounding on the safe side.
+    const float reach = DISC_MARGIN * across + 1.0f;
+    const float left = float(viewport[0]) + reach, right = float(viewport[0] + viewport[2]) - reach;
+    const float bottom = float(viewport[1]) + reach, top = float(viewport[1] + viewport[3]) - reach;
+    for (int i = 0; i < centres.size(); ++i) {
+        const nyV3d& c = centres.at(i);
+        const float ex = mv[0] * c.x + mv[4] * c.y + mv[8] * c.z + mv[12];
+        const float ey = mv[1] * c.x + mv[5] * c.y + mv[9] * c.z + mv[13];
+        const float ez = mv[2] * c.x + mv[6] * c.y + mv[10] * c.z + mv[14];
+        const float x = float(viewport[0]) + ((p[0] * ex + p[12]) / w + 1.0f) * halfWidth;
+        const float y = float(viewport[1]) + ((p[5] * ey + p[13]) / w + 1.0f) * halfHeight;
+        const float zFront = (p[2] * ex + p[6] * ey + p[10] * (ez + radiusEye) + p[14]) / w;
+        const float zBack = (p[2] * ex + p[6] * ey + p[10] * (ez - radiusEye) + p[14]) / w;
+        const bool inside = x >= left && x <= right && y >= bottom && y <= top &&
+                            std::fabs(zFront) <= 1.0f && std::fabs(zBack) <= 1.0f;
+        const unsigned first = 4u * unsigned(i);
+        if (inside) {
+            m_pointIndices.push_back(first);
+        } else {
+            for (unsigned k = 0; k < 4; ++k)
+                m_edgeQuads.push_back(first + k);
+        }
+    }
     return true;
 }
