@@ -32,23 +32,19 @@ bool g_shadedAllowed = true;
 bool g_onePassAllowed = true;
 bool g_pointsAllowed = true;
 
-// What the vertex stage hands the fragment stage, declared once for both. A point's fragments
-// compute the same terms from their own window position (rayTerms below), so there they are
-// plain variables.
+// What the vertex stage hands the fragment stage, declared once for both.
 const char* const DISC_VARYINGS = R"(
 #ifdef POINTS
-#define TERM
-varying vec4 centreEye;
 varying vec3 windowCentre;
+varying vec4 depthTerms;
 #else
-#define TERM varying
-#endif
-TERM vec3 along;
-TERM vec3 across;
-TERM vec3 terms;
-TERM vec4 clipRay;
+varying vec3 along;
+varying vec3 across;
+varying vec3 terms;
+varying vec4 clipRay;
 #ifdef SPECULAR
-TERM vec2 halfTerms;
+varying vec2 halfTerms;
+#endif
 #endif
 )";
 
@@ -109,6 +105,11 @@ void main()
 // diameter (with the quads' margin) about its centre, set by the caller as the point size. A
 // software rasterizer sets up and bins one primitive instead of a quad's two triangles, and
 // shades each block of pixels once instead of once per triangle along the diagonal.
+//
+// The line of sight through a pixel (u, v) radii off the centre meets the sphere where its
+// unit normal is (u, v, -+s), s = sqrt(1 - u^2 - v^2), near side first; the window depth is
+// affine in u, v and the eye depth, so it is handed on as a value at the centre and rates per
+// radius.
 const char* const POINT_VERTEX_SHADER = R"(
 uniform float radius;
 uniform vec4 viewport;
@@ -116,11 +117,16 @@ uniform float pixelRadius;
 void main()
 {
     vec4 c = gl_ModelViewMatrix * gl_Vertex;
-    vec3 centre = c.xyz / c.w;
-    centreEye = vec4(centre, radius * length(gl_ModelViewMatrix[0].xyz));
-    gl_Position = gl_ProjectionMatrix * vec4(centre, 1.0);
-    vec2 ndc = gl_Position.xy / gl_Position.w;
+    float radiusEye = radius * length(gl_ModelViewMatrix[0].xyz);
+    gl_Position = gl_ProjectionMatrix * vec4(c.xyz / c.w, 1.0);
+    float toWindow = 0.5 / gl_Position.w;
+    vec2 ndc = gl_Position.xy * (2.0 * toWindow);
     windowCentre = vec3(viewport.xy + (0.5 * ndc + 0.5) * viewport.zw, 1.0 / pixelRadius);
+    float scale = gl_DepthRange.diff * toWindow * radiusEye;
+    depthTerms = vec4(gl_DepthRange.diff * gl_Position.z * toWindow +
+                          0.5 * (gl_DepthRange.near + gl_DepthRange.far),
+                      scale * gl_ProjectionMatrix[0][2], scale * gl_ProjectionMatrix[1][2],
+                      scale * gl_ProjectionMatrix[2][2]);
 }
 )";
 
@@ -139,78 +145,86 @@ uniform float normalSign;
 uniform sampler2D sceneDepth;
 uniform vec4 viewportScale;
 #endif
+#ifdef POINTS
+// In eye space: the direction to light 0 and the half vector with the viewer.
+uniform vec3 lightDirection;
+uniform vec3 halfDirection;
+vec2 uv;
+#else
+float a;
+#endif
+float root;
 
-vec3 lit(float t, float sign)
+// Whether the line of sight through this pixel meets the sphere; sets root.
+bool meets()
 {
-    float diffuse = max(sign * (terms.y + t * terms.z), 0.0);
+#ifdef POINTS
+    uv = (gl_FragCoord.xy - windowCentre.xy) * windowCentre.z;
+    float disc = 1.0 - dot(uv, uv);
+#else
+    a = dot(along, along);
+    float disc = a - dot(across, across);
+#endif
+    if (disc < 0.0)
+        return false;
+    root = sqrt(disc);
+    return true;
+}
+
+// The hit on the near (side -1) or the far (side 1) surface: its outward normal's products
+// with the light and the half vector, and its window depth.
+float hit(float side, out vec2 products)
+{
+#ifdef POINTS
+    vec3 normal = vec3(uv, -side * root);
+    products = vec2(dot(normal, lightDirection), dot(normal, halfDirection));
+    return depthTerms.x + dot(uv, depthTerms.yz) - side * root * depthTerms.w;
+#else
+    float t = (side * root - terms.x) / a;
+    products = vec2(terms.y + t * terms.z, 0.0);
+#ifdef SPECULAR
+    products.y = halfTerms.x + t * halfTerms.y;
+#endif
+    vec2 clip = clipRay.xy + t * clipRay.zw;
+    return 0.5 * (gl_DepthRange.diff * (clip.x / clip.y) + gl_DepthRange.near +
+                  gl_DepthRange.far);
+#endif
+}
+
+vec3 lit(vec2 products, float sign)
+{
+    float diffuse = max(sign * products.x, 0.0);
     vec4 color = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
                  diffuse * gl_FrontLightProduct[0].diffuse;
 #ifdef SPECULAR
-    float h = max(sign * (halfTerms.x + t * halfTerms.y), 0.0);
+    float h = max(sign * products.y, 0.0);
     if (diffuse > 0.0 && h > 0.0)
         color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
 #endif
     return clamp(color.rgb, 0.0, 1.0);
 }
 
-#ifdef POINTS
-// The terms the quad's vertex stage interpolates, at this fragment: the line of sight runs
-// along -z through the pixel's centre, (u, v) radii off the marker's centre.
-void rayTerms()
-{
-    vec2 uv = (gl_FragCoord.xy - windowCentre.xy) * windowCentre.z;
-    float inverse = 1.0 / centreEye.w;
-    vec3 o = vec3(uv, -centreEye.z * inverse);
-    along = vec3(0.0, 0.0, -inverse);
-    across = cross(o, along);
-    vec3 toLight = normalize(gl_LightSource[0].position.xyz);
-    terms = vec3(dot(o, along), dot(o, toLight), dot(along, toLight));
-    vec4 origin = vec4(centreEye.xy + uv * centreEye.w, 0.0, 1.0);
-    vec4 clipOrigin = gl_ProjectionMatrix * origin;
-    vec4 clipDir = -gl_ProjectionMatrix[2];
-    clipRay = vec4(clipOrigin.zw, clipDir.zw);
-#ifdef SPECULAR
-    vec3 halfway = normalize(toLight + vec3(0.0, 0.0, 1.0));
-    halfTerms = vec2(dot(o, halfway), dot(along, halfway));
-#endif
-}
-#endif
-
-float depthAt(float t)
-{
-    vec2 clip = clipRay.xy + t * clipRay.zw;
-    return 0.5 * (gl_DepthRange.diff * (clip.x / clip.y) + gl_DepthRange.near +
-                  gl_DepthRange.far);
-}
-
 void main()
 {
-#ifdef POINTS
-    rayTerms();
-#endif
-    float a = dot(along, along);
-    float disc = a - dot(across, across);
-    if (disc < 0.0)
+    if (!meets())
         discard;
+    vec2 products;
 #ifdef BOTH_SIDES
-    float root = sqrt(disc);
-    float tNear = (-root - terms.x) / a;
-    float tFar = (root - terms.x) / a;
+    float nearDepth = hit(-1.0, products);
     float alpha = gl_FrontMaterial.diffuse.a;
-    vec3 color = alpha * lit(tNear, 1.0);
+    vec3 color = alpha * lit(products, 1.0);
     float cover = alpha;
     float scene = texture2D(sceneDepth, (gl_FragCoord.xy - viewportScale.xy) * viewportScale.zw).r;
-    if (depthAt(tFar) < scene) {
+    if (hit(1.0, products) < scene) {
         float through = (1.0 - alpha) * alpha;
-        color += through * lit(tFar, normalSign);
+        color += through * lit(products, normalSign);
         cover += through;
     }
     gl_FragColor = vec4(color, cover);
-    gl_FragDepth = depthAt(tNear);
+    gl_FragDepth = nearDepth;
 #else
-    float t = (rootSign * sqrt(disc) - terms.x) / a;
-    gl_FragColor = vec4(lit(t, normalSign), gl_FrontMaterial.diffuse.a);
-    gl_FragDepth = depthAt(t);
+    gl_FragDepth = hit(rootSign, products);
+    gl_FragColor = vec4(lit(products, normalSign), gl_FrontMaterial.diffuse.a);
 #endif
 }
 )";
@@ -668,6 +682,9 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
                         sortForPoints(centres, radius, viewport, pointSize);
     m_lastPointCount = points ? int(m_pointIndices.size()) : 0;
 
+    const QVector3D lightDirection =
+        QVector3D(lightPosition[0], lightPosition[1], lightPosition[2]).normalized();
+    const QVector3D halfDirection = (lightDirection + QVector3D(0.0f, 0.0f, 1.0f)).normalized();
     QOpenGLFunctions* const f = QOpenGLContext::currentContext()->functions();
     GLint boundTexture = 0;
     if (m_lastOnePass) {
@@ -699,6 +716,8 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
                                         QVector4D(float(viewport[0]), float(viewport[1]),
                                                   float(viewport[2]), float(viewport[3])));
                 shader->setUniformValue("pixelRadius", m_pixelRadius);
+                shader->setUniformValue("lightDirection", lightDirection);
+                shader->setUniformValue("halfDirection", halfDirection);
             } else {
                 shader->setUniformValue("perspective", perspective);
                 shader->setUniformValue("viewpoint", viewpoint);

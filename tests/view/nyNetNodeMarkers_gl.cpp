@@ -428,6 +428,23 @@ TEST_F(NetNodeMarkers, PointsDrawTheDiscsAsTheQuadsDo)
         }
     nyMarkerBatch::setOnePassAllowed(true);
 
+    // A specular light (the view's own has none) on a shiny marker: the same highlight.
+    scene->m_ballMarker->m_cullMode = 1;
+    const QImage matte = view->grabFrame();
+    view->makeCurrent();
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+    scene->m_ballMarker->setSpecular(QColor(255, 255, 255));
+    const QImage shiny = view->grabFrame();
+    nyMarkerBatch::setPointsAllowed(false);
+    const QImage shinyQuads = view->grabFrame();
+    nyMarkerBatch::setPointsAllowed(true);
+    EXPECT_GT(differingPixels(shiny, matte, 24), 50);
+    EXPECT_LE(differingPixels(shiny, shinyQuads, 2), 2);
+    view->makeCurrent();
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+
     view->makeCurrent();
     nyMarkerBatch batch;
     const QVector<nyV3d> centres{{-4.0f, 3.0f, 0.0f}, {6.0f, 6.0f, 0.0f}, {-9.6f, -3.0f, 0.0f}};
