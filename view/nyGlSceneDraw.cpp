@@ -14,6 +14,7 @@
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyOperationStage.h"
+#include "view/nyFixtureBatch.h"
 #include "view/nyGlWidget.h"
 #include "view/nySceneDrawRules.h"
 
@@ -204,6 +205,13 @@ std::pair<float, float>
 nyGlScene::drawStageFixtures(const QList<nyThroughConnectionTerm*>& fixtures)
 {
     std::pair<float, float> range{0.0f, 0.0f};
+    // One mesh for all the glyphs and tubes where it looks the same as drawing them one by one.
+    const bool batched = nyFixtureBatch::batchAllowed() && nyFixtureBatch::canStandFor(m_glyphs);
+    if (batched) {
+        if (!m_fixtureBatch)
+            m_fixtureBatch = std::make_shared<nyFixtureBatch>();
+        m_fixtureBatch->begin();
+    }
     for (int i = 0; i < fixtures.size(); ++i) {
         const nyThroughConnectionTerm* fixture = fixtures.at(i);
         if (!fixture || !nySceneDrawRules::fixtureShown(*fixture, m_kindVisible, m_fixtureLibrary,
@@ -228,9 +236,16 @@ nyGlScene::drawStageFixtures(const QList<nyThroughConnectionTerm*>& fixtures)
                                                                    range.first, range.second));
             }
         }
-        m_glyphs.drawFixture(fixture->type, start, end, int(color & 0xffffffu),
-                             groupKind && fixture->selected, fixture->boxed, m_boxScale);
+        const bool highlight = groupKind && fixture->selected;
+        if (batched)
+            m_fixtureBatch->add(fixture->type, start, end, int(color & 0xffffffu), highlight,
+                                fixture->boxed);
+        else
+            m_glyphs.drawFixture(fixture->type, start, end, int(color & 0xffffffu), highlight,
+                                 fixture->boxed, m_boxScale);
     }
+    if (batched)
+        m_fixtureBatch->draw(m_glyphs, m_boxScale);
     return range;
 }
 
