@@ -112,6 +112,7 @@ void nyFixtureBatch::add(int type, const nyV3d& start, const nyV3d& end, int col
 bool nyFixtureBatch::upToDate(const nyFixtureGlyphSet& glyphs) const
 {
     if (!m_hasBuild || m_set != &glyphs || m_generation != glyphs.generation() ||
+        m_connector != glyphs.m_connector ||
         m_scaleRatio != glyphs.scaleRatio() || m_context != QOpenGLContext::currentContext() ||
         m_items.size() != m_built.size())
         return false;
@@ -147,6 +148,7 @@ void nyFixtureBatch::build(nyFixtureGlyphSet& glyphs)
     m_hasBuild = true;
     m_set = &glyphs;
     m_generation = glyphs.generation();
+    m_connector = glyphs.m_connector;
     m_scaleRatio = glyphs.scaleRatio();
     m_context = QOpenGLContext::currentContext();
     ++m_builds;

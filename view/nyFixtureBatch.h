@@ -78,6 +78,7 @@ private:
     bool m_hasBuild = false;
     const nyFixtureGlyphSet* m_set = nullptr;
     unsigned m_generation = 0;
+    const void* m_connector = nullptr;
     float m_scaleRatio = 0.0f;
     QOpenGLContext* m_context = nullptr;
 
