@@ -21,8 +21,7 @@ bool g_batchAllowed = true;
 
 // The meshes one by one drawing shows of a fixture set: the glyphs of the fixture types (not
 // the highlight glyphs) and the tube.
-template <typename Visit>
-void visitBatchedMeshes(const nyFixtureGlyphSet& glyphs, Visit visit)
+template <typename Visit> void visitBatchedMeshes(const nyFixtureGlyphSet& glyphs, Visit visit)
 {
     for (int slot = 0; slot < nyFixtureGlyphSet::HIGHLIGHT_START_SLOT; ++slot)
         if (glyphs.m_glyphs[slot])
@@ -100,8 +99,8 @@ void nyFixtureBatch::begin()
     m_items.clear();
 }
 
-void nyFixtureBatch::add(int type, const nyV3d& start, const nyV3d& end, int color,
-                         bool highlight, bool boxed)
+void nyFixtureBatch::add(int type, const nyV3d& start, const nyV3d& end, int color, bool highlight,
+                         bool boxed)
 {
     // The hole type has no glyphs, tube or marks.
     if (type == FIXTURE_HOLE)
@@ -112,9 +111,8 @@ void nyFixtureBatch::add(int type, const nyV3d& start, const nyV3d& end, int col
 bool nyFixtureBatch::upToDate(const nyFixtureGlyphSet& glyphs) const
 {
     if (!m_hasBuild || m_set != &glyphs || m_generation != glyphs.generation() ||
-        m_connector != glyphs.m_connector ||
-        m_scaleRatio != glyphs.scaleRatio() || m_context != QOpenGLContext::currentContext() ||
-        m_items.size() != m_built.size())
+        m_connector != glyphs.m_connector || m_scaleRatio != glyphs.scaleRatio() ||
+        m_context != QOpenGLContext::currentContext() || m_items.size() != m_built.size())
         return false;
     // Highlights and boxes are drawn apart from the mesh: they do not count.
     for (size_t i = 0; i < m_items.size(); ++i) {
@@ -306,6 +304,5 @@ void nyFixtureBatch::draw(nyFixtureGlyphSet& glyphs, float boxScale)
     // The rare highlight glyphs and wire boxes, over the glyphs.
     for (const Item& item : m_items)
         if (item.highlight || item.boxed)
-            glyphs.drawMarks(item.type, item.start, item.end, item.highlight, item.boxed,
-                             boxScale);
+            glyphs.drawMarks(item.type, item.start, item.end, item.highlight, item.boxed, boxScale);
 }

@@ -36,8 +36,7 @@ public:
     void begin();
     // Adds a shown fixture from start to end (model points) in colour (0xRRGGBB), with its
     // highlight glyphs and its wire box as asked.
-    void add(int type, const nyV3d& start, const nyV3d& end, int color, bool highlight,
-             bool boxed);
+    void add(int type, const nyV3d& start, const nyV3d& end, int color, bool highlight, bool boxed);
     // Draws the fixtures added since begin() as drawing each with glyphs.drawFixture would,
     // rebuilding the mesh first when the fixtures, their colours, the glyphs or their scale
     // changed since the last build; needs the GL context current and canStandFor(glyphs).
