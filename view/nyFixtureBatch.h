@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/nyV3d.h"
+#include "view/nyLitMeshBatch.h"
 
-#include <QOpenGLBuffer>
 #include <vector>
 
-class QOpenGLContext;
 class nyFixtureGlyphSet;
 
 // The installed fixtures of a stage as one mesh: every fixture's two glyphs and its tube,
@@ -47,7 +46,7 @@ public:
     int buildCount() const { return m_builds; }
     // Fixtures and triangles in the last build.
     int fixtureCount() const { return int(m_built.size()); }
-    int triangleCount() const { return m_indexCount / 3; }
+    int triangleCount() const { return m_mesh.triangleCount(); }
 
 private:
     struct Item
@@ -59,17 +58,9 @@ private:
         bool highlight;
         bool boxed;
     };
-    // A vertex of the mesh: place and normal in the display frame, colour as bytes.
-    struct Vertex
-    {
-        float position[3];
-        float normal[3];
-        unsigned char color[4];
-    };
 
     bool upToDate(const nyFixtureGlyphSet& glyphs) const;
     void build(nyFixtureGlyphSet& glyphs);
-    void release();
 
     // This frame's fixtures and those of the last build.
     std::vector<Item> m_items;
@@ -79,14 +70,6 @@ private:
     unsigned m_generation = 0;
     const void* m_connector = nullptr;
     float m_scaleRatio = 0.0f;
-    QOpenGLContext* m_context = nullptr;
-
-    // Kept between builds so that a rebuild of the same size allocates nothing.
-    std::vector<Vertex> m_vertices;
-    std::vector<unsigned> m_indices;
-    QOpenGLBuffer m_vertexBuffer{QOpenGLBuffer::VertexBuffer};
-    QOpenGLBuffer m_indexBuffer{QOpenGLBuffer::IndexBuffer};
-    bool m_inBuffers = false;
-    int m_indexCount = 0;
+    nyLitMeshBatch m_mesh;
     int m_builds = 0;
 };
