@@ -62,6 +62,10 @@ void drawPartMesh(nyGlStl& mesh, int drawFlags, int cullMode, bool separateJunct
         glEnable(GL_LIGHTING);
     }
     if (drawFlags & nyGlGeo::DRAW_TRIANGLES) {
+        // Part colours are opaque (three components), so blending would change no pixel; off,
+        // the rasterizer does not read back every covered sample.
+        const bool blending = glIsEnabled(GL_BLEND);
+        glDisable(GL_BLEND);
         glDisable(GL_TEXTURE_2D);
         glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
@@ -94,6 +98,8 @@ void drawPartMesh(nyGlStl& mesh, int drawFlags, int cullMode, bool separateJunct
         glDisable(GL_COLOR_MATERIAL);
         glDisableClientState(GL_COLOR_ARRAY);
         glEnable(GL_TEXTURE_2D);
+        if (blending)
+            glEnable(GL_BLEND);
     }
     mesh.drawNormalWhiskers();
 }
