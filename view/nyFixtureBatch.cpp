@@ -126,14 +126,39 @@ void nyFixtureBatch::build(nyFixtureGlyphSet& glyphs)
     }
     m_mesh.begin(vertexTotal, indexTotal);
 
+    // The closed glyphs first (culled as they are drawn), then the others and the open tubes.
+    bool closed[nyFixtureGlyphSet::SLOT_COUNT];
+    for (int slot = 0; slot < nyFixtureGlyphSet::SLOT_COUNT; ++slot)
+        closed[slot] = glyphs.m_glyphs[slot] && nyLitMeshBatch::isClosedOutward(*glyphs.m_glyphs[slot]);
+    const auto glyphClosed = [&](int type, int end) {
+        const nyGlStl* glyph = glyphs.typeGlyph(type, end);
+        for (int slot = 0; slot < nyFixtureGlyphSet::HIGHLIGHT_START_SLOT; ++slot)
+            if (glyph && glyphs.m_glyphs[slot] == glyph)
+                return closed[slot];
+        return false;
+    };
+    for (const bool closedPart : {true, false}) {
+        for (const Item& item : m_built) {
+            const nyV3d s = toDisplayFrame(item.start);
+            const nyV3d e = toDisplayFrame(item.end);
+            const QRgb color = 0xff000000u | QRgb(item.color);
+            for (int end = 0; end < 2; ++end)
+                if (const nyGlStl* glyph = glyphs.typeGlyph(item.type, end)) {
+                    const nyMatrix4Float placed = glyphs.glyphMatrix(end, s, e);
+                    // A mirroring placement would turn the triangles inwards.
+                    const bool cullable = glyphClosed(item.type, end) && determinantMatrix4Float(placed) > 0.0f;
+                    if (cullable == closedPart)
+                        m_mesh.append(*glyph, size_t(std::max(glyph->m_vertexCount, 0)), placed,
+                                      color);
+                }
+        }
+        if (closedPart)
+            m_mesh.endClosedPart();
+    }
     for (const Item& item : m_built) {
         const nyV3d s = toDisplayFrame(item.start);
         const nyV3d e = toDisplayFrame(item.end);
         const QRgb color = 0xff000000u | QRgb(item.color);
-        for (int end = 0; end < 2; ++end)
-            if (const nyGlStl* glyph = glyphs.typeGlyph(item.type, end))
-                m_mesh.append(*glyph, size_t(std::max(glyph->m_vertexCount, 0)),
-                              glyphs.glyphMatrix(end, s, e), color);
         const float radius = nyFixtureGlyphSet::connectorRadius(item.type, m_scaleRatio);
         if (tube && radius > 0.0f) {
             // The tube builds its rings for the segment (as drawing it alone does) and is

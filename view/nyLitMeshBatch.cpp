@@ -7,8 +7,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 namespace {
 
@@ -74,6 +76,57 @@ void nyLitMeshBatch::begin(size_t vertexCount, size_t indexCount)
     m_indices.resize(indexCount);
     m_vertexCount = 0;
     m_indexCount = 0;
+    m_closedIndexCount = 0;
+}
+
+void nyLitMeshBatch::endClosedPart()
+{
+    m_closedIndexCount = m_indexCount;
+}
+
+bool nyLitMeshBatch::isClosedOutward(const nyGlGeo& mesh)
+{
+    const size_t vertices = std::min(mesh.m_vertices.size() / 3,
+                                     size_t(std::max(mesh.m_vertexCount, 0)));
+    const size_t indices =
+        std::min(3 * size_t(std::max(mesh.m_triangleCount, 0)), mesh.m_triangles.size() / 3 * 3);
+    if (indices == 0)
+        return false;
+    // Vertices at one place are one vertex (a facet list repeats them).
+    std::map<std::array<float, 3>, int> places;
+    std::vector<int> place(vertices);
+    for (size_t v = 0; v < vertices; ++v) {
+        const std::array<float, 3> at{mesh.m_vertices[3 * v], mesh.m_vertices[3 * v + 1],
+                                      mesh.m_vertices[3 * v + 2]};
+        place[v] = places.emplace(at, int(places.size())).first->second;
+    }
+    std::map<std::pair<int, int>, int> edges;
+    double volume = 0.0;
+    for (size_t t = 0; t < indices; t += 3) {
+        int corner[3];
+        for (int k = 0; k < 3; ++k) {
+            const int index = mesh.m_triangles[t + size_t(k)];
+            if (index < 0 || size_t(index) >= vertices)
+                return false;
+            corner[k] = place[size_t(index)];
+        }
+        for (int k = 0; k < 3; ++k)
+            ++edges[{corner[k], corner[(k + 1) % 3]}];
+        const float* a = &mesh.m_vertices[3 * size_t(mesh.m_triangles[t])];
+        const float* b = &mesh.m_vertices[3 * size_t(mesh.m_triangles[t + 1])];
+        const float* c = &mesh.m_vertices[3 * size_t(mesh.m_triangles[t + 2])];
+        volume += double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+                  double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+                  double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+    }
+    for (const auto& [edge, count] : edges) {
+        if (count != 1 || edge.first == edge.second)
+            return false;
+        const auto back = edges.find({edge.second, edge.first});
+        if (back == edges.end() || back->second != 1)
+            return false;
+    }
+    return volume > 0.0;
 }
 
 void nyLitMeshBatch::append(const nyGlGeo& mesh, size_t vertexCount, const nyMatrix4Float& matrix,
@@ -167,8 +220,24 @@ void nyLitMeshBatch::draw(const nyGlGeo& look)
     glVertexPointer(3, GL_FLOAT, stride, base + offsetof(Vertex, position));
     glNormalPointer(GL_FLOAT, stride, base + offsetof(Vertex, normal));
     glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(Vertex, color));
-    glDrawElements(GL_TRIANGLES, GLsizei(m_indexCount), GL_UNSIGNED_INT,
-                   m_inBuffers ? nullptr : m_indices.data());
+    const auto drawRange = [this](size_t first, size_t count) {
+        const unsigned* indices = m_inBuffers ? nullptr : m_indices.data();
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, indices + first);
+    };
+    const size_t closed = look.m_cullMode == 0 ? 0 : m_closedIndexCount;
+    if (closed > 0) {
+        const bool culling = glIsEnabled(GL_CULL_FACE);
+        GLint culledFace = GL_BACK;
+        glGetIntegerv(GL_CULL_FACE_MODE, &culledFace);
+        glCullFace(GL_BACK);
+        glEnable(GL_CULL_FACE);
+        drawRange(0, closed);
+        glCullFace(GLenum(culledFace));
+        if (!culling)
+            glDisable(GL_CULL_FACE);
+    }
+    if (m_indexCount > closed)
+        drawRange(closed, m_indexCount - closed);
     if (m_inBuffers) {
         // The rest of the view draws from client arrays.
         m_indexBuffer.release();

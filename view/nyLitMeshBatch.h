@@ -33,11 +33,20 @@ public:
     // triangles under matrix, in colour (alpha included). Indices past those vertices are
     // clamped to the last; nothing is added beyond the counts given to begin().
     void append(const nyGlGeo& mesh, size_t vertexCount, const nyMatrix4Float& matrix, QRgb color);
+    // Marks the triangles added so far as closed outward surfaces (see isClosedOutward),
+    // placed without a mirror: drawn with back faces culled, which changes no pixel of an
+    // opaque one seen from outside, while the rasterizer sets up half the triangles.
+    void endClosedPart();
     // Ends the build: into buffer objects of the current context when it has them.
     void end();
     // Draws the copies with look's culling, specular colour and lighting; needs the context
     // of the build current. Leaves no buffer object bound.
     void draw(const nyGlGeo& look);
+
+    // True when every edge of the mesh's triangles (by vertex position) is met once in each
+    // direction and the surface encloses a positive volume: a closed surface whose triangles
+    // all face outwards.
+    static bool isClosedOutward(const nyGlGeo& mesh);
 
     // True when the last build was made in the current context (buffers are per context).
     bool builtInCurrentContext() const;
@@ -60,6 +69,7 @@ private:
     std::vector<unsigned> m_indices;
     size_t m_vertexCount = 0;
     size_t m_indexCount = 0;
+    size_t m_closedIndexCount = 0;
     QOpenGLContext* m_context = nullptr;
     QOpenGLBuffer m_vertexBuffer{QOpenGLBuffer::VertexBuffer};
     QOpenGLBuffer m_indexBuffer{QOpenGLBuffer::IndexBuffer};

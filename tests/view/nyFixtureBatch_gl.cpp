@@ -11,6 +11,7 @@
 #include "scene/nyOperationStage.h"
 #include "scene/nyProbeTerm.h"
 #include "view/nyFixtureBatch.h"
+#include "view/nyLitMeshBatch.h"
 #include "view/nyGlWidget.h"
 
 #include <QImage>
@@ -157,6 +158,10 @@ int whitePixels(const QImage& image)
 // lighting and depth against the part, with the highlight glyphs and the wire box over them.
 TEST_F(FixtureBatch, BatchLooksLikeFixturesDrawnOneByOne)
 {
+    // The glyph files are closed surfaces facing outwards: the batch draws them culled.
+    for (int slot = 0; slot < nyFixtureGlyphSet::HIGHLIGHT_START_SLOT; ++slot)
+        if (scene->m_glyphs.m_glyphs[slot])
+            EXPECT_TRUE(nyLitMeshBatch::isClosedOutward(*scene->m_glyphs.m_glyphs[slot])) << slot;
     ASSERT_TRUE(nyFixtureBatch::canStandFor(scene->m_glyphs));
     for (const bool byDiameter : {false, true}) {
         scene->m_colorByDiameter = byDiameter;
