@@ -363,6 +363,10 @@ int main(int argc, char** argv)
     view.setScene(large);
     placeCamera(view, *large);
     timeFrames("large scene", view, *large, frames);
+    // The discs as quads also where points would serve (what a perspective view draws).
+    nyMarkerBatch::setPointsAllowed(false);
+    timeFrames("large scene, net-node discs as quads", view, *large, frames);
+    nyMarkerBatch::setPointsAllowed(true);
     // The markers as one mesh of spheres (what a context without shaders draws).
     nyMarkerBatch::setShadedAllowed(false);
     timeFrames("large scene, net-node markers as one mesh", view, *large, frames);

@@ -23,7 +23,7 @@ const QColor NO_SPECULAR(0, 0, 0, 255);
 
 // The glyph of type's start (end = 0) or end (end = 1), when loaded; null for the hole type,
 // unknown types and slots not loaded.
-nyGlStl* typeGlyph(nyGlStl* const* glyphs, int type, int end)
+nyGlStl* glyphInSlot(nyGlStl* const* glyphs, int type, int end)
 {
     if (type < 0 || type >= FIXTURE_TYPE_COUNT || type == FIXTURE_HOLE)
         return nullptr;
@@ -49,12 +49,27 @@ nyFixtureGlyphSet::~nyFixtureGlyphSet()
 
 void nyFixtureGlyphSet::clear()
 {
+    ++m_generation;
     for (nyGlStl*& glyph : m_glyphs) {
         delete glyph;
         glyph = nullptr;
     }
     delete m_connector;
     m_connector = nullptr;
+}
+
+const nyGlStl* nyFixtureGlyphSet::typeGlyph(int type, int end) const
+{
+    return glyphInSlot(m_glyphs, type, end);
+}
+
+nyMatrix4Float nyFixtureGlyphSet::glyphMatrix(int end, const nyV3d& displayStart,
+                                              const nyV3d& displayEnd) const
+{
+    // Across the axis by G, along it by G but at most 1.
+    const float g = scaleRatio();
+    return scaledFrame(glyphFrame(end == 0 ? displayStart : displayEnd, displayStart, displayEnd),
+                       g, std::min(g, 1.0f));
 }
 
 float nyFixtureGlyphSet::connectorRadius(int type, float g)
@@ -104,46 +119,54 @@ bool nyFixtureGlyphSet::drawFixture(int type, const nyV3d& start, const nyV3d& e
         return true;
 
     const QColor fixtureColor((color >> 16) & 0xff, (color >> 8) & 0xff, color & 0xff, 255);
-    const QColor white(255, 255, 255, 255);
     const nyV3d s = toDisplayFrame(start);
     const nyV3d e = toDisplayFrame(end);
-    const float g = scaleRatio();
 
     for (int i = 0; i < 2; ++i) {
-        // Across the axis by G, along it by G but at most 1.
-        nyMatrix4Float m = scaledFrame(glyphFrame(i == 0 ? s : e, s, e), g, std::min(g, 1.0f));
-        if (nyGlStl* glyph = typeGlyph(m_glyphs, type, i)) {
+        if (nyGlStl* glyph = glyphInSlot(m_glyphs, type, i)) {
             glyph->setColor(fixtureColor);
-            glyph->m_modelMatrix = m;
+            glyph->m_modelMatrix = glyphMatrix(i, s, e);
             glyph->draw();
         }
-        if (highlight) {
-            if (nyGlStl* halo = m_glyphs[HIGHLIGHT_START_SLOT + i]) {
-                m = scaledFrame(m, 1.1f, 1.05f);
-                halo->setColor(white);
-                halo->m_modelMatrix = m;
-                halo->draw();
-            }
-        }
-        if (boxed && i == 0) {
-            // The axis lengthened by 3 % at each end.
-            const nyV3d a = s + 0.03f * (s - e);
-            const nyV3d b = e - 0.03f * (s - e);
-            nyGlLineBox box;
-            if (box.setSegment(a, b, boxScale * 10.0f * g)) {
-                box.setVertexColors(white);
-                box.draw();
-            }
-        }
     }
+    drawMarks(type, start, end, highlight, boxed, boxScale);
 
     if (m_connector && hasConnector(type)) {
-        const float radius = connectorRadius(type, g);
+        const float radius = connectorRadius(type, scaleRatio());
         m_connector->setSegment(s, e, radius, radius);
         m_connector->setColor(fixtureColor);
         m_connector->draw();
     }
     return true;
+}
+
+void nyFixtureGlyphSet::drawMarks(int type, const nyV3d& start, const nyV3d& end, bool highlight,
+                                  bool boxed, float boxScale)
+{
+    if (type == FIXTURE_HOLE || (!highlight && !boxed))
+        return;
+    const QColor white(255, 255, 255, 255);
+    const nyV3d s = toDisplayFrame(start);
+    const nyV3d e = toDisplayFrame(end);
+    const float g = scaleRatio();
+
+    for (int i = 0; highlight && i < 2; ++i) {
+        if (nyGlStl* halo = m_glyphs[HIGHLIGHT_START_SLOT + i]) {
+            halo->setColor(white);
+            halo->m_modelMatrix = scaledFrame(glyphMatrix(i, s, e), 1.1f, 1.05f);
+            halo->draw();
+        }
+    }
+    if (boxed) {
+        // The axis lengthened by 3 % at each end.
+        const nyV3d a = s + 0.03f * (s - e);
+        const nyV3d b = e - 0.03f * (s - e);
+        nyGlLineBox box;
+        if (box.setSegment(a, b, boxScale * 10.0f * g)) {
+            box.setVertexColors(white);
+            box.draw();
+        }
+    }
 }
 
 bool nyFixtureGlyphSet::pick(const nyV3d& rayStart, const nyV3d& rayDirection, int type,
@@ -154,7 +177,7 @@ bool nyFixtureGlyphSet::pick(const nyV3d& rayStart, const nyV3d& rayDirection, i
     const float g = scaleRatio();
 
     for (int i = 0; i < 2; ++i) {
-        nyGlStl* glyph = typeGlyph(m_glyphs, type, i);
+        nyGlStl* glyph = glyphInSlot(m_glyphs, type, i);
         if (!glyph)
             continue;
         // Along the axis the pick scale is 1, not min(G, 1) as in drawing.

@@ -31,6 +31,11 @@ public:
     // true.
     bool drawFixture(int type, const nyV3d& start, const nyV3d& end, int color, bool highlight,
                      bool boxed, float boxScale = 1.0f);
+    // Draws only the white highlight glyphs (with highlight) and the white wire box (with
+    // boxed) of the fixture, as drawFixture does; for callers that draw the glyphs and tube in
+    // other ways. Nothing for the hole type.
+    void drawMarks(int type, const nyV3d& start, const nyV3d& end, bool highlight, bool boxed,
+                   float boxScale = 1.0f);
     // True when the ray (display frame) hits a glyph of the fixture from start to end (model
     // points) or passes the tube between them within the scene box's diagonal / 250 times the
     // fastener scale. Leaves the glyphs and the tube placed on this fixture.
@@ -38,6 +43,16 @@ public:
               const nyV3d& end, const nyBoundingBox& sceneBox);
     // Deletes the glyphs and the connector and empties the slots.
     void clear();
+    // Counts the times the glyphs were cleared or reloaded, so that copies of them kept
+    // elsewhere can tell that they are stale (a new glyph may reuse an old one's address).
+    unsigned generation() const { return m_generation; }
+
+    // The glyph mesh of type's start (end 0) or end (end 1); null for the hole type, unknown
+    // types and slots not loaded.
+    const nyGlStl* typeGlyph(int type, int end) const;
+    // The model matrix of the glyph at the start (end 0) or end (end 1) of a fixture from
+    // displayStart to displayEnd (display frame) as drawFixture draws it.
+    nyMatrix4Float glyphMatrix(int end, const nyV3d& displayStart, const nyV3d& displayEnd) const;
 
     // G = m_fastenerScale / m_holeScale: the glyphs' scale across the fixture axis.
     float scaleRatio() const { return m_fastenerScale / m_holeScale; }
@@ -59,6 +74,9 @@ public:
     // Glyph scales of fixtures and holes ("FastScale", "HoleScale" of the fastening map).
     float m_fastenerScale = 0.6f;
     float m_holeScale = 0.6f;
+
+private:
+    unsigned m_generation = 0;
 };
 
 // Loads the glyph models from the resources, each scaled by scale * 37 (scale = 0.01 * scene

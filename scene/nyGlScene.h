@@ -20,16 +20,19 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QFont;
 class QFontMetrics;
 class QLabel;
+class nyFixtureBatch;
 class nyGlCamera;
 class nyGlGeoLine;
 class nyGlSphere;
 class nyGlStl;
 class nyGlWidget;
+class nyHoleGlyphBatch;
 class nyHoleTerm;
 class nyMonitorPointBase;
 class nyOperationStage;
@@ -412,6 +415,10 @@ public:
     // Per link: the holes of that diameter are shown.
     QVector<bool> m_linkVisible;
     nyFixtureGlyphSet m_glyphs;
+    // The current stage's fixtures as one mesh (made by the first frame that can use it).
+    std::shared_ptr<nyFixtureBatch> m_fixtureBatch;
+    // The shown hole glyphs as one mesh (made by the first frame).
+    std::shared_ptr<nyHoleGlyphBatch> m_holeGlyphBatch;
     // The project's monitor points; owned.
     QVector<nyMonitorPointBase*> m_monitorPoints;
     // Per part, the partners whose contact results are painted on it.

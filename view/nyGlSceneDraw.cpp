@@ -9,12 +9,13 @@
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlCone.h"
 #include "scene/nyGlGeoLine.h"
-#include "scene/nyGlLineBox.h"
 #include "scene/nyGlSphere.h"
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyOperationStage.h"
+#include "view/nyFixtureBatch.h"
 #include "view/nyGlWidget.h"
+#include "view/nyHoleGlyphBatch.h"
 #include "view/nySceneDrawRules.h"
 
 #include <GL/gl.h>
@@ -61,6 +62,10 @@ void drawPartMesh(nyGlStl& mesh, int drawFlags, int cullMode, bool separateJunct
         glEnable(GL_LIGHTING);
     }
     if (drawFlags & nyGlGeo::DRAW_TRIANGLES) {
+        // Part colours are opaque (three components), so blending would change no pixel; off,
+        // the rasterizer does not read back every covered sample.
+        const bool blending = glIsEnabled(GL_BLEND);
+        glDisable(GL_BLEND);
         glDisable(GL_TEXTURE_2D);
         glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
@@ -93,6 +98,8 @@ void drawPartMesh(nyGlStl& mesh, int drawFlags, int cullMode, bool separateJunct
         glDisable(GL_COLOR_MATERIAL);
         glDisableClientState(GL_COLOR_ARRAY);
         glEnable(GL_TEXTURE_2D);
+        if (blending)
+            glEnable(GL_BLEND);
     }
     mesh.drawNormalWhiskers();
 }
@@ -123,40 +130,37 @@ void nyGlScene::draw()
     if (m_currentStage >= 0 && m_currentStage < m_stages.size() && m_stages[m_currentStage])
         fixtureRange = drawStageFixtures(m_stages[m_currentStage]->terms());
 
-    // 4. Hole glyphs.
+    // 4. Hole glyphs, as one mesh where they can be, and the boxes of chosen holes.
+    if (!m_holeGlyphBatch)
+        m_holeGlyphBatch = std::make_shared<nyHoleGlyphBatch>();
+    m_holeGlyphBatch->begin();
     for (nyHoleTerm* hole : qAsConst(m_holes)) {
         if (!hole || !nySceneDrawRules::holeShown(*hole, m_kindVisible, m_treesFilled,
                                                   fastenerHoleLinkIndex(hole->size), m_linkVisible))
             continue;
-        const QColor color = QColor::fromRgba(hole->displayColor(hole->highlighted ? 1 : 0));
+        const QRgb color = hole->displayColor(hole->highlighted ? 1 : 0);
         const int glyphCount = std::min(int(hole->glyphs.size()), hole->glyphMatrices.size());
         for (int k = 0; k < glyphCount; ++k) {
             nyGlCone* glyph = hole->glyphs[k];
-            if (!glyph)
-                continue;
-            glyph->setColor(color);
             const int part = hole->partIndices.value(k, -1);
-            if (part < 0 || part >= MAX_PARTS || !m_partVisible[part])
+            if (!glyph || part < 0 || part >= MAX_PARTS || !m_partVisible[part])
                 continue;
             // A hair back along the normal (display frame), so the glyph does not fight with
             // the part surface for depth.
-            glyph->m_modelMatrix = hole->glyphMatrices[k];
-            glyph->m_modelMatrix.m[12] -= 1e-4f * hole->normal.x;
-            glyph->m_modelMatrix.m[13] -= 1e-4f * hole->normal.y;
-            glyph->m_modelMatrix.m[14] -= 1e-4f * hole->normal.z;
-            glyph->draw();
+            nyMatrix4Float placed = hole->glyphMatrices[k];
+            placed.m[12] -= 1e-4f * hole->normal.x;
+            placed.m[13] -= 1e-4f * hole->normal.y;
+            placed.m[14] -= 1e-4f * hole->normal.z;
+            m_holeGlyphBatch->add(glyph, placed, color);
         }
         nyV3d from, to;
         if (nySceneDrawRules::holeBoxed(*hole, m_selectionMode) &&
             nySceneDrawRules::holeBoxEnds(*hole, from, to)) {
             const nyGlCone* first = hole->glyphs.value(0, nullptr);
-            nyGlLineBox box;
-            if (box.setSegment(from, to, (first ? first->m_radius : 0.0f) * m_boxScale)) {
-                box.setVertexColors(QColor(255, 255, 255));
-                box.draw();
-            }
+            m_holeGlyphBatch->addBox(from, to, (first ? first->m_radius : 0.0f) * m_boxScale);
         }
     }
+    m_holeGlyphBatch->draw();
 
     // 5. Nets, grid, projected points, monitor points.
     if (m_shownNet != -1)
@@ -204,6 +208,13 @@ std::pair<float, float>
 nyGlScene::drawStageFixtures(const QList<nyThroughConnectionTerm*>& fixtures)
 {
     std::pair<float, float> range{0.0f, 0.0f};
+    // One mesh for all the glyphs and tubes where it looks the same as drawing them one by one.
+    const bool batched = nyFixtureBatch::batchAllowed() && nyFixtureBatch::canStandFor(m_glyphs);
+    if (batched) {
+        if (!m_fixtureBatch)
+            m_fixtureBatch = std::make_shared<nyFixtureBatch>();
+        m_fixtureBatch->begin();
+    }
     for (int i = 0; i < fixtures.size(); ++i) {
         const nyThroughConnectionTerm* fixture = fixtures.at(i);
         if (!fixture || !nySceneDrawRules::fixtureShown(*fixture, m_kindVisible, m_fixtureLibrary,
@@ -228,9 +239,16 @@ nyGlScene::drawStageFixtures(const QList<nyThroughConnectionTerm*>& fixtures)
                                                                    range.first, range.second));
             }
         }
-        m_glyphs.drawFixture(fixture->type, start, end, int(color & 0xffffffu),
-                             groupKind && fixture->selected, fixture->boxed, m_boxScale);
+        const bool highlight = groupKind && fixture->selected;
+        if (batched)
+            m_fixtureBatch->add(fixture->type, start, end, int(color & 0xffffffu), highlight,
+                                fixture->boxed);
+        else
+            m_glyphs.drawFixture(fixture->type, start, end, int(color & 0xffffffu), highlight,
+                                 fixture->boxed, m_boxScale);
     }
+    if (batched)
+        m_fixtureBatch->draw(m_glyphs, m_boxScale);
     return range;
 }
 

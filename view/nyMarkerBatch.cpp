@@ -23,18 +23,28 @@ constexpr int DETAIL_LEVELS[] = {6, 8, 12, 16};
 constexpr int STRIDE = 6;
 // Floats per disc corner: the marker's centre, then the corner (-1 or 1 in x and y).
 constexpr int DISC_STRIDE = 5;
+// How far a disc's quad or point reaches beyond the sphere's outline, in radii.
+constexpr float DISC_MARGIN = 1.02f;
+// Not in every GL header; the point sprite switch of a compatibility context.
+constexpr GLenum GL_POINT_SPRITE_ENABLE = 0x8861;
 
 bool g_shadedAllowed = true;
 bool g_onePassAllowed = true;
+bool g_pointsAllowed = true;
 
 // What the vertex stage hands the fragment stage, declared once for both.
 const char* const DISC_VARYINGS = R"(
+#ifdef POINTS
+varying vec3 windowCentre;
+varying vec4 depthTerms;
+#else
 varying vec3 along;
 varying vec3 across;
 varying vec3 terms;
 varying vec4 clipRay;
 #ifdef SPECULAR
 varying vec2 halfTerms;
+#endif
 #endif
 )";
 
@@ -70,7 +80,7 @@ void main()
         float alpha = asin(clamp(radiusEye / max(d, 1e-20), 0.0, 1.0));
         spread = 1.0 / max(cos(min(theta + alpha, 1.5)), 0.07);
     }
-    vec3 pointEye = centreEye + vec3(gl_MultiTexCoord0.xy * (1.02 * spread * radiusEye), 0.0);
+    vec3 pointEye = centreEye + vec3(gl_MultiTexCoord0.xy * (DISC_MARGIN * spread * radiusEye), 0.0);
     gl_Position = gl_ProjectionMatrix * vec4(pointEye, 1.0);
 
     vec3 origin = perspective ? viewpoint : vec3(pointEye.xy, 0.0);
@@ -91,6 +101,35 @@ void main()
 }
 )";
 
+// A marker as one point under a parallel projection: a square of the marker's window
+// diameter (with the quads' margin) about its centre, set by the caller as the point size. A
+// software rasterizer sets up and bins one primitive instead of a quad's two triangles, and
+// shades each block of pixels once instead of once per triangle along the diagonal.
+//
+// The line of sight through a pixel (u, v) radii off the centre meets the sphere where its
+// unit normal is (u, v, -+s), s = sqrt(1 - u^2 - v^2), near side first; the window depth is
+// affine in u, v and the eye depth, so it is handed on as a value at the centre and rates per
+// radius.
+const char* const POINT_VERTEX_SHADER = R"(
+uniform float radius;
+uniform vec4 viewport;
+uniform float pixelRadius;
+void main()
+{
+    vec4 c = gl_ModelViewMatrix * gl_Vertex;
+    float radiusEye = radius * length(gl_ModelViewMatrix[0].xyz);
+    gl_Position = gl_ProjectionMatrix * vec4(c.xyz / c.w, 1.0);
+    float toWindow = 0.5 / gl_Position.w;
+    vec2 ndc = gl_Position.xy * (2.0 * toWindow);
+    windowCentre = vec3(viewport.xy + (0.5 * ndc + 0.5) * viewport.zw, 1.0 / pixelRadius);
+    float scale = gl_DepthRange.diff * toWindow * radiusEye;
+    depthTerms = vec4(gl_DepthRange.diff * gl_Position.z * toWindow +
+                          0.5 * (gl_DepthRange.near + gl_DepthRange.far),
+                      scale * gl_ProjectionMatrix[0][2], scale * gl_ProjectionMatrix[1][2],
+                      scale * gl_ProjectionMatrix[2][2]);
+}
+)";
+
 // Lights the near hit or the inner far side (rootSign -1 or 1) as the fixed pipeline lights a
 // vertex (directional light 0, the material, the scene ambient, an infinite viewer); the
 // far side's normal is turned to the viewer (normalSign -1) under two-sided lighting. Writes
@@ -106,52 +145,86 @@ uniform float normalSign;
 uniform sampler2D sceneDepth;
 uniform vec4 viewportScale;
 #endif
+#ifdef POINTS
+// In eye space: the direction to light 0 and the half vector with the viewer.
+uniform vec3 lightDirection;
+uniform vec3 halfDirection;
+vec2 uv;
+#else
+float a;
+#endif
+float root;
 
-vec3 lit(float t, float sign)
+// Whether the line of sight through this pixel meets the sphere; sets root.
+bool meets()
 {
-    float diffuse = max(sign * (terms.y + t * terms.z), 0.0);
+#ifdef POINTS
+    uv = (gl_FragCoord.xy - windowCentre.xy) * windowCentre.z;
+    float disc = 1.0 - dot(uv, uv);
+#else
+    a = dot(along, along);
+    float disc = a - dot(across, across);
+#endif
+    if (disc < 0.0)
+        return false;
+    root = sqrt(disc);
+    return true;
+}
+
+// The hit on the near (side -1) or the far (side 1) surface: its outward normal's products
+// with the light and the half vector, and its window depth.
+float hit(float side, out vec2 products)
+{
+#ifdef POINTS
+    vec3 normal = vec3(uv, -side * root);
+    products = vec2(dot(normal, lightDirection), dot(normal, halfDirection));
+    return depthTerms.x + dot(uv, depthTerms.yz) - side * root * depthTerms.w;
+#else
+    float t = (side * root - terms.x) / a;
+    products = vec2(terms.y + t * terms.z, 0.0);
+#ifdef SPECULAR
+    products.y = halfTerms.x + t * halfTerms.y;
+#endif
+    vec2 clip = clipRay.xy + t * clipRay.zw;
+    return 0.5 * (gl_DepthRange.diff * (clip.x / clip.y) + gl_DepthRange.near +
+                  gl_DepthRange.far);
+#endif
+}
+
+vec3 lit(vec2 products, float sign)
+{
+    float diffuse = max(sign * products.x, 0.0);
     vec4 color = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
                  diffuse * gl_FrontLightProduct[0].diffuse;
 #ifdef SPECULAR
-    float h = max(sign * (halfTerms.x + t * halfTerms.y), 0.0);
+    float h = max(sign * products.y, 0.0);
     if (diffuse > 0.0 && h > 0.0)
         color += pow(h, gl_FrontMaterial.shininess) * gl_FrontLightProduct[0].specular;
 #endif
     return clamp(color.rgb, 0.0, 1.0);
 }
 
-float depthAt(float t)
-{
-    vec2 clip = clipRay.xy + t * clipRay.zw;
-    return 0.5 * (gl_DepthRange.diff * (clip.x / clip.y) + gl_DepthRange.near +
-                  gl_DepthRange.far);
-}
-
 void main()
 {
-    float a = dot(along, along);
-    float disc = a - dot(across, across);
-    if (disc < 0.0)
+    if (!meets())
         discard;
+    vec2 products;
 #ifdef BOTH_SIDES
-    float root = sqrt(disc);
-    float tNear = (-root - terms.x) / a;
-    float tFar = (root - terms.x) / a;
+    float nearDepth = hit(-1.0, products);
     float alpha = gl_FrontMaterial.diffuse.a;
-    vec3 color = alpha * lit(tNear, 1.0);
+    vec3 color = alpha * lit(products, 1.0);
     float cover = alpha;
     float scene = texture2D(sceneDepth, (gl_FragCoord.xy - viewportScale.xy) * viewportScale.zw).r;
-    if (depthAt(tFar) < scene) {
+    if (hit(1.0, products) < scene) {
         float through = (1.0 - alpha) * alpha;
-        color += through * lit(tFar, normalSign);
+        color += through * lit(products, normalSign);
         cover += through;
     }
     gl_FragColor = vec4(color, cover);
-    gl_FragDepth = depthAt(tNear);
+    gl_FragDepth = nearDepth;
 #else
-    float t = (rootSign * sqrt(disc) - terms.x) / a;
-    gl_FragColor = vec4(lit(t, normalSign), gl_FrontMaterial.diffuse.a);
-    gl_FragDepth = depthAt(t);
+    gl_FragDepth = hit(rootSign, products);
+    gl_FragColor = vec4(lit(products, normalSign), gl_FrontMaterial.diffuse.a);
 #endif
 }
 )";
@@ -357,13 +430,18 @@ void nyMarkerBatch::setOnePassAllowed(bool allowed)
     g_onePassAllowed = allowed;
 }
 
-QOpenGLShaderProgram* nyMarkerBatch::program(bool specular, bool bothSides)
+void nyMarkerBatch::setPointsAllowed(bool allowed)
+{
+    g_pointsAllowed = allowed;
+}
+
+QOpenGLShaderProgram* nyMarkerBatch::program(bool specular, bool bothSides, bool points)
 {
     std::unique_ptr<QOpenGLShaderProgram>& made =
-        m_programs[(specular ? 1 : 0) + (bothSides ? 2 : 0)];
+        m_programs[(specular ? 1 : 0) + (bothSides ? 2 : 0) + (points ? 4 : 0)];
     if (made)
         return made.get();
-    if (m_programFailed || !QOpenGLContext::currentContext())
+    if (m_programFailed || (points && m_pointsFailed) || !QOpenGLContext::currentContext())
         return nullptr;
     // Without a specular light the lighting needs no power: a form of its own.
     QByteArray head = "#version 120\n";
@@ -371,14 +449,21 @@ QOpenGLShaderProgram* nyMarkerBatch::program(bool specular, bool bothSides)
         head += "#define SPECULAR\n";
     if (bothSides)
         head += "#define BOTH_SIDES\n";
+    if (points)
+        head += "#define POINTS\n";
+    head += "#define DISC_MARGIN " + QByteArray::number(double(DISC_MARGIN)) + "\n";
     head += DISC_VARYINGS;
     auto linked = std::make_unique<QOpenGLShaderProgram>();
-    if (!linked->addShaderFromSourceCode(QOpenGLShader::Vertex, head + DISC_VERTEX_SHADER) ||
+    if (!linked->addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                         head + (points ? POINT_VERTEX_SHADER
+                                                        : DISC_VERTEX_SHADER)) ||
         !linked->addShaderFromSourceCode(QOpenGLShader::Fragment, head + DISC_FRAGMENT_SHADER) ||
         !linked->link()) {
-        // Never tried again in this context: the mesh serves (or, for both sides at once,
-        // two passes do).
-        if (bothSides)
+        // Never tried again in this context: the quads serve the points, the mesh the quads
+        // (or, for both sides at once, two passes do).
+        if (points)
+            m_pointsFailed = true;
+        else if (bothSides)
             m_depthCopyFailed = true;
         else
             m_programFailed = true;
@@ -482,6 +567,8 @@ void nyMarkerBatch::updateDiscs(const QVector<nyV3d>& centres, quint64 key)
     m_discsBuilt = true;
     ++m_discBuilds;
     static const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    m_pointIndices.reserve(size_t(centres.size()));
+    m_edgeQuads.reserve(4 * size_t(centres.size()));
     m_discVertices.resize(size_t(centres.size()) * 4 * DISC_STRIDE);
     float* v = m_discVertices.data();
     for (const nyV3d& c : centres)
@@ -515,10 +602,10 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     bool specular = false;
     for (int i = 0; i < 3; ++i)
         specular = specular || (lightSpecular[i] != 0.0f && look.m_specular[i] != 0.0f);
-    QOpenGLShaderProgram* shader = program(specular, false);
-    if (!shader)
+    if (!program(specular, false, false))
         return false;
     updateDiscs(centres, key);
+    m_lastPointCount = 0;
     if (centres.isEmpty())
         return true;
 
@@ -568,19 +655,11 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
         m_discBuffer.bind();
     glVertexPointer(3, GL_FLOAT, stride, base);
     glTexCoordPointer(2, GL_FLOAT, stride, base + 3);
-    shader->bind();
-    shader->setUniformValue("radius", radius);
-    shader->setUniformValue("perspective", perspective);
-    shader->setUniformValue("viewpoint", viewpoint);
     // Each fragment keeps or drops the whole pixel (its depth and its discard are the
     // pixel's), so multisampling adds nothing to a disc but the rasterizer's work per sample;
     // off, every sample of a kept pixel is covered and depth-tested as before.
     const bool multisample = glIsEnabled(GL_MULTISAMPLE);
     glDisable(GL_MULTISAMPLE);
-    // The far sides first, as a translucent closed mesh is drawn: where the depth buffer
-    // lets them, they show through the near sides drawn over them. Behind an opaque near
-    // side they never show.
-    const GLsizei count = GLsizei(4 * centres.size());
     // Both sides of translucent markers at once, where the depth test and the blending are
     // the view's usual ones and the scene's depth can be copied: half the fragments.
     const float alpha = look.m_ambientDiffuse[3];
@@ -590,52 +669,169 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
     glGetIntegerv(GL_BLEND_DST, &blendDestination);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    QOpenGLShaderProgram* bothSides = nullptr;
-    if (farSide && nearSide && alpha < 1.0f && glIsEnabled(GL_DEPTH_TEST) &&
-        depthFunction == GL_LESS && glIsEnabled(GL_BLEND) && blendSource == GL_SRC_ALPHA &&
-        blendDestination == GL_ONE_MINUS_SRC_ALPHA && viewport[2] > 0 && viewport[3] > 0)
-        bothSides = program(specular, true);
-    m_lastOnePass = bothSides && copySceneDepth(viewport);
+    m_lastOnePass = farSide && nearSide && alpha < 1.0f && glIsEnabled(GL_DEPTH_TEST) &&
+                    depthFunction == GL_LESS && glIsEnabled(GL_BLEND) &&
+                    blendSource == GL_SRC_ALPHA &&
+                    blendDestination == GL_ONE_MINUS_SRC_ALPHA && viewport[2] > 0 &&
+                    viewport[3] > 0 && program(specular, true, false) &&
+                    copySceneDepth(viewport);
+    // Markers whose square lies inside the view as points (parallel projection only), the
+    // others as quads.
+    float pointSize = 0.0f;
+    const bool points = !perspective && program(specular, m_lastOnePass, true) &&
+                        sortForPoints(centres, radius, viewport, pointSize);
+    m_lastPointCount = points ? int(m_pointIndices.size()) : 0;
+
+    const QVector3D lightDirection =
+        QVector3D(lightPosition[0], lightPosition[1], lightPosition[2]).normalized();
+    const QVector3D halfDirection = (lightDirection + QVector3D(0.0f, 0.0f, 1.0f)).normalized();
+    QOpenGLFunctions* const f = QOpenGLContext::currentContext()->functions();
+    GLint boundTexture = 0;
     if (m_lastOnePass) {
-        shader->release();
-        bothSides->bind();
-        bothSides->setUniformValue("radius", radius);
-        bothSides->setUniformValue("perspective", perspective);
-        bothSides->setUniformValue("viewpoint", viewpoint);
-        bothSides->setUniformValue("normalSign", twoSided ? -1.0f : 1.0f);
-        bothSides->setUniformValue("sceneDepth", 1);
-        bothSides->setUniformValue(
-            "viewportScale", QVector4D(float(viewport[0]), float(viewport[1]),
-                                       1.0f / float(viewport[2]), 1.0f / float(viewport[3])));
-        QOpenGLFunctions* const f = QOpenGLContext::currentContext()->functions();
         f->glActiveTexture(GL_TEXTURE1);
-        GLint boundTexture = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
         glBindTexture(GL_TEXTURE_2D, m_depthTexture);
+        f->glActiveTexture(GL_TEXTURE0);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawArrays(GL_QUADS, 0, count);
+    }
+    GLfloat oldPointSize = 1.0f;
+    const bool pointSmooth = glIsEnabled(GL_POINT_SMOOTH);
+    if (points) {
+        glGetFloatv(GL_POINT_SIZE, &oldPointSize);
+        glPointSize(pointSize);
+        glDisable(GL_POINT_SMOOTH);
+        // Sprites: a square of exactly the point size, not rounded to whole pixels.
+        glEnable(GL_POINT_SPRITE_ENABLE);
+    }
+    // One pass: the points, then the quads (all of them without points).
+    auto drawPass = [&](float rootSign, float normalSign) {
+        for (const bool asPoints : {true, false}) {
+            if (asPoints ? !points : (points && m_edgeQuads.empty()))
+                continue;
+            QOpenGLShaderProgram* const shader = program(specular, m_lastOnePass, asPoints);
+            shader->bind();
+            shader->setUniformValue("radius", radius);
+            if (asPoints) {
+                shader->setUniformValue("viewport",
+                                        QVector4D(float(viewport[0]), float(viewport[1]),
+                                                  float(viewport[2]), float(viewport[3])));
+                shader->setUniformValue("pixelRadius", m_pixelRadius);
+                shader->setUniformValue("lightDirection", lightDirection);
+                shader->setUniformValue("halfDirection", halfDirection);
+            } else {
+                shader->setUniformValue("perspective", perspective);
+                shader->setUniformValue("viewpoint", viewpoint);
+            }
+            shader->setUniformValue("normalSign", normalSign);
+            if (m_lastOnePass) {
+                shader->setUniformValue("sceneDepth", 1);
+                shader->setUniformValue(
+                    "viewportScale",
+                    QVector4D(float(viewport[0]), float(viewport[1]), 1.0f / float(viewport[2]),
+                              1.0f / float(viewport[3])));
+            } else {
+                shader->setUniformValue("rootSign", rootSign);
+            }
+            if (asPoints)
+                glDrawElements(GL_POINTS, GLsizei(m_pointIndices.size()), GL_UNSIGNED_INT,
+                               m_pointIndices.data());
+            else if (points)
+                glDrawElements(GL_QUADS, GLsizei(m_edgeQuads.size()), GL_UNSIGNED_INT,
+                               m_edgeQuads.data());
+            else
+                glDrawArrays(GL_QUADS, 0, GLsizei(4 * centres.size()));
+            shader->release();
+        }
+    };
+    if (m_lastOnePass) {
+        drawPass(-1.0f, twoSided ? -1.0f : 1.0f);
+    } else {
+        // The far sides first, as a translucent closed mesh is drawn: where the depth buffer
+        // lets them, they show through the near sides drawn over them. Behind an opaque near
+        // side they never show. The inner side's normal faces the viewer only with two-sided
+        // lighting.
+        if (farSide && !(nearSide && alpha >= 1.0f))
+            drawPass(1.0f, twoSided ? -1.0f : 1.0f);
+        if (nearSide)
+            drawPass(-1.0f, 1.0f);
+    }
+
+    if (points) {
+        glDisable(GL_POINT_SPRITE_ENABLE);
+        glPointSize(oldPointSize);
+        if (pointSmooth)
+            glEnable(GL_POINT_SMOOTH);
+    }
+    if (m_lastOnePass) {
         glBlendFunc(GLenum(blendSource), GLenum(blendDestination));
+        f->glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
         f->glActiveTexture(GL_TEXTURE0);
-        shader = bothSides;
-    } else if (farSide && !(nearSide && alpha >= 1.0f)) {
-        shader->setUniformValue("rootSign", 1.0f);
-        // The inner side's normal faces the viewer only with two-sided lighting.
-        shader->setUniformValue("normalSign", twoSided ? -1.0f : 1.0f);
-        glDrawArrays(GL_QUADS, 0, count);
-    }
-    if (nearSide && shader != bothSides) {
-        shader->setUniformValue("rootSign", -1.0f);
-        shader->setUniformValue("normalSign", 1.0f);
-        glDrawArrays(GL_QUADS, 0, count);
     }
     if (multisample)
         glEnable(GL_MULTISAMPLE);
-    shader->release();
     if (inBuffer)
         m_discBuffer.release();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (culling)
         glEnable(GL_CULL_FACE);
+    return true;
+}
+
+bool nyMarkerBatch::sortForPoints(const QVector<nyV3d>& centres, float radius,
+                                  const int* viewport, float& pointSize)
+{
+    m_pointIndices.clear();
+    m_edgeQuads.clear();
+    if (!g_pointsAllowed || viewport[2] <= 0 || viewport[3] <= 0)
+        return false;
+    GLfloat p[16], mv[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    // A parallel projection that maps eye x and y to window x and y alone, at equal scales:
+    // a sphere is then a circle about its centre's window point.
+    if (p[3] != 0.0f || p[7] != 0.0f || p[11] != 0.0f || p[15] == 0.0f || p[1] != 0.0f ||
+        p[4] != 0.0f || p[8] != 0.0f || p[9] != 0.0f)
+        return false;
+    const float radiusEye = radius * std::sqrt(mv[0] * mv[0] + mv[1] * mv[1] + mv[2] * mv[2]);
+    const float w = p[15];
+    const float halfWidth = 0.5f * float(viewport[2]), halfHeight = 0.5f * float(viewport[3]);
+    const float across = std::fabs(p[0] / w) * halfWidth * radiusEye;
+    const float up = std::fabs(p[5] / w) * halfHeight * radiusEye;
+    if (!(across > 0.0f) || std::fabs(across - up) > 1e-3f * across)
+        return false;
+    GLfloat aliased[2] = {1.0f, 1.0f}, smooth[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, aliased);
+    glGetFloatv(GL_POINT_SIZE_RANGE, smooth);
+    pointSize = 2.0f * DISC_MARGIN * across;
+    if (pointSize > std::min(aliased[1], smooth[1]))
+        return false;
+    m_pixelRadius = across;
+
+    // A point is clipped by its centre, not by its square: one reaching past the view's
+    // edges or depth range is drawn as a quad, which is clipped as the sphere is. A pixel of
+    // slack keeps rounding on the safe side.
+    const float reach = DISC_MARGIN * across + 1.0f;
+    const float left = float(viewport[0]) + reach, right = float(viewport[0] + viewport[2]) - reach;
+    const float bottom = float(viewport[1]) + reach, top = float(viewport[1] + viewport[3]) - reach;
+    for (int i = 0; i < centres.size(); ++i) {
+        const nyV3d& c = centres.at(i);
+        const float ex = mv[0] * c.x + mv[4] * c.y + mv[8] * c.z + mv[12];
+        const float ey = mv[1] * c.x + mv[5] * c.y + mv[9] * c.z + mv[13];
+        const float ez = mv[2] * c.x + mv[6] * c.y + mv[10] * c.z + mv[14];
+        const float x = float(viewport[0]) + ((p[0] * ex + p[12]) / w + 1.0f) * halfWidth;
+        const float y = float(viewport[1]) + ((p[5] * ey + p[13]) / w + 1.0f) * halfHeight;
+        const float zFront = (p[2] * ex + p[6] * ey + p[10] * (ez + radiusEye) + p[14]) / w;
+        const float zBack = (p[2] * ex + p[6] * ey + p[10] * (ez - radiusEye) + p[14]) / w;
+        const bool inside = x >= left && x <= right && y >= bottom && y <= top &&
+                            std::fabs(zFront) <= 1.0f && std::fabs(zBack) <= 1.0f;
+        const unsigned first = 4u * unsigned(i);
+        if (inside) {
+            m_pointIndices.push_back(first);
+        } else {
+            for (unsigned k = 0; k < 4; ++k)
+                m_edgeQuads.push_back(first + k);
+        }
+    }
     return true;
 }

@@ -17,7 +17,8 @@ class QOpenGLShaderProgram;
 // rebuilt only when the centres, the radius or the detail change.
 //
 // Where the context compiles a small shader, the markers are instead drawn as shaded discs:
-// one camera-facing quad per marker whose fragments are traced against the true sphere,
+// one camera-facing quad per marker (or one point, under a parallel projection, where the
+// marker lies inside the view) whose fragments are traced against the true sphere,
 // lit as the fixed pipeline lights the sphere mesh and given the sphere's own depth. Two
 // triangles per marker instead of hundreds: a software rasterizer spends most of a frame
 // setting up triangles, and small markers are many triangles over few pixels.
@@ -69,6 +70,8 @@ public:
     // Off: translucent markers are drawn in two passes, far sides then near sides, instead of
     // both sides in one pass over a copy of the scene's depth (comparisons; on by default).
     static void setOnePassAllowed(bool allowed);
+    // Off: every disc is a quad, also where a point would serve (comparisons; on by default).
+    static void setPointsAllowed(bool allowed);
 
     // How often the mesh was rebuilt (the cache's misses).
     int buildCount() const { return m_builds; }
@@ -77,12 +80,20 @@ public:
     int discBuildCount() const { return m_discBuilds; }
     // Whether the last shaded draw gave both sides of the markers in one pass.
     bool lastDrawWasOnePass() const { return m_lastOnePass; }
+    // How many markers the last shaded draw gave as points (the rest were quads).
+    int lastPointCount() const { return m_lastPointCount; }
 
 private:
     void release();
     // The disc shader, with or without the specular term, for one side per pass or both at
     // once; null where it cannot run.
-    QOpenGLShaderProgram* program(bool specular, bool bothSides);
+    QOpenGLShaderProgram* program(bool specular, bool bothSides, bool points);
+    // Under a parallel projection with square pixels: puts the markers whose point square
+    // lies inside the viewport and its depth range into m_pointIndices, the others' quads into
+    // m_edgeQuads, and gives the point size; false, with both lists empty, where points
+    // cannot serve (perspective, unequal scales, a size beyond the context's points).
+    bool sortForPoints(const QVector<nyV3d>& centres, float radius, const int* viewport,
+                       float& pointSize);
     // Copies the depth buffer under the viewport into m_depthTexture; false where it cannot.
     bool copySceneDepth(const int* viewport);
     void updateDiscs(const QVector<nyV3d>& centres, quint64 key);
@@ -103,7 +114,14 @@ private:
     int m_builds = 0;
 
     // The shaded discs: four corners per marker, each its centre and its corner's offset.
-    std::unique_ptr<QOpenGLShaderProgram> m_programs[4];
+    std::unique_ptr<QOpenGLShaderProgram> m_programs[8];
+    // Markers drawn as points this frame (the first corner's index of each), the quads of the
+    // rest; kept between frames so that sorting allocates nothing.
+    std::vector<unsigned> m_pointIndices;
+    std::vector<unsigned> m_edgeQuads;
+    float m_pixelRadius = 0.0f;
+    int m_lastPointCount = 0;
+    bool m_pointsFailed = false;
     // The scene's depth before the markers, for both sides in one pass.
     QOpenGLContext* m_depthContext = nullptr;
     unsigned m_depthTexture = 0;

@@ -103,6 +103,39 @@ TEST_F(GlSceneDraw, HiddenPartLeavesTheBackground)
     EXPECT_TRUE(isBackground(100, 110));
 }
 
+// Parts are drawn opaque, but what comes after them is still blended: a translucent stencil
+// marker over a part shows the part through it.
+TEST_F(GlSceneDraw, TranslucentMarkersOverAPartAreStillBlended)
+{
+    auto* mesh = new nyGlStl;
+    ASSERT_TRUE(mesh->allocate(3, 1, 0, false));
+    const float vertices[9] = {-8, -8, -1, 8, -8, -1, 0, 8, -1};
+    for (int i = 0; i < 9; ++i)
+        mesh->m_vertices[i] = vertices[i];
+    for (int v = 0; v < 3; ++v)
+        mesh->m_normals[3 * v + 2] = 1.0f;
+    mesh->m_triangles = {0, 1, 2};
+    mesh->setVertexColors(QColor(0, 255, 0));
+    scene->m_partMeshes[0] = mesh;
+    auto* stencil = new nyGapStencil;
+    stencil->setPointCount(1);
+    nyStgPoint master; // model (0, 0, 0): display (0, 0, 0), over the part
+    stencil->setPoint(0, master);
+    stencil->addMasterPoint(1);
+    scene->m_stencils.append(stencil);
+    scene->m_stencilFlags.append(1);
+    scene->m_stgBallScale = 1.5f;
+
+    const QColor over = pixel(100, 100);
+    EXPECT_GT(over.red(), 60);   // the magenta marker
+    EXPECT_GT(over.green(), 60); // and the green part through it
+    const QColor part = pixel(100, 125);
+    EXPECT_GT(part.green(), 100);
+    EXPECT_LT(part.red(), 30);
+    view->makeCurrent();
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
 TEST_F(GlSceneDraw, HidingTheFastenerTypeBringsTheHoleGlyphBack)
 {
     auto* stage = new nyOperationStage;

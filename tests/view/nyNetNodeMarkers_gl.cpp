@@ -386,3 +386,79 @@ TEST_F(NetNodeMarkers, ShadedMarkersCutAPartSurfaceAsTheMeshDoes)
     EXPECT_FALSE(batch.lastDrawWasOnePass());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// Under a parallel projection the markers inside the view are drawn as points: the same
+// picture as the quads, both sides (in one pass and in two) and near sides only, also where
+// a part surface cuts a marker; a marker reaching past the view's edge stays a quad, so that
+// the part inside the view still shows. Under perspective every marker is a quad.
+TEST_F(NetNodeMarkers, PointsDrawTheDiscsAsTheQuadsDo)
+{
+    auto* plane = new nyGlStl;
+    ASSERT_TRUE(plane->allocate(4, 2, 0, false));
+    const float corners[4][2] = {{2, -10}, {10, -10}, {10, 10}, {2, 10}};
+    for (int v = 0; v < 4; ++v) {
+        plane->m_vertices[3 * v] = corners[v][0];
+        plane->m_vertices[3 * v + 1] = corners[v][1];
+        plane->m_vertices[3 * v + 2] = corners[v][0] - 6.0f; // display z = x - 6
+        plane->m_normals[3 * v] = -0.7071068f;
+        plane->m_normals[3 * v + 2] = 0.7071068f;
+    }
+    plane->m_triangles = {0, 1, 2, 0, 2, 3};
+    plane->setVertexColors(QColor(0, 160, 0));
+    scene->m_partMeshes[0] = plane;
+    addNode(0, {0.0f, -4.0f, 3.0f});
+    addNode(0, {0.0f, 0.5f, 0.5f});
+    addNode(0, {0.0f, 1.2f, 0.8f}); // overlaps the one before
+    addNode(0, {0.0f, 6.0f, 6.0f});  // display (6, 6, 0): cut by the plane
+    addNode(0, {0.0f, -9.6f, -3.0f}); // display x -9.6: reaches past the left edge
+    scene->m_netNodeScale = 1.5f;
+
+    for (const int cull : {1, 0})
+        for (const bool onePass : {true, false}) {
+            scene->m_ballMarker->m_cullMode = cull;
+            nyMarkerBatch::setOnePassAllowed(onePass);
+            const QImage points = view->grabFrame();
+            nyMarkerBatch::setPointsAllowed(false);
+            const QImage quads = view->grabFrame();
+            nyMarkerBatch::setPointsAllowed(true);
+            // (Where the surfaces of the two overlapping markers cross, the depth test is
+            // decided by the last bit of the computed and the interpolated depth.)
+            EXPECT_LE(differingPixels(points, quads, 2), 2) << cull << onePass;
+            EXPECT_TRUE(isReddish(QColor(points.pixel(1, 130)))) << cull << onePass;
+        }
+    nyMarkerBatch::setOnePassAllowed(true);
+
+    // A specular light (the view's own has none) on a shiny marker: the same highlight.
+    scene->m_ballMarker->m_cullMode = 1;
+    const QImage matte = view->grabFrame();
+    view->makeCurrent();
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+    scene->m_ballMarker->setSpecular(QColor(255, 255, 255));
+    const QImage shiny = view->grabFrame();
+    nyMarkerBatch::setPointsAllowed(false);
+    const QImage shinyQuads = view->grabFrame();
+    nyMarkerBatch::setPointsAllowed(true);
+    EXPECT_GT(differingPixels(shiny, matte, 24), 50);
+    EXPECT_LE(differingPixels(shiny, shinyQuads, 2), 2);
+    view->makeCurrent();
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+
+    view->makeCurrent();
+    nyMarkerBatch batch;
+    const QVector<nyV3d> centres{{-4.0f, 3.0f, 0.0f}, {6.0f, 6.0f, 0.0f}, {-9.6f, -3.0f, 0.0f}};
+    ASSERT_TRUE(batch.drawShaded(centres, 1, 1.5f, *scene->m_ballMarker));
+    EXPECT_EQ(batch.lastPointCount(), 2);
+    nyMarkerBatch::setPointsAllowed(false);
+    ASSERT_TRUE(batch.drawShaded(centres, 1, 1.5f, *scene->m_ballMarker));
+    nyMarkerBatch::setPointsAllowed(true);
+    EXPECT_EQ(batch.lastPointCount(), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    view->camera().m_perspective = true;
+    EXPECT_FALSE(isBackground(60, 70)); // the marker at pixel (60, 70) still shows
+    view->makeCurrent();
+    ASSERT_TRUE(batch.drawShaded(centres, 1, 1.5f, *scene->m_ballMarker));
+    EXPECT_EQ(batch.lastPointCount(), 0);
+}
