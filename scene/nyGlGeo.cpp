@@ -261,7 +261,7 @@ void nyGlGeo::drawNormalWhiskers()
                    m_whiskerIndices.data());
 }
 
-void nyGlGeo::draw()
+void nyGlGeo::applyCullMode() const
 {
     if (m_cullMode == 0) {
         glCullFace(GL_BACK);
@@ -269,6 +269,11 @@ void nyGlGeo::draw()
     } else if (m_cullMode == 1) {
         glDisable(GL_CULL_FACE);
     }
+}
+
+void nyGlGeo::draw()
+{
+    applyCullMode();
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, m_ambientDiffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m_specular);
 

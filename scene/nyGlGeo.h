@@ -41,6 +41,8 @@ public:
     virtual void visibleBoundingBox(nyBoundingBox& box);
     // Draws the arrays with the fixed pipeline; needs a current GL context.
     virtual void draw();
+    // Sets the face culling a cull mode asks for (see m_cullMode); needs a current context.
+    void applyCullMode() const;
     // Nearest hit of the ray on the front faces of the main triangles (first eight hits only);
     // hit gets the point, triangle (when not null) the cache record. False when nothing is hit
     // or there is no pick cache.

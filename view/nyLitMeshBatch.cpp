@@ -191,12 +191,7 @@ void nyLitMeshBatch::draw(const nyGlGeo& look)
         return;
     // The state nyGlGeo::draw sets for a lit, untextured mesh of triangles, with the ambient and
     // diffuse colours following each vertex's colour.
-    if (look.m_cullMode == 0) {
-        glCullFace(GL_BACK);
-        glEnable(GL_CULL_FACE);
-    } else if (look.m_cullMode == 1) {
-        glDisable(GL_CULL_FACE);
-    }
+    look.applyCullMode();
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, look.m_specular);
     GLfloat currentColor[4];
     glGetFloatv(GL_CURRENT_COLOR, currentColor);

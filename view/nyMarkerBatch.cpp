@@ -388,12 +388,7 @@ void nyMarkerBatch::draw(const nyGlSphere& look)
     if (m_indexCount <= 0)
         return;
     // The state nyGlGeo::draw sets for a lit, untextured sphere of triangles.
-    if (look.m_cullMode == 0) {
-        glCullFace(GL_BACK);
-        glEnable(GL_CULL_FACE);
-    } else if (look.m_cullMode == 1) {
-        glDisable(GL_CULL_FACE);
-    }
+    look.applyCullMode();
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, look.m_ambientDiffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, look.m_specular);
     glDisable(GL_TEXTURE_2D);
@@ -610,12 +605,7 @@ bool nyMarkerBatch::drawShaded(const QVector<nyV3d>& centres, quint64 key, float
         return true;
 
     // The culling the mesh would be drawn with decides whether its far side shows.
-    if (look.m_cullMode == 0) {
-        glCullFace(GL_BACK);
-        glEnable(GL_CULL_FACE);
-    } else if (look.m_cullMode == 1) {
-        glDisable(GL_CULL_FACE);
-    }
+    look.applyCullMode();
     GLint culledFace = GL_BACK;
     glGetIntegerv(GL_CULL_FACE_MODE, &culledFace);
     const bool culling = glIsEnabled(GL_CULL_FACE);

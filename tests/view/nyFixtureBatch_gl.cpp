@@ -1,4 +1,5 @@
 #include "nyRecordingServices.h"
+#include "nyImageCompare.h"
 #include "nyTopDownView.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
@@ -123,20 +124,6 @@ protected:
     nyThroughConnectionTerm* clamp = nullptr;
     nyThroughConnectionTerm* probe = nullptr;
 };
-
-// Pixels whose colours differ by more than tolerance in a channel.
-int differingPixels(const QImage& a, const QImage& b, int tolerance)
-{
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p(a.pixel(x, y)), q(b.pixel(x, y));
-            differing += std::abs(p.red() - q.red()) > tolerance ||
-                         std::abs(p.green() - q.green()) > tolerance ||
-                         std::abs(p.blue() - q.blue()) > tolerance;
-        }
-    return differing;
-}
 
 bool isWhite(const QColor& c)
 {

@@ -44,6 +44,21 @@ protected:
     }
     bool isBackground(int x, int y) { return pixel(x, y) == BACKGROUND; }
 
+    // A triangle of part 0 over the middle of the view at display depth z, coloured green.
+    void addGreenTriangle(float z)
+    {
+        auto* mesh = new nyGlStl;
+        scene->m_partMeshes[0] = mesh;
+        ASSERT_TRUE(mesh->allocate(3, 1, 0, false));
+        const float vertices[9] = {-8, -8, z, 8, -8, z, 0, 8, z};
+        for (int i = 0; i < 9; ++i)
+            mesh->m_vertices[i] = vertices[i];
+        for (int v = 0; v < 3; ++v)
+            mesh->m_normals[3 * v + 2] = 1.0f;
+        mesh->m_triangles = {0, 1, 2};
+        mesh->setVertexColors(QColor(0, 255, 0));
+    }
+
     nyRecordingServices services;
     std::unique_ptr<nyGlWidget> view;
     nyNetScene* scene = nullptr;
@@ -84,17 +99,7 @@ TEST_F(GlSceneDraw, MonitorMarkerIsDrawnAtItsDisplayPosition)
 
 TEST_F(GlSceneDraw, HiddenPartLeavesTheBackground)
 {
-    // A triangle of part 0 over the middle of the view, in the display frame, coloured green.
-    auto* mesh = new nyGlStl;
-    ASSERT_TRUE(mesh->allocate(3, 1, 0, false));
-    const float vertices[9] = {-8, -8, 0, 8, -8, 0, 0, 8, 0};
-    for (int i = 0; i < 9; ++i)
-        mesh->m_vertices[i] = vertices[i];
-    for (int v = 0; v < 3; ++v)
-        mesh->m_normals[3 * v + 2] = 1.0f;
-    mesh->m_triangles = {0, 1, 2};
-    mesh->setVertexColors(QColor(0, 255, 0));
-    scene->m_partMeshes[0] = mesh;
+    ASSERT_NO_FATAL_FAILURE(addGreenTriangle(0.0f));
 
     const QColor shown = pixel(100, 110);
     EXPECT_GT(shown.green(), 100);
@@ -107,16 +112,7 @@ TEST_F(GlSceneDraw, HiddenPartLeavesTheBackground)
 // marker over a part shows the part through it.
 TEST_F(GlSceneDraw, TranslucentMarkersOverAPartAreStillBlended)
 {
-    auto* mesh = new nyGlStl;
-    ASSERT_TRUE(mesh->allocate(3, 1, 0, false));
-    const float vertices[9] = {-8, -8, -1, 8, -8, -1, 0, 8, -1};
-    for (int i = 0; i < 9; ++i)
-        mesh->m_vertices[i] = vertices[i];
-    for (int v = 0; v < 3; ++v)
-        mesh->m_normals[3 * v + 2] = 1.0f;
-    mesh->m_triangles = {0, 1, 2};
-    mesh->setVertexColors(QColor(0, 255, 0));
-    scene->m_partMeshes[0] = mesh;
+    ASSERT_NO_FATAL_FAILURE(addGreenTriangle(-1.0f));
     auto* stencil = new nyGapStencil;
     stencil->setPointCount(1);
     nyStgPoint master; // model (0, 0, 0): display (0, 0, 0), over the part

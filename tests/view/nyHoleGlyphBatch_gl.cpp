@@ -1,4 +1,5 @@
 #include "nyRecordingServices.h"
+#include "nyImageCompare.h"
 #include "nyTopDownView.h"
 #include "scene/nyGlCone.h"
 #include "scene/nyHoleTerm.h"
@@ -75,19 +76,6 @@ protected:
     std::unique_ptr<nyGlWidget> view;
     nyNetScene* scene = nullptr;
 };
-
-int differingPixels(const QImage& a, const QImage& b, int tolerance)
-{
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p(a.pixel(x, y)), q(b.pixel(x, y));
-            differing += std::abs(p.red() - q.red()) > tolerance ||
-                         std::abs(p.green() - q.green()) > tolerance ||
-                         std::abs(p.blue() - q.blue()) > tolerance;
-        }
-    return differing;
-}
 
 int whitePixels(const QImage& image)
 {

@@ -1,6 +1,7 @@
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nyRecordingServices.h"
+#include "nyImageCompare.h"
 #include "nyTopDownView.h"
 #include "scene/nyGlSphere.h"
 #include "scene/nyGlStl.h"
@@ -188,12 +189,6 @@ TEST_F(NetNodeMarkers, ShadedDrawKeepsTheStateAndLeavesPositionalLightsToTheMesh
 
 namespace {
 
-bool differs(const QColor& p, const QColor& q, int tolerance)
-{
-    return std::abs(p.red() - q.red()) > tolerance || std::abs(p.green() - q.green()) > tolerance ||
-           std::abs(p.blue() - q.blue()) > tolerance;
-}
-
 // True when a pixel next to (x, y), or the pixel itself, shows what lies around the markers
 // (the background unless told).
 bool onOutline(const QImage& image, int x, int y, QRgb around = BACKGROUND.rgb())
@@ -205,19 +200,15 @@ bool onOutline(const QImage& image, int x, int y, QRgb around = BACKGROUND.rgb()
     return false;
 }
 
-// Pixels whose colours differ by more than tolerance in a channel; with skipOutline, pixels
-// on either image's outline (next to a pixel of the colour around) are left out (the mesh's outline is smoothed by multisampling,
-// a shaded disc's is cut at pixel centres).
-int differingPixels(const QImage& a, const QImage& b, int tolerance, bool skipOutline = false,
-                    QRgb around = BACKGROUND.rgb())
+// Pixels whose colours differ by more than tolerance in a channel, leaving out those on either
+// image's outline (next to a pixel of the colour around): the mesh's outline is smoothed by
+// multisampling, a shaded disc's is cut at pixel centres.
+int differingOffOutline(const QImage& a, const QImage& b, int tolerance,
+                        QRgb around = BACKGROUND.rgb())
 {
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (differs(QColor(a.pixel(x, y)), QColor(b.pixel(x, y)), tolerance) &&
-                !(skipOutline && (onOutline(a, x, y, around) || onOutline(b, x, y, around))))
-                ++differing;
-    return differing;
+    return differingPixels(a, b, tolerance, [&](int x, int y) {
+        return onOutline(a, x, y, around) || onOutline(b, x, y, around);
+    });
 }
 
 } // namespace
@@ -273,7 +264,7 @@ TEST_F(NetNodeMarkers, ShadedMarkersMatchTheSphereMesh)
     const QImage meshNear = view->grabFrame();
     nyMarkerBatch::setShadedAllowed(true);
     const QImage shadedNear = view->grabFrame();
-    EXPECT_LT(differingPixels(shadedNear, meshNear, 24, true), 10);
+    EXPECT_LT(differingOffOutline(shadedNear, meshNear, 24), 10);
 
     // The far side adds to the near side's colour over the whole marker.
     const QColor alone(shadedNear.pixel(60, 70)), through(shaded.pixel(60, 70));
@@ -291,7 +282,7 @@ TEST_F(NetNodeMarkers, ShadedMarkersMatchTheSphereMesh)
     const QImage meshPerspective = view->grabFrame();
     nyMarkerBatch::setShadedAllowed(true);
     EXPECT_NE(shadedPerspective, shadedNear);
-    EXPECT_LT(differingPixels(shadedPerspective, meshPerspective, 24, true), 10);
+    EXPECT_LT(differingOffOutline(shadedPerspective, meshPerspective, 24), 10);
 }
 
 TEST(MarkerDetail, SlicesFollowTheWindowSize)
@@ -349,7 +340,7 @@ TEST_F(NetNodeMarkers, ShadedMarkersCutAPartSurfaceAsTheMeshDoes)
     nyMarkerBatch::setShadedAllowed(true);
     const QRgb planeColour = shadedNear.pixel(5, 5);
     ASSERT_EQ(planeColour, meshNear.pixel(5, 5));
-    const int differing = differingPixels(shadedNear, meshNear, 24, true, planeColour);
+    const int differing = differingOffOutline(shadedNear, meshNear, 24, planeColour);
     EXPECT_LT(differing, 10);
     // Along the centre row the plane covers the near side where x - 100 > sqrt(30^2 - ...):
     // at pixel 116 the near side is 25 pixels up, the plane 16; at 126, 17 and 26.
@@ -362,7 +353,7 @@ TEST_F(NetNodeMarkers, ShadedMarkersCutAPartSurfaceAsTheMeshDoes)
     scene->m_ballMarker->m_cullMode = 1;
     const QImage shaded = view->grabFrame();
     for (const int x : {105, 110, 116})
-        EXPECT_FALSE(differs(QColor(shaded.pixel(x, 100)), QColor(shadedNear.pixel(x, 100)), 2))
+        EXPECT_FALSE(coloursDiffer(QColor(shaded.pixel(x, 100)), QColor(shadedNear.pixel(x, 100)), 2))
             << x;
     for (const int x : {73, 76}) {
         const QColor alone(shadedNear.pixel(x, 100)), through(shaded.pixel(x, 100));
