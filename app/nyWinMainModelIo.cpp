@@ -7,6 +7,7 @@
 #include "app/nyWinProgress.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
+#include "core/nyErrorTexts.h"
 #include "fem/export/nyBdfMerge.h"
 #include "fem/model/nyBdfModel.h"
 #include "fem/nyFemViewReportSink.h"
@@ -18,8 +19,6 @@
 #include "scene/nyOperationStage.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
-
-#include <QBuffer>
 
 #include <functional>
 
@@ -149,7 +148,10 @@ void nyWinMain::onActionExportNet()
     if (path.isEmpty())
         return;
     m_exportFolder = folderOf(path);
-    scene->exportNets(path);
+    // The export stops at the first file it cannot write; the user must know the set is short.
+    if (!scene->exportNets(path))
+        nyDialogs::warning(this, QStringLiteral("Export net"),
+                           QStringLiteral("Can't write ") + currentFileName);
 }
 
 void nyWinMain::onActionExportContact()
@@ -207,10 +209,13 @@ bool loadMergeModel(nyWinMain* window, nyNetScene* scene, const QString& path)
 
 // Asks for a model deck starting in deckFolder (which then becomes the deck's folder), loads
 // it as the scene's merge model and writes the deck's merge copy of kind with the cards made
-// from the scene (told whether the model loaded); doneText is shown once the copy is written.
+// from the scene; doneText is shown once the copy is written. Without a model, the forces merge
+// stops after "File can't be read": a copy without its cards is no result. Cards that cannot be
+// made, or a copy that cannot be written, are reported instead of the success.
 void mergeIntoChosenDeck(nyWinMain* window, nyNetScene* scene, QString& deckFolder,
                          nyBdfMergeKind kind,
-                         const std::function<QByteArray(nyNetScene&, bool loaded)>& cards,
+                         const std::function<bool(const nyNetScene&, const QString& input,
+                                                  const QString& output)>& merge,
                          const QString& doneText)
 {
     const QString path =
@@ -220,9 +225,14 @@ void mergeIntoChosenDeck(nyWinMain* window, nyNetScene* scene, QString& deckFold
     if (path.isEmpty())
         return;
     deckFolder = folderOf(path);
-    const bool loaded = loadMergeModel(window, scene, path);
-    if (!writeBdfMerge(path, bdfMergeFileName(path, kind), kind, cards(*scene, loaded)))
+    if (!loadMergeModel(window, scene, path) && kind == nyBdfMergeKind::ContactForces)
         return;
+    const QString output = bdfMergeFileName(path, kind);
+    if (!merge(*scene, path, output)) {
+        nyDialogs::warning(window, QStringLiteral("merge BDF"),
+                           QStringLiteral("Can't write ") + output);
+        return;
+    }
     nyDialogs::information(window, QStringLiteral("merge BDF"), doneText);
 }
 
@@ -233,10 +243,9 @@ void nyWinMain::onActionContactForces()
     nyNetScene* scene = nyWinWork::scene();
     if (!scene)
         return;
-    mergeIntoChosenDeck(
-        this, scene, m_bdfFolder, nyBdfMergeKind::ContactForces,
-        [](nyNetScene& s, bool loaded) { return loaded ? s.contactForceCards() : QByteArray(); },
-        QStringLiteral("Forces for contact nodes are added to BDF file"));
+    mergeIntoChosenDeck(this, scene, m_bdfFolder, nyBdfMergeKind::ContactForces,
+                        writeContactForceMerge,
+                        QStringLiteral("Forces for contact nodes are added to BDF file"));
 }
 
 void nyWinMain::onActionContactBDF()
@@ -244,13 +253,7 @@ void nyWinMain::onActionContactBDF()
     nyNetScene* scene = nyWinWork::scene();
     if (!scene)
         return;
-    mergeIntoChosenDeck(
-        this, scene, m_bdfFolder, nyBdfMergeKind::ContactConstraints,
-        [](nyNetScene& s, bool) {
-            QBuffer deck;
-            deck.open(QIODevice::WriteOnly);
-            s.writeContactConstraintCards(&deck);
-            return deck.data();
-        },
-        QStringLiteral("MPC for contact nodes are added to BDF file"));
+    mergeIntoChosenDeck(this, scene, m_bdfFolder, nyBdfMergeKind::ContactConstraints,
+                        writeContactConstraintMerge,
+                        QStringLiteral("MPC for contact nodes are added to BDF file"));
 }

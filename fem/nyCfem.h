@@ -22,12 +22,14 @@ extern const char* const cfemSolverSettingKey;
 // two tokens. Keys and values as they stand (not trimmed).
 QVector<QPair<QByteArray, QByteArray>> cfemPairs(const QByteArray& text);
 
-// The contact version of a deck's name: every ".bdf" (any letter case) replaced by
-// "_contact.bdf"; a name without ".bdf" gets it appended, so it never names the deck itself.
+// The contact version of a deck's name: the file's ".bdf" suffix (any letter case) replaced by
+// "_contact.bdf"; a name not ending in ".bdf" gets it appended, so it never names the deck
+// itself.
 QString cfemContactName(const QString& deck);
 
 // The contact run deck: the lines of the run deck (CR and LF alike, empty lines dropped), each
-// ended with CR LF, where a line holding "INCLUDE" names the contact versions of its files.
+// ended with CR LF, where a line holding "INCLUDE" names the contact versions of its files (a
+// ".bdf" ending a file name, before a quote, a blank or the line's end, becomes "_contact.bdf").
 QByteArray cfemContactRunDeck(const QByteArray& runDeck);
 
 // The solver's arguments for a deck: the deck, "out=" with its folder and "/", then the fixed

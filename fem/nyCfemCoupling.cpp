@@ -138,10 +138,8 @@ bool nyNetScene::runCfem()
         return false;
     if (mpcInclude.isEmpty())
         return false;
-    if (!replaceFile(cfemContactName(mpcInclude), [this](QIODevice* d) {
-            writeContactConstraintCards(d);
-            return true;
-        }))
+    if (!replaceFile(cfemContactName(mpcInclude),
+                     [this](QIODevice* d) { return writeContactConstraintCards(d); }))
         return false;
 
     if (!runCfemSolver(contactDeck))

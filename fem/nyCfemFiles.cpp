@@ -4,6 +4,7 @@
 #include "fem/export/nyBdfMerge.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -66,13 +67,16 @@ QString cfemContactName(const QString& deck)
 
 QByteArray cfemContactRunDeck(const QByteArray& runDeck)
 {
+    static const QRegularExpression includeSuffix(QStringLiteral("\\.bdf(?=['\"\\s]|$)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
     QByteArray out;
     for (const QPair<int, int>& range : textLineRanges(runDeck)) {
         QByteArray line = runDeck.mid(range.first, range.second - range.first);
+        // Only a ".bdf" that ends a file name is changed, as cfemContactName does, so that the
+        // line names the files the coupling writes even inside folders called "x.bdf.d".
         if (line.contains("INCLUDE"))
             line = QString::fromLatin1(line)
-                       .replace(QLatin1String(".bdf"), QLatin1String("_contact.bdf"),
-                                Qt::CaseInsensitive)
+                       .replace(includeSuffix, QStringLiteral("_contact.bdf"))
                        .toLatin1();
         out += line + "\r\n";
     }

@@ -102,7 +102,8 @@ nyClusterExport::nyClusterExport(nyNetScene& scene, QWidget* parent)
 
 QString nyClusterExport::path(const QString& name) const
 {
-    return m_folder + QLatin1Char('/') + name;
+    m_lastPath = m_folder + QLatin1Char('/') + name;
+    return m_lastPath;
 }
 
 void nyClusterExport::error(const QString& title, const QString& text) const
@@ -156,6 +157,17 @@ nyClusterExport::Result nyClusterExport::findProblems()
 }
 
 nyClusterExport::Result nyClusterExport::exportModel(const QString& folder, int excludedPart)
+{
+    const Result result = exportModelFiles(folder, excludedPart);
+    // The folder now mixes new files with old ones (or lacks some): the user must know.
+    if (result == FileNotWritten)
+        error(exportTitle, QStringLiteral("Error: file ") + m_lastPath +
+                               QStringLiteral(" cannot be written. The model is exported only in "
+                                              "part. Do not use this export"));
+    return result;
+}
+
+nyClusterExport::Result nyClusterExport::exportModelFiles(const QString& folder, int excludedPart)
 {
     m_folder = folder;
     m_excludedPart = excludedPart;

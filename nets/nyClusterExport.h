@@ -52,7 +52,8 @@ public:
 
     // Writes the model files of the current net into folder. excludedPart (-1 none) leaves the
     // complex nodes whose stack holds that part out of "nodeConstraints.bin". Asks whether the
-    // loads come from the installed fasteners or from the library.
+    // loads come from the installed fasteners or from the library. A file that cannot be
+    // written ends the export with a message naming it (the files written before stay).
     Result exportModel(const QString& folder, int excludedPart);
 
     // Writes "translate/gaps_" N ".bin" in folder: N, the current net's constraint count c,
@@ -66,6 +67,7 @@ public:
 
 private:
     // Steps of the model export.
+    Result exportModelFiles(const QString& folder, int excludedPart);
     Result findProblems();
     Result writeConstraintFiles();
     Result writeMatrixFiles();
@@ -78,7 +80,7 @@ private:
     // The load mapping of the hole's start point on its k-th pierced part; empty when no
     // node takes it.
     nyFixtureLoad mapHolePoint(const nyHoleTerm* hole, int k) const;
-    // folder + "/" + name.
+    // folder + "/" + name, kept as the last path asked for: a failed write names it.
     QString path(const QString& name) const;
     // Refreshes the primal right-hand sides from the complex nodes' initial gaps.
     void refreshGapVector();
@@ -87,6 +89,7 @@ private:
     nyNetScene& m_scene;
     QWidget* m_parent;
     QString m_folder;
+    mutable QString m_lastPath;
     int m_excludedPart = -1;
     nyCalcNet* m_net = nullptr;
     int m_netIndex = 0;

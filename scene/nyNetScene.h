@@ -112,13 +112,19 @@ public:
     // The contact-force deck for the point projector's model: the LOAD card of set 54, then a
     // large-field FORCE card of set 1 for every loaded computed node of the current net that
     // stands on exactly one grid point of the model. Only the LOAD line without a projector
-    // with a model.
-    QByteArray contactForceCards() const;
+    // with a model. A load or force that no card can hold (infinity, NaN) gives an empty deck
+    // and ok false.
+    QByteArray contactForceCards(bool* ok = nullptr) const;
     // The contact-constraint deck of the closed pairs of the current net: MPCADD with the
     // model's MPC sets first, the model's MPC cards, one new MPC per constrained direction tying
     // the pair to an additional grid point, those grid points, the enforced displacements and
     // ENDDATA. Ids from m_nextEntityId, which stays unchanged. Nothing without a closed pair.
-    void writeContactConstraintCards(QIODevice* device) const;
+    // Model MPC cards found in carriedMpcCards (as the connectors write them, each counted
+    // once) are left out: the deck follows a copy that already holds them.
+    // False when the device refused a section or a value no card can hold (infinity, NaN)
+    // stopped the deck.
+    bool writeContactConstraintCards(QIODevice* device,
+                                     const QVector<QByteArray>& carriedMpcCards = {}) const;
 
     // Coarse-model coupling (the project's "cfem" folder).
     // Reads "cfem/cfem.dat" of the project folder into a new point projector (model, named
@@ -145,11 +151,16 @@ public:
                           const QVector<nyV3d>& rotations) const;
 
     // Net export: one ".net" text file per part, named from fileName less its last four
-    // characters, "_", the part's name and ".net". False at the first file that cannot be
-    // written (its name kept for the file-error messages); later parts are not written.
+    // characters, "_", the part's name and ".net", each written whole through the atomic
+    // helper. False at the first file that cannot be written (its name kept for the
+    // file-error messages, the old file unchanged); later parts are not written.
     bool exportNets(const QString& fileName) const;
-    // Appends part's node and quadrangle sections to fileName.
+    // Appends part's node and quadrangle sections to fileName; false, with the name kept for
+    // the file-error messages, when the file cannot be opened or a write, the flush or the
+    // close fails.
     bool writeNetFile(const QString& fileName, int part) const;
+    // The node and quadrangle sections of a part's net file.
+    QByteArray netFileSections(int part) const;
     // Scene indices, ascending, of the part's net nodes that are in no stack, or in a stack of
     // the base net or of an active net.
     QVector<qint32> partNetNodes(int part) const;

@@ -9,17 +9,22 @@
 
 // The exponent form with 6 decimals without its letter e: 123.456 gives "1.234560+02".
 QString bdfRealTextNoE(float value);
-// Appends exactly 8 characters: the fixed form with 4 decimals cut to 8 characters when its
-// point stands within them, else a shortened exponent form (12345678 gives "1.2346+7").
-void bdfAppendSmallReal(QByteArray& out, float value);
+// The small real in exactly 8 characters: the fixed form with 4 decimals ("0.5000  ") when it
+// fits and gives the float back, else the form with the most significant digits that fit,
+// rounded: ".1234567", "-2345.68", "1.2346+7", "1.2345-7". A non-zero value is never written
+// as zero. False, text untouched, for infinity and NaN, which no card can hold.
+bool bdfSmallRealText(float value, char text[8]);
+// Appends the small real; false, nothing appended, for infinity and NaN. The writers below
+// refuse them the same way: a caller seeing false must not write its card.
+bool bdfAppendSmallReal(QByteArray& out, float value);
 // Appends the exponent form with 6 decimals, padded with blanks to 16 characters.
-void bdfAppendLargeReal(QByteArray& out, float value);
+bool bdfAppendLargeReal(QByteArray& out, float value);
 // Counted fields: append the field, then add one to fieldCounter; when it reaches 8 the line is
 // full: CR LF, an empty continuation field and continuationStart - 1 empty fields follow, and
 // the counter becomes continuationStart.
-void bdfAppendRealField(QByteArray& out, float value, int continuationStart, int& fieldCounter);
+bool bdfAppendRealField(QByteArray& out, float value, int continuationStart, int& fieldCounter);
 void bdfAppendIntField(QByteArray& out, int value, int continuationStart, int& fieldCounter);
 // "%-8d" of the value when it is greater than 0, else an empty field.
 void bdfAppendIntOrBlank(QByteArray& out, int value);
 // The small real when the magnitude exceeds 1e-5, else an empty field.
-void bdfAppendRealOrBlank(QByteArray& out, float value);
+bool bdfAppendRealOrBlank(QByteArray& out, float value);

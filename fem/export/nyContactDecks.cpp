@@ -12,6 +12,7 @@
 #include "nets/nyQuadraticProblemSet.h"
 #include "solvers/nyQuadraticProblem.h"
 
+#include <QHash>
 #include <QIODevice>
 
 #include <cstdarg>
@@ -70,8 +71,10 @@ bool writeAll(QIODevice* device, const QByteArray& bytes)
 
 } // namespace
 
-QByteArray nyNetScene::contactForceCards() const
+QByteArray nyNetScene::contactForceCards(bool* ok) const
 {
+    if (ok)
+        *ok = true;
     QByteArray out = "LOAD     54      1.      1.       1\r\n";
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
     if (!net || !m_pointProjector || !m_pointProjector->model())
@@ -89,19 +92,25 @@ QByteArray nyNetScene::contactForceCards() const
         out += "\r\n*       ";
         // Subtracted from +0 so that a zero component is not written as a negative zero.
         const nyV3d n = nyV3d{0.0f, 0.0f, 0.0f} - 10.0f * node.m_appliedLoad - node.m_force;
-        bdfAppendLargeReal(out, n.x);
-        bdfAppendLargeReal(out, n.y);
-        bdfAppendLargeReal(out, n.z);
+        if (!bdfAppendLargeReal(out, n.x) || !bdfAppendLargeReal(out, n.y) ||
+            !bdfAppendLargeReal(out, n.z)) {
+            if (ok)
+                *ok = false;
+            return QByteArray();
+        }
         out += "\r\n";
     }
     return out;
 }
 
-void nyNetScene::writeContactConstraintCards(QIODevice* device) const
+bool nyNetScene::writeContactConstraintCards(QIODevice* device,
+                                             const QVector<QByteArray>& carriedMpcCards) const
 {
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
-    if (!device || !net)
-        return;
+    if (!device)
+        return false;
+    if (!net)
+        return true;
     const int netIndex = net->m_index;
     const QVector<qint32> computed = net->computedNodeIndices(m_threeD);
     const nyQuadraticProblem* problem =
@@ -173,15 +182,28 @@ void nyNetScene::writeContactConstraintCards(QIODevice* device) const
         }
     }
     if (records.isEmpty())
-        return;
+        return true;
 
     const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr;
     QVector<int> modelSets;
     QByteArray modelCards;
     if (model) {
+        // Equations the copied head already holds are not written twice; their sets still join
+        // the MPCADD set.
+        QHash<QByteArray, int> carried;
+        for (const QByteArray& card : carriedMpcCards)
+            ++carried[card];
+        QByteArray card;
         for (const nyFemConnector* connector : model->mpcConnectors()) {
             modelSets.append(connector->id());
-            connector->writeCard(modelCards);
+            card.clear();
+            if (!connector->writeCard(card))
+                return false;
+            const auto held = carried.find(card);
+            if (held != carried.end() && held.value() > 0)
+                --held.value();
+            else
+                modelCards += card;
         }
     }
     const int firstSet = modelSets.isEmpty()
@@ -203,12 +225,14 @@ void nyNetScene::writeContactConstraintCards(QIODevice* device) const
     }
     out += "\r\n";
     if (!writeAll(device, out))
-        return;
+        return false;
     // 2. The model's own MPC cards.
     if (!writeAll(device, modelCards))
-        return;
+        return false;
 
-    // 3. The new MPC cards.
+    // 3. The new MPC cards. A value no card can hold (infinity, NaN from a failed solution)
+    // ends the deck short, reported to the caller.
+    bool written = true;
     const QByteArray continuation = "\r\n" + QByteArray(16, ' ');
     out = "$ MPC Constraints for Points : \r\n";
     for (int k = 0; k < records.size(); ++k) {
@@ -218,32 +242,32 @@ void nyNetScene::writeContactConstraintCards(QIODevice* device) const
         out += fmt("%-8s%-8d", "MPC", firstSet + k);
         for (int t = 0; t < 3; ++t) {
             out += fmt("%-8d%-8d", r.gridA, order[t]);
-            bdfAppendSmallReal(out, 0.0f - component(r.direction, order[t]));
+            written = bdfAppendSmallReal(out, 0.0f - component(r.direction, order[t])) && written;
             if (t == 1)
                 out += continuation;
         }
         for (int c = 1; c <= 3; ++c) {
             out += fmt("%-8d%-8d", r.gridB, c);
-            bdfAppendSmallReal(out, component(r.direction, c));
+            written = bdfAppendSmallReal(out, component(r.direction, c)) && written;
             if (c != 2)
                 out += continuation;
         }
         out += fmt("%-8d%-8d%-8s", r.gridP, r.kind, " 1.") + "\r\n";
     }
-    if (!writeAll(device, out))
-        return;
+    if (!written || !writeAll(device, out))
+        return false;
 
     // 4. The additional grid points.
     out = "$ Additional nodes for MPC : \r\n";
     for (const nyContactRecord& r : records) {
         out += fmt("%-8s%-8d%-8s", "GRID", r.gridP, " ");
-        bdfAppendSmallReal(out, r.pointP.x);
-        bdfAppendSmallReal(out, r.pointP.y);
-        bdfAppendSmallReal(out, r.pointP.z);
+        written = bdfAppendSmallReal(out, r.pointP.x) && written;
+        written = bdfAppendSmallReal(out, r.pointP.y) && written;
+        written = bdfAppendSmallReal(out, r.pointP.z) && written;
         out += "\r\n";
     }
-    if (!writeAll(device, out))
-        return;
+    if (!written || !writeAll(device, out))
+        return false;
 
     // 5. The load case: a dummy force and the enforced displacements.
     out = "$ Loads for Load Case : MPC\r\n" + fmt("%-8s%-8d%-8d%-8d", "SPCADD", 2, 8, 52) +
@@ -256,15 +280,15 @@ void nyNetScene::writeContactConstraintCards(QIODevice* device) const
         const float d2 = r.kind == 2 ? 0.0f - r.value : 0.0f;
         const float d3 = r.kind == 3 ? 0.0f - r.value : 0.0f;
         out += fmt("%-8s%-8d%-8d%-8d", "SPCD", 54, r.gridP, 1);
-        bdfAppendSmallReal(out, d1);
+        written = bdfAppendSmallReal(out, d1) && written;
         out += fmt("%-8d%-8d", r.gridP, 2);
-        bdfAppendSmallReal(out, d2);
+        written = bdfAppendSmallReal(out, d2) && written;
         out += "\r\n" + fmt("%-8s%-8d%-8d%-8d", "SPCD", 54, r.gridP, 3);
-        bdfAppendSmallReal(out, d3);
+        written = bdfAppendSmallReal(out, d3) && written;
         out += "\r\n";
     }
-    if (!writeAll(device, out))
-        return;
+    if (!written || !writeAll(device, out))
+        return false;
 
     // 6. The additional points held, and the end of the deck.
     const int first = m_nextEntityId;
@@ -278,5 +302,5 @@ void nyNetScene::writeContactConstraintCards(QIODevice* device) const
         out += fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", 8, "  3   ", first, "THRU", last) + "\r\n";
     }
     out += "\r\nENDDATA\r\n";
-    writeAll(device, out);
+    return writeAll(device, out);
 }

@@ -10,6 +10,7 @@
 #include "scene/nySceneGroup.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -73,14 +74,13 @@ nyNetQuadrangle* nyNetScene::findNetQuadrangle(int id) const
     return nullptr;
 }
 
-bool nyNetScene::writeNetFile(const QString& fileName, int part) const
+QByteArray nyNetScene::netFileSections(int part) const
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        setLastFailedFileName(fileName);
-        return false;
-    }
     const QVector<qint32> nodes = partNetNodes(part);
+    QHash<qint32, int> localNumber; // scene index to position in nodes
+    localNumber.reserve(nodes.size());
+    for (int k = 0; k < nodes.size(); ++k)
+        localNumber.insert(nodes[k], k);
     QString text;
     text += QStringLiteral("\r\nNumNodes = %1\r\n").arg(nodes.size());
     text += QStringLiteral("  NodeCoordinates and properties:\r\n"
@@ -115,13 +115,25 @@ bool nyNetScene::writeNetFile(const QString& fileName, int part) const
         const int count = q->m_redNodeCount * q->m_blueNodeCount;
         for (int j = 0; j < count; ++j) {
             const qint32 node = j < q->m_nodes.size() ? q->m_nodes[j] : -1;
-            const int local = node < 0 ? -1 : nodes.indexOf(node);
+            const int local = node < 0 ? -1 : localNumber.value(node, -1);
             text += QString::number(local) + QStringLiteral("\r\n");
         }
     }
-    const QByteArray bytes = text.toLocal8Bit();
-    const bool ok = file.write(bytes) == bytes.size();
+    return text.toLocal8Bit();
+}
+
+bool nyNetScene::writeNetFile(const QString& fileName, int part) const
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        setLastFailedFileName(fileName);
+        return false;
+    }
+    const QByteArray bytes = netFileSections(part);
+    // The flush and the close count: a full disk shows there, not in write().
+    bool ok = file.write(bytes) == bytes.size() && file.flush();
     file.close();
+    ok = ok && file.error() == QFileDevice::NoError;
     if (!ok)
         setLastFailedFileName(fileName);
     return ok;
@@ -137,21 +149,14 @@ bool nyNetScene::exportNets(const QString& fileName) const
         const QString partName = group ? group->name() : netPartName(i);
         const QString piece = fileNamePiece(partName);
         const QString name = stem + QStringLiteral("_") + piece + QStringLiteral(".net");
-        if (piece.isEmpty() && !partName.isEmpty()) {
+        // Each file is replaced whole: a failed write keeps the old file and ends the export.
+        if ((piece.isEmpty() && !partName.isEmpty()) ||
+            !writeFileAtomically(name, QByteArray("offset = 0.0   0.0   0.0\r\nscale = 1\r\n"
+                                                  "NumNets = 1\r\n") +
+                                           netFileSections(i))) {
             setLastFailedFileName(name);
             return false;
         }
-        nyAtomicFile file(name);
-        if (!file.open()) {
-            setLastFailedFileName(name);
-            return false;
-        }
-        file.write("offset = 0.0   0.0   0.0\r\nscale = 1\r\nNumNets = 1\r\n");
-        if (!file.commit()) {
-            setLastFailedFileName(name);
-            return false;
-        }
-        writeNetFile(name, i);
     }
     return true;
 }

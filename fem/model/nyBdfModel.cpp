@@ -16,6 +16,8 @@
 #include <QSettings>
 #include <QtEndian>
 
+#include <memory>
+
 using namespace nyFemRecord;
 
 namespace {
@@ -130,37 +132,74 @@ bool nyBdfModel::load(const QString& fileName)
            readCoordSystems() && readConstraintRecords();
 }
 
-bool nyBdfModel::readFiles(const QString& fileName)
+namespace {
+
+// Reads a file and every file it includes into the reader, the first file's text taken from
+// firstText when given (else from the disk). False, with the reader's error text set, at the
+// first file that cannot be read; what was read before stays in the reader.
+bool readFileChain(nyBdfReader& reader, const QString& fileName, const QByteArray* firstText)
 {
-    m_reader->appendFileName(fileName);
+    reader.appendFileName(fileName);
     QString current = fileName;
     while (!current.isEmpty()) {
-        QFile file(current);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_reader->setErrorText(QStringLiteral("Cannot open file ") + current +
-                                   QStringLiteral("\n"));
-            return false;
-        }
-        QByteArray content = file.readAll();
-        file.close();
-        if (current.contains(QLatin1String(".qz"), Qt::CaseInsensitive)) {
-            QString error;
-            content = uncompressed(content, error);
-            if (!error.isEmpty()) {
-                m_reader->setErrorText(error + current + QStringLiteral("\n"));
+        QByteArray content;
+        if (firstText) {
+            content = *firstText;
+            firstText = nullptr;
+        } else {
+            QFile file(current);
+            if (!file.open(QIODevice::ReadOnly)) {
+                reader.setErrorText(QStringLiteral("Cannot open file ") + current +
+                                    QStringLiteral("\n"));
                 return false;
             }
+            content = file.readAll();
+            file.close();
+            if (current.contains(QLatin1String(".qz"), Qt::CaseInsensitive)) {
+                QString error;
+                content = uncompressed(content, error);
+                if (!error.isEmpty()) {
+                    reader.setErrorText(error + current + QStringLiteral("\n"));
+                    return false;
+                }
+            }
         }
-        if (!m_reader->readFile(content)) {
+        if (!reader.readFile(content)) {
             // Some reader failures leave no text (the line went to the application log): the
             // caller still gets one.
-            if (m_reader->errorText().isEmpty())
-                m_reader->setErrorText(QStringLiteral("Cannot read file ") + current +
-                                       QStringLiteral("\n"));
+            if (reader.errorText().isEmpty())
+                reader.setErrorText(QStringLiteral("Cannot read file ") + current +
+                                    QStringLiteral("\n"));
             return false;
         }
-        current = m_reader->nextFileName();
+        current = reader.nextFileName();
     }
+    return true;
+}
+
+} // namespace
+
+QVector<QByteArray> nyBdfModel::mpcCardsOf(const QString& fileName, const QByteArray& text)
+{
+    nyBdfReader reader;
+    // A file that fails half-way still gives the cards read before: they are in the text.
+    readFileChain(reader, fileName, &text);
+    QVector<QByteArray> cards;
+    for (const nyBdfElementAbstract* record : reader.allRecords()) {
+        if (record->cardName() != QLatin1String("MPC"))
+            continue;
+        std::unique_ptr<nyFemConnector> mpc(nyFemConnector::create(CONNECTOR_MPC));
+        QByteArray card;
+        if (mpc->build(*record) && mpc->writeCard(card))
+            cards.append(card);
+    }
+    return cards;
+}
+
+bool nyBdfModel::readFiles(const QString& fileName)
+{
+    if (!readFileChain(*m_reader, fileName, nullptr))
+        return false;
     m_reader->renumber();
     m_reader->createPartGroups();
     m_reader->writeRecognizedLog(QStringLiteral("Recognized_BDF.log"));

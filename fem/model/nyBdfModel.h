@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -52,6 +53,10 @@ public:
     bool load(const QString& fileName);
 
     bool readFiles(const QString& fileName);
+    // The MPC cards, each as an MPC connector of the model writes it, of text read as the file
+    // fileName (its INCLUDE names resolved beside it) and of every file it includes, in reading
+    // order: what a copy of that text carries of a model's MPC equations.
+    static QVector<QByteArray> mpcCardsOf(const QString& fileName, const QByteArray& text);
     bool readNodes();
     bool readMaterials();
     bool readGroups();

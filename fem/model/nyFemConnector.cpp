@@ -176,7 +176,8 @@ bool nyFemConnectorMPC::writeCard(QByteArray& out) const
     for (int i = 0; i < m_terms.size(); ++i) {
         bdfAppendIntField(out, m_terms[i].grid, 2, counter);
         bdfAppendIntField(out, m_terms[i].components, 2, counter);
-        bdfAppendRealField(out, m_coefficients.value(i), 2, counter);
+        if (!bdfAppendRealField(out, m_coefficients.value(i), 2, counter))
+            return false;
     }
     out += "\r\n";
     return true;
@@ -411,7 +412,8 @@ bool nyFemConnectorRBE3::writeCard(QByteArray& out) const
     out += buffer;
     int counter = 4;
     for (const nyRbe3WeightGroup& g : m_groups) {
-        bdfAppendRealField(out, g.weight, 0, counter);
+        if (!bdfAppendRealField(out, g.weight, 0, counter))
+            return false;
         bdfAppendIntField(out, g.components, 0, counter);
         for (int32_t grid : g.grids)
             bdfAppendIntField(out, grid, 0, counter);

@@ -80,6 +80,14 @@ TEST_F(WindowModelIoTest, ExportFolderIsRememberedOnlyByExportNet)
     trigger("Export net"); // cancelled: no change
     EXPECT_EQ(shown(3).dir, m_dir.file("nets"));
     EXPECT_EQ(m_window->exportFolder(), m_dir.file("nets"));
+
+    // A net file that cannot be written is reported with its name.
+    trigger("Export net", m_dir.file("missing/plate.net"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 6);
+    EXPECT_EQ(shown(5).kind, QStringLiteral("warning"));
+    EXPECT_EQ(shown(5).title, QStringLiteral("Export net"));
+    EXPECT_TRUE(shown(5).text.startsWith("Can't write " + m_dir.file("missing/plate_")))
+        << shown(5).text.toStdString();
 }
 
 TEST_F(WindowModelIoTest, FasteningTableExportOnTheSample)
@@ -144,19 +152,38 @@ TEST_F(WindowModelIoTest, MergesWriteBesideTheInputAndRememberItsFolder)
                     .startsWith(line8({"GRID", "1", "", "0.", "0.", "0."}) + "\r\n"));
     EXPECT_FALSE(m_dir.read("fem/wing_contact.bdf").contains("MPCADD  9"));
 
-    // A file that is no deck (a broken compressed one): the box says so and the merge still
-    // runs, beside the input without overwriting it; the folder is kept.
+    // A file that is no deck (a broken compressed one): the box says so and the forces merge
+    // stops there, since there are no forces to add; the folder is kept.
     m_dialogs->m_shown.clear();
     m_dir.write("fem/notes.qz", "\x01\x02\r\nENDDATA\r\n");
     trigger("Add contact forces to bdf file", m_dir.file("fem/notes.qz"));
     EXPECT_EQ(shown(0).dir, m_dir.file("fem"));
-    ASSERT_EQ(m_dialogs->m_shown.size(), 3);
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
     EXPECT_EQ(shown(1).title, QStringLiteral("Read bdf file"));
     EXPECT_EQ(shown(1).text, QStringLiteral("File can't be read"));
-    EXPECT_EQ(shown(2).text, QStringLiteral("Forces for contact nodes are added to BDF file"));
     EXPECT_EQ(m_dir.read("fem/notes.qz"), QByteArray("\x01\x02\r\nENDDATA\r\n"));
-    EXPECT_EQ(m_dir.read("fem/notes.qz_contForce.bdf"), QByteArray("\x01\x02\r\n"));
+    EXPECT_FALSE(QFile::exists(m_dir.file("fem/notes.qz_contForce.bdf")));
     EXPECT_EQ(m_window->bdfFolder(), m_dir.file("fem"));
+
+    // Inside a folder whose name holds ".bdf", only the file's suffix changes.
+    m_dialogs->m_shown.clear();
+    QDir().mkpath(m_dir.file("run.bdf.d"));
+    m_dir.write("run.bdf.d/model.bdf",
+                deck({line8({"GRID", "1", "", "0.", "0.", "0."}), "ENDDATA"}));
+    trigger("Add contact MPC to bdf file", m_dir.file("run.bdf.d/model.bdf"));
+    EXPECT_EQ(m_dialogs->m_shown.last().text,
+              QStringLiteral("MPC for contact nodes are added to BDF file"));
+    EXPECT_TRUE(m_dir.read("run.bdf.d/model_contact.bdf").startsWith("GRID    1"));
+
+    // A copy that cannot be written is reported, never claimed as done.
+    m_dialogs->m_shown.clear();
+    QDir().mkpath(m_dir.file("fem/locked_contact.bdf"));
+    m_dir.write("fem/locked.bdf", deck({line8({"GRID", "1", "", "0.", "0.", "0."})}));
+    trigger("Add contact MPC to bdf file", m_dir.file("fem/locked.bdf"));
+    EXPECT_EQ(m_dialogs->m_shown.last().kind, QStringLiteral("warning"));
+    EXPECT_EQ(m_dialogs->m_shown.last().title, QStringLiteral("merge BDF"));
+    EXPECT_EQ(m_dialogs->m_shown.last().text,
+              QStringLiteral("Can't write ") + m_dir.file("fem/locked_contact.bdf"));
 }
 
 TEST_F(WindowModelIoTest, CorpusDeckMergeAndPointLoadingOnTheSample)

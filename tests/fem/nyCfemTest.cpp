@@ -69,6 +69,13 @@ TEST(CfemFiles, RunDeckAndIncludeNames)
               QStringLiteral("/p/cfem/MPC_root_contact.bdf"));
     // A name without ".bdf" never names its own file.
     EXPECT_EQ(cfemContactName("/p/cfem/run.dat"), QStringLiteral("/p/cfem/run.dat_contact.bdf"));
+    // Folders keep their names: only the file's suffix changes, here and in INCLUDE lines.
+    EXPECT_EQ(cfemContactName("/p/run.bdf.d/MPC_root.bdf"),
+              QStringLiteral("/p/run.bdf.d/MPC_root_contact.bdf"));
+    EXPECT_EQ(
+        cfemContactRunDeck("INCLUDE 'run.bdf.d/MPC_root.bdf'\r\nINCLUDE sub.BDF/mesh.bdf\r\n"),
+        QByteArray("INCLUDE 'run.bdf.d/MPC_root_contact.bdf'\r\n"
+                   "INCLUDE sub.BDF/mesh_contact.bdf\r\n"));
 
     const QByteArray run = "SOL 101\nCEND\r\n\r\nBEGIN BULK\r\n$ mesh.bdf stays\r\n"
                            "INCLUDE 'MPC_root.bdf'\rINCLUDE 'Mesh.BDF'\r\nINCLUDE 'loads.dat'\r\n"

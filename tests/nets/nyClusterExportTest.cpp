@@ -615,14 +615,18 @@ TEST_F(ClusterExportTest, RelativeProblemWithoutMatricesIsLeftOut)
     EXPECT_TRUE(exists("nodeConstraints.bin"));
 }
 
-// A folder that cannot be written ends the export at its first file, without a message.
-TEST_F(ClusterExportTest, UnwritableFolderEndsSilently)
+// A folder that cannot be written ends the export at its first file, and says which.
+TEST_F(ClusterExportTest, UnwritableFolderEndsWithAMessage)
 {
     open(layout());
     nyScriptedDialogs dialogs;
-    EXPECT_EQ(nyClusterExport(*m_scene, nullptr).exportModel(m_dir.file("no/such/folder"), -1),
+    const QString folder = m_dir.file("no/such/folder");
+    EXPECT_EQ(nyClusterExport(*m_scene, nullptr).exportModel(folder, -1),
               nyClusterExport::FileNotWritten);
-    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    EXPECT_EQ(boxes(dialogs),
+              QStringList{"critical|Error with export bin model|Error: file " + folder +
+                          "/constrIdxVec.bin cannot be written. The model is exported only in "
+                          "part. Do not use this export"});
     EXPECT_EQ(dual()->m_blocks.size(), 0u); // what the export loaded is released
 }
 

@@ -1,5 +1,7 @@
 #include "fem/export/nyBdfFieldWriters.h"
 
+#include "fem/bdf/nyBdfField.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,39 +16,82 @@ QByteArray smallReal(float value)
     return out;
 }
 
-TEST(BdfSmallReal, MagnitudesAndSigns)
+TEST(BdfSmallReal, MostSignificantDigitsRounded)
 {
     const struct
     {
         float value;
         const char* text;
     } cases[] = {
-        {0.0f, "0.0000  "},        {0.5f, "0.5000  "},        {-0.5f, "-0.5000 "},
-        {123.456f, "123.4560"},    {1234.5679f, "1234.567"},  {1234567.0f, "1234567."},
-        {12345678.0f, "1.2346+7"}, {-1234567.0f, "-1.234+6"}, {1.5e15f, "1.500+15"},
-        {-1.5e15f, "-1.50+15"},    {-3.4e38f, "-3.40+38"},    {3.4e38f, "3.400+38"},
-        {9999999.99f, "1.0000+7"}, {-999999.0f, "-999999."},  {0.00004f, "0.0000  "},
-        {-0.00004f, "-0.0000 "},   {1e-30f, "0.0000  "},      {-999999.5f, "-999999."},
+        // The 4-decimal fixed form wherever it fits and gives the value back.
+        {0.0f, "0.0000  "},
+        {-0.0f, "0.0000  "},
+        {0.5f, "0.5000  "},
+        {-0.5f, "-0.5000 "},
+        {123.456f, "123.4560"},
+        {1234567.0f, "1234567."},
+        {-999999.0f, "-999999."},
+        {12345678.0f, "1.2346+7"},
+        {9999999.99f, "1.0000+7"},
+        {1.5e15f, "1.500+15"},
+        {-1.5e15f, "-1.50+15"},
+        {-3.4e38f, "-3.40+38"},
+        {3.4e38f, "3.400+38"},
+        {1e20f, "1.000+20"},
+        // Digits beyond the 4 decimals are kept, and the last one shown is rounded, not cut.
+        {0.1234567f, ".1234567"},
+        {-0.1234567f, "-.123457"},
+        {-2345.678f, "-2345.68"},
+        {1234.5679f, "1234.568"},
+        {-1234567.0f, "-1.235+6"},
+        {-999999.5f, "-1.000+6"},
+        // Small values keep their digits instead of becoming zero.
+        {1.2345e-7f, "1.2345-7"},
+        {0.00004f, "4.0000-5"},
+        {-0.00004f, "-4.000-5"},
+        {1e-30f, "1.000-30"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(smallReal(c.value), QByteArray(c.text)) << c.text;
 }
 
-TEST(BdfSmallReal, AlwaysEightBytesOverTheFloatRange)
+TEST(BdfSmallReal, NonFiniteValuesAreRefused)
 {
-    for (int exponent = -38; exponent <= 38; ++exponent) {
-        for (float mantissa : {1.0f, 3.4f, 9.99999f, 5.5555f}) {
+    for (float value : {INFINITY, -INFINITY, NAN}) {
+        QByteArray out = "x";
+        EXPECT_FALSE(bdfAppendSmallReal(out, value)) << value;
+        EXPECT_FALSE(bdfAppendLargeReal(out, value)) << value;
+        EXPECT_FALSE(bdfAppendRealOrBlank(out, value)) << value;
+        int counter = 7;
+        EXPECT_FALSE(bdfAppendRealField(out, value, 2, counter)) << value;
+        EXPECT_EQ(counter, 7);
+        EXPECT_EQ(out, QByteArray("x"));
+    }
+}
+
+TEST(BdfSmallReal, ReadsBackCloseAndNeverZeroOverTheFloatRange)
+{
+    for (int exponent = -45; exponent <= 38; ++exponent) {
+        for (float mantissa : {1.0f, 1.2345678f, 3.4f, 9.99999f, 5.5555f}) {
             for (float sign : {1.0f, -1.0f}) {
                 const float value = sign * mantissa * std::pow(10.0f, float(exponent));
-                if (!std::isfinite(value))
+                if (!std::isfinite(value) || value == 0.0f)
                     continue;
-                EXPECT_EQ(smallReal(value).size(), 8) << value;
+                const QByteArray text = smallReal(value);
+                ASSERT_EQ(text.size(), 8) << value;
+                bool error = true;
+                const float back = parseBdfReal(nyBdfText(text.constData(), 8), error);
+                EXPECT_FALSE(error) << text.constData();
+                EXPECT_NE(back, 0.0f) << value << " " << text.constData();
+                // At least three significant digits survive in 8 columns.
+                EXPECT_LE(std::fabs(double(back) - double(value)), 5e-3 * std::fabs(double(value)))
+                    << value << " " << text.constData();
             }
         }
     }
     EXPECT_EQ(smallReal(FLT_MAX).size(), 8);
     EXPECT_EQ(smallReal(-FLT_MAX).size(), 8);
-    EXPECT_EQ(smallReal(INFINITY).size(), 8);
+    EXPECT_EQ(smallReal(FLT_TRUE_MIN), QByteArray("1.401-45"));
 }
 
 TEST(BdfFieldWriters, LargeRealsAndTextsWithoutE)
@@ -70,7 +115,7 @@ TEST(BdfFieldWriters, BlankThresholds)
     } reals[] = {{1e-5f, "        "},
                  {0.0f, "        "},
                  {-1e-5f, "        "},
-                 {2e-5f, "0.0000  "},
+                 {2e-5f, "2.0000-5"},
                  {1.0f, "1.0000  "}};
     for (const auto& c : reals) {
         QByteArray out;

@@ -16,7 +16,14 @@ TEST(BdfMerge, OutputNames)
         {"/d/wing.bdf", nyBdfMergeKind::ContactForces, "/d/wing_contForce.bdf"},
         {"/d/WING.BDF", nyBdfMergeKind::ContactForces, "/d/WING_contForce.bdf"},
         {"/d/wing.Bdf", nyBdfMergeKind::ContactConstraints, "/d/wing_contact.bdf"},
-        {"/d/a.bdf.b.bdf", nyBdfMergeKind::ContactConstraints, "/d/a_contact.bdf.b_contact.bdf"},
+        // Only the file's own suffix changes, never a folder's name nor an inner ".bdf".
+        {"/d/a.bdf.b.bdf", nyBdfMergeKind::ContactConstraints, "/d/a.bdf.b_contact.bdf"},
+        {"/data/run.bdf.d/model.bdf", nyBdfMergeKind::ContactConstraints,
+         "/data/run.bdf.d/model_contact.bdf"},
+        {"/data/run.BDF.d/model.BDF", nyBdfMergeKind::ContactForces,
+         "/data/run.BDF.d/model_contForce.bdf"},
+        {"/data/x.bdf/model.bdf.bak", nyBdfMergeKind::ContactForces,
+         "/data/x.bdf/model.bdf.bak_contForce.bdf"},
         // Without ".bdf" the name would equal the input: the suffix is appended instead.
         {"/d/wing.dat", nyBdfMergeKind::ContactForces, "/d/wing.dat_contForce.bdf"},
         {"/d/wing", nyBdfMergeKind::ContactConstraints, "/d/wing_contact.bdf"},
@@ -35,10 +42,16 @@ TEST(BdfMerge, HeadStopsAtTheStopLineAndDropsEmptyLines)
               QByteArray("GRID    1\r\nMPCADD  9\r\nCQUAD4  5\r\n$ enddata\r\n"));
     EXPECT_EQ(bdfMergeHead(input, nyBdfMergeKind::ContactConstraints),
               QByteArray("GRID    1\r\n"));
-    // The words count anywhere in the line, in their own letter case only.
-    EXPECT_EQ(bdfMergeHead("A\r\n$ mpcadd\rB  ENDDATA\r\nC\r\n",
+    // Only card lines stop the copy: comments and other cards that name the words are copied;
+    // a large-field MPCADD* stops it too; the words count in their own letter case only.
+    EXPECT_EQ(bdfMergeHead("$ MPCADD and ENDDATA follow\r\nGRID    1\r\nB  ENDDATA\r\n"
+                           "INCLUDE 'MPCADD.bdf'\r\nmpcadd  1\r\nMPCADD* 3\r\nC\r\n",
                            nyBdfMergeKind::ContactConstraints),
-              QByteArray("A\r\n$ mpcadd\r\n"));
+              QByteArray("$ MPCADD and ENDDATA follow\r\nGRID    1\r\nB  ENDDATA\r\n"
+                         "INCLUDE 'MPCADD.bdf'\r\nmpcadd  1\r\n"));
+    EXPECT_EQ(bdfMergeHead("$ ENDDATA\r\nGRID    1\r\nENDDATA \r\nGRID    2\r\n",
+                           nyBdfMergeKind::ContactForces),
+              QByteArray("$ ENDDATA\r\nGRID    1\r\n"));
     EXPECT_TRUE(bdfMergeHead("ENDDATA\r\nGRID\r\n", nyBdfMergeKind::ContactForces).isEmpty());
 }
 

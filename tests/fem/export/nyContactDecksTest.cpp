@@ -4,6 +4,7 @@
 
 #include "fem/export/nyBdfMerge.h"
 #include "fem/model/nyBdfModel.h"
+#include "fem/model/nyFemConnector.h"
 #include "fem/nyPointProjector.h"
 
 #include "nyBdfDeck.h"
@@ -12,6 +13,8 @@
 #include "nyTestDir.h"
 
 #include <QBuffer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +111,9 @@ TEST_F(ContactDecks, WingRuleAndMpcaddContinuation)
     na.m_normal = nyV3d{1, 0, 0};
     scene.setNetNode(a, na);
     nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.0f});
-    EXPECT_TRUE(constraintDeck().contains("GRID    5550000         10.0711 3.0000  7.0711  \r\n"));
+    // 3 + 10 / sqrt(2) and 10 / sqrt(2) with every digit that fits.
+    EXPECT_TRUE(constraintDeck().contains("GRID    5550000         10.071073.0000  7.071068\r\n"))
+        << constraintDeck().constData();
     scene.m_project.partNames[1] = "wingBox";
     EXPECT_TRUE(constraintDeck().contains("GRID    5550000         3.0000  3.0000  10.0000 \r\n"));
 
@@ -282,28 +287,25 @@ TEST_F(ContactDecks, CorpusDeckMergedEndToEnd)
     }
     ASSERT_TRUE(head.contains("MPC     3       9       1       1.0     10      1       -1.0"));
 
-    QBuffer deckBuffer;
-    deckBuffer.open(QIODevice::WriteOnly);
-    scene.writeContactConstraintCards(&deckBuffer);
     const QString contact = bdfMergeFileName(input, nyBdfMergeKind::ContactConstraints);
     EXPECT_EQ(contact, dir.file("corpus_contact.bdf"));
-    ASSERT_TRUE(
-        writeBdfMerge(input, contact, nyBdfMergeKind::ContactConstraints, deckBuffer.data()));
+    ASSERT_TRUE(writeContactConstraintMerge(scene, input, contact));
     const QByteArray merged = dir.read("corpus_contact.bdf");
     ASSERT_TRUE(merged.startsWith(head));
     const QByteArray cards = merged.mid(head.size());
-    // The corpus' set 3 first, then the new set 4; its card re-written after MPCADD.
-    EXPECT_TRUE(cards.startsWith(
-        "$ Multipoint Constraints of Group : \r\nMPCADD  3       3       4       \r\nMPC     3  "))
+    // The corpus' set 3 first, then the new set 4; its card, already in the copy, is not
+    // written again.
+    EXPECT_TRUE(cards.startsWith("$ Multipoint Constraints of Group : \r\nMPCADD  3       3"
+                                 "       4       \r\n$ MPC Constraints for Points : \r\n"))
         << cards.constData();
+    EXPECT_EQ(merged.count("\nMPC     3 "), 1);
     EXPECT_TRUE(cards.contains("MPC     4       10      3       -1.0000 "));
     EXPECT_TRUE(cards.endsWith("SPC1    8       123456  5550000 \r\n\r\nENDDATA\r\n"));
     EXPECT_EQ(merged.count("ENDDATA"), 1);
 
     const QString forces = bdfMergeFileName(input, nyBdfMergeKind::ContactForces);
     EXPECT_EQ(forces, dir.file("corpus_contForce.bdf"));
-    ASSERT_TRUE(
-        writeBdfMerge(input, forces, nyBdfMergeKind::ContactForces, scene.contactForceCards()));
+    ASSERT_TRUE(writeContactForceMerge(scene, input, forces));
     EXPECT_EQ(dir.read("corpus_contForce.bdf"),
               head + "LOAD     54      1.      1.       1\r\n"
                      "FORCE*  1               18              0               1.0"
@@ -311,4 +313,47 @@ TEST_F(ContactDecks, CorpusDeckMergedEndToEnd)
                      "*       0.000000e+00    0.000000e+00    -1.000000e+01   \r\n");
     // The input is untouched.
     EXPECT_EQ(dir.read("corpus.BDF"), corpus);
+}
+
+// The model's own MPC equations appear once in the merged deck whether they stand in the copied
+// head, in a file the head includes, or after the model's MPCADD; a comment naming MPCADD
+// does not end the copy. Reloaded, the deck has the model's equations and the new one.
+TEST_F(ContactDecks, ModelMpcEquationsAppearOnceWhenReloaded)
+{
+    const QByteArray grids = deck(
+        {line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
+         line8({"GRID", "2", "", "1.0", "0.0", "0.0"}),
+         line8({"GRID", "3", "", "1.0", "1.0", "0.0"}),
+         line8({"GRID", "10", "", "3.0", "3.0", "0.0"}),
+         line8({"GRID", "20", "", "3.0", "3.0", "0.0"}), line8({"MAT1", "1", "70000.", "", "0.3"}),
+         line8({"PSHELL", "5", "1", "1.0", "1"}), line8({"CTRIA3", "1", "5", "1", "2", "3"})});
+    ASSERT_TRUE(
+        dir.write("inc.bdf", deck({line8({"MPC", "4", "1", "2", "1.0", "2", "2", "-1.0"})})));
+    ASSERT_TRUE(dir.write(
+        "main.bdf", "$ the model's MPCADD set follows its own MPC cards\r\n" + grids +
+                        deck({line8({"MPC", "7", "1", "1", "1.0", "2", "1", "-1.0"}),
+                              "INCLUDE 'inc.bdf'", line8({"MPCADD", "2", "7", "4", "5"}),
+                              line8({"MPC", "5", "1", "3", "1.0", "2", "3", "-1.0"}), "ENDDATA"})));
+    const QString input = dir.file("main.bdf");
+    auto* model = new nyBdfModel;
+    ASSERT_TRUE(model->load(input)) << qPrintable(model->errorText());
+    ASSERT_EQ(model->mpcConnectors().size(), 3);
+    scene.m_pointProjector = new nyPointProjector(model);
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+
+    ASSERT_TRUE(writeContactConstraintMerge(scene, input, dir.file("main_contact.bdf")));
+    const QByteArray merged = dir.read("main_contact.bdf");
+    EXPECT_TRUE(merged.contains(grids)) << merged.constData();
+    EXPECT_TRUE(merged.contains("MPCADD  3       7       5       4       8       \r\n"));
+    EXPECT_EQ(merged.count("\nMPC     7 "), 1);
+    EXPECT_EQ(merged.count("\nMPC     5 "), 1);    // after the model's MPCADD: written by the deck
+    EXPECT_FALSE(merged.contains("\nMPC     4 ")); // carried by the INCLUDE line
+
+    nyBdfModel reloaded;
+    ASSERT_TRUE(reloaded.load(dir.file("main_contact.bdf"))) << qPrintable(reloaded.errorText());
+    QVector<int> sets;
+    for (const nyFemConnector* c : reloaded.mpcConnectors())
+        sets.append(c->id());
+    std::sort(sets.begin(), sets.end());
+    EXPECT_EQ(sets, (QVector<int>{4, 5, 7, 8}));
 }

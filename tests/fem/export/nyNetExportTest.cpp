@@ -5,10 +5,12 @@
 #include "nets/nyMultinet.h"
 #include "nets/nyNetQuadrangle.h"
 
+#include "nyChildProcess.h"
 #include "nyTestDir.h"
 #include "nyTestProject.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +123,41 @@ TEST_F(NetExport, PartNamesCannotLeaveTheFolder)
     EXPECT_TRUE(currentFileName.startsWith(dir.file("two_")));
     EXPECT_FALSE(QFile::exists(dir.file("up.net")));
     EXPECT_FALSE(QFile::exists(dir.path() + "/../up.net"));
+}
+
+// On a full disk the export fails, names the file, and every older net file survives whole.
+TEST_F(NetExport, FullDiskKeepsTheOldFilesAndFails)
+{
+    open(2, 1);
+    const QString chosen = dir.file("out.net");
+    QStringList names;
+    for (int p = 0; p < 2; ++p) {
+        names << dir.file("out_") + scene->m_groups[p]->name() + ".net";
+        ASSERT_TRUE(dir.write(QFileInfo(names[p]).fileName(), "old net file\r\n"));
+    }
+    // Room for the header and a little more, less than a part's nodes and quadrangles.
+    EXPECT_EQ(runWithFileSizeLimit(120,
+                                   [&] {
+                                       const bool ok = scene->exportNets(chosen);
+                                       return ok ? 1 : currentFileName == names[0] ? 0 : 2;
+                                   }),
+              0);
+    for (const QString& name : names)
+        EXPECT_EQ(dir.read(QFileInfo(name).fileName()), QByteArray("old net file\r\n"));
+
+    // Without the limit both files are replaced, each longer than the limit.
+    ASSERT_TRUE(scene->exportNets(chosen));
+    for (const QString& name : names)
+        EXPECT_GT(QFileInfo(name).size(), 120);
+}
+
+// Appending to a file checks the flush: a full disk is a failure, not a half-written success.
+TEST_F(NetExport, AppendOnAFullDiskFails)
+{
+    open(1, 1);
+    const QString name = dir.file("append.net");
+    ASSERT_TRUE(dir.write("append.net", "header\r\n"));
+    EXPECT_EQ(runWithFileSizeLimit(64, [&] { return scene->writeNetFile(name, 0) ? 1 : 0; }), 0);
+    EXPECT_TRUE(scene->writeNetFile(name, 0));
+    EXPECT_TRUE(dir.read("append.net").startsWith("header\r\n\r\nNumNodes = "));
 }
