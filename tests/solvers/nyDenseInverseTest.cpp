@@ -245,6 +245,35 @@ TEST(AccurateProducts, TermsRepresentTheProductToTwiceWorkingPrecision)
     }
 }
 
+TEST(AccurateProducts, OneTermIsTheProductToWorkingPrecision)
+{
+    const int n = 19;
+    nyMatrixList X, R, terms;
+    X.add(wideRange(n, 11));
+    X.add(wideRange(n, 12))->data.assign(size_t(n * n), 0.0);
+    X.list[1]->at(3, 4) = 1e-9; // a second term, small but not negligible
+    R.add(wideRange(n, 13));
+    nyDenseMatrix rounded(n, n);
+    accurateProductTerms(n, 1, X.list, R.list, terms.list);
+    accurateProductRounded(n, 1, X.list, R.list, rounded);
+    ASSERT_EQ(terms.list.size(), 1u);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < n; ++k) {
+            quad exact = 0, magnitude = 0;
+            for (int l = 0; l < n; ++l) {
+                for (const nyDenseMatrix* x : X.list) {
+                    const quad t = quad(x->at(i, l)) * quad(R.list[0]->at(l, k));
+                    exact += t;
+                    magnitude += qabs(t);
+                }
+            }
+            const double bound = 1e-14 * double(magnitude);
+            EXPECT_LE(double(qabs(quad(terms.list[0]->at(i, k)) - exact)), bound) << i << "," << k;
+            EXPECT_LE(double(qabs(quad(rounded.at(i, k)) - exact)), bound) << i << "," << k;
+        }
+    }
+}
+
 TEST(AccurateProducts, HardCasesStayAccurate)
 {
     // Heavy cancellation: X = [A A], R = [B; -B + D] with a tiny D, so X R = A D, about 1e-13
