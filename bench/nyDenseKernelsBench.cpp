@@ -263,6 +263,8 @@ BENCHMARK(BM_dgetrf_dgetri)->Apply(threadArgs);
 BENCHMARK(BM_accurateInverse)
     ->Args({512, 1})
     ->Args({512, omp_get_num_procs()})
+    ->Args({2048, 1})
+    ->Args({2048, omp_get_num_procs()})
     ->ArgNames({"n", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

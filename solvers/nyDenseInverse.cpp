@@ -1,14 +1,11 @@
 #include "solvers/nyDenseInverse.h"
 
 #include "solvers/nyLapack.h"
-#include "solvers/nyMatrixKernels.h"
 #include "solvers/nyVectorKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <omp.h>
-
-using namespace nyKernels;
 
 namespace {
 
@@ -26,6 +23,17 @@ void ensureSquare(nyDenseMatrix& m, int n)
 bool isSquare(const nyDenseMatrix& m, int n)
 {
     return m.rows == n && m.cols == n && m.data.size() == size_t(n) * size_t(n);
+}
+
+bool isDiagonal(const nyDenseMatrix& m)
+{
+    for (int i = 0; i < m.rows; ++i) {
+        for (int j = 0; j < m.cols; ++j) {
+            if (i != j && m.at(i, j) != 0.0)
+                return false;
+        }
+    }
+    return true;
 }
 
 // LU decomposition without pivoting of the m x k column-major panel P (leading dimension ld,
@@ -64,183 +72,7 @@ bool luPanel(double* P, int m, int k, int ld)
     return luPanel(A12 + k1, rest, k2, ld);
 }
 
-// Terms of a multi-term matrix regrouped for the accurate products: for every group of four
-// columns, the n rows of those four columns (columns past n are zero), so that four columns
-// of one row are one load.
-std::vector<double> interleaveColumns(const nyDenseMatrix& m, int n)
-{
-    const int groups = (n + 3) / 4;
-    std::vector<double> out(size_t(groups) * size_t(n) * 4, 0.0);
-    for (int g = 0; g < groups; ++g) {
-        for (int k = 0; k < n; ++k) {
-            for (int c = 0; c < 4 && 4 * g + c < n; ++c)
-                out[(size_t(g) * size_t(n) + size_t(k)) * 4 + size_t(c)] = m.at(k, 4 * g + c);
-        }
-    }
-    return out;
-}
-
-// The accurate sums below run on four lists side by side: position i of the lists is the four
-// doubles at values + 4 i (unaligned).
-
-// One error-free vector-sum pass over the first L positions.
-NY_ALWAYS_INLINE void vectorSumPass4(double* values, int L)
-{
-    if (L <= 0)
-        return;
-    v4d previous = load4(values);
-    for (int i = 1; i < L; ++i) {
-        v4d current = load4(values + 4 * i);
-        twoSum4(current, previous);
-        store4(values + 4 * (i - 1), previous);
-        previous = current;
-    }
-    store4(values + 4 * (L - 1), previous);
-}
-
-NY_ALWAYS_INLINE v4d plainSum4(const double* values, int L)
-{
-    v4d s = {};
-    for (int i = 0; i < L; ++i)
-        s += load4(values + 4 * i);
-    return s;
-}
-
-// accurateSum on four lists.
-NY_ALWAYS_INLINE v4d accurateSum4(int K, double* values, int L)
-{
-    for (int pass = 0; pass < K - 1; ++pass)
-        vectorSumPass4(values, L);
-    return plainSum4(values, L);
-}
-
-// accurateSumTerms on four lists: term r of list c goes to out[4 r + c].
-NY_ALWAYS_INLINE void accurateSumTerms4(int K, double* values, int L, double* out)
-{
-    const int passes = std::min(K - 1, L);
-    for (int i = 0; i < passes; ++i) {
-        vectorSumPass4(values, L - i);
-        store4(out + 4 * i, load4(values + 4 * (L - i - 1)));
-    }
-    for (int i = passes; i < K - 1; ++i)
-        store4(out + 4 * i, v4d{});
-    store4(out + 4 * (K - 1), plainSum4(values, std::max(L - (K - 1), 0)));
-}
-
-// Row i of out = R * A rounded: entry (i, j) is accurateSum(K) of the pairs of
-// twoProduct(A_m(k, j), R_l(i, k)), ordered by k, then l, then m.
-NY_KERNEL_CLONES
-void roundedProductRow(int n, int K, int i, const std::vector<nyDenseMatrix*>& R,
-                       const std::vector<std::vector<double>>& Ag, double* list, nyDenseMatrix& out)
-{
-    const int groups = (n + 3) / 4;
-    for (int g = 0; g < groups; ++g) {
-        int pos = 0;
-        for (int k = 0; k < n; ++k) {
-            for (const nyDenseMatrix* Rl : R) {
-                const v4d b = splat(Rl->at(i, k));
-                for (const std::vector<double>& Am : Ag) {
-                    v4d p, e;
-                    twoProduct4(load4(&Am[(size_t(g) * size_t(n) + size_t(k)) * 4]), b, p, e);
-                    store4(list + 4 * pos++, p);
-                    store4(list + 4 * pos++, e);
-                }
-            }
-        }
-        const v4d sum = accurateSum4(K, list, pos);
-        for (int c = 0; c < 4 && 4 * g + c < n; ++c)
-            out.at(i, 4 * g + c) = sum[c];
-    }
-}
-
-// Row i of out = X * R as K terms: entry (i, k) of term r is value r of accurateSumTerms(K) of
-// the pairs of twoProduct(R_o(l, k), X_m(i, l)), ordered by l, then m, then o.
-NY_KERNEL_CLONES
-void productTermsRow(int n, int K, int i, const std::vector<nyDenseMatrix*>& X,
-                     const std::vector<std::vector<double>>& Rg, double* list, double* terms,
-                     std::vector<nyDenseMatrix*>& out)
-{
-    const int groups = (n + 3) / 4;
-    for (int g = 0; g < groups; ++g) {
-        int pos = 0;
-        for (int l = 0; l < n; ++l) {
-            for (const nyDenseMatrix* Xm : X) {
-                const v4d b = splat(Xm->at(i, l));
-                for (const std::vector<double>& Ro : Rg) {
-                    v4d p, e;
-                    twoProduct4(load4(&Ro[(size_t(g) * size_t(n) + size_t(l)) * 4]), b, p, e);
-                    store4(list + 4 * pos++, p);
-                    store4(list + 4 * pos++, e);
-                }
-            }
-        }
-        accurateSumTerms4(K, list, pos, terms);
-        for (int r = 0; r < K; ++r) {
-            for (int c = 0; c < 4 && 4 * g + c < n; ++c)
-                out[size_t(r)]->at(i, 4 * g + c) = terms[4 * r + c];
-        }
-    }
-}
-
-std::vector<double> laneBuffer(size_t positions)
-{
-    return std::vector<double>(4 * std::max<size_t>(positions, 1), 0.0);
-}
-
-bool validTerms(const std::vector<nyDenseMatrix*>& terms, int n)
-{
-    for (const nyDenseMatrix* m : terms) {
-        if (!m || !isSquare(*m, n))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
-
-void accurateProductRounded(int n, int K, const std::vector<nyDenseMatrix*>& R,
-                            const std::vector<nyDenseMatrix*>& A, nyDenseMatrix& out)
-{
-    if (n < 0 || K < 1 || !validTerms(R, n) || !validTerms(A, n))
-        return;
-    ensureSquare(out, n);
-    std::vector<std::vector<double>> Ag;
-    for (const nyDenseMatrix* m : A)
-        Ag.push_back(interleaveColumns(*m, n));
-    const size_t listLength = 2 * size_t(n) * R.size() * A.size();
-#pragma omp parallel
-    {
-        std::vector<double> list = laneBuffer(listLength);
-#pragma omp for schedule(static)
-        for (int i = 0; i < n; ++i)
-            roundedProductRow(n, K, i, R, Ag, list.data(), out);
-    }
-}
-
-void accurateProductTerms(int n, int K, const std::vector<nyDenseMatrix*>& X,
-                          const std::vector<nyDenseMatrix*>& R, std::vector<nyDenseMatrix*>& out)
-{
-    if (n < 0 || K < 1 || !validTerms(X, n) || !validTerms(R, n))
-        return;
-    for (size_t r = 0; r < size_t(K); ++r) {
-        if (r < out.size())
-            ensureSquare(*out[r], n);
-        else
-            out.push_back(new nyDenseMatrix(n, n));
-    }
-    std::vector<std::vector<double>> Rg;
-    for (const nyDenseMatrix* m : R)
-        Rg.push_back(interleaveColumns(*m, n));
-    const size_t listLength = 2 * size_t(n) * X.size() * R.size();
-#pragma omp parallel
-    {
-        std::vector<double> list = laneBuffer(listLength);
-        std::vector<double> terms = laneBuffer(size_t(K));
-#pragma omp for schedule(static)
-        for (int i = 0; i < n; ++i)
-            productTermsRow(n, K, i, X, Rg, list.data(), terms.data(), out);
-    }
-}
 
 int accurateInverse(int n, const nyDenseMatrix& A, std::vector<nyDenseMatrix*>& terms,
                     const nyProgressCallback& progress)
@@ -270,10 +102,26 @@ int accurateInverse(int n, const nyDenseMatrix& A, std::vector<nyDenseMatrix*>& 
     int code = invertDenseLu(n, B, C);
     report(46);
     // R1 = C R0 (one term) takes R0's place.
-    std::vector<nyDenseMatrix*> R1{new nyDenseMatrix(n, n)};
-    accurateProductTerms(n, 1, {&C}, {&R0}, R1);
-    R0.data.swap(R1[0]->data);
-    delete R1[0];
+    if (isDiagonal(R0)) {
+        // Every entry of the product has a single non-zero term: the rounded C(i, k) R0(k, k),
+        // which is what the one-term accurate product gives.
+        std::vector<double> diagonal(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            diagonal[size_t(k)] = R0.at(k, k);
+        const double* c = C.data.data();
+        double* r = R0.data.data();
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < n; ++k)
+                r[size_t(i) * size_t(n) + size_t(k)] =
+                    c[size_t(i) * size_t(n) + size_t(k)] * diagonal[size_t(k)];
+        }
+    } else {
+        std::vector<nyDenseMatrix*> R1{new nyDenseMatrix(n, n)};
+        accurateProductTerms(n, 1, {&C}, {&R0}, R1);
+        R0.data.swap(R1[0]->data);
+        delete R1[0];
+    }
     report(93);
     // B = R1 A, rounded from twice working precision.
     accurateProductRounded(n, 2, {&R0}, {const_cast<nyDenseMatrix*>(&A)}, B);

@@ -26,10 +26,13 @@ int accurateInverse(int n, const nyDenseMatrix& A, std::vector<nyDenseMatrix*>& 
 
 // out = X * R as K terms (X and R are multi-term matrices: the sum of their n x n terms). out
 // is grown to K matrices (new ones n x n zeros, owned by the caller); existing ones are
-// overwritten.
+// overwritten. For K <= 2 the products run through the library's dgemm on exact slices of the
+// factors (a few n x n work matrices, several hundred MB at n = 2048); the results do not
+// depend on the thread count.
 void accurateProductTerms(int n, int K, const std::vector<nyDenseMatrix*>& X,
                           const std::vector<nyDenseMatrix*>& R, std::vector<nyDenseMatrix*>& out);
 
-// out = R * A rounded to one n x n matrix, each entry summed to K-fold working precision.
+// out = R * A rounded to one n x n matrix, each entry summed to K-fold working precision (as
+// accurateProductTerms).
 void accurateProductRounded(int n, int K, const std::vector<nyDenseMatrix*>& R,
                             const std::vector<nyDenseMatrix*>& A, nyDenseMatrix& out);

@@ -55,6 +55,51 @@ nyDenseMatrix wideRange(int n, uint32_t seed)
     return m;
 }
 
+// Uniform in [-1/3, 1/3) with all 53 bits of the mantissa in use (the generator draws 15).
+double fullMantissa(nyTestRandom& random)
+{
+    return (random.next() + std::ldexp(random.next(), -15) + std::ldexp(random.next(), -30) +
+            std::ldexp(random.next(), -45)) /
+           3.0;
+}
+
+// Both accurate products of X and R checked entry by entry against 113-bit arithmetic: the
+// rounded one to working precision, the two terms to twice working precision, each relative to
+// the entry's magnitude (the sum of the absolute values of its terms).
+void expectAccurateProducts(const nyDenseMatrix& X, const nyDenseMatrix& R, const char* what)
+{
+    const int n = X.rows;
+    nyMatrixList left, right, terms;
+    left.add(X);
+    right.add(R);
+    nyDenseMatrix rounded(n, n);
+    accurateProductTerms(n, 2, left.list, right.list, terms.list);
+    accurateProductRounded(n, 2, left.list, right.list, rounded);
+    ASSERT_EQ(terms.list.size(), 2u) << what;
+    int failures = 0;
+    for (int i = 0; i < n && failures < 5; ++i) {
+        for (int k = 0; k < n && failures < 5; ++k) {
+            quad exact = 0, magnitude = 0;
+            for (int l = 0; l < n; ++l) {
+                const quad t = quad(X.at(i, l)) * quad(R.at(l, k));
+                exact += t;
+                magnitude += qabs(t);
+            }
+            const quad sum = quad(terms.list[0]->at(i, k)) + quad(terms.list[1]->at(i, k));
+            const double termsError = double(qabs(sum - exact));
+            const double roundedError = double(qabs(quad(rounded.at(i, k)) - exact));
+            const double roundedBound =
+                1.2e-16 * std::fabs(double(exact)) + 1e-30 * double(magnitude);
+            if (termsError > 1e-30 * double(magnitude) || roundedError > roundedBound) {
+                ++failures;
+                ADD_FAILURE() << what << ": entry " << i << "," << k << " exact " << double(exact)
+                              << " magnitude " << double(magnitude) << " terms error " << termsError
+                              << " rounded error " << roundedError;
+            }
+        }
+    }
+}
+
 } // namespace
 
 TEST(DenseLu, SmallExamplesAndPivotFailures)
@@ -200,22 +245,126 @@ TEST(AccurateProducts, TermsRepresentTheProductToTwiceWorkingPrecision)
     }
 }
 
+TEST(AccurateProducts, OneTermIsTheProductToWorkingPrecision)
+{
+    const int n = 19;
+    nyMatrixList X, R, terms;
+    X.add(wideRange(n, 11));
+    X.add(wideRange(n, 12))->data.assign(size_t(n * n), 0.0);
+    X.list[1]->at(3, 4) = 1e-9; // a second term, small but not negligible
+    R.add(wideRange(n, 13));
+    nyDenseMatrix rounded(n, n);
+    accurateProductTerms(n, 1, X.list, R.list, terms.list);
+    accurateProductRounded(n, 1, X.list, R.list, rounded);
+    ASSERT_EQ(terms.list.size(), 1u);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < n; ++k) {
+            quad exact = 0, magnitude = 0;
+            for (int l = 0; l < n; ++l) {
+                for (const nyDenseMatrix* x : X.list) {
+                    const quad t = quad(x->at(i, l)) * quad(R.list[0]->at(l, k));
+                    exact += t;
+                    magnitude += qabs(t);
+                }
+            }
+            const double bound = 1e-14 * double(magnitude);
+            EXPECT_LE(double(qabs(quad(terms.list[0]->at(i, k)) - exact)), bound) << i << "," << k;
+            EXPECT_LE(double(qabs(quad(rounded.at(i, k)) - exact)), bound) << i << "," << k;
+        }
+    }
+}
+
+TEST(AccurateProducts, HardCasesStayAccurate)
+{
+    // Heavy cancellation: X = [A A], R = [B; -B + D] with a tiny D, so X R = A D, about 1e-13
+    // of the magnitude, at an order where the library's products must stay exact over 150 terms.
+    {
+        const int n = 150, h = n / 2;
+        nyTestRandom random(21);
+        nyDenseMatrix X(n, n), R(n, n);
+        for (int i = 0; i < n; ++i) {
+            for (int l = 0; l < h; ++l)
+                X.at(i, l) = X.at(i, l + h) = fullMantissa(random);
+        }
+        for (int l = 0; l < h; ++l) {
+            for (int k = 0; k < n; ++k) {
+                R.at(l, k) = fullMantissa(random);
+                R.at(l + h, k) = -R.at(l, k) + 1e-13 * fullMantissa(random);
+            }
+        }
+        expectAccurateProducts(X, R, "cancellation");
+    }
+    // Products far below the scales of their row and column: the first half of every row of X
+    // is of order 1, the second of order 1e-20, and the first half of R's columns meets only
+    // the small entries. A product that kept only the slices that matter at the scale of a
+    // whole row and column would lose these entries.
+    {
+        const int n = 48, h = n / 2;
+        nyTestRandom random(22);
+        nyDenseMatrix X(n, n), R(n, n);
+        for (int i = 0; i < n; ++i) {
+            for (int l = 0; l < n; ++l)
+                X.at(i, l) = (l < h ? 1.0 : 1e-20) * fullMantissa(random);
+        }
+        for (int l = 0; l < n; ++l) {
+            for (int k = 0; k < n; ++k)
+                R.at(l, k) = l < h && k < h ? 0.0 : fullMantissa(random);
+        }
+        expectAccurateProducts(X, R, "far below the scales");
+    }
+    // Entries across 300 orders of magnitude in one row, beyond what the fast path slices.
+    {
+        const int n = 20;
+        nyTestRandom random(23);
+        nyDenseMatrix X(n, n), R(n, n);
+        for (int i = 0; i < n; ++i) {
+            for (int l = 0; l < n; ++l) {
+                X.at(i, l) = std::pow(10.0, -15.0 * ((i + l) % n)) * fullMantissa(random);
+                R.at(l, i) = fullMantissa(random);
+            }
+        }
+        expectAccurateProducts(X, R, "wide exponent range");
+    }
+    // Zero rows and columns, and a zero matrix.
+    {
+        const int n = 12;
+        nyTestRandom random(24);
+        nyDenseMatrix X(n, n), R(n, n), zero(n, n);
+        for (int i = 0; i < n; ++i) {
+            for (int l = 0; l < n; ++l) {
+                X.at(i, l) = i % 3 == 0 ? 0.0 : fullMantissa(random);
+                R.at(l, i) = i % 4 == 1 ? 0.0 : fullMantissa(random);
+            }
+        }
+        expectAccurateProducts(X, R, "zero rows and columns");
+        expectAccurateProducts(zero, R, "zero matrix");
+    }
+}
+
 TEST(AccurateProducts, ResultsDoNotDependOnTheThreadCount)
 {
-    const int n = 41;
-    nyMatrixList X, R;
-    X.add(wideRange(n, 7));
-    R.add(wideRange(n, 8));
-    nyMatrixList terms[2];
-    nyDenseMatrix rounded[2] = {nyDenseMatrix(n, n), nyDenseMatrix(n, n)};
-    for (int t = 0; t < 2; ++t) {
-        ThreadCount threads(t == 0 ? 1 : 4);
-        accurateProductTerms(n, 3, X.list, R.list, terms[t].list);
-        accurateProductRounded(n, 2, X.list, R.list, rounded[t]);
+    // Three terms (summed entry by entry), and two terms at an order large enough for the
+    // library to split its products between threads.
+    struct Case
+    {
+        int n, K;
+    };
+    for (const Case c : {Case{41, 3}, Case{41, 2}, Case{301, 2}}) {
+        const int n = c.n;
+        nyMatrixList X, R;
+        X.add(wideRange(n, 7));
+        R.add(wideRange(n, 8));
+        nyMatrixList terms[2];
+        nyDenseMatrix rounded[2] = {nyDenseMatrix(n, n), nyDenseMatrix(n, n)};
+        for (int t = 0; t < 2; ++t) {
+            ThreadCount threads(t == 0 ? 1 : 4);
+            accurateProductTerms(n, c.K, X.list, R.list, terms[t].list);
+            accurateProductRounded(n, 2, X.list, R.list, rounded[t]);
+        }
+        for (int r = 0; r < c.K; ++r)
+            EXPECT_EQ(terms[0].list[size_t(r)]->data, terms[1].list[size_t(r)]->data) << n;
+        EXPECT_EQ(rounded[0].data, rounded[1].data) << n;
     }
-    for (int r = 0; r < 3; ++r)
-        EXPECT_EQ(terms[0].list[size_t(r)]->data, terms[1].list[size_t(r)]->data);
-    EXPECT_EQ(rounded[0].data, rounded[1].data);
 }
 
 TEST(AccurateInverse, IdentityGivesIdentityAndReportsProgress)
@@ -259,6 +408,34 @@ TEST(AccurateInverse, BeatsThePlainInverseOnAnIllConditionedMatrix)
     EXPECT_GT(plainResidual, 1e-6);
     EXPECT_LT(accurateResidual, 1e-10);
     EXPECT_LT(accurateResidual, plainResidual * 1e-4);
+}
+
+TEST(AccurateInverse, IllConditionedKernelMatrixWithOneAndFourThreads)
+{
+    // A smooth compliance kernel between points on a line, as a dual Hessian has: the
+    // Matern-3/2 correlation (1 + r) exp(-r) of points 1/60 of its length apart.
+    const int n = 100;
+    nyDenseMatrix A(n, n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double r = std::abs(i - j) / 60.0;
+            A.at(i, j) = (1.0 + r) * std::exp(-r);
+        }
+    }
+    nyDenseMatrix plain(n, n);
+    ASSERT_EQ(invertSpdMatrix(n, A, plain), 0);
+    const double plainResidual = quadResidual({&plain}, A);
+    EXPECT_GT(plainResidual, 1e-8);
+    nyMatrixList terms[2];
+    for (int t = 0; t < 2; ++t) {
+        ThreadCount threads(t == 0 ? 1 : 4);
+        terms[t].add(nyDenseMatrix(n, n));
+        EXPECT_EQ(accurateInverse(n, A, terms[t].list), 0);
+        ASSERT_EQ(terms[t].list.size(), 2u);
+        const double residual = quadResidual(terms[t].list, A);
+        EXPECT_LT(residual, 1e-14) << t;
+        EXPECT_LT(residual, plainResidual * 1e-5) << t;
+    }
 }
 
 TEST(AccurateInverse, ReportsAFailedLu)
