@@ -697,9 +697,13 @@ bool nyBdfReader::distributeRecords()
         nyBdfElementAbstract* record = m_allRecords[i];
         const int card = m_recordCards[i];
         if (card == CARD_SPOINT) {
-            // One single-point record per id of the list or range (bounded by the read).
+            // One single-point record per id of the list or range. A successful read keeps
+            // the total within the limit; a card past it (left by a failed read) stays whole.
+            const auto* spoint = static_cast<const nyBdfElementSpoint*>(record);
+            if (int64_t(points.size()) + spoint->pointCount() > BDF_MAX_SCALAR_POINTS)
+                continue;
             pointIds.clear();
-            static_cast<const nyBdfElementSpoint*>(record)->appendPointIds(pointIds);
+            spoint->appendPointIds(pointIds);
             for (int32_t id : pointIds) {
                 auto* point = new nyBdfElementSpoint;
                 point->m_id1.setInt(id);

@@ -368,6 +368,13 @@ TEST(BdfReader, ScalarPointsBeyondTheLimitFailTheRead)
         EXPECT_TRUE(reader.unrecognizedText().endsWith(card + "\r\n"));
         EXPECT_EQ(sink.stops, 1);
     }
+
+    // Distributing after a failed read does not expand the card that failed it.
+    nyBdfReader failed;
+    ASSERT_FALSE(failed.readFile(deck({line8({"SPOINT", "7"}), huge})));
+    failed.renumber();
+    ASSERT_EQ(failed.bucket(nySPEC_POINT).size(), 1u);
+    EXPECT_EQ(failed.idMap(nySPEC_POINT)[0].oldId, 7);
 }
 
 // The equality of two materials allows reals 1e-12 apart; materials found equal through their
