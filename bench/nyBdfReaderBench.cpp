@@ -1,8 +1,9 @@
 // The bulk-data reader on a generated deck of about one million lines: a square shell mesh of
 // GRID and CQUAD4 cards (every fourth GRID in large fields over two lines, every CQUAD4 with a
 // continuation line of thicknesses), one PSHELL, one MAT1 and an SPC1 range. Times reading and
-// bucketing with renumbering, then the full model load from a file, single-threaded, as the best of three runs, and prints one
-// Markdown table row per step with the process's peak resident memory after it.
+// bucketing with renumbering, then the full model load from a file, single-threaded, as the best of
+// three runs, and prints one Markdown table row per step with the process's peak resident memory
+// after it.
 //
 // Then the growth of a load with the count of INCLUDE files, of materials and of coordinate
 // systems: each deck is loaded at N and at 4N, and the ratio of the two times shows the order

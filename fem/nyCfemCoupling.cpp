@@ -38,9 +38,9 @@ QString cfemFile(const QString& projectFolder, const QByteArray& key, const QByt
     QString name = QString::fromLatin1(value.trimmed());
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const bool absolute = name.startsWith(QLatin1Char('/')) ||
-                          (name.size() >= 2 && name.at(1) == QLatin1Char(':') &&
-                           name.at(0).isLetter());
+    const bool absolute =
+        name.startsWith(QLatin1Char('/')) ||
+        (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter());
     const bool climbs = parts.contains(QStringLiteral(".."));
     const QString relative = QDir::cleanPath(parts.join(QLatin1Char('/')));
     if (absolute || climbs || relative.isEmpty() || relative == QLatin1String(".")) {

@@ -10,9 +10,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <unordered_map>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 // The same names as the shared table bdfCardNames of core, as bytes for the line scan.
 static const char* const kCardNames[31] = {
@@ -824,7 +824,8 @@ void nyBdfReader::renumber()
                 const size_t key =
                     record->hashIgnoringId() ^ std::hash<const void*>()(part) * 0x9e3779b97f4a7c15u;
                 int32_t position = index.find(key, [&](int32_t j) {
-                    return keptParts[size_t(j)] == part && record->equalsIgnoringId(*kept[size_t(j)]);
+                    return keptParts[size_t(j)] == part &&
+                           record->equalsIgnoringId(*kept[size_t(j)]);
                 });
                 if (position < 0) {
                     position = int32_t(kept.size());

@@ -261,8 +261,9 @@ bool nyBdfModel::readMaterials()
         if (isMaterialIdFree(material)) {
             m_materials.append(material);
             m_materialIds.insert(material->id());
-        } else
+        } else {
             delete material;
+        }
         if (!completes)
             ok = fail(record.recordText());
     }
@@ -431,8 +432,9 @@ bool nyBdfModel::readCoordSystems()
         if (isCoordSystemIdFree(system)) {
             m_coordSystems.append(system);
             m_coordSystemIds.insert(system->id());
-        } else
+        } else {
             delete system;
+        }
     }
     if (m_view)
         m_view->loadingStop();

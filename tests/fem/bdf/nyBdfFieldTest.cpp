@@ -266,9 +266,9 @@ TEST(BdfFieldEquality, KindsSubKindsAndRealTolerance)
 TEST(BdfFieldEquality, EqualFieldsShareTheirHashKey)
 {
     const float boundary = std::ldexp(1.0f, -15);
-    std::vector<float> values = {0.0f, -0.0f, 1e-30f, -1e-30f, 1e-13f, 5e-13f, 2e-12f, 7e-6f,
-                                 1.0f, 1.5f, 2.0f, 70000.0f, -70000.0f,
-                                 std::numeric_limits<float>::infinity()};
+    std::vector<float> values = {
+        0.0f,  -0.0f, 1e-30f, -1e-30f, 1e-13f,   5e-13f,    2e-12f,
+        7e-6f, 1.0f,  1.5f,   2.0f,    70000.0f, -70000.0f, std::numeric_limits<float>::infinity()};
     for (float v = std::ldexp(1.0f, -18); v < std::ldexp(1.0f, -13); v *= 1.5f)
         values.push_back(v);
     for (float around : {boundary, std::ldexp(1.0f, -16), std::ldexp(1.0f, -17)}) {
