@@ -141,7 +141,7 @@ bool nyNetScene::runCfem()
     if (!m_pointProjector || !m_pointProjector->model())
         return false;
     QFile deckFile(m_cfemModelPath);
-    if (m_cfemModelPath.isEmpty() || !deckFile.open(QIODevice::ReadOnly))
+    if (m_cfemModelPath.isEmpty() || !openRegularFile(deckFile))
         return false;
     const QByteArray runDeck = deckFile.readAll();
     if (deckFile.error() != QFileDevice::NoError)

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Pairs = QVector<QPair<QByteArray, QByteArray>>;
@@ -334,12 +336,17 @@ TEST_F(CfemRun, WithoutACouplingModelOrMpcIncludeTheRunStopsSilently)
     EXPECT_FALSE(QFile::exists(dir.file("cfem/MPC_root_contact.bdf")));
     EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
 
-    // A missing run deck.
-    writeKeys("BDF = gone.bdf\r\nINTERPOLATE = coarse.bdf\r\nOUT = out.dat\r\n");
-    ASSERT_EQ(scene.readCfem(dir.path()), -1);
-    EXPECT_FALSE(scene.runCfem());
-    EXPECT_TRUE(dialogs.m_shown.isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
+    // A missing run deck, and one that is a FIFO (whose open would wait for a writer).
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("cfem/pipe.bdf")).constData(), 0600), 0);
+    for (const char* deckName : {"gone.bdf", "pipe.bdf"}) {
+        SCOPED_TRACE(deckName);
+        writeKeys(QByteArray("BDF = ") + deckName +
+                  "\r\nINTERPOLATE = coarse.bdf\r\nOUT = out.dat\r\n");
+        ASSERT_EQ(scene.readCfem(dir.path()), -1);
+        EXPECT_FALSE(scene.runCfem());
+        EXPECT_TRUE(dialogs.m_shown.isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
+    }
 }
 
 TEST_F(CfemRun, ResultNamesAndUnreadablePrintout)
