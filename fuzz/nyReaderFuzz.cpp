@@ -196,6 +196,7 @@ void runReader(const uint8_t* data, size_t size)
             bdf.renumber();
             bdf.createPartGroups();
             bdf.writeRecognizedLog(QStringLiteral("Recognized_BDF.log"));
+            bdf.writeUnrecognizedLog();
         }
     } else if (reader == "bdf_model") {
         // The whole load with its INCLUDE files (the input may name itself) and its six stages.
