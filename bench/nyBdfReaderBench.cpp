@@ -1,8 +1,13 @@
 // The bulk-data reader on a generated deck of about one million lines: a square shell mesh of
 // GRID and CQUAD4 cards (every fourth GRID in large fields over two lines, every CQUAD4 with a
 // continuation line of thicknesses), one PSHELL, one MAT1 and an SPC1 range. Times reading and
-// bucketing with renumbering, then the full model load from a file, single-threaded, as the best of three runs, and prints one
-// Markdown table row per step with the process's peak resident memory after it.
+// bucketing with renumbering, then the full model load from a file, single-threaded, as the best of
+// three runs, and prints one Markdown table row per step with the process's peak resident memory
+// after it.
+//
+// Then the growth of a load with the count of INCLUDE files, of materials and of coordinate
+// systems: each deck is loaded at N and at 4N, and the ratio of the two times shows the order
+// (about 4 when the load grows linearly, about 16 when it grows with the square).
 //
 // Usage: bench_bdf_reader [--small]
 
@@ -17,6 +22,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -89,6 +95,94 @@ QByteArray makeDeck(int n, long& lines)
     return deck;
 }
 
+// One small quadrilateral model: grids 1 to 4, MAT1 1, PSHELL 1, CQUAD4 1.
+QByteArray baseModel()
+{
+    QByteArray text;
+    for (int g = 0; g < 4; ++g)
+        text += field8("GRID") + field8(QByteArray::number(g + 1)) + field8("") +
+                field8(real(g % 2)) + field8(real(g / 2)) + field8("0.0") + "\r\n";
+    text += field8("MAT1") + field8("1") + field8("7.0+4") + field8("") + field8("0.33") + "\r\n";
+    text += field8("PSHELL") + field8("1") + field8("1") + field8("1.5") + field8("1") + "\r\n";
+    text += field8("CQUAD4") + field8("1") + field8("1") + field8("1") + field8("2") + field8("4") +
+            field8("3") + "\r\n";
+    return text;
+}
+
+// The main deck of one growth case with n items (the files it includes are written into the
+// folder).
+using GrowthDeck = QByteArray (*)(const QString& folder, int n);
+
+// n INCLUDE lines, each naming its own file of one GRID.
+QByteArray includesDeck(const QString& folder, int n)
+{
+    QByteArray main = baseModel();
+    for (int i = 0; i < n; ++i) {
+        const QByteArray name = "inc" + QByteArray::number(i) + ".bdf";
+        main += "INCLUDE '" + name + "'\r\n";
+        QFile part(folder + "/" + QString::fromLatin1(name));
+        if (!part.open(QIODevice::WriteOnly))
+            return QByteArray();
+        part.write(field8("GRID") + field8(QByteArray::number(100 + i)) + field8("") +
+                   field8(real(i)) + field8("0.0") + field8("1.0") + "\r\n");
+    }
+    return main;
+}
+
+// n distinct MAT1 cards.
+QByteArray materialsDeck(const QString&, int n)
+{
+    QByteArray main = baseModel();
+    for (int i = 0; i < n; ++i)
+        main += field8("MAT1") + field8(QByteArray::number(100 + i)) +
+                field8(QByteArray::number(1000 + i) + ".") + field8("") + field8("0.33") + "\r\n";
+    return main;
+}
+
+// n CORD2R systems, each with one GRID given in it.
+QByteArray systemsDeck(const QString&, int n)
+{
+    QByteArray main = baseModel();
+    for (int i = 0; i < n; ++i) {
+        const QByteArray id = QByteArray::number(100 + i);
+        main += field8("CORD2R") + field8(id) + field8("") + field8(real(i)) + field8("0.0") +
+                field8("0.0") + field8(real(i)) + field8("0.0") + field8("1.0") + "\r\n";
+        main += field8("") + field8(real(i + 1)) + field8("0.0") + field8("0.0") + "\r\n";
+        main += field8("GRID") + field8(id) + field8(id) + field8("1.0") + field8("2.0") +
+                field8("3.0") + "\r\n";
+    }
+    return main;
+}
+
+// The best of three full loads of the case's deck with n items, in seconds; negative on failure.
+double growthLoad(GrowthDeck makeDeck, int n)
+{
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const QString deck = folder.filePath(QStringLiteral("main.bdf"));
+    const QByteArray text = makeDeck(folder.path(), n);
+    QFile file(deck);
+    const bool written =
+        !text.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    file.close();
+    double best = -1.0;
+    for (int run = 0; run < 3 && written; ++run) {
+        nyBdfModel model;
+        QElapsedTimer timer;
+        timer.start();
+        if (!model.load(deck)) {
+            std::printf("load failed: %s\n", qPrintable(model.errorText()));
+            best = -1.0;
+            break;
+        }
+        const double seconds = timer.nsecsElapsed() * 1e-9;
+        best = best < 0.0 ? seconds : std::min(best, seconds);
+    }
+    QDir::setCurrent(previous);
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,5 +247,25 @@ int main(int argc, char** argv)
     QDir::setCurrent(previous);
     std::printf("| full model load | %ld | %.3f | %.0f | %.0f |\n", lines, bestLoad,
                 lines / bestLoad, peakMiB());
+
+    std::printf("\n| load with N ... | N | best of 3 at N, s | at 4N, s | ratio |\n");
+    std::printf("|---|---|---|---|---|\n");
+    const struct
+    {
+        const char* name;
+        GrowthDeck deck;
+        int n;
+    } growth[] = {
+        {"INCLUDE files", includesDeck, small ? 500 : 2500},
+        {"distinct MAT1 cards", materialsDeck, small ? 2500 : 10000},
+        {"CORD2R systems with a GRID each", systemsDeck, small ? 1000 : 5000},
+    };
+    for (const auto& g : growth) {
+        const double once = growthLoad(g.deck, g.n);
+        const double four = growthLoad(g.deck, 4 * g.n);
+        if (once < 0.0 || four < 0.0)
+            return 1;
+        std::printf("| %s | %d | %.3f | %.3f | %.1f |\n", g.name, g.n, once, four, four / once);
+    }
     return 0;
 }

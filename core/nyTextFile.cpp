@@ -6,8 +6,35 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
+
+bool openRegularFile(QFile& file)
+{
+    const QString name = file.fileName();
+    if (name.startsWith(QLatin1Char(':')))
+        return file.open(QIODevice::ReadOnly);
+    // Non-blocking, so that a FIFO without a writer cannot hold the open.
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 bool writeTextFile(const QString& text, const QString& fileName, bool replace)
 {
@@ -69,7 +96,7 @@ void appendHistogramText(const QVector<int>& counts, const QString& label, const
 nyTextRead readTextFileBytes(const QString& fileName, QByteArray& bytes)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return nyTextRead::CannotOpen;
     const qint64 size = file.size();
     QByteArray data = file.readAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QPair>
 #include <QString>
@@ -12,10 +13,16 @@
 // and a zero byte (which no text file of the program holds, and which Qt's Latin-1 conversion
 // would silently take as the end of the text) makes the file a damaged one.
 
+// Opens the file (its fileName()) for reading only when it is a regular file. A FIFO would
+// block the open until some writer came, and a device such as /dev/zero never ends, so neither
+// is opened, and the check is made on the opened descriptor, not on the name. Qt resource
+// paths (":/...") open as usual.
+bool openRegularFile(QFile& file);
+
 // How reading a whole text file ended.
 enum class nyTextRead {
     Done,       // the bytes were read
-    CannotOpen, // the file cannot be opened or read whole
+    CannotOpen, // the file cannot be opened or read whole, or is no regular file
     ZeroByte,   // the file holds a zero byte: a format error, logged with the file's name
 };
 

@@ -18,23 +18,39 @@
 #include "nets/nyNetPointLocation.h"
 #include "view/nyGlWidget.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
-// A value of "cfem.dat" as a file of the project's "cfem" folder; empty when it is no plain
-// file name (a name with a folder part, "." or ".." could reach outside the project).
-QString cfemFile(const QString& projectFolder, const QByteArray& value)
+// A value of "cfem.dat" as a file under the project's "cfem" folder: a file name or a relative
+// path ("models/coarse.bdf"; "\\" separates folders too). An absolute path or one that climbs
+// with ".." could reach outside the project: it is refused with a line in the application log,
+// and so is a value that names no file. Empty when refused.
+QString cfemFile(const QString& projectFolder, const QByteArray& key, const QByteArray& value)
 {
-    const QString name = QString::fromLatin1(value.trimmed());
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    QString name = QString::fromLatin1(value.trimmed());
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const bool absolute =
+        name.startsWith(QLatin1Char('/')) ||
+        (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter());
+    const bool climbs = parts.contains(QStringLiteral(".."));
+    const QString relative = QDir::cleanPath(parts.join(QLatin1Char('/')));
+    if (absolute || climbs || relative.isEmpty() || relative == QLatin1String(".")) {
+        nyAppLog::appendLine(QStringLiteral("Read CFEM: ") + QString::fromLatin1(key.trimmed()) +
+                             QStringLiteral(" is ignored: \"") +
+                             QString::fromLatin1(value.trimmed()) +
+                             QStringLiteral("\" is no relative path inside the project's folder"));
         return QString();
-    return projectFolder + QStringLiteral("/cfem/") + name;
+    }
+    return projectFolder + QStringLiteral("/cfem/") + relative;
 }
 
 // A number of the result files in the general form with 6 significant digits; no "-0".
@@ -73,13 +89,21 @@ int nyNetScene::readCfem(const QString& projectFolder)
     delete m_pointProjector;
     m_pointProjector = new nyPointProjector;
     for (const auto& pair : cfemPairs(text)) {
+        // The key words in the order they are tested; other keys are ignored.
         const QByteArray& key = pair.first;
-        const QString path = cfemFile(projectFolder, pair.second);
+        const char* const words[] = {"BDF", "INTERPOLATE", "POINTS", "OUT"};
+        const auto word = std::find_if(std::begin(words), std::end(words),
+                                       [&key](const char* w) { return key.contains(w); });
+        if (word == std::end(words))
+            continue;
+        const QString path = cfemFile(projectFolder, key, pair.second);
         if (path.isEmpty())
             continue;
-        if (key.contains("BDF")) {
+        switch (word - std::begin(words)) {
+        case 0:
             m_cfemModelPath = path;
-        } else if (key.contains("INTERPOLATE")) {
+            break;
+        case 1: {
             auto* sink = new nyFemViewReportSink(m_view);
             auto* model = new nyBdfModel(sink);
             if (model->load(path)) {
@@ -90,12 +114,17 @@ int nyNetScene::readCfem(const QString& projectFolder)
                 nyDialogs::information(nullptr, QStringLiteral("Read CFEM"),
                                        QStringLiteral("Bad data"));
             }
-        } else if (key.contains("POINTS")) {
+            break;
+        }
+        case 2: {
             QByteArray points;
             if (readTextFileBytes(path, points) == nyTextRead::Done)
                 m_pointProjector->readPoints(points);
-        } else if (key.contains("OUT")) {
+            break;
+        }
+        default:
             m_cfemOutPath = path;
+            break;
         }
     }
 
@@ -112,7 +141,7 @@ bool nyNetScene::runCfem()
     if (!m_pointProjector || !m_pointProjector->model())
         return false;
     QFile deckFile(m_cfemModelPath);
-    if (m_cfemModelPath.isEmpty() || !deckFile.open(QIODevice::ReadOnly))
+    if (m_cfemModelPath.isEmpty() || !openRegularFile(deckFile))
         return false;
     const QByteArray runDeck = deckFile.readAll();
     if (deckFile.error() != QFileDevice::NoError)

@@ -7,6 +7,8 @@
 #include "core/nyAppLog.h"
 #include "core/nyDialogs.h"
 #include "core/nyStlMesh.h"
+#include "fem/bdf/nyBdfReader.h"
+#include "fem/model/nyBdfModel.h"
 #include "gaps/nyGapStencil.h"
 #include "gaps/nyStencilFile.h"
 #include "nets/nyCalcNet.h"
@@ -20,6 +22,7 @@
 #include "scene/nyThroughConnectionTerm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -65,6 +68,8 @@ struct nyFuzzWorld
         app = std::make_unique<QApplication>(argc, argv);
         nyDialogs::install(&dialogs);
         nyAppLog::setFileName(dir.filePath("fuzz.log"));
+        // The bulk-data load writes its recognised-records log in the current folder.
+        QDir::setCurrent(dir.path());
     }
 
     // Writes the input as a file of that name and returns its path.
@@ -182,6 +187,21 @@ void runReader(const uint8_t* data, size_t size)
         s.scene.readBestFitPattern(w.input(data, size, "pattern.txt"));
     } else if (reader == "stencil_text") {
         s.scene.readGapStencil(w.input(data, size, "stencil.stg"));
+    } else if (reader == "bdf_reader") {
+        // The reader alone, on the bytes as one file, then what a load does after the last
+        // file: distribution, renumbering, part groups and the logs.
+        nyBdfReader bdf;
+        bdf.appendFileName(w.input(data, size, "deck.bdf"));
+        if (bdf.readFile(QByteArray(reinterpret_cast<const char*>(data), int(size)))) {
+            bdf.renumber();
+            bdf.createPartGroups();
+            bdf.writeRecognizedLog(QStringLiteral("Recognized_BDF.log"));
+            bdf.writeUnrecognizedLog();
+        }
+    } else if (reader == "bdf_model") {
+        // The whole load with its INCLUDE files (the input may name itself) and its six stages.
+        nyBdfModel model;
+        model.load(w.input(data, size, "deck.bdf"));
     } else if (reader == "stencil_binary") {
         loadInitGapStencil(
             w.input(data, size, "stencil.bin"), [](nyGapStencil* stencil) { delete stencil; },

@@ -1,5 +1,7 @@
 #include "fem/bdf/nyBdfCards.h"
 
+#include <algorithm>
+
 nyBdfElementGrid::nyBdfElementGrid() : nyBdfElementAbstract(QStringLiteral("GRID"), 8)
 {
     appendFields({&m_id, &m_cp, &m_x[0], &m_x[1], &m_x[2], &m_cd, &m_ps, &m_seid});
@@ -177,6 +179,58 @@ nyBdfElementSpoint::nyBdfElementSpoint() : nyBdfElementAbstract(QStringLiteral("
 {
     appendFields({&m_id1, &m_id2});
     appendFields(m_ids);
+}
+
+namespace {
+
+bool spointIsList(const nyBdfFieldUnion& second)
+{
+    return second.valueKind() == BDF_UNION_INT && second.intValue() != BDF_BLANK_INT;
+}
+
+// THRU with a last id; a range whose last id lies below the first holds only the first.
+bool spointIsRange(const nyBdfFieldUnion& second, const nyBdfFieldInt& last)
+{
+    return second.valueKind() == BDF_UNION_KEYWORD && second.intValue() == BDF_KEYWORD_THRU &&
+           !last.isBlank();
+}
+
+} // namespace
+
+int64_t nyBdfElementSpoint::pointCount() const
+{
+    if (m_id1.isBlank())
+        return 0;
+    if (spointIsList(m_id2)) {
+        int64_t count = 2;
+        for (const nyBdfFieldInt& id : m_ids) {
+            if (id.isBlank())
+                break;
+            ++count;
+        }
+        return count;
+    }
+    if (spointIsRange(m_id2, m_ids[0]))
+        return 1 + std::max<int64_t>(0, int64_t(m_ids[0].value()) - m_id1.value());
+    return 1;
+}
+
+void nyBdfElementSpoint::appendPointIds(std::vector<int32_t>& ids) const
+{
+    if (m_id1.isBlank())
+        return;
+    ids.push_back(m_id1.value());
+    if (spointIsList(m_id2)) {
+        ids.push_back(m_id2.intValue());
+        for (const nyBdfFieldInt& id : m_ids) {
+            if (id.isBlank())
+                break;
+            ids.push_back(id.value());
+        }
+    } else if (spointIsRange(m_id2, m_ids[0])) {
+        for (int64_t id = int64_t(m_id1.value()) + 1; id <= m_ids[0].value(); ++id)
+            ids.push_back(int32_t(id));
+    }
 }
 
 nyBdfElementPFast::nyBdfElementPFast() : nyBdfElementAbstract(QStringLiteral("PFAST"), 12)

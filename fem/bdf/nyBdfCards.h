@@ -226,6 +226,13 @@ class nyBdfElementSpoint : public nyBdfElementAbstract
 {
 public:
     nyBdfElementSpoint();
+    // The number of scalar points the card names: its first id, then a list of further ids up
+    // to the first blank one or every id of a THRU range; 0 when the first id is blank. Counted
+    // without expanding the range.
+    int64_t pointCount() const;
+    // Appends the ids that pointCount counts, in card order.
+    void appendPointIds(std::vector<int32_t>& ids) const;
+
     nyBdfFieldInt m_id1;
     nyBdfFieldUnion m_id2;
     nyBdfFieldInt m_ids[6];

@@ -1,5 +1,6 @@
 #include "fem/bdf/nyBdfElementAbstract.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cstring>
 
@@ -127,6 +128,14 @@ bool nyBdfElementAbstract::equalsIgnoringId(const nyBdfElementAbstract& other) c
             return false;
     }
     return true;
+}
+
+size_t nyBdfElementAbstract::hashIgnoringId() const
+{
+    size_t hash = size_t(qHash(m_cardName));
+    for (size_t i = 1; i < m_fields.size(); ++i)
+        hash = hash * 1000003u ^ m_fields[i]->hashKey();
+    return hash;
 }
 
 int32_t nyBdfElementAbstract::intField(int index) const

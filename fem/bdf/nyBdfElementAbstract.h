@@ -44,6 +44,9 @@ public:
 
     // True when the card names are equal and every field from position 2 on is equal.
     bool equalsIgnoringId(const nyBdfElementAbstract& other) const;
+    // A hash of the card name and the fields from position 2 on that records equal by
+    // equalsIgnoringId share (a card name fixes the number of fields of the records merged).
+    size_t hashIgnoringId() const;
 
     const QString& cardName() const { return m_cardName; }
     // The echo of the card's first line built by the parse: the card name and at most eight data

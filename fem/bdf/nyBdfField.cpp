@@ -1,5 +1,6 @@
 #include "fem/bdf/nyBdfField.h"
 
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <charconv>
@@ -236,7 +237,40 @@ bool realsEqual(float a, float b)
     return double(std::fabs(a - b)) < 1e-12;
 }
 
+// The hash of a real under realsEqual. Two different floats of magnitude 2^-15 or more lie at
+// least 2^-38 apart, so only smaller ones can be equal without being the same float: all of
+// them share one key.
+size_t realKey(float value)
+{
+    if (std::fabs(value) < 0x1p-15f)
+        return 0;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 } // namespace
+
+size_t nyBdfField::hashKey() const
+{
+    const size_t kind = size_t(m_kind) << 40;
+    switch (m_kind) {
+    case BDF_FIELD_INT:
+        return kind ^ size_t(uint32_t(static_cast<const nyBdfFieldInt&>(*this).value()));
+    case BDF_FIELD_REAL:
+        return kind ^ realKey(static_cast<const nyBdfFieldFloat&>(*this).value());
+    case BDF_FIELD_STRING:
+        return kind ^ size_t(qHash(static_cast<const nyBdfFieldString&>(*this).value()));
+    case BDF_FIELD_UNION: {
+        const auto& u = static_cast<const nyBdfFieldUnion&>(*this);
+        const size_t value = u.valueKind() == BDF_UNION_REAL ? realKey(u.realValue())
+                                                             : size_t(uint32_t(u.intValue()));
+        return kind ^ (size_t(uint32_t(u.valueKind())) << 32) ^ value;
+    }
+    default:
+        return kind;
+    }
+}
 
 bool nyBdfField::equals(const nyBdfField& other) const
 {

@@ -98,6 +98,9 @@ public:
 
     // Field equality: same kind and equal values (reals within 1e-12, unions of the same sub-kind).
     bool equals(const nyBdfField& other) const;
+    // A hash that equal fields share (equals implies equal keys), for finding equal records
+    // without comparing each with every other.
+    size_t hashKey() const;
 
     // Fills the field from one field text by the rule of its kind; false when the kind rejects
     // the text (the field is then unchanged).

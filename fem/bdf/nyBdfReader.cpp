@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 // The same names as the shared table bdfCardNames of core, as bytes for the line scan.
 static const char* const kCardNames[31] = {
@@ -249,6 +250,38 @@ bool isBlankOrZero(int32_t value)
     return value == 0 || value == BDF_BLANK_INT;
 }
 
+// The positions of kept records by their content hash, so that finding an equal record among
+// those kept compares only the few that share its hash.
+class RecordIndex
+{
+public:
+    // The first position of key that same(position) accepts, or -1.
+    template <typename Same> int32_t find(size_t key, Same same) const
+    {
+        const auto entry = m_positions.find(key);
+        if (entry == m_positions.end())
+            return -1;
+        for (int32_t position : entry->second) {
+            if (same(position))
+                return position;
+        }
+        return -1;
+    }
+    void add(size_t key, int32_t position) { m_positions[key].push_back(position); }
+
+private:
+    std::unordered_map<size_t, std::vector<int32_t>> m_positions;
+};
+
+// The path that names a file however it is spelt: its canonical path, or the cleaned absolute
+// path of a file that does not exist.
+QString fileKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : resolved;
+}
+
 } // namespace
 
 int bdfBucketOfCard(const QString& cardName)
@@ -305,18 +338,27 @@ void nyBdfReader::clear()
     for (auto& bucket : m_buckets)
         bucket.clear();
     m_partRecords.clear();
+    m_partPositions.clear();
     for (nyBdfElementAbstract* record : m_allRecords)
         delete record;
     m_allRecords.clear();
     m_recordCards.clear();
     m_elementCards.clear();
     m_readRecordCount = -1;
+    m_scalarPointCount = 0;
     m_errorText.clear();
     m_unrecognizedText.clear();
     m_fileList.clear();
+    m_fileKeys.clear();
     m_currentFileIndex = 0;
     m_fileCounts.clear();
     m_partGroups.clear();
+}
+
+void nyBdfReader::appendFileName(const QString& fileName)
+{
+    m_fileList << fileName;
+    m_fileKeys.insert(fileKey(fileName));
 }
 
 QString nyBdfReader::nextFileName()
@@ -479,18 +521,8 @@ bool nyBdfReader::readInclude(LineSource& lines, nyBdfText line)
     if (!fileName.contains(QLatin1Char('/')) && current.contains(QLatin1Char('/')))
         fileName = current.left(current.lastIndexOf(QLatin1Char('/')) + 1) + fileName;
 
-    // A file already in the list is not read again, so an INCLUDE cycle ends.
-    auto canonical = [](const QString& path) {
-        const QFileInfo info(path);
-        const QString resolved = info.canonicalFilePath();
-        return resolved.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : resolved;
-    };
-    const QString key = canonical(fileName);
-    for (const QString& listed : qAsConst(m_fileList)) {
-        if (canonical(listed) == key)
-            return true;
-    }
-    m_fileList << fileName;
+    if (!m_fileKeys.contains(fileKey(fileName)))
+        appendFileName(fileName);
     return true;
 }
 
@@ -530,15 +562,14 @@ void nyBdfReader::readPartComment(nyBdfText line)
     }
     if (card < 0)
         return;
-    auto part = std::find_if(m_partRecords.begin(), m_partRecords.end(),
-                             [partId](const nyBdfPartRecord& r) { return r.partId == partId; });
-    if (part == m_partRecords.end()) {
+    const auto known = m_partPositions.emplace(partId, m_partRecords.size());
+    if (known.second) {
         m_partRecords.emplace_back();
         m_partRecords.back().partId = partId;
-        part = m_partRecords.end() - 1;
     }
+    nyBdfPartRecord& part = m_partRecords[known.first->second];
     for (size_t k = 3; k < pieces.size(); ++k)
-        part->propertyIds[size_t(card)].push_back(unsignedValue(pieces[k]));
+        part.propertyIds[size_t(card)].push_back(unsignedValue(pieces[k]));
 }
 
 bool nyBdfReader::failureEnd(const QString& text)
@@ -629,6 +660,12 @@ bool nyBdfReader::readFile(const QByteArray& text)
             ++counts[size_t(card)];
         if (!parsed)
             return failureEnd(QString::fromLatin1(m_record).trimmed());
+        if (card == CARD_SPOINT) {
+            // Checked before the ranges are expanded, so a huge range fails at once.
+            m_scalarPointCount += static_cast<const nyBdfElementSpoint*>(record)->pointCount();
+            if (m_scalarPointCount > BDF_MAX_SCALAR_POINTS)
+                return failureEnd(QString::fromLatin1(m_record).trimmed());
+        }
     }
     if (m_sink)
         m_sink->loadingStop();
@@ -654,34 +691,23 @@ bool nyBdfReader::distributeRecords()
     std::vector<nyBdfElementAbstract*> gathered[nySPEC_NUM_RECORDS];
     std::vector<nyBdfElementAbstract*> shells;
     std::vector<nyBdfElementAbstract*> points;
+    std::vector<int32_t> pointIds;
     const size_t readRecords = m_allRecords.size();
     for (size_t i = 0; i < readRecords; ++i) {
         nyBdfElementAbstract* record = m_allRecords[i];
         const int card = m_recordCards[i];
         if (card == CARD_SPOINT) {
-            // One single-point record per id of the list or range.
+            // One single-point record per id of the list or range. A successful read keeps
+            // the total within the limit; a card past it (left by a failed read) stays whole.
             const auto* spoint = static_cast<const nyBdfElementSpoint*>(record);
-            if (spoint->m_id1.isBlank())
+            if (int64_t(points.size()) + spoint->pointCount() > BDF_MAX_SCALAR_POINTS)
                 continue;
-            auto addPoint = [&points](int32_t id) {
+            pointIds.clear();
+            spoint->appendPointIds(pointIds);
+            for (int32_t id : pointIds) {
                 auto* point = new nyBdfElementSpoint;
                 point->m_id1.setInt(id);
                 points.push_back(point);
-            };
-            const int32_t first = spoint->m_id1.value();
-            addPoint(first);
-            const nyBdfFieldUnion& second = spoint->m_id2;
-            if (second.valueKind() == BDF_UNION_INT && second.intValue() != BDF_BLANK_INT) {
-                addPoint(second.intValue());
-                for (const nyBdfFieldInt& id : spoint->m_ids) {
-                    if (id.isBlank())
-                        break;
-                    addPoint(id.value());
-                }
-            } else if (second.valueKind() == BDF_UNION_KEYWORD &&
-                       second.intValue() == BDF_KEYWORD_THRU && !spoint->m_ids[0].isBlank()) {
-                for (int64_t id = int64_t(first) + 1; id <= spoint->m_ids[0].value(); ++id)
-                    addPoint(int32_t(id));
             }
             continue;
         }
@@ -718,21 +744,22 @@ bool nyBdfReader::distributeRecords()
         std::vector<nyBdfElementAbstract*>& bucket = m_buckets[k];
         map.reserve(records.size());
         bucket.reserve(records.size());
+        RecordIndex materials;
         for (nyBdfElementAbstract* record : records) {
-            int32_t position = int32_t(bucket.size());
-            bool stored = false;
+            int32_t position = -1;
             if (k == nySPEC_MATERIALS) {
-                // Equal materials are kept once; every id maps to the one kept.
-                for (size_t j = 0; j < bucket.size(); ++j) {
-                    if (bucket[j]->equalsIgnoringId(*record)) {
-                        position = int32_t(j);
-                        stored = true;
-                        break;
-                    }
-                }
+                // Equal materials are kept once; every id maps to the first one kept.
+                const size_t key = record->hashIgnoringId();
+                position = materials.find(key, [&bucket, record](int32_t j) {
+                    return bucket[size_t(j)]->equalsIgnoringId(*record);
+                });
+                if (position < 0)
+                    materials.add(key, int32_t(bucket.size()));
             }
-            if (!stored)
+            if (position < 0) {
+                position = int32_t(bucket.size());
                 bucket.push_back(record);
+            }
             map.push_back({record->intField(0), position});
         }
     }
@@ -780,31 +807,31 @@ void nyBdfReader::renumber()
                 property->renumberPropertyId(mapData(materialMap), mapCount(materialMap));
         }
         if (!m_partRecords.empty()) {
-            // Equal cards of one part (or of no part) are merged.
+            // Equal cards of one part (or of no part) are merged. A property belongs to the
+            // first part that lists its id.
+            std::unordered_map<uint32_t, const nyBdfPartRecord*> partOfId;
+            for (const nyBdfPartRecord& part : m_partRecords) {
+                for (uint32_t id : part.propertyIds[size_t(k)])
+                    partOfId.emplace(id, &part);
+            }
             std::vector<nyBdfElementAbstract*> kept;
             std::vector<const nyBdfPartRecord*> keptParts;
+            RecordIndex index;
             for (size_t l = 0; l < bucket.size() && l < map.size(); ++l) {
                 nyBdfElementAbstract* record = bucket[l];
-                const uint32_t oldId = uint32_t(map[l].oldId);
-                const nyBdfPartRecord* part = nullptr;
-                for (const nyBdfPartRecord& candidate : m_partRecords) {
-                    const std::vector<uint32_t>& ids = candidate.propertyIds[size_t(k)];
-                    if (std::find(ids.begin(), ids.end(), oldId) != ids.end()) {
-                        part = &candidate;
-                        break;
-                    }
-                }
-                int32_t position = -1;
-                for (size_t j = 0; j < kept.size(); ++j) {
-                    if (keptParts[j] == part && record->equalsIgnoringId(*kept[j])) {
-                        position = int32_t(j);
-                        break;
-                    }
-                }
+                const auto found = partOfId.find(uint32_t(map[l].oldId));
+                const nyBdfPartRecord* part = found == partOfId.end() ? nullptr : found->second;
+                const size_t key =
+                    record->hashIgnoringId() ^ std::hash<const void*>()(part) * 0x9e3779b97f4a7c15u;
+                int32_t position = index.find(key, [&](int32_t j) {
+                    return keptParts[size_t(j)] == part &&
+                           record->equalsIgnoringId(*kept[size_t(j)]);
+                });
                 if (position < 0) {
                     position = int32_t(kept.size());
                     kept.push_back(record);
                     keptParts.push_back(part);
+                    index.add(key, position);
                 }
                 map[l].newIndex = position;
             }
@@ -876,6 +903,17 @@ void nyBdfReader::renumberElements()
 int nyBdfReader::transformGridsToBasic()
 {
     const std::vector<nyBdfElementAbstract*>& grids = m_buckets[nySPEC_GRID];
+    // Each system id with the first system that defines it and where its definition starts: 0
+    // for a CORD2, 1 or 5 for the first or second system of a CORD1 card.
+    std::unordered_map<int32_t, std::pair<const nyBdfElementAbstract*, int>> definitions;
+    for (const nyBdfElementAbstract* system : m_buckets[nySPEC_COORDS]) {
+        if (system->cardName().startsWith(QLatin1String("CORD2"))) {
+            definitions.emplace(system->intField(0), std::make_pair(system, 0));
+        } else {
+            definitions.emplace(system->intField(0), std::make_pair(system, 1));
+            definitions.emplace(system->intField(4), std::make_pair(system, 5));
+        }
+    }
     int converted = 0;
     for (nyBdfElementAbstract* grid : grids) {
         const int32_t cp = grid->intField(1);
@@ -883,50 +921,37 @@ int nyBdfReader::transformGridsToBasic()
             continue;
 
         // The first system in bucket order that defines CP.
-        Vec3 a{}, b{}, c{};
-        int kind = -1; // 0 rectangular, 1 cylindrical, 2 spherical
-        bool found = false;
-        for (const nyBdfElementAbstract* system : m_buckets[nySPEC_COORDS]) {
-            const QString& name = system->cardName();
-            const QChar type = name.at(name.size() - 1);
-            const int systemKind =
-                type == QLatin1Char('R') ? 0 : (type == QLatin1Char('C') ? 1 : 2);
-            if (name.startsWith(QLatin1String("CORD2"))) {
-                if (system->intField(0) != cp)
-                    continue;
-                if (!isBlankOrZero(system->intField(1)))
-                    return -3;
-                a = {coordinate(*system, 2), coordinate(*system, 3), coordinate(*system, 4)};
-                b = {coordinate(*system, 5), coordinate(*system, 6), coordinate(*system, 7)};
-                c = {coordinate(*system, 8), coordinate(*system, 9), coordinate(*system, 10)};
-            } else {
-                int first;
-                if (system->intField(0) == cp)
-                    first = 1;
-                else if (system->intField(4) == cp)
-                    first = 5;
-                else
-                    continue;
-                Vec3 p[3];
-                for (int i = 0; i < 3; ++i) {
-                    const int32_t number = system->intField(first + i);
-                    if (isBlankOrZero(number) || number < 0 || size_t(number) > grids.size())
-                        return -1;
-                    const nyBdfElementAbstract* point = grids[size_t(number) - 1];
-                    if (!isBlankOrZero(point->intField(1)))
-                        return -2;
-                    p[i] = {coordinate(*point, 2), coordinate(*point, 3), coordinate(*point, 4)};
-                }
-                a = p[0];
-                b = p[1];
-                c = p[2];
-            }
-            kind = systemKind;
-            found = true;
-            break;
-        }
-        if (!found)
+        const auto definition = definitions.find(cp);
+        if (definition == definitions.end())
             return -4;
+        const nyBdfElementAbstract* system = definition->second.first;
+        const int first = definition->second.second;
+        const QString& name = system->cardName();
+        const QChar type = name.at(name.size() - 1);
+        // 0 rectangular, 1 cylindrical, 2 spherical
+        const int kind = type == QLatin1Char('R') ? 0 : (type == QLatin1Char('C') ? 1 : 2);
+        Vec3 a{}, b{}, c{};
+        if (first == 0) {
+            if (!isBlankOrZero(system->intField(1)))
+                return -3;
+            a = {coordinate(*system, 2), coordinate(*system, 3), coordinate(*system, 4)};
+            b = {coordinate(*system, 5), coordinate(*system, 6), coordinate(*system, 7)};
+            c = {coordinate(*system, 8), coordinate(*system, 9), coordinate(*system, 10)};
+        } else {
+            Vec3 p[3];
+            for (int i = 0; i < 3; ++i) {
+                const int32_t number = system->intField(first + i);
+                if (isBlankOrZero(number) || number < 0 || size_t(number) > grids.size())
+                    return -1;
+                const nyBdfElementAbstract* point = grids[size_t(number) - 1];
+                if (!isBlankOrZero(point->intField(1)))
+                    return -2;
+                p[i] = {coordinate(*point, 2), coordinate(*point, 3), coordinate(*point, 4)};
+            }
+            a = p[0];
+            b = p[1];
+            c = p[2];
+        }
 
         const Vec3 z = normalized(b - a);
         const Vec3 y = normalized(cross(z, c - a));

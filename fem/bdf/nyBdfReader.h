@@ -4,12 +4,14 @@
 #include "fem/bdf/nyBdfIdMap.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class nyFemReportSink;
@@ -31,6 +33,12 @@ enum nyBdfBucket : int {
     nySPEC_EXTRA = 12,
     nySPEC_NUM_RECORDS = 13,
 };
+
+// The most scalar points one load may name, over all SPOINT cards: each becomes a record of a
+// few hundred bytes, so a single "SPOINT 1 THRU 2000000000" line would otherwise ask for
+// hundreds of gigabytes. A card that goes beyond it fails the read like a card that cannot be
+// parsed.
+constexpr int64_t BDF_MAX_SCALAR_POINTS = int64_t(1) << 20;
 
 // The seven property cards, in the order of their buckets.
 constexpr int BDF_PROPERTY_CARDS = 7;
@@ -73,7 +81,7 @@ public:
     // saying which line or record failed. The loader appends the file's path first.
     bool readFile(const QByteArray& text);
     // Adds a file to read (the loader's own file first).
-    void appendFileName(const QString& fileName) { m_fileList << fileName; }
+    void appendFileName(const QString& fileName);
     // Moves to the next file of the list; its name, or empty when there is none.
     QString nextFileName();
     QString includeFileName(int index) const { return m_fileList.value(index); }
@@ -138,17 +146,24 @@ private:
     QString m_unrecognizedText;
     QString m_errorText;
     QStringList m_fileList;
+    // The resolved path of every file of m_fileList: an INCLUDE of a file already listed is not
+    // read again, so a cycle ends, and the check costs one look-up per INCLUDE.
+    QSet<QString> m_fileKeys;
     int m_currentFileIndex = 0;
     std::vector<nyBdfElementAbstract*> m_allRecords;
     // The card-table index of each record of m_allRecords.
     std::vector<uint8_t> m_recordCards;
     // The card-table index of each record of the element bucket.
     std::vector<uint8_t> m_elementCards;
+    // The scalar points that the SPOINT cards read so far name.
+    int64_t m_scalarPointCount = 0;
     // The number of records read when the first distribution made its single points; -1 before.
     qint64 m_readRecordCount = -1;
     nyBdfIdMap m_maps[11];
     std::vector<nyBdfElementAbstract*> m_buckets[nySPEC_NUM_RECORDS];
     std::vector<nyBdfPartRecord> m_partRecords;
+    // The position in m_partRecords of each part id.
+    std::unordered_map<uint32_t, size_t> m_partPositions;
     // The logical record being assembled (reused between records).
     QByteArray m_record;
     nyBdfFieldTexts m_fieldTexts;

@@ -1,6 +1,7 @@
 #include "fem/model/nyBdfModel.h"
 
 #include "core/nyAppSettings.h"
+#include "core/nyTextFile.h"
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyCoordSystem.h"
 #include "fem/model/nyFemConnector.h"
@@ -16,6 +17,7 @@
 #include <QSettings>
 #include <QtEndian>
 
+#include <limits>
 #include <memory>
 
 using namespace nyFemRecord;
@@ -26,6 +28,8 @@ constexpr int kCompressedHeader = 68;
 // Deflate expands at most about 1032 to 1; a declared size beyond that is not a real stream,
 // and believing it would allocate without bound.
 constexpr qint64 kMaxInflateRatio = 1032;
+// The largest file that one byte array holds whole, with room to spare.
+constexpr qint64 kMaxFileSize = qint64(std::numeric_limits<int>::max()) - (1 << 20);
 
 template <typename T> void deleteAll(QVector<T*>& items)
 {
@@ -78,6 +82,8 @@ void nyBdfModel::clear()
     deleteAll(m_groups);
     deleteAll(m_materials);
     deleteAll(m_coordSystems);
+    m_materialIds.clear();
+    m_coordSystemIds.clear();
     delete m_constraints;
     m_constraints = nullptr;
     delete m_reader;
@@ -147,14 +153,24 @@ bool readFileChain(nyBdfReader& reader, const QString& fileName, const QByteArra
             content = *firstText;
             firstText = nullptr;
         } else {
+            // Only regular files: an INCLUDE naming a FIFO would hang the load and one naming a
+            // device such as /dev/zero would read without end.
             QFile file(current);
-            if (!file.open(QIODevice::ReadOnly)) {
+            if (!openRegularFile(file)) {
                 reader.setErrorText(QStringLiteral("Cannot open file ") + current +
                                     QStringLiteral("\n"));
                 return false;
             }
-            content = file.readAll();
+            // A file too large for one byte array (and /proc/kcore's claimed size) is not read.
+            const qint64 size = file.size();
+            if (size <= kMaxFileSize)
+                content = file.readAll();
             file.close();
+            if (size > kMaxFileSize || content.size() != size) {
+                reader.setErrorText(QStringLiteral("Cannot read file ") + current +
+                                    QStringLiteral("\n"));
+                return false;
+            }
             if (current.contains(QLatin1String(".qz"), Qt::CaseInsensitive)) {
                 QString error;
                 content = uncompressed(content, error);
@@ -235,18 +251,12 @@ bool nyBdfModel::readNodes()
 
 bool nyBdfModel::isMaterialIdFree(const nyFemMaterial* material) const
 {
-    for (const nyFemMaterial* m : m_materials)
-        if (m->id() == material->id())
-            return false;
-    return true;
+    return !m_materialIds.contains(material->id());
 }
 
 bool nyBdfModel::isCoordSystemIdFree(const nyCoordSystem* system) const
 {
-    for (const nyCoordSystem* s : m_coordSystems)
-        if (s->id() == system->id())
-            return false;
-    return true;
+    return !m_coordSystemIds.contains(system->id());
 }
 
 bool nyBdfModel::readMaterials()
@@ -285,10 +295,12 @@ bool nyBdfModel::readMaterials()
         const bool completes =
             name != QLatin1String("MAT1") || static_cast<nyFemMaterial1*>(material)->complete();
         // A later material of an id already kept is dropped.
-        if (isMaterialIdFree(material))
+        if (isMaterialIdFree(material)) {
             m_materials.append(material);
-        else
+            m_materialIds.insert(material->id());
+        } else {
             delete material;
+        }
         if (!completes)
             ok = fail(record.recordText());
     }
@@ -394,17 +406,22 @@ bool nyBdfModel::coordSystemIdsDistinct() const
     auto oneCard = [](const nyCoordSystem* s) {
         return s->type() >= 1 && s->type() <= 3 && s->secondId() > 0;
     };
-    for (int b = 0; b < m_coordSystems.size(); ++b) {
-        const nyCoordSystem* sb = m_coordSystems[b];
-        for (int a = 0; a < b; ++a) {
-            const nyCoordSystem* sa = m_coordSystems[a];
-            if (sb->id() == sa->id())
-                return false;
-            if (oneCard(sb) && sb->secondId() == sa->id())
-                return false;
-            if (oneCard(sa) && sa->secondId() == (oneCard(sb) ? sb->secondId() : sb->id()))
-                return false;
-        }
+    // System B clashes with an earlier system A when B's id is A's id, when B is a CORD1 pair
+    // whose second id is A's id, or when A is a CORD1 pair whose second id is B's second id (B a
+    // pair) or B's id (otherwise). The ids and the pairs' second ids of the systems before B
+    // are kept in two sets, so each B costs three look-ups.
+    QSet<int32_t> ids;
+    QSet<int32_t> secondIds;
+    for (const nyCoordSystem* b : m_coordSystems) {
+        if (ids.contains(b->id()))
+            return false;
+        if (oneCard(b) && ids.contains(b->secondId()))
+            return false;
+        if (secondIds.contains(oneCard(b) ? b->secondId() : b->id()))
+            return false;
+        ids.insert(b->id());
+        if (oneCard(b))
+            secondIds.insert(b->secondId());
     }
     return true;
 }
@@ -449,10 +466,12 @@ bool nyBdfModel::readCoordSystems()
                 m_view->loadingStop();
             return fail(record.recordText());
         }
-        if (isCoordSystemIdFree(system))
+        if (isCoordSystemIdFree(system)) {
             m_coordSystems.append(system);
-        else
+            m_coordSystemIds.insert(system->id());
+        } else {
             delete system;
+        }
     }
     if (m_view)
         m_view->loadingStop();

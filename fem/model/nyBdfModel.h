@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -102,6 +103,10 @@ private:
     QVector<nyCoordSystem*> m_coordSystems;
     nyFemConstraints* m_constraints = nullptr;
     QVector<nyFemConnector*> m_mpcConnectors;
+    // The ids of m_materials and of m_coordSystems, so that the duplicate checks of a load are
+    // look-ups rather than scans.
+    QSet<int32_t> m_materialIds;
+    QSet<int32_t> m_coordSystemIds;
     nyBdfReader* m_reader = nullptr;
     double m_vertexMergeEpsilon = 0.001;
 };

@@ -4,6 +4,10 @@
 #include "nyTestDir.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,36 @@ TEST(TextFile, AZeroByteMakesTheFileDamagedAndNamesIt)
     EXPECT_EQ(bytes.size(), 11);
     EXPECT_EQ(currentFileName, dir.file("cut.txt"));
     EXPECT_EQ(log.lines().value(0), "Format error: zero byte in text file " + dir.file("cut.txt"));
+}
+
+// Only regular files are opened: a FIFO without a writer would block the open and a device
+// would be read without end. Symbolic links to regular files still open.
+TEST(TextFile, OnlyRegularFilesAreRead)
+{
+    nyTestDir dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.txt")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    ASSERT_TRUE(dir.write("plain.txt", "a\r\n"));
+    ASSERT_TRUE(QFile::link(dir.file("plain.txt"), dir.file("link.txt")));
+    const struct
+    {
+        QString name;
+        nyTextRead result;
+    } cases[] = {
+        {dir.file("pipe.txt"), nyTextRead::CannotOpen},
+        {dir.file("folder.txt"), nyTextRead::CannotOpen},
+        {"/dev/zero", nyTextRead::CannotOpen},
+        {dir.file("plain.txt"), nyTextRead::Done},
+        {dir.file("link.txt"), nyTextRead::Done},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes;
+        EXPECT_EQ(readTextFileBytes(c.name, bytes), c.result) << qPrintable(c.name);
+        QFile file(c.name);
+        EXPECT_EQ(openRegularFile(file), c.result == nyTextRead::Done) << qPrintable(c.name);
+    }
+    QFile resource(":/no/such/resource");
+    EXPECT_FALSE(openRegularFile(resource));
 }
 
 // The streaming reader splits like splitTextLines but keeps empty lines, and a CR LF split

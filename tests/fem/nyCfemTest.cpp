@@ -1,10 +1,12 @@
 #include "fem/nyCfem.h"
 #include "core/nyAppSettings.h"
+#include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyBdfModel.h"
 #include "fem/nyPointProjector.h"
 #include "scene/nyNetScene.h"
 
 #include "nyBdfDeck.h"
+#include "nyLogCapture.h"
 #include "nyNetBuilder.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
@@ -17,6 +19,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -193,19 +197,68 @@ TEST_F(CfemRun, ReadingTheKeyFileProjectsThePoints)
     EXPECT_EQ(scene.m_pointProjector->model(), nullptr);
     EXPECT_EQ(scene.m_pointProjector->m_points.size(), 2);
 
-    // A name reaching outside the "cfem" folder is not taken.
-    dir.write("outside.bdf", coarseDeck());
-    writeKeys("INTERPOLATE = ../outside.bdf\r\nBDF = sub/run.bdf\r\nPOINTS = points.xyz\r\n");
-    scene.m_cfemModelPath.clear();
-    EXPECT_EQ(scene.readCfem(dir.path()), 0);
-    EXPECT_EQ(scene.m_pointProjector->model(), nullptr);
-    EXPECT_TRUE(scene.m_cfemModelPath.isEmpty());
-
     // No key file: -2, and the projector stays as it was.
     QFile::remove(dir.file("cfem/cfem.dat"));
     nyPointProjector* before = scene.m_pointProjector;
     EXPECT_EQ(scene.readCfem(dir.path()), -2);
     EXPECT_EQ(scene.m_pointProjector, before);
+}
+
+// Values may be relative paths below the "cfem" folder; a path that is absolute or climbs with
+// ".." is not taken, and the application log says which.
+TEST_F(CfemRun, KeyValuesAreRelativePathsInsideTheProject)
+{
+    QDir().mkpath(dir.file("cfem/models"));
+    dir.write("cfem/models/coarse.bdf", coarseDeck());
+    dir.write("cfem/models/MPC_root.bdf",
+              deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}));
+    dir.write("outside.bdf", coarseDeck());
+    const struct
+    {
+        const char* name;
+        QByteArray value;
+        QString model; // the coupling model's first file, empty when none is loaded
+        bool logged;
+    } cases[] = {
+        {"a folder below cfem", "models/coarse.bdf", "cfem/models/coarse.bdf", false},
+        {"backslashes", "models\\coarse.bdf", "cfem/models/coarse.bdf", false},
+        {"dot parts", "./models//coarse.bdf", "cfem/models/coarse.bdf", false},
+        {"climbing", "../outside.bdf", "", true},
+        {"climbing back in", "models/../models/coarse.bdf", "", true},
+        {"absolute", dir.file("outside.bdf").toLatin1(), "", true},
+        {"a drive", "C:\\models\\coarse.bdf", "", true},
+        {"the folder itself", ".", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nyLogCapture log;
+        dialogs.m_shown.clear();
+        writeKeys("INTERPOLATE = " + c.value + "\r\nPOINTS = points.xyz\r\n");
+        scene.readCfem(dir.path());
+        const nyBdfModel* model = scene.m_pointProjector->model();
+        if (c.model.isEmpty()) {
+            EXPECT_EQ(model, nullptr);
+            EXPECT_TRUE(dialogs.m_shown.isEmpty()); // refused, not tried
+        } else {
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->reader()->includeFileName(0), dir.file(c.model));
+        }
+        if (c.logged) {
+            ASSERT_EQ(log.lines().size(), 1);
+            EXPECT_EQ(log.lines()[0], QStringLiteral("Read CFEM: INTERPOLATE is ignored: \"") +
+                                          QString::fromLatin1(c.value) +
+                                          "\" is no relative path inside the project's folder");
+        } else {
+            EXPECT_FALSE(log.lines().join("|").contains("Read CFEM"));
+        }
+    }
+
+    // The other keys take paths alike.
+    writeKeys("BDF = runs/run.bdf\r\nOUT = /tmp/out.dat\r\n");
+    scene.m_cfemOutPath.clear();
+    scene.readCfem(dir.path());
+    EXPECT_EQ(scene.m_cfemModelPath, dir.file("cfem/runs/run.bdf"));
+    EXPECT_TRUE(scene.m_cfemOutPath.isEmpty());
 }
 
 TEST_F(CfemRun, EndToEndWithTheFakeSolver)
@@ -290,12 +343,17 @@ TEST_F(CfemRun, WithoutACouplingModelOrMpcIncludeTheRunStopsSilently)
     EXPECT_FALSE(QFile::exists(dir.file("cfem/MPC_root_contact.bdf")));
     EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
 
-    // A missing run deck.
-    writeKeys("BDF = gone.bdf\r\nINTERPOLATE = coarse.bdf\r\nOUT = out.dat\r\n");
-    ASSERT_EQ(scene.readCfem(dir.path()), -1);
-    EXPECT_FALSE(scene.runCfem());
-    EXPECT_TRUE(dialogs.m_shown.isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
+    // A missing run deck, and one that is a FIFO (whose open would wait for a writer).
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("cfem/pipe.bdf")).constData(), 0600), 0);
+    for (const char* deckName : {"gone.bdf", "pipe.bdf"}) {
+        SCOPED_TRACE(deckName);
+        writeKeys(QByteArray("BDF = ") + deckName +
+                  "\r\nINTERPOLATE = coarse.bdf\r\nOUT = out.dat\r\n");
+        ASSERT_EQ(scene.readCfem(dir.path()), -1);
+        EXPECT_FALSE(scene.runCfem());
+        EXPECT_TRUE(dialogs.m_shown.isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
+    }
 }
 
 TEST_F(CfemRun, ResultNamesAndUnreadablePrintout)

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -255,6 +257,70 @@ TEST(BdfFieldEquality, KindsSubKindsAndRealTolerance)
     EXPECT_FALSE(a.equals(b));
     b.fill("K");
     EXPECT_TRUE(a.equals(b));
+}
+
+// Equal records are found through a hash of their fields: every pair of equal fields must share
+// a key, also reals that differ by less than the tolerance, around the magnitude below which
+// different floats can be that close. Unequal values of ordinary size get different keys, or
+// the look-up would degrade to comparing everything.
+TEST(BdfFieldEquality, EqualFieldsShareTheirHashKey)
+{
+    const float boundary = std::ldexp(1.0f, -15);
+    std::vector<float> values = {
+        0.0f,  -0.0f, 1e-30f, -1e-30f, 1e-13f,   5e-13f,    2e-12f,
+        7e-6f, 1.0f,  1.5f,   2.0f,    70000.0f, -70000.0f, std::numeric_limits<float>::infinity()};
+    for (float v = std::ldexp(1.0f, -18); v < std::ldexp(1.0f, -13); v *= 1.5f)
+        values.push_back(v);
+    for (float around : {boundary, std::ldexp(1.0f, -16), std::ldexp(1.0f, -17)}) {
+        float below = around, above = around;
+        for (int step = 0; step < 4; ++step) {
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, 1.0f);
+            values.push_back(below);
+            values.push_back(above);
+            values.push_back(-below);
+        }
+    }
+    int equalPairs = 0;
+    for (float a : values) {
+        for (float b : values) {
+            nyBdfFieldFloat fa, fb;
+            fa.setReal(a);
+            fb.setReal(b);
+            nyBdfFieldUnion ua, ub;
+            ua.setValueKind(BDF_UNION_REAL);
+            ub.setValueKind(BDF_UNION_REAL);
+            ua.setReal(a);
+            ub.setReal(b);
+            if (fa.equals(fb)) {
+                ++equalPairs;
+                EXPECT_EQ(fa.hashKey(), fb.hashKey()) << a << " " << b;
+                EXPECT_EQ(ua.hashKey(), ub.hashKey()) << a << " " << b;
+            }
+        }
+    }
+    EXPECT_GT(equalPairs, int(values.size())); // some pairs of different floats were equal
+
+    std::vector<size_t> keys;
+    for (float v : {1.0f, 1.5f, 2.0f, 70000.0f, -70000.0f, 1e-3f})
+        keys.push_back([v] {
+            nyBdfFieldFloat f;
+            f.setReal(v);
+            return f.hashKey();
+        }());
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::unique(keys.begin(), keys.end()), keys.end());
+
+    // Kinds and sub-kinds take part in the key as in the equality.
+    nyBdfFieldInt integer;
+    integer.setInt(1);
+    nyBdfFieldUnion unionInt;
+    unionInt.fill("1");
+    nyBdfFieldString a, b;
+    a.fill("K");
+    b.fill("K");
+    EXPECT_EQ(a.hashKey(), b.hashKey());
+    EXPECT_NE(integer.hashKey(), unionInt.hashKey());
 }
 
 } // namespace

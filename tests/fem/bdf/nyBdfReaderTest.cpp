@@ -300,6 +300,106 @@ TEST(BdfReader, SpointExpansionAndSortedBuckets)
     EXPECT_EQ(elements[2]->intField(4), 0);
 }
 
+TEST(BdfReader, ScalarPointCountsWithoutExpanding)
+{
+    const struct
+    {
+        std::initializer_list<const char*> fields;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {{"SPOINT", "5", "THRU", "8"}, {5, 6, 7, 8}},
+        {{"SPOINT", "1", "3", "7"}, {1, 3, 7}},
+        {{"SPOINT", "1", "2", "3", "4", "5", "6", "7", "8"}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {{"SPOINT", "1", "2", "", "4"}, {1, 2}}, // the list ends at the first blank
+        {{"SPOINT", "4"}, {4}},
+        {{"SPOINT", "5", "THRU"}, {5}},
+        {{"SPOINT", "8", "THRU", "5"}, {8}}, // a range that runs backwards names its first id
+        {{"SPOINT", "", "3"}, {}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray line = line8(c.fields);
+        SCOPED_TRACE(line.constData());
+        nyBdfReader reader;
+        ASSERT_TRUE(reader.readFile(line + "\r\n"));
+        ASSERT_EQ(reader.allRecords().size(), 1u);
+        const auto* spoint = static_cast<const nyBdfElementSpoint*>(reader.allRecords()[0]);
+        std::vector<int32_t> ids;
+        spoint->appendPointIds(ids);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(spoint->pointCount(), int64_t(c.ids.size()));
+    }
+}
+
+// The scalar points of a load are counted as the cards are read, so a range of billions of
+// points fails the read at once instead of asking for a record per point.
+TEST(BdfReader, ScalarPointsBeyondTheLimitFailTheRead)
+{
+    const QByteArray limit = QByteArray::number(qint64(BDF_MAX_SCALAR_POINTS));
+    // Large fields hold the whole int range.
+    const QByteArray huge = QByteArray("SPOINT*").leftJustified(8) +
+                            QByteArray("1").leftJustified(16) +
+                            QByteArray("THRU").leftJustified(16) + "2000000000";
+    const QByteArray first = line8({"SPOINT", "1", "THRU", "1000000"});
+    const QByteArray second = line8({"SPOINT", "2000001", "THRU", "2100000"});
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        QByteArray failed; // the failing card, empty when the read succeeds
+    } cases[] = {
+        {"the whole int range", deck({line8({"GRID", "1"}), huge}), huge},
+        {"exactly the limit", deck({line8({"SPOINT", "1", "THRU", limit.constData()})}), ""},
+        {"one past it", deck({line8({"SPOINT", "0", "THRU", limit.constData()})}),
+         line8({"SPOINT", "0", "THRU", limit.constData()})},
+        {"two cards that pass it together", deck({first, line8({"GRID", "1"}), second}), second},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nyBdfReader reader;
+        RecordingSink sink;
+        reader.setReportSink(&sink);
+        const bool ok = reader.readFile(c.text);
+        EXPECT_EQ(ok, c.failed.isEmpty());
+        if (ok)
+            continue;
+        // The error text is the failing card (a large-field card without its "*").
+        const QString card = QString::fromLatin1(c.failed).replace('*', ' ').trimmed();
+        EXPECT_EQ(reader.errorText(), card);
+        EXPECT_TRUE(reader.unrecognizedText().endsWith(card + "\r\n"));
+        EXPECT_EQ(sink.stops, 1);
+    }
+
+    // Distributing after a failed read does not expand the card that failed it.
+    nyBdfReader failed;
+    ASSERT_FALSE(failed.readFile(deck({line8({"SPOINT", "7"}), huge})));
+    failed.renumber();
+    ASSERT_EQ(failed.bucket(nySPEC_POINT).size(), 1u);
+    EXPECT_EQ(failed.idMap(nySPEC_POINT)[0].oldId, 7);
+}
+
+// The equality of two materials allows reals 1e-12 apart; materials found equal through their
+// hash are merged exactly as a comparison with every kept material would merge them.
+TEST(BdfReader, MaterialsEqualWithinTheToleranceAreMerged)
+{
+    nyBdfReader reader;
+    ASSERT_TRUE(reader.readFile(deck({
+        line8({"MAT1", "1", "7.e4", "", "0.3", "", "1.-20"}),
+        line8({"MAT1", "2", "7.e4", "", "0.3", "", "2.-20"}),
+        line8({"MAT1", "3", "7.e4", "", "0.3", "", "-0."}),
+        line8({"MAT1", "4", "7.e4", "", "0.3", "", "2.3-5"}),
+        line8({"MAT1", "5", "7.e4", "", "0.3", "", "2.3-5"}),
+        line8({"MAT1", "6", "7.e4", "", "0.3", "", "2.4-5"}),
+        line8({"MAT2", "7", "7.e4", "", "0.3", "", "1.-20"}),
+    })));
+    reader.renumber();
+    const nyBdfIdMap& map = reader.idMap(nySPEC_MATERIALS);
+    QVector<int> numbers;
+    for (int id = 1; id <= 7; ++id)
+        numbers << bdfIdMapLookup(id, map.data(), int(map.size()));
+    EXPECT_EQ(numbers, QVector<int>({1, 1, 1, 2, 2, 3, 4}));
+    EXPECT_EQ(reader.bucket(nySPEC_MATERIALS).size(), 4u);
+}
+
 TEST(BdfReader, PropertiesNumberedAcrossCardsAndMergedWithinParts)
 {
     const QByteArray properties = deck({
@@ -402,6 +502,38 @@ TEST(BdfReader, GridsMovedToTheBasicSystem)
     ASSERT_TRUE(undefined.readFile(deck({line8({"GRID", "1", "9", "1."})})));
     undefined.renumber();
     EXPECT_EQ(undefined.transformGridsToBasic(), -4);
+}
+
+// A grid's system is the first in reading order that defines its id, a CORD2 or either system
+// of a CORD1 card.
+TEST(BdfReader, GridsTakeTheFirstSystemOfTheirId)
+{
+    nyBdfReader reader;
+    ASSERT_TRUE(reader.readFile(deck({
+        line8({"GRID", "1", "", "0.", "0.", "0."}),
+        line8({"GRID", "2", "", "0.", "0.", "1."}),
+        line8({"GRID", "3", "", "1.", "0.", "0."}),
+        // System 6 is the second of the CORD1R card, shifted to (0, 0, 1) by its grids.
+        line8({"CORD1R", "5", "1", "2", "3", "6", "2", "4", "5"}),
+        line8({"GRID", "4", "", "0.", "0.", "2."}),
+        line8({"GRID", "5", "", "1.", "0.", "1."}),
+        // A later system 5 that would move the grid elsewhere is not used.
+        line8({"CORD2R", "5", "", "9.", "9.", "9.", "9.", "9.", "10."}) + "+",
+        line8({"+", "10.", "9.", "9."}),
+        line8({"GRID", "10", "5", "1.", "2.", "3."}),
+        line8({"GRID", "11", "6", "1.", "2.", "3."}),
+    })));
+    reader.renumber();
+    EXPECT_EQ(reader.transformGridsToBasic(), 0);
+    const auto& grids = reader.bucket(nySPEC_GRID);
+    ASSERT_EQ(grids.size(), 7u);
+    // Both systems are the basic axes, the second moved up by 1.
+    const float expected[2][3] = {{1.f, 2.f, 3.f}, {1.f, 2.f, 4.f}};
+    for (int g = 0; g < 2; ++g) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(grids[size_t(5 + g)]->realField(2 + i), expected[g][i], 1e-5f)
+                << "grid " << 10 + g << " coordinate " << i;
+    }
 }
 
 TEST(BdfReader, ReportsThroughTheSinkAndTheApplicationLog)

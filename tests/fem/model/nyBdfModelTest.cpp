@@ -14,6 +14,7 @@
 #include "nyBdfDeck.h"
 #include "nyTestDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QtEndian>
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,6 +138,9 @@ TEST(BdfModel, StageFailures)
         {kGrids + kMaterial + kElement, "No groups defined in the model\n"},
         {kGrids + kMaterial + kGroup, "No elements defined in the model\n"},
         {kModel + cord1, "Coordinate systems with equal indices are detected\n"},
+        // A range of a hundred million scalar points is refused before any is made.
+        {kModel + deck({line8({"SPOINT", "1", "THRU", "99999999"})}),
+         "SPOINT  1       THRU    99999999"},
     };
     for (const Case& c : cases) {
         Loaded l(c.text);
@@ -170,6 +176,78 @@ TEST(BdfModel, DuplicatesKeepTheFirst)
     EXPECT_EQ(l.model.materials()[0]->values()[0], 70000.0f);
     ASSERT_EQ(l.model.coordSystems().size(), 1);
     EXPECT_EQ(l.model.coordSystems()[0]->points()[0], 0.0f);
+}
+
+// The clashes of coordinate-system ids that the final check finds, over systems kept in
+// reading order: a CORD1R card with two systems ("pair") has a second id.
+TEST(BdfModel, CoordinateSystemIdClashes)
+{
+    const QByteArray cord2r3 = deck({line8({"CORD2R", "3", "", "0.", "0.", "0.", "0.", "0.", "1."}),
+                                     line8({"", "1.", "0.", "0."})});
+    auto cord1 = [](const char* first, const char* second) {
+        return deck({second ? line8({"CORD1R", first, "11", "12", "13", second, "12", "13", "14"})
+                            : line8({"CORD1R", first, "11", "12", "13"})});
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray systems;
+        bool distinct;
+    } cases[] = {
+        {"singles and a CORD2", cord1("2", nullptr) + cord1("4", nullptr) + cord2r3, true},
+        {"a pair and a CORD2", cord1("2", "4") + cord2r3, true},
+        {"a pair's second id is a later system's id", cord1("2", "3") + cord2r3, false},
+        {"a pair's second id is an earlier system's id", cord2r3 + cord1("2", "3"), false},
+        {"two pairs share a second id", cord1("2", "4") + cord1("5", "4"), false},
+        {"a pair's second id is a later single", cord1("2", "4") + cord1("4", nullptr), false},
+        {"a single is a later pair's second id", cord1("4", nullptr) + cord1("2", "4"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded l(kModel + c.systems);
+        EXPECT_EQ(l.ok, c.distinct) << qPrintable(l.model.errorText());
+        if (!c.distinct)
+            EXPECT_EQ(l.model.errorText(),
+                      QStringLiteral("Coordinate systems with equal indices are detected\n"));
+    }
+}
+
+// Only regular files are read: an INCLUDE naming a FIFO would block the load for ever and one
+// naming a device such as /dev/zero would read without end.
+TEST(BdfModel, IncludesOfOtherThanRegularFilesAreRefused)
+{
+    nyTestDir dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.bdf")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.bdf")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.file("zero.bdf")));
+    ASSERT_TRUE(dir.write("mesh.bdf", kElement));
+    const struct
+    {
+        const char* include;
+        QString refused;
+    } cases[] = {
+        {"pipe.bdf", dir.file("pipe.bdf")},
+        {"folder.bdf", dir.file("folder.bdf")},
+        {"zero.bdf", dir.file("zero.bdf")},
+        {"/dev/zero", "/dev/zero"},
+        {"mesh.bdf", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.include);
+        const QByteArray main =
+            kGrids + kMaterial + kGroup + "INCLUDE '" + QByteArray(c.include) + "'\r\n";
+        ASSERT_TRUE(dir.write("main.bdf", main));
+        RecordingSink sink;
+        nyBdfModel model(&sink);
+        const bool ok = model.load(dir.file("main.bdf"));
+        EXPECT_EQ(ok, c.refused.isEmpty()) << qPrintable(model.errorText());
+        if (!ok)
+            EXPECT_EQ(model.errorText(), "Cannot open file " + c.refused + "\n");
+    }
+    // The main file itself too.
+    nyBdfModel pipe;
+    EXPECT_FALSE(pipe.load(dir.file("pipe.bdf")));
+    EXPECT_EQ(pipe.errorText(), "Cannot open file " + dir.file("pipe.bdf") + "\n");
 }
 
 TEST(BdfModel, Spc1AndSpcCards)
