@@ -91,11 +91,12 @@ TEST(nyScriptManager, RunningScriptProcessesEventsAndStops)
         manager.stop();
         manager.stop(); // a second request changes nothing
     });
-    EXPECT_EQ(manager.evaluate(kLongLoop, "loop.js"), "Script stopped by the user: file = loop.js");
+    EXPECT_EQ(manager.evaluate(kLongLoop, "loop.js").toStdString(),
+              "Script stopped by the user: file = loop.js");
     EXPECT_TRUE(evaluatingInside);
     EXPECT_FALSE(manager.isEvaluating());
     // A text handed in while another runs is refused, not run inside it.
-    EXPECT_EQ(nested, nyScriptManagerBase::kBusyText);
+    EXPECT_EQ(nested.toStdString(), nyScriptManagerBase::kBusyText.toStdString());
     EXPECT_FALSE(manager.engine()->globalObject().property("nestedRan").isValid());
     EXPECT_NE(manager.engine()->globalObject().property("after").toNumber(), 1.0);
     EXPECT_LT(manager.engine()->globalObject().property("n").toNumber(), 3e8);
