@@ -436,6 +436,17 @@ void selectQuad(QPainter& p, bool select)
     badge(p, select);
 }
 
+// A monitor point: a pin stuck in the sheets.
+void monitorPin(QPainter& p, const QColor& colour)
+{
+    sheets(p, 20);
+    p.setPen(pen(kInk, 2.0));
+    p.drawLine(QPointF(16, 12), QPointF(16, 22));
+    p.setPen(pen(kInk, 1.2));
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(16, 8), 6.5, 6.5);
+}
+
 // A script: a page of green lines.
 void scriptPage(QPainter& p)
 {
@@ -860,7 +871,35 @@ const std::map<std::string, Draw>& drawings()
              netNodes(p, false);
              p.restore();
          }},
-        // Tabs.
+        // Tabs and tree items.
+        {"ico_geometry", [](QPainter& p) { sheets(p, 11); }},
+        {"ico_geo_tab", [](QPainter& p) { sheets(p, 11); }},
+        {"ico_fastenings",
+         [](QPainter& p) {
+             sheets(p, 12, 2, 30);
+             bolt(p, 9, 5, 0.9);
+             bolt(p, 23, 5, 0.9);
+         }},
+        {"ico_hole_tab", [](QPainter& p) { hole(p); }},
+        {"ico_clump_tab", [](QPainter& p) { clamp(p); }},
+        {"ico_gap_tab", [](QPainter& p) { gapWedge(p, 10); }},
+        {"ico_bestfit_tab",
+         [](QPainter& p) {
+             // Measured points and the curve fitted through them.
+             p.setPen(pen(kRed, 2.0));
+             p.setBrush(Qt::NoBrush);
+             QPainterPath fit;
+             fit.moveTo(2, 24);
+             fit.cubicTo(12, 4, 20, 4, 30, 20);
+             p.drawPath(fit);
+             p.setPen(Qt::NoPen);
+             p.setBrush(kInk);
+             for (const QPointF& c : {QPointF(5, 21), QPointF(11, 11), QPointF(17, 12),
+                                      QPointF(22, 10), QPointF(27, 18)})
+                 p.drawEllipse(c, 2.2, 2.2);
+         }},
+        {"ico_monitor_grey", [](QPainter& p) { monitorPin(p, QColor(150, 150, 150)); }},
+        {"ico_monitor_magenta", [](QPainter& p) { monitorPin(p, QColor(210, 40, 190)); }},
         {"ico_script", [](QPainter& p) { scriptPage(p); }},
         {"tb_js", [](QPainter& p) { scriptPage(p); }},
     };
