@@ -98,6 +98,11 @@ nyDialogScript::nyDialogScript(QWidget* parent) : QDialog(parent)
     connect(m_buttonStop, &QPushButton::pressed, this, &nyDialogScript::onButtonStop);
     m_buttonStop->setEnabled(false);
     layoutWidget->installEventFilter(this);
+    // A message longer than the narrow status line shows its beginning, and whole as a tip.
+    connect(m_lineStatus, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_lineStatus->setCursorPosition(0);
+        m_lineStatus->setToolTip(text);
+    });
     connect(m_listScript, &QListWidget::currentRowChanged, this, &nyDialogScript::onListRow);
 }
 

@@ -248,6 +248,9 @@ TEST_F(nyDialogScriptTest, StopEndsAnEndlessRow)
     press(m_dialog.m_buttonRun);
     EXPECT_EQ(whileRunning.toStdString(), "------X");
     EXPECT_EQ(status(), "Script stopped by the user: file = " + m_dir.file("endless.js"));
+    // The narrow status line shows the message's beginning; the tip holds all of it.
+    EXPECT_EQ(m_dialog.m_lineStatus->cursorPosition(), 0);
+    EXPECT_EQ(m_dialog.m_lineStatus->toolTip(), status());
     EXPECT_EQ(markedRows(), QList<int>{1});
     EXPECT_EQ(buttons().toStdString(), "R----"); // failed at the stopped row
     EXPECT_TRUE(m_dialog.m_buttonOpen->isEnabled());
