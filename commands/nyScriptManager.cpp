@@ -26,7 +26,12 @@ const QStringList scriptResultTexts = {
     "Fixture index is invalid",
 };
 
-nyScriptManagerBase::nyScriptManagerBase() : m_engine(new QScriptEngine) {}
+const QString nyScriptManagerBase::kBusyText = QStringLiteral("Another script is running");
+
+nyScriptManagerBase::nyScriptManagerBase() : m_engine(new QScriptEngine)
+{
+    m_engine->setProcessEventsInterval(kProcessEventsMs);
+}
 
 nyScriptManagerBase::~nyScriptManagerBase()
 {
@@ -37,7 +42,18 @@ nyScriptManagerBase::~nyScriptManagerBase()
 
 QString nyScriptManagerBase::evaluate(const QString& text, const QString& fileName)
 {
+    // The events processed while a script runs may reach the runner again.
+    if (m_evaluating)
+        return kBusyText;
+    m_evaluating = true;
+    m_stopRequested = false;
     const QScriptValue result = m_engine->evaluate(text, fileName, 1);
+    m_evaluating = false;
+    if (m_stopRequested) {
+        m_stopRequested = false;
+        m_engine->clearExceptions();
+        return QString("Script stopped by the user: file = %1").arg(fileName);
+    }
     // Any uncaught exception fails the text, also one whose thrown value is no error object:
     // "throw 0" must not read as success, nor "throw 5" as a result code.
     if (m_engine->hasUncaughtException()) {
@@ -54,6 +70,14 @@ QString nyScriptManagerBase::evaluate(const QString& text, const QString& fileNa
     if (result.isString())
         return result.toString();
     return QString();
+}
+
+void nyScriptManagerBase::stop()
+{
+    if (!m_evaluating || m_stopRequested)
+        return;
+    m_stopRequested = true;
+    m_engine->abortEvaluation();
 }
 
 nyKLDScriptManager* nyKLDScriptManager::s_instance = nullptr;

@@ -48,7 +48,21 @@ public:
     // Runs text (its first line is line 1 of fileName, which names it in error messages). Empty
     // when it ran successfully; else the syntax-error text, "Script execute error", the message
     // of a non-zero numeric result, or a string result unchanged.
+    // While it runs, the engine processes the window's events every kProcessEventsMs, so the
+    // window stays responsive and stop() can end a script that does not end by itself. A text
+    // handed in while another one runs is refused with kBusyText.
     QString evaluate(const QString& text, const QString& fileName);
+
+    // True while evaluate() runs.
+    bool isEvaluating() const { return m_evaluating; }
+    // Ends the running evaluation at its next statement; it then returns "Script stopped by
+    // the user: file = " and the file name. No effect when nothing runs.
+    void stop();
+
+    // Milliseconds between the event processing of a running script.
+    static constexpr int kProcessEventsMs = 50;
+    // The message of a text handed in while another one runs.
+    static const QString kBusyText;
 
     // The engine; definitions of one evaluation stay for the next.
     QScriptEngine* engine() const { return m_engine; }
@@ -57,6 +71,10 @@ public:
     // The open project's scene, set by the project opening. A guarded pointer: a deleted scene
     // reads as null, so the commands answer SCRIPT_NO_SCENE instead of touching freed memory.
     QPointer<nyGlScene> m_scene;
+
+private:
+    bool m_evaluating = false;
+    bool m_stopRequested = false;
 };
 
 // The manager of this program: registers the 25 script commands and knows their messages.

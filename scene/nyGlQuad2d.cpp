@@ -22,13 +22,14 @@ bool nyGlQuad2d::loadImage(nyGlWidget* widget, const QString& fileName)
             }
         }
         m_texture.fromImage(image);
+        // One texel per pixel: a letter drawn smaller than its image cannot be read.
+        m_size = float(image.width());
     }
     return buildQuad();
 }
 
 bool nyGlQuad2d::buildQuad()
 {
-    m_size = 10.0f;
     if (!allocate(4, 2, 0, true) || m_triangleCount < 2)
         return false;
     const float vertices[12] = {0, 0, 1, 0, m_size, 1, m_size, m_size, 1, m_size, 0, 1};

@@ -6,18 +6,19 @@
 
 class nyGlWidget;
 
-// A textured 10 x 10 pixel quad drawn in window pixels (the letters of the view's axes triad).
+// A textured square drawn in window pixels (the letters of the view's axes triad): as large as
+// its image, 10 x 10 pixels without one.
 class nyGlQuad2d : public nyGlGeo
 {
 public:
     explicit nyGlQuad2d(int drawFlags) : nyGlGeo(drawFlags) {}
 
     // Stores the view, makes the texture from the image file (opaque black becomes transparent)
-    // and builds the quad; true also when the image does not load (the quad is then
+    // and builds the quad at the image's width; true also when the image does not load (the quad is then
     // untextured), false only when the arrays cannot be allocated. Needs a current GL context
     // when the image loads.
     bool loadImage(nyGlWidget* widget, const QString& fileName);
-    // Builds the quad's 4 vertices, 2 triangles and texture coordinates without a texture.
+    // Builds the quad's 4 vertices, 2 triangles and texture coordinates, m_size pixels wide.
     bool buildQuad();
     // Draws the quad with its top left corner at m_position, window pixels from the top left;
     // nothing without a view or with an empty GL viewport.

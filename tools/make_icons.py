@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the tool-bar, tree and cursor images of the window as small PNG files.
 
+The tool-bar pictograms and the axes letters are drawn by make_pictograms.cpp; the rest here.
 Every icon is a 32 x 32 image: a rounded square in the colour of its family (camera, project
 files, fixtures, selection, results, tools) with a one- or two-letter mark drawn in a 5 x 7
 pixel font at double size. The Calculate icons, the colour-scale strips and the cursors have
@@ -112,6 +113,101 @@ ICONS = [
 
 # Table entries whose images come with the script runner's own (resources/script).
 PROVIDED_ELSEWHERE = {"ico_current", "ico_empty"}
+
+# Pictograms and axes letters drawn by make_pictograms.cpp (nyro_make_pictograms): listed in
+# icons.qrc here, written there.
+PICTOGRAMS = {
+    "ico_bestfit_tab",
+    "ico_calc_pressure",
+    "ico_calculate_forces",
+    "ico_calculate_forces_in_nodes",
+    "ico_clamp",
+    "ico_clump_tab",
+    "ico_customize",
+    "ico_export_contact",
+    "ico_export_net",
+    "ico_fastener",
+    "ico_fastenings",
+    "ico_gap_tab",
+    "ico_geo_tab",
+    "ico_geometry",
+    "ico_hole",
+    "ico_hole_tab",
+    "ico_init_gap",
+    "ico_monitor_grey",
+    "ico_monitor_magenta",
+    "ico_probe",
+    "ico_rivet",
+    "ico_script",
+    "ico_swirl",
+    "let_c",
+    "let_d",
+    "let_s",
+    "let_x",
+    "let_y",
+    "let_z",
+    "tb_add_clamp",
+    "tb_add_fastener",
+    "tb_add_probe",
+    "tb_add_rivet",
+    "tb_add_swirl",
+    "tb_arrange_by_gap",
+    "tb_arrange_by_number",
+    "tb_cam_back",
+    "tb_cam_bot",
+    "tb_cam_front",
+    "tb_cam_iso",
+    "tb_cam_left",
+    "tb_cam_pan",
+    "tb_cam_projection",
+    "tb_cam_right",
+    "tb_cam_rotate",
+    "tb_cam_top",
+    "tb_cam_zoom_fit",
+    "tb_camera",
+    "tb_cameraLoad",
+    "tb_cameraSave",
+    "tb_closeProj",
+    "tb_colors",
+    "tb_copy_element",
+    "tb_copy_pattern",
+    "tb_deform3d",
+    "tb_fastening_info",
+    "tb_gap_arrows",
+    "tb_gap_balls",
+    "tb_gap_binary",
+    "tb_gap_rainbow",
+    "tb_holes",
+    "tb_js",
+    "tb_light",
+    "tb_measure_distance",
+    "tb_mp",
+    "tb_multinet",
+    "tb_new",
+    "tb_no_texture",
+    "tb_open",
+    "tb_point_explore",
+    "tb_pressure_binary",
+    "tb_pressure_rainbow",
+    "tb_question",
+    "tb_redo",
+    "tb_save",
+    "tb_select_fg",
+    "tb_select_sa",
+    "tb_select_si",
+    "tb_select_sq",
+    "tb_select_ss",
+    "tb_select_ua",
+    "tb_select_ui",
+    "tb_select_uq",
+    "tb_select_us",
+    "tb_solid",
+    "tb_test_fasteners_force",
+    "tb_test_fasteners_gap",
+    "tb_toolbars",
+    "tb_undo",
+    "tb_wire",
+}
 
 # Cursors: (name, mark). The hot spot is the top left corner, where the arrow points.
 CURSORS = [("cur_fastener", "F"), ("cur_rivet", "R"), ("cur_drill", "D"), ("cur_clamp", "C"),
@@ -246,7 +342,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     images = {}
     for name, mark, colour in ICONS:
-        if name in PROVIDED_ELSEWHERE:
+        if name in PROVIDED_ELSEWHERE or name in PICTOGRAMS:
             continue
         if name == "rainbow_g":
             images[name] = scale_strip(False)
@@ -274,11 +370,12 @@ def main():
 
     for name, img in images.items():
         write_png(os.path.join(out, name + ".png"), img)
+    listed = set(images) | PICTOGRAMS
     folder = os.path.basename(os.path.normpath(out))
     qrc = os.path.join(os.path.dirname(os.path.normpath(out)), "icons.qrc")
     with open(qrc, "w", newline="\n") as f:
         f.write('<!DOCTYPE RCC>\n<RCC version="1.0">\n    <qresource prefix="/">\n')
-        for name in sorted(images):
+        for name in sorted(listed):
             f.write('        <file alias="%s.png">%s/%s.png</file>\n' % (name, folder, name))
         f.write("    </qresource>\n</RCC>\n")
     print("wrote %d images to %s" % (len(images), out))

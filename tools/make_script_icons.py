@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the icons of the script runner as PNG files: the five run buttons (32 x 32) and the
+"""Writes the icons of the script runner as PNG files: the run and stop buttons (32 x 32) and the
 row markers (16 x 16). Plain shapes, drawn with a 4 x 4 supersample for smooth edges.
 
 Usage: make_script_icons.py [output folder]   (default: resources/script next to this folder)
@@ -78,6 +78,8 @@ ICONS = {
                            (40, 120, 60)),
     # everything from the first row
     'ico_s_run.png': (32, [right_triangle(8, 5, 26, 27)], (30, 150, 50)),
+    # end the running script
+    'ico_s_stop.png': (32, [rect(7, 7, 25, 25)], (200, 40, 40)),
     # the row that runs next
     'ico_current.png': (16, [rect(2, 6, 8, 10), right_triangle(8, 3, 14, 13)], (230, 160, 0)),
     'ico_empty.png': (16, [], (0, 0, 0)),

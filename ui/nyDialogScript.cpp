@@ -4,11 +4,17 @@
 #include "core/nyDialogs.h"
 #include "core/nyResources.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -25,10 +31,58 @@ QIcon icon16(const char* path)
 
 } // namespace
 
+// While rows run, the window keeps processing events: every button of the runner but Stop is
+// off, and Escape anywhere stops the script. The buttons get their states back afterwards, and
+// nothing is touched when the runner went away meanwhile.
+class nyDialogScript::RunningState
+{
+public:
+    explicit RunningState(nyDialogScript* dialog) : m_dialog(dialog)
+    {
+        for (int i = 0; i < kButtons; ++i) {
+            m_wasEnabled[i] = button(i)->isEnabled();
+            button(i)->setEnabled(false);
+        }
+        dialog->m_buttonStop->setEnabled(true);
+        dialog->m_running = true;
+        qApp->installEventFilter(dialog);
+    }
+    ~RunningState()
+    {
+        if (!m_dialog)
+            return;
+        qApp->removeEventFilter(m_dialog);
+        m_dialog->m_running = false;
+        m_dialog->m_buttonStop->setEnabled(false);
+        for (int i = 0; i < kButtons; ++i)
+            button(i)->setEnabled(m_wasEnabled[i]);
+    }
+    RunningState(const RunningState&) = delete;
+    RunningState& operator=(const RunningState&) = delete;
+
+    // False when the runner was deleted while the rows ran.
+    bool alive() const { return !m_dialog.isNull(); }
+
+private:
+    static constexpr int kButtons = 6;
+    QPushButton* button(int i) const
+    {
+        QPushButton* const buttons[kButtons] = {
+            m_dialog->m_buttonOpen,     m_dialog->m_buttonRestart, m_dialog->m_buttonGo,
+            m_dialog->m_buttonStep,     m_dialog->m_buttonContinue, m_dialog->m_buttonRun};
+        return buttons[i];
+    }
+
+    QPointer<nyDialogScript> m_dialog;
+    bool m_wasEnabled[kButtons] = {};
+};
+
 nyDialogScript::nyDialogScript(QWidget* parent) : QDialog(parent)
 {
     nyInitResources();
     setupUi(this);
+    m_currentIcon = icon16(kCurrentIcon);
+    m_emptyIcon = icon16(kEmptyIcon);
     setRunButtons(false, false, false, false, false);
     m_failed = false;
     m_active = false;
@@ -41,6 +95,14 @@ nyDialogScript::nyDialogScript(QWidget* parent) : QDialog(parent)
     connect(m_buttonStep, &QPushButton::pressed, this, &nyDialogScript::onButtonStep);
     connect(m_buttonContinue, &QPushButton::pressed, this, &nyDialogScript::onButtonContinue);
     connect(m_buttonRun, &QPushButton::pressed, this, &nyDialogScript::onButtonRun);
+    connect(m_buttonStop, &QPushButton::pressed, this, &nyDialogScript::onButtonStop);
+    m_buttonStop->setEnabled(false);
+    layoutWidget->installEventFilter(this);
+    // A message longer than the narrow status line shows its beginning, and whole as a tip.
+    connect(m_lineStatus, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_lineStatus->setCursorPosition(0);
+        m_lineStatus->setToolTip(text);
+    });
     connect(m_listScript, &QListWidget::currentRowChanged, this, &nyDialogScript::onListRow);
 }
 
@@ -70,7 +132,7 @@ void nyDialogScript::setRowMarked(int row, bool marked)
     QListWidgetItem* item = m_listScript->item(row);
     if (!item)
         return;
-    item->setIcon(icon16(marked ? kCurrentIcon : kEmptyIcon));
+    item->setIcon(marked ? m_currentIcon : m_emptyIcon);
     item->setData(kMarkedRole, marked);
 }
 
@@ -90,6 +152,8 @@ QString nyDialogScript::evaluateRow(int row) const
 
 void nyDialogScript::onButtonOpen()
 {
+    if (m_running)
+        return;
     // The rows and the list go together: a cancelled or unreadable file leaves no script behind
     // that the run buttons could act on.
     m_listScript->clear();
@@ -110,9 +174,11 @@ void nyDialogScript::onButtonOpen()
     // The script log is 8-bit text; lines may end in CR, LF or CR LF.
     const QString text = QString::fromLatin1(bytes);
     m_lines = text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
+    // One insertion of all rows (the list lays itself out once), every row sharing one icon.
+    m_listScript->addItems(m_lines);
     for (int i = 0; i < m_lines.size(); ++i) {
-        auto* item = new QListWidgetItem(m_lines.at(i), m_listScript);
-        item->setIcon(icon16(i == 0 ? kCurrentIcon : kEmptyIcon));
+        QListWidgetItem* item = m_listScript->item(i);
+        item->setIcon(i == 0 ? m_currentIcon : m_emptyIcon);
         item->setData(kMarkedRole, i == 0);
     }
 
@@ -136,15 +202,22 @@ void nyDialogScript::onButtonOpen()
 
 void nyDialogScript::runLines(int first, int last)
 {
+    if (m_running)
+        return;
     m_failed = false;
     QString message;
     int r = first;
-    for (int i = first; i < last; ++i) {
-        r = i;
-        message = evaluateRow(i);
-        if (!message.isEmpty())
-            break;
-        r = last;
+    {
+        RunningState running(this);
+        for (int i = first; i < last; ++i) {
+            r = i;
+            message = evaluateRow(i);
+            if (!running.alive())
+                return;
+            if (!message.isEmpty())
+                break;
+            r = last;
+        }
     }
 
     if (message.isEmpty()) {
@@ -178,11 +251,17 @@ void nyDialogScript::runLines(int first, int last)
 
 void nyDialogScript::onButtonStep()
 {
-    if (m_currentRow < 0 || m_currentRow >= m_lines.size())
+    if (m_running || m_currentRow < 0 || m_currentRow >= m_lines.size())
         return;
     m_buttonRun->setEnabled(false);
     m_failed = false;
-    const QString message = evaluateRow(m_currentRow);
+    QString message;
+    {
+        RunningState running(this);
+        message = evaluateRow(m_currentRow);
+        if (!running.alive())
+            return;
+    }
     if (message.isEmpty()) {
         m_lineStatus->setText("You can continue debug by line");
         setRowMarked(m_currentRow, false);
@@ -212,7 +291,7 @@ void nyDialogScript::onButtonStep()
 
 void nyDialogScript::onButtonRestart()
 {
-    if (m_lines.isEmpty())
+    if (m_running || m_lines.isEmpty())
         return;
     m_currentRow = 0;
     markCurrentRow();
@@ -247,9 +326,53 @@ void nyDialogScript::onButtonRun()
     runLines(0, m_lines.size());
 }
 
+void nyDialogScript::onButtonStop()
+{
+    if (!m_running)
+        return;
+    if (nyKLDScriptManager* manager = nyKLDScriptManager::instance())
+        manager->stop();
+}
+
+bool nyDialogScript::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == layoutWidget && event->type() == QEvent::Resize)
+        fitRunButtonIcons();
+    if (m_running && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        onButtonStop();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void nyDialogScript::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        onButtonStop();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void nyDialogScript::fitRunButtonIcons()
+{
+    // The buttons share the row; each keeps a frame of about 10 pixels around its icon.
+    QPushButton* const buttons[] = {m_buttonRestart,  m_buttonGo,  m_buttonStep,
+                                    m_buttonContinue, m_buttonRun, m_buttonStop};
+    const int count = int(std::size(buttons));
+    const int spacing = horizontalLayout->spacing();
+    const int perButton = (layoutWidget->width() - spacing * (count - 1)) / count;
+    const int side = std::clamp(perButton - 10, 16, 32);
+    for (QPushButton* button : buttons)
+        button->setIconSize(QSize(side, side));
+}
+
 void nyDialogScript::onListRow(int row)
 {
     m_selectedRow = row;
+    if (m_running)
+        return;
     m_buttonGo->setEnabled(false);
     if (!m_failed && m_active && m_currentRow < row)
         m_buttonGo->setEnabled(true);

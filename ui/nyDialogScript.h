@@ -3,6 +3,7 @@
 #include "ui_nyDialogScript.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QStringList>
 
 // The script runner: loads a script file (typically a script log) as one list row per
@@ -36,8 +37,24 @@ public slots:
     void onButtonContinue();
     void onButtonRun();
     void onListRow(int row);
+    // Ends the running script at its next statement; its row fails with the stop message.
+    void onButtonStop();
+
+    // True while rows run.
+    bool isRunning() const { return m_running; }
+
+protected:
+    // Escape stops a running script wherever the focus is, instead of closing the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The runner lives in the workspace: Escape never hides it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    class RunningState;
+
+    // In a narrow dock the run buttons' icons shrink (down to 16 pixels) so that every button
+    // shows whole; 32 pixels where there is room.
+    void fitRunButtonIcons();
     // The manager's message for one row: empty on success.
     QString evaluateRow(int row) const;
     // Marks m_currentRow and unmarks every other row.
@@ -53,4 +70,7 @@ private:
     int m_selectedRow = -1; // the chosen target of Go; -1 for none
     bool m_failed = false;  // the last run or step failed
     bool m_active = false;  // a script is loaded and has not yet run to its end
+    bool m_running = false; // rows are being evaluated; only Stop acts
+    QIcon m_currentIcon;    // marker of the current row, shared by the rows
+    QIcon m_emptyIcon;
 };

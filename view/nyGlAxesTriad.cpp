@@ -196,12 +196,13 @@ void nyGlAxesTriad::draw(bool shown)
             double x = 0.0, y = 0.0;
             if (!m_letters[k] || !m_camera.projectToWindow(toDouble(tip), corner, x, y))
                 continue;
-            m_letters[k]->m_position[0] = float(x);
-            m_letters[k]->m_position[1] = float(y);
+            // Whole pixels keep the letter sharp. The images are dark letters with a light rim
+            // on transparent ground: blended by their alpha, they read on any background.
+            m_letters[k]->m_position[0] = float(std::lround(x));
+            m_letters[k]->m_position[1] = float(std::lround(y));
             glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-            m_letters[k]->draw();
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            m_letters[k]->draw();
         }
     }
     glViewport(0, 0, w, h);

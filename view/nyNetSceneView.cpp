@@ -15,6 +15,7 @@
 #include "view/nyMarkerBatch.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -82,6 +83,8 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
     static const QRegularExpression lineEnds(QStringLiteral("[\r\n]"));
     static const QRegularExpression blanks(QStringLiteral("[ \t]"));
     int expected = 0;
+    // Polyline of each name, so finding a name costs the same however many were read.
+    QHash<QString, int> polylineOf;
     for (const QString& line : QString::fromLatin1(bytes).split(lineEnds, Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
         if (fields.size() < 2)
@@ -96,13 +99,14 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
         const nyV3d point{fields[1].toFloat(), fields[2].toFloat(), fields[3].toFloat()};
         if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
             return 3;
-        int polyline = m_gridLineNames.indexOf(fields[0]);
-        if (polyline < 0) {
+        auto known = polylineOf.constFind(fields[0]);
+        if (known == polylineOf.constEnd()) {
+            known = polylineOf.insert(fields[0], m_gridLineNames.size());
             m_gridLineNames.append(fields[0]);
             m_gridPoints.append(QVector<nyV3d>());
             m_gridLines.append(QVector<nyGlGeoLine*>());
-            polyline = m_gridLineNames.size() - 1;
         }
+        const int polyline = *known;
         m_gridPoints[polyline].append(point);
     }
     if (expected != m_gridLineNames.size())

@@ -8,6 +8,10 @@
 #include "ui/nyWinDialogArrangeGap.h"
 #include "ui/nyWinDialogArrangeNumber.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,6 +118,41 @@ TEST_F(nyArrangeDialogsTest, DialogsStartFromTheirDocumentedState)
     nyWinDialogArrangeGap inert(nullptr, nullptr);
     inert.m_form.m_buttonArrange->click();
     EXPECT_TRUE(m_calls.isEmpty());
+}
+
+// Texts of labels, check boxes and radio buttons that do not fit their widget, as
+// "name: needed > width; ...".
+std::string clippedTexts(QWidget& dialog)
+{
+    QStringList clipped;
+    dialog.ensurePolished();
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w))
+            continue;
+        w->ensurePolished();
+        if (w->sizeHint().width() > w->width())
+            clipped << QString("%1: %2 > %3")
+                           .arg(w->objectName())
+                           .arg(w->sizeHint().width())
+                           .arg(w->width());
+    }
+    return clipped.join("; ").toStdString();
+}
+
+TEST_F(nyArrangeDialogsTest, NoTextIsClipped)
+{
+    // The desktop's default font (the offscreen platform's own is larger than any desktop's).
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont("Sans Serif", 9));
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{before};
+    open({0.3, 0.3, 0.3});
+    nyWinDialogArrangeNumber number(m_scene.get(), nullptr);
+    EXPECT_EQ(clippedTexts(number), "");
+    nyWinDialogArrangeGap gap(m_scene.get(), nullptr);
+    EXPECT_EQ(clippedTexts(gap), "");
 }
 
 TEST_F(nyArrangeDialogsTest, GapDialogPresetsPerAlgorithm)

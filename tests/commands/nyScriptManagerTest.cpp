@@ -5,6 +5,7 @@
 
 #include <QScriptEngine>
 #include <QScriptValueIterator>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,38 @@ TEST(nyScriptManager, DefinitionsStayForLaterEvaluations)
     // A failure leaves the engine usable for the next row.
     EXPECT_NE(manager.evaluate("missing()", "a.js"), "");
     EXPECT_EQ(manager.evaluate("remembered - 5", "a.js"), "");
+}
+
+// The loop is long but finite: without event processing it would run to its end unstopped.
+const char* const kLongLoop = "var n = 0;\nwhile (n < 3e8) { n = n + 1; }\nvar after = 1;";
+
+TEST(nyScriptManager, RunningScriptProcessesEventsAndStops)
+{
+    nyKLDScriptManager manager;
+    QString nested;
+    bool evaluatingInside = false;
+    QTimer::singleShot(100, [&] {
+        evaluatingInside = manager.isEvaluating();
+        nested = manager.evaluate("var nestedRan = 1;", "nested.js");
+        manager.stop();
+        manager.stop(); // a second request changes nothing
+    });
+    EXPECT_EQ(manager.evaluate(kLongLoop, "loop.js").toStdString(),
+              "Script stopped by the user: file = loop.js");
+    EXPECT_TRUE(evaluatingInside);
+    EXPECT_FALSE(manager.isEvaluating());
+    // A text handed in while another runs is refused, not run inside it.
+    EXPECT_EQ(nested.toStdString(), nyScriptManagerBase::kBusyText.toStdString());
+    EXPECT_FALSE(manager.engine()->globalObject().property("nestedRan").isValid());
+    EXPECT_NE(manager.engine()->globalObject().property("after").toNumber(), 1.0);
+    EXPECT_LT(manager.engine()->globalObject().property("n").toNumber(), 3e8);
+
+    // The stop is not sticky: the engine runs the next text, and stop() without a running
+    // text does nothing.
+    manager.stop();
+    EXPECT_EQ(manager.evaluate("var next = 2;", "loop.js"), "");
+    EXPECT_EQ(manager.engine()->globalObject().property("next").toNumber(), 2.0);
+    EXPECT_EQ(manager.evaluate("OpenNyr()", "loop.js"), "Command arguments count is invalid");
 }
 
 TEST(nyScriptManager, RegistersTheCommandsInOrderAndNothingElse)

@@ -10,12 +10,14 @@
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
+#include "nyRecordingServices.h"
 #include "nyTestProject.h"
 #include "nyWindowTest.h"
 
 #include <QFile>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,51 @@ TEST_F(ScriptReplayWindowTest, RecordedLogReplaysToTheSameFixtures)
     // wrote nothing to it.
     EXPECT_EQ(fileBytes(logPath), fresh);
     EXPECT_EQ(fixtureFile("replayed.dat"), recorded);
+}
+
+} // namespace
+
+namespace {
+
+// A script that would loop for minutes, started from the Script tab: the window keeps repainting and answering,
+// and Escape typed into the window stops the script instead of closing the window.
+TEST_F(ScriptReplayWindowTest, EscapeInTheWindowStopsAnEndlessScript)
+{
+    nyWinMain& w = makeWindow();
+    nyScriptedDialogs& dialogs = scriptDialogs();
+    nyRecordingServices exitRecorder;
+    nyDialogScript* runner = w.workspace()->scriptRunner();
+    ASSERT_NE(runner, nullptr);
+    ASSERT_TRUE(m_dir.write("endless.js", "var spins = 0;\nwhile (spins < 3e8) { spins = spins + 1; }\n"));
+    dialogs.answer(m_dir.file("endless.js"));
+    runner->onButtonOpen();
+    ASSERT_EQ(runner->lines().size(), 2);
+
+    int paintsDuringRun = 0;
+    bool runningWhenEscaped = false;
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, [&] {
+        ++paintsDuringRun;
+        w.view()->repaint();
+    });
+    repaint.start(20);
+    QTimer::singleShot(300, [&] {
+        runningWhenEscaped = runner->isRunning();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    runner->onButtonRun();
+    repaint.stop();
+
+    EXPECT_TRUE(runningWhenEscaped);
+    EXPECT_GE(paintsDuringRun, 3);
+    EXPECT_FALSE(runner->isRunning());
+    EXPECT_EQ(runner->m_lineStatus->text().toStdString(),
+              ("Script stopped by the user: file = " + m_dir.file("endless.js")).toStdString());
+    EXPECT_EQ(runner->currentRow(), 1);
+    // The window was not closed: no close question, no exit.
+    EXPECT_EQ(exitRecorder.m_exitCode, -1);
+    for (const nyScriptedDialogs::Shown& shown : dialogs.m_shown)
+        EXPECT_NE(shown.title, "SIMULATOR");
 }
 
 } // namespace

@@ -312,10 +312,10 @@ TEST_F(GlDrawables, LetterQuadIsTexturedAndPlacedInWindowPixels)
 {
     nyTestDir dir;
     // Left half opaque black (becomes transparent), right half white.
-    QImage letter(4, 4, QImage::Format_RGB32);
+    QImage letter(12, 12, QImage::Format_RGB32);
     letter.fill(Qt::white);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 6; ++x)
             letter.setPixel(x, y, qRgb(0, 0, 0));
     ASSERT_TRUE(letter.save(dir.file("x.png"), "PNG"));
 
@@ -328,9 +328,11 @@ TEST_F(GlDrawables, LetterQuadIsTexturedAndPlacedInWindowPixels)
     ASSERT_TRUE(quad.isTextured());
     EXPECT_EQ(quad.m_texture.m_format, GL_RGBA);
     EXPECT_EQ(quad.m_texture.m_pixels[3], 0); // black became transparent
-    EXPECT_EQ(quad.m_texture.m_pixels[2 * 4 + 3], 255);
+    EXPECT_EQ(quad.m_texture.m_pixels[6 * 4 + 3], 255);
+    // One texel per pixel: the quad is as wide as its image.
+    EXPECT_EQ(quad.m_size, 12.0f);
 
-    // Window pixels x 20..30, y 10..20 from the top: GL rows 44..54.
+    // Window pixels x 20..32, y 10..22 from the top: GL rows 42..54.
     quad.m_position[0] = 20.0f;
     quad.m_position[1] = 10.0f;
     quad.draw();

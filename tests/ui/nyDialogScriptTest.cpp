@@ -5,7 +5,9 @@
 #include "nyTestDir.h"
 
 #include <QScriptEngine>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,80 @@ TEST_F(nyDialogScriptTest, FileWithoutRowsIsFinishedAtOnce)
     m_dialog.onButtonStep();
     m_dialog.onButtonRestart();
     EXPECT_EQ(buttons().toStdString(), "-----");
+}
+
+// A row that loops far longer than the tests wait: it ends only when stopped.
+const QByteArray kEndlessRows =
+    "var n = 0;\nwhile (n < 3e8) { n = n + 1; }\nvar after = 1;\n";
+
+TEST_F(nyDialogScriptTest, StopEndsAnEndlessRow)
+{
+    open(kEndlessRows, "endless.js");
+    QString whileRunning;
+    QTimer::singleShot(100, [&] {
+        // Only Stop acts while the row runs.
+        whileRunning = buttons() + (m_dialog.m_buttonOpen->isEnabled() ? "O" : "-")
+                       + (m_dialog.m_buttonStop->isEnabled() ? "X" : "-");
+        press(m_dialog.m_buttonStop);
+    });
+    press(m_dialog.m_buttonRun);
+    EXPECT_EQ(whileRunning.toStdString(), "------X");
+    EXPECT_EQ(status(), "Script stopped by the user: file = " + m_dir.file("endless.js"));
+    // The narrow status line shows the message's beginning; the tip holds all of it.
+    EXPECT_EQ(m_dialog.m_lineStatus->cursorPosition(), 0);
+    EXPECT_EQ(m_dialog.m_lineStatus->toolTip(), status());
+    EXPECT_EQ(markedRows(), QList<int>{1});
+    EXPECT_EQ(buttons().toStdString(), "R----"); // failed at the stopped row
+    EXPECT_TRUE(m_dialog.m_buttonOpen->isEnabled());
+    EXPECT_FALSE(m_dialog.m_buttonStop->isEnabled());
+    EXPECT_FALSE(m_dialog.isRunning());
+    EXPECT_LT(variable("n"), 3e8);
+    EXPECT_NE(variable("after"), 1.0); // the row after the stopped one never ran
+
+    // Restart and a run without the loop work as before.
+    press(m_dialog.m_buttonRestart);
+    press(m_dialog.m_buttonStep);
+    EXPECT_EQ(status().toStdString(), "You can continue debug by line");
+}
+
+TEST_F(nyDialogScriptTest, EscapeAnywhereStopsAStepAndKeepsTheRunner)
+{
+    open(kEndlessRows, "endless.js");
+    press(m_dialog.m_buttonStep);
+    ASSERT_EQ(markedRows(), QList<int>{1});
+    // Escape typed into another window of the program reaches the runner.
+    QWidget elsewhere;
+    elsewhere.show();
+    QTimer::singleShot(100, [&] { QTest::keyClick(&elsewhere, Qt::Key_Escape); });
+    press(m_dialog.m_buttonStep);
+    EXPECT_TRUE(status().startsWith("Script stopped by the user")) << status().toStdString();
+    EXPECT_EQ(markedRows(), QList<int>{1});
+    EXPECT_EQ(buttons().toStdString(), "R----");
+    // Escape never hides the runner, running or not.
+    QTest::keyClick(m_dialog.m_listScript, Qt::Key_Escape);
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_EQ(status().toStdString().rfind("Script stopped by the user", 0), 0u);
+}
+
+TEST_F(nyDialogScriptTest, EveryButtonShowsWholeInANarrowDock)
+{
+    QPushButton* const buttons[] = {m_dialog.m_buttonOpen,  m_dialog.m_buttonRestart,
+                                    m_dialog.m_buttonGo,    m_dialog.m_buttonStep,
+                                    m_dialog.m_buttonContinue, m_dialog.m_buttonRun,
+                                    m_dialog.m_buttonStop};
+    for (const int width : {348, 250, 200}) {
+        m_dialog.resize(width, 516);
+        QApplication::processEvents();
+        for (QPushButton* b : buttons) {
+            const QRect inDialog(b->mapTo(&m_dialog, QPoint(0, 0)), b->size());
+            EXPECT_LE(inDialog.right(), m_dialog.width() - 1) << width << " " << b->toolTip().toStdString();
+            EXPECT_GE(b->width(), b->iconSize().width() + 8) << width << " " << b->toolTip().toStdString();
+        }
+        // The icons keep their full size where there is room.
+        if (width == 348)
+            EXPECT_EQ(m_dialog.m_buttonRun->iconSize(), QSize(32, 32));
+        EXPECT_GE(m_dialog.m_buttonRun->iconSize().width(), 16);
+    }
 }
 
 TEST(nyDialogScript, RowsFailWithoutAManager)

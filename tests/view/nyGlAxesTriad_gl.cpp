@@ -2,6 +2,7 @@
 #include "scene/nyGlCone.h"
 #include "scene/nyGlLine.h"
 #include "scene/nyGlPie.h"
+#include "scene/nyGlQuad2d.h"
 #include "scene/nyGlSphere.h"
 #include "scene/nyGlStl.h"
 #include "scene/nyNetScene.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -204,4 +206,27 @@ TEST_F(GlAxesTriad, DiscDragTurnsTheViewAboutTheDiscAxis)
     EXPECT_GT(std::fabs(view->camera().up().x), 1e-3);
     release(onDisc + QPoint(15, -15));
     EXPECT_EQ(triad().dragMode(), 0);
+}
+
+TEST_F(GlAxesTriad, LettersAreDrawnAtTheirImageSizeAndReadOnTheDefaultBackground)
+{
+    view->setBackgroundColor(QColor(200, 200, 255));
+    const QImage frame = view->grabFrame();
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(triad().letter(k), nullptr);
+        // One texel per pixel.
+        EXPECT_EQ(triad().letter(k)->m_size, 16.0f) << k;
+        // The letter's box starts where the point 0.6 s along the axis projects: dark ink with
+        // a light rim, neither of which the arrows, discs or background have.
+        const QPoint corner = triadPixel(0.6f * triad().size() * nyGlAxesTriad::axis(k));
+        int ink = 0, rim = 0;
+        for (int y = corner.y(); y < corner.y() + 16; ++y)
+            for (int x = corner.x(); x < corner.x() + 16; ++x) {
+                const QColor c(frame.pixel(x, y));
+                ink += std::max({c.red(), c.green(), c.blue()}) < 80;
+                rim += std::min({c.red(), c.green(), c.blue()}) > 235;
+            }
+        EXPECT_GE(ink, 15) << "letter " << k;
+        EXPECT_GE(rim, 10) << "letter " << k;
+    }
 }
