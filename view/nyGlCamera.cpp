@@ -497,9 +497,7 @@ bool nyGlCamera::hasUsableFrame() const
     const auto finiteMatrix = [](const nyMatrix4Double& m) {
         return std::all_of(m.m, m.m + 16, [](double e) { return std::isfinite(e); });
     };
-    const auto unit = [](const nyV3dDouble& p) {
-        return std::fabs(length(p) - 1.0) <= 1e-6;
-    };
+    const auto unit = [](const nyV3dDouble& p) { return std::fabs(length(p) - 1.0) <= 1e-6; };
     if (!finite(m_eye) || !finite(m_target) || !std::isfinite(m_eyeDistance) ||
         !std::isfinite(perspectiveDistance()))
         return false;

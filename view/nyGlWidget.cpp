@@ -1,6 +1,5 @@
 #include "view/nyGlWidget.h"
 
-#include "view/nyImageFile.h"
 #include "scene/nyGlLine2d.h"
 #include "scene/nyNetScene.h"
 #include "view/nyGlAxesTriad.h"

@@ -6,8 +6,7 @@
 #include <QImage>
 #include <QImageWriter>
 
-bool writeImageAtomically(const QImage& image, const QString& path, const char* format,
-                          int quality)
+bool writeImageAtomically(const QImage& image, const QString& path, const char* format, int quality)
 {
     if (image.isNull())
         return false;

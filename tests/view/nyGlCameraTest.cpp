@@ -422,7 +422,8 @@ TEST(GlCameraFile, RefusesShortAndNonFiniteRecords)
 
     // Finite numbers whose frame is not: huge coordinates overflow in eye - target or in the
     // perspective diagonal; a zero up, or the eye on the target, gives no axes.
-    const auto makeRecord = [](std::initializer_list<double> frame, bool perspective, double width) {
+    const auto makeRecord = [](std::initializer_list<double> frame, bool perspective,
+                               double width) {
         QByteArray r;
         for (double v : frame)
             nyTestBytes::putDouble(r, v);

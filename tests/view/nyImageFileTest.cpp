@@ -2,8 +2,8 @@
 // (a small file size limit in a child process) and with formats they cannot write: each
 // reports the failure and an older image of that name keeps its bytes.
 
-#include "view/nyGlWidget.h"
 #include "view/nyImageFile.h"
+#include "view/nyGlWidget.h"
 
 #include "nyChildProcess.h"
 #include "nyTestDir.h"
@@ -35,7 +35,7 @@ QImage picture()
 struct Writer
 {
     const char* name;
-    const char* file; // in the test folder, which is the current folder
+    const char* file;   // in the test folder, which is the current folder
     const char* readAs; // the format the written file must read back in
     std::function<bool(const QString& target, const QImage& image)> write;
 };
