@@ -124,7 +124,9 @@ void nyWinMain::keyPressEvent(QKeyEvent* event)
 
     switch (event->key()) {
     case Qt::Key_S:
-        m_view->saveShot();
+        if (!m_view->saveShot())
+            nyDialogs::critical(this, "Error",
+                                "Cannot write " + QDir::current().filePath("shot.png"));
         break;
     case Qt::Key_W:
         m_view->m_solid = !m_view->m_solid;
@@ -305,7 +307,8 @@ void nyWinMain::onActionSaveScreenshot()
     nyNetScene* scene = m_view->scene();
     if (!scene)
         return;
-    scene->saveScreenshot(m_dataPath, QString());
+    if (!scene->saveScreenshot(m_dataPath, QString()))
+        nyDialogs::critical(this, "Error", "Cannot write the screenshot");
 }
 
 void nyWinMain::onActionSaveListOfScreenshots()

@@ -5,6 +5,7 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "commands/nyScriptLiteral.h"
 #include "commands/nyScriptManager.h"
 #include "core/nyAppSettings.h"
 #include "core/nyDialogs.h"
@@ -199,7 +200,9 @@ int nyWinMain::startScriptLog(const QString& path)
     const QString current = QDir::currentPath() + "/";
     if (logged.startsWith(current))
         logged = logged.mid(current.size());
-    const int written = m_scriptLog.append("OpenNyr(\"" + logged + "\");");
+    // A folder name may hold quotes or backslashes: the path goes in as a literal, so that
+    // replaying the log opens this project and runs nothing else.
+    const int written = m_scriptLog.append("OpenNyr(" + scriptStringLiteral(logged) + ");");
     if (written != 0) {
         nyDialogs::critical(this, "Error writing script log", "Cannot write string in log");
         return written;
@@ -389,6 +392,8 @@ void nyWinMain::dropProject(bool keepScene)
         delete scene;
     }
     m_toolBar->onCloseProject();
+    // The title names an open project only.
+    setWindowTitle("NYRO Simulator");
     m_view->m_triadShown = false;
     m_view->m_triadInteractive = false;
     m_work->clearTrees();

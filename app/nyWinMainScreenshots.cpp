@@ -35,6 +35,7 @@ void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
         return;
 
     // 5.
+    int unwritten = 0; // screenshots that could not be written, told once at the end
     for (int pass = 0; pass < setCount; ++pass) {
         if (pass >= 1) {
             installSlavesListLine(setLines, pass - 1, this);
@@ -52,7 +53,8 @@ void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
             else if (m_multinet)
                 m_multinet->solveAllNets();
             // The grab draws the scene into the picture.
-            saveScreenshot(folder, QFileInfo(files.value(member)).fileName());
+            if (!saveScreenshot(folder, QFileInfo(files.value(member)).fileName()))
+                ++unwritten;
             reportProgress(2, int(256u * unsigned(member + 1) / unsigned(files.size())));
             return false;
         };
@@ -66,4 +68,8 @@ void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
     // 6.
     setInitialGapField(saved);
     setNeedsComputation(true, false);
+    if (unwritten > 0)
+        nyDialogs::critical(nyAppServices::instance().mainWindow(), QStringLiteral("Error"),
+                            QStringLiteral("Cannot write %1 screenshots under ").arg(unwritten) +
+                                folder + QStringLiteral("/screenshots/"));
 }

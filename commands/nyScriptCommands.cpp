@@ -128,7 +128,7 @@ QScriptValue scriptAddClampProbe(QScriptContext* c, QScriptEngine*)
     term->partIndices = parts;
     scene->addTerm(term.get());
     nyUndoSteps::refresh(kStageFastenerProbeTrees);
-    nyUndoSteps::repaint();
+    nyUndoSteps::repaintWithView();
     return answer(SCRIPT_OK);
 }
 
@@ -221,7 +221,7 @@ QScriptValue scriptDeleteFFE(QScriptContext* c, QScriptEngine*)
     if (position != -1)
         scene->removeStageFixture(position, false);
     nyUndoSteps::refresh(kStageFastenerProbeTrees);
-    nyUndoSteps::repaint();
+    nyUndoSteps::repaintWithView();
     return answer(SCRIPT_OK);
 }
 

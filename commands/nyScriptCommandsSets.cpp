@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -187,7 +188,7 @@ QScriptValue scriptDeleteAllFixtures(QScriptContext* c, QScriptEngine*)
     for (int i = scene->stageFixtureCount() - 1; i >= 0; --i)
         scene->removeStageFixture(i, false);
     nyUndoSteps::refresh(kFastenerStageProbeTrees);
-    nyUndoSteps::repaint();
+    nyUndoSteps::repaintWithView();
     return answer(SCRIPT_OK);
 }
 
@@ -213,7 +214,7 @@ QScriptValue scriptRestoreAllFixtures(QScriptContext* c, QScriptEngine*)
             scene->addTerm(term);
     }
     nyUndoSteps::refresh(kStageFastenerProbeTrees);
-    nyUndoSteps::repaint();
+    nyUndoSteps::repaintWithView();
     return answer(SCRIPT_OK);
 }
 
@@ -250,7 +251,8 @@ void resizeHole(nyNetScene* scene, nyHoleTerm* h, float size)
 // The fixture at a stage position takes every field of term; a fixture of another kind is
 // first replaced by one of the term's kind, so that a fixture's class always matches its type
 // code. A hole has no place in the stage: such a term changes nothing. keepIndex keeps the
-// fixture's own index field. False when nothing changed.
+// fixture's own index field. The colour is not part of a term's text, so the fixture keeps the
+// one it had, as the edit that wrote the line did. False when nothing changed.
 bool copyIntoStageFixture(nyNetScene* scene, int position, const nyThroughConnectionTerm* term,
                           bool keepIndex)
 {
@@ -258,11 +260,16 @@ bool copyIntoStageFixture(nyNetScene* scene, int position, const nyThroughConnec
     if (!target || !term || term->type == FIXTURE_HOLE || !isTermType(term->type))
         return false;
     const int index = target->index;
+    const auto* oldFixture = dynamic_cast<const nyFixtureTerm*>(target);
+    const std::optional<quint32> color =
+        oldFixture ? std::optional<quint32>(oldFixture->color) : std::nullopt;
     if (target->type != term->type)
         target = nyUndoSteps::replaceWithKind(scene, position, term->type);
     target->copyFrom(term);
     if (keepIndex)
         target->index = index;
+    if (auto* fixture = dynamic_cast<nyFixtureTerm*>(target); fixture && color)
+        fixture->color = *color;
     return true;
 }
 
@@ -423,7 +430,7 @@ QScriptValue modifyFixtureCommand(QScriptContext* c, bool keepIndex)
     if (copyIntoStageFixture(scene, position, description.get(), keepIndex))
         nyUndoSteps::attach(scene);
     nyUndoSteps::refresh(kHoleFastenerProbeTrees);
-    nyUndoSteps::repaint();
+    nyUndoSteps::repaintWithView();
     return answer(SCRIPT_OK);
 }
 

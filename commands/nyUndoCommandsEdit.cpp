@@ -72,6 +72,15 @@ void rebuildHoleGlyphs(nyNetScene* scene)
         scene->buildHoleGlyphs(scene->m_glyphSize);
 }
 
+// Whether the scene's hole list holds the term, by address only (the term may be freed).
+bool holdsHole(const nyNetScene* scene, const nyThroughConnectionTerm* term)
+{
+    for (const nyHoleTerm* h : scene->m_holes)
+        if (h == term)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // --- nyCommandDelFixture ---
@@ -90,11 +99,11 @@ void nyCommandDelFixture::redo()
         return;
     nyNetScene* scene = nyUndoWindow::instance().scene();
     // The line is written from the live term only while it is still the scene's: a term the
-    // scene no longer holds may be gone, and its copy reads the same.
+    // scene no longer holds may be gone, and its copy reads the same. Only pointers are
+    // compared here: the term may have been freed.
     const bool live = scene && m_live &&
                       (scene->stageFixtureIndex(m_live) >= 0 ||
-                       (m_live->type == FIXTURE_HOLE &&
-                        scene->holeIndex(static_cast<const nyHoleTerm*>(m_live)) >= 0));
+                       (m_copy->type == FIXTURE_HOLE && holdsHole(scene, m_live)));
     log("DeleteFixture", {quotedFixtureTypeName(m_copy->type),
                           writeConnectionTermText(live ? m_live : m_copy.get(), "Fixture", true)});
     if (!scene)
@@ -109,6 +118,10 @@ void nyCommandDelFixture::redo()
             m_removed = scene->removeEqualFixture(m_live);
         }
     }
+    // A removed term is freed, and its address may come back for another term (a fastener a
+    // script installs into the same hole): only a successful undo names a live term again.
+    if (m_removed)
+        m_live = nullptr;
     attach(scene);
     markPending(scene);
     refresh(kAllTrees);

@@ -121,6 +121,12 @@ void repaint()
     nyAppServices::instance().repaintNow();
 }
 
+void repaintWithView()
+{
+    repaint();
+    nyUndoWindow::instance().redrawView();
+}
+
 void log(const QString& name, const QStringList& arguments)
 {
     nyUndoWindow::instance().appendScriptLine(name + "(" + arguments.join(", ") + ");");

@@ -58,6 +58,9 @@ void refresh(const QStringList& trees);
 nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind);
 // Repaints the main window at once.
 void repaint();
+// Repaints the main window, then redraws the 3-D view: the view's GL surface is not part of
+// the window's repaint, so a change the view shows needs both.
+void repaintWithView();
 // Appends name(arguments joined by ", "); to the script log.
 void log(const QString& name, const QStringList& arguments);
 // A name argument: the name as a script string literal.

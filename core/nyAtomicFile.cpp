@@ -177,3 +177,36 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     file.write(bytes);
     return file.commit();
 }
+
+bool copyFileAtomically(const QString& source, const QString& target)
+{
+    const QFileInfo from(source);
+    if (!from.isFile())
+        return false;
+    const QFileInfo to(target);
+    if (to.exists() && to.canonicalFilePath() == from.canonicalFilePath())
+        return true;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    nyAtomicFile out(target);
+    if (!out.open())
+        return false;
+    // In pieces: matrix files run to hundreds of megabytes.
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(piece.data(), kPiece);
+        if (n < 0) {
+            out.cancelWriting();
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out.write(piece.constData(), n) != n) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    return out.commit();
+}

@@ -60,3 +60,9 @@ private:
 
 // Replaces path by bytes through nyAtomicFile; false, the old file unchanged, on any failure.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Replaces target by a copy of source through nyAtomicFile, so that an older target is
+// replaced whole or not at all. True when the copy is in place, also when source and target are
+// one file; false, target unchanged, when source cannot be read as a regular file or the copy
+// cannot be written.
+bool copyFileAtomically(const QString& source, const QString& target);

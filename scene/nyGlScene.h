@@ -141,8 +141,10 @@ public:
     void placeValueLabels();
     // Saves what the view shows, with the result legend and the shown value labels painted on
     // top, under folder + "/screenshots/": asks for the name without a gap file name, else
-    // names it after the gap file. Nothing when the dialog is cancelled.
-    void saveScreenshot(const QString& folder, const QString& gapFileName);
+    // names it after the gap file. Nothing when the dialog is cancelled. False when the image
+    // could not be written (an older file of that name is then unchanged); true when it was,
+    // or when the dialog was cancelled.
+    bool saveScreenshot(const QString& folder, const QString& gapFileName);
 
     // Side files of the project.
 

@@ -502,12 +502,14 @@ public:
     // could not be written (currentFileName names the file).
     int saveProject(const QString& path, int mode);
     // Copies the coordinate grid, net structures, initial gaps, rigidity, relative-mode,
-    // flexibility, monitor, gravity and fictitious-fixation files into folder (ending in "/");
-    // a copy that fails (missing source, existing target) is skipped.
-    void copyNetFiles(const QString& folder) const;
+    // flexibility, monitor, gravity and fictitious-fixation files into folder (ending in "/"),
+    // each replacing an older file of its name whole; a missing source is passed over. The
+    // first target that could not be written, or empty when all were.
+    QString copyNetFiles(const QString& folder) const;
     // Copies each part's mesh file (and its ".lef" twin when the part has edge lines) into
-    // folder and points the part at the copy; an existing target is kept.
-    void copyPartFiles(const QString& folder);
+    // folder, replacing an older file of its name, and points the part at the copy. The first
+    // target that could not be written, or empty.
+    QString copyPartFiles(const QString& folder);
 
     // Model.
 

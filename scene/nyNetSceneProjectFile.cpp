@@ -62,6 +62,19 @@ float toFloat(const QString& token)
     return ok ? value : 0.0f;
 }
 
+// Whether text other than blanks and tabs follows the last line end (CR or LF) of bytes.
+bool endsInsideALine(const QByteArray& bytes)
+{
+    for (int i = bytes.size() - 1; i >= 0; --i) {
+        const char c = bytes[i];
+        if (c == '\n' || c == '\r')
+            return false;
+        if (c != ' ' && c != '\t')
+            return true;
+    }
+    return false;
+}
+
 // Reads the token stream of one project file into a scene. Every step answers false after
 // recording the result code (and reporting it where the format says so); nothing reads past
 // the last token.
@@ -563,7 +576,9 @@ int nyNetScene::readProjectFile(const QString& path)
         setLastFailedFileName(path);
         return READ_CANNOT_OPEN;
     }
-    if (read == nyTextRead::ZeroByte) {
+    // The writer ends every line, the last one too: text after the last line end is a file cut
+    // short, whose missing keys (the stages, the links) a later save would lose for good.
+    if (read == nyTextRead::ZeroByte || endsInsideALine(bytes)) {
         ProjectFileReader damaged(*this, path, QStringList());
         damaged.formatError();
         return damaged.result();

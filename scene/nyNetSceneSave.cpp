@@ -2,10 +2,12 @@
 // project, with its part and net files, into another folder under a new name.
 
 #include "core/nyAppLog.h"
+#include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
 #include "scene/nyNetScene.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -31,11 +33,23 @@ void logFailure(const char* message)
     nyAppLog::appendLine(QString::fromLatin1(message) + QStringLiteral("\r\n"));
 }
 
-// Copies source into folder under its own file name. A missing source or an existing target
-// makes the copy fail, which is ignored: a file already there stays as it was.
-void copyInto(const QString& source, const QString& folder)
+// Copies source to target, replacing an older file of that name whole (a stale mesh or
+// matrix left there would give the copy the wrong geometry). A source that is not there is
+// passed over, as the project may list files it does not need. False, with target noted in
+// failed when it is the first, when the copy could not be written.
+bool copyTo(const QString& source, const QString& target, QString& failed)
 {
-    QFile::copy(source, folder + fileNameOf(source));
+    if (!QFileInfo(source).isFile() || copyFileAtomically(source, target))
+        return true;
+    if (failed.isEmpty())
+        failed = target;
+    return false;
+}
+
+// copyTo under the source's own file name in folder.
+bool copyInto(const QString& source, const QString& folder, QString& failed)
+{
+    return copyTo(source, folder + fileNameOf(source), failed);
 }
 
 } // namespace
@@ -58,8 +72,12 @@ int nyNetScene::saveProject(const QString& path, int mode)
     QStringList names;
     if (mode == SAVE_AS) {
         names = sideFileNames(path);
-        copyNetFiles(folder);
-        copyPartFiles(folder);
+        const QString netCopy = copyNetFiles(folder);
+        const QString partCopy = copyPartFiles(folder);
+        if (!netCopy.isEmpty() || !partCopy.isEmpty()) {
+            logFailure("An error occurred during copying part and net files");
+            noteFailure(netCopy.isEmpty() ? partCopy : netCopy);
+        }
         if (!saveInitialGapFiles(folder, names[0])) {
             logFailure("An error occurred during writing gap fields for all nets");
             noteFailure(folder);
@@ -124,48 +142,52 @@ int nyNetScene::saveProject(const QString& path, int mode)
     return r != 0 ? r : CANNOT_CREATE_FILE;
 }
 
-void nyNetScene::copyNetFiles(const QString& folder) const
+QString nyNetScene::copyNetFiles(const QString& folder) const
 {
     const nyProjectDescription& p = m_project;
-    copyInto(p.coordinateGrid, folder);
+    QString failed;
+    copyInto(p.coordinateGrid, folder, failed);
     for (int i = 0; i < p.calcNetStructures.size(); ++i) {
-        copyInto(p.calcNetStructures[i], folder);
+        copyInto(p.calcNetStructures[i], folder, failed);
         if (i < p.initialGaps.size())
-            copyInto(p.initialGaps[i], folder);
+            copyInto(p.initialGaps[i], folder, failed);
     }
     for (const QString& file : p.rigidityMatrices)
-        copyInto(file, folder);
+        copyInto(file, folder, failed);
     for (const QString& file : p.rigidityMatrices3D)
-        copyInto(file, folder);
+        copyInto(file, folder, failed);
     if (!p.absoluteDisplacement)
         for (const QString& file : p.relativeMatrices)
-            copyInto(file, folder);
+            copyInto(file, folder, failed);
     for (const QString& file : p.netFlexMatrices)
-        copyInto(file, folder);
+        copyInto(file, folder, failed);
     for (const QString& file : p.monitorMatrices)
-        copyInto(file, folder);
+        copyInto(file, folder, failed);
     // The copy's project file names these too; without them the copy would open without its
     // gravity loads or fixations.
     for (const QString& file : p.gravityMatrices)
-        copyInto(file, folder);
+        copyInto(file, folder, failed);
     if (!p.fictitiousFixations.isEmpty())
-        copyInto(p.fictitiousFixations, folder);
+        copyInto(p.fictitiousFixations, folder, failed);
+    return failed;
 }
 
-void nyNetScene::copyPartFiles(const QString& folder)
+QString nyNetScene::copyPartFiles(const QString& folder)
 {
+    QString failed;
     for (int i = 0; i < m_project.partCount; ++i) {
         const QString source = m_project.partFiles[i];
         const QString target = folder + fileNameOf(source);
-        QFile::copy(source, target);
+        copyTo(source, target, failed);
         if (i < m_groups.size() && m_groups[i]->m_kind == GROUP_PART &&
             m_groups[i]->m_hasEdgeLines) {
             QString edgeSource = source;
             QString edgeTarget = target;
             edgeSource.replace(QLatin1String(".stl"), QLatin1String(".lef"), Qt::CaseSensitive);
             edgeTarget.replace(QLatin1String(".stl"), QLatin1String(".lef"), Qt::CaseSensitive);
-            QFile::copy(edgeSource, edgeTarget);
+            copyTo(edgeSource, edgeTarget, failed);
         }
         m_project.partFiles[i] = target;
     }
+    return failed;
 }

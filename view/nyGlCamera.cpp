@@ -473,12 +473,41 @@ bool nyGlCamera::load(QIODevice* device)
             return false;
     if (!std::isfinite(lens) || !std::isfinite(width) || !std::isfinite(height))
         return false;
-    m_perspective = at[72] != 0;
-    m_lens = lens;
-    m_viewWidth = width;
-    m_viewHeight = height;
-    lookAt({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]});
+    // Finite numbers can still make a frame that is not (1e308 overflows in eye - target), or
+    // no frame at all (a zero up, the eye on the target): the record is tried on a copy and
+    // taken only when it gives a usable one.
+    nyGlCamera loaded = *this;
+    loaded.m_perspective = at[72] != 0;
+    loaded.m_lens = lens;
+    loaded.m_viewWidth = width;
+    loaded.m_viewHeight = height;
+    loaded.lookAt({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]});
+    if (!loaded.hasUsableFrame())
+        return false;
+    loaded.m_dirty = true; // as lookAt left it: the check built the caches
+    *this = loaded;
     return true;
+}
+
+bool nyGlCamera::hasUsableFrame() const
+{
+    const auto finite = [](const nyV3dDouble& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    const auto finiteMatrix = [](const nyMatrix4Double& m) {
+        return std::all_of(m.m, m.m + 16, [](double e) { return std::isfinite(e); });
+    };
+    const auto unit = [](const nyV3dDouble& p) { return std::fabs(length(p) - 1.0) <= 1e-6; };
+    if (!finite(m_eye) || !finite(m_target) || !std::isfinite(m_eyeDistance) ||
+        !std::isfinite(perspectiveDistance()))
+        return false;
+    if (!unit(m_up) || !unit(m_right) || !unit(m_back))
+        return false;
+    nyMatrix4Double toWorld, view, projection;
+    cameraToWorldMatrix(toWorld);
+    viewMatrix(view);
+    projectionMatrix(projection);
+    return finiteMatrix(toWorld) && finiteMatrix(view) && finiteMatrix(projection);
 }
 
 void nyGlCamera::setSceneBox(const nyBoundingBox& box)

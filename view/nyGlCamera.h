@@ -82,8 +82,11 @@ public:
     // height, little-endian). False when the device takes fewer bytes.
     bool save(QIODevice* device) const;
     // Reads a camera record and looks at the read eye, target and up. False, camera unchanged,
-    // when fewer than 97 bytes remain or a number is not finite.
+    // when fewer than 97 bytes remain, a number is not finite, or they give no usable frame.
     bool load(QIODevice* device);
+    // Whether right, up and back are unit axes and the eye, the target, the eye distance, the
+    // perspective distance and the three matrices hold only finite numbers.
+    bool hasUsableFrame() const;
     // Size of the camera record in bytes.
     static constexpr int FILE_RECORD_SIZE = 97;
 

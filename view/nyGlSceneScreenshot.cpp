@@ -5,6 +5,7 @@
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "view/nyGlWidget.h"
+#include "view/nyImageFile.h"
 #include "view/nyValueLabelText.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ void paintLabel(QPainter& painter, const QLabel* label, int pointSize)
 
 } // namespace
 
-void nyGlScene::saveScreenshot(const QString& folder, const QString& gapFileName)
+bool nyGlScene::saveScreenshot(const QString& folder, const QString& gapFileName)
 {
     const QString screenshots = folder + QStringLiteral("/screenshots/");
     QDir().mkpath(screenshots);
@@ -45,12 +46,12 @@ void nyGlScene::saveScreenshot(const QString& folder, const QString& gapFileName
                                           screenshots + QStringLiteral("/") + name,
                                           QStringLiteral("Png Files (*.png);;All Files (*)"));
         if (path.isEmpty())
-            return;
+            return true;
     } else {
         path = screenshots + name;
     }
     if (!m_view)
-        return;
+        return false;
 
     if (window)
         window->setCursor(Qt::WaitCursor);
@@ -77,8 +78,10 @@ void nyGlScene::saveScreenshot(const QString& folder, const QString& gapFileName
             for (const QPointer<QLabel>& label : qAsConst(m_monitorLabels))
                 paintLabel(painter, label, pointSize);
     }
-    // A failed write is not reported: the user sees no file.
-    image.save(path, screenshotFormat(path), 100);
+    // Through the atomic helper: a failed write keeps an older image of that name whole, and
+    // the caller hears of it.
+    const bool written = writeImageAtomically(image, path, screenshotFormat(path), 100);
     if (window)
         window->unsetCursor();
+    return written;
 }

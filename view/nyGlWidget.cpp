@@ -3,6 +3,7 @@
 #include "scene/nyGlLine2d.h"
 #include "scene/nyNetScene.h"
 #include "view/nyGlAxesTriad.h"
+#include "view/nyImageFile.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -279,7 +280,13 @@ QImage nyGlWidget::grabFrame()
 
 bool nyGlWidget::saveShot()
 {
-    return grabFrame().save("shot.png", "PNG");
+    return writeShot(grabFrame());
+}
+
+bool nyGlWidget::writeShot(const QImage& frame)
+{
+    // Through the atomic helper: a full disk keeps the last good shot and reports failure.
+    return writeImageAtomically(frame, QStringLiteral("shot.png"), "PNG");
 }
 
 void nyGlWidget::initializeGL()

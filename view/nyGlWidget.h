@@ -80,8 +80,10 @@ public:
     // Ends overlay drawing: pops the attributes and both matrices, enables the depth test.
     void endOverlay2d();
     // Saves the frame (no alpha) as "shot.png" in the current folder; false when it cannot be
-    // written.
+    // written, the old shot then unchanged.
     bool saveShot();
+    // Writes frame as "shot.png" in the current folder, as saveShot does after its grab.
+    static bool writeShot(const QImage& frame);
     // The frame as the view shows it, without alpha.
     QImage grabFrame();
 

@@ -93,8 +93,20 @@ TEST_F(WindowKeysTest, KeysWithoutAProject)
 
     // S saves the frame as "shot.png" in the current folder.
     QFile::remove(m_dir.file("shot.png"));
+    dialogs.m_shown.clear();
     QTest::keyClick(&w, Qt::Key_S, Qt::ShiftModifier);
     EXPECT_TRUE(QFile::exists(m_dir.file("shot.png")));
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    // A shot that cannot be written is told, not passed over.
+    ASSERT_TRUE(QFile::remove(m_dir.file("shot.png")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("shot.png"));
+    QTest::keyClick(&w, Qt::Key_S);
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].kind, "critical");
+    EXPECT_EQ(dialogs.m_shown[0].title, "Error");
+    EXPECT_EQ(dialogs.m_shown[0].text, "Cannot write " + m_dir.file("shot.png"));
+    dialogs.m_shown.clear();
+    ASSERT_TRUE(QDir(m_dir.path()).rmdir("shot.png"));
 
     // The project rows and the marker rows do nothing without a project; no dialog opens.
     for (const Qt::Key key : {Qt::Key_H, Qt::Key_J, Qt::Key_1, Qt::Key_0, Qt::Key_5, Qt::Key_6,
@@ -539,4 +551,13 @@ TEST_F(WindowKeysTest, SaveScreenshotAsksInTheDataFolderAndWritesTheImage)
     QImage image(target);
     EXPECT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), w.view()->size());
+
+    // A path that cannot be written: the user is told.
+    dialogs.m_shown.clear();
+    dialogs.answer(m_dir.file("missing/view.png"));
+    w.onActionSaveScreenshot();
+    ASSERT_EQ(dialogs.m_shown.size(), 2);
+    EXPECT_EQ(dialogs.m_shown[1].kind, "critical");
+    EXPECT_EQ(dialogs.m_shown[1].title, "Error");
+    EXPECT_EQ(dialogs.m_shown[1].text, "Cannot write the screenshot");
 }

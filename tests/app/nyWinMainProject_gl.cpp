@@ -366,6 +366,10 @@ TEST_F(ProjectWindowTest, TheLogOpensTheProjectRelativeToTheWorkingFolderOnlyIns
         {m_dir.file("work2/a.nyr"), "OpenNyr(\"" + m_dir.file("work2/a.nyr") + "\");"},
         // Letter case counts.
         {m_dir.file("WORK/a.nyr"), "OpenNyr(\"" + m_dir.file("WORK/a.nyr") + "\");"},
+        // Quotes and backslashes in a folder name stay inside the one literal.
+        {m_dir.file("work/q\");DeleteAllFixtures();(\"/a.nyr"),
+         "OpenNyr(\"q\\\");DeleteAllFixtures();(\\\"/a.nyr\");"},
+        {m_dir.file("work/b\\s/a.nyr"), "OpenNyr(\"b\\\\s/a.nyr\");"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(w().startScriptLog(c.project), 0);
@@ -589,8 +593,8 @@ TEST_F(ProjectWindowTest, ClosingTheProjectLeavesNoSceneNoActionsAndNoUndoableCo
     // The commands of the closed project can no longer be undone or redone.
     EXPECT_EQ(w().undoStack()->count(), 0);
     EXPECT_FALSE(w().getHorToolBar()->action("Undo")->isEnabled());
-    // Title and folders stay.
-    EXPECT_EQ(w().windowTitle(), "NYRO Simulator: lapjoint.nyr");
+    // The title no longer names the closed project; the folders stay.
+    EXPECT_EQ(w().windowTitle(), "NYRO Simulator");
     EXPECT_EQ(w().dataPath(), m_dir.file("one"));
 }
 
@@ -605,6 +609,7 @@ TEST_F(ProjectWindowTest, AFailedOpenAfterAProjectLeavesTheWindowAsClosingDoes)
     nyScriptedDialogs dialogs;
     w().onActionOpenProject(m_dir.file("missing.nyr"));
     EXPECT_EQ(scene(), nullptr);
+    EXPECT_EQ(w().windowTitle(), "NYRO Simulator");
     EXPECT_FALSE(w().getHorToolBar()->action("Fastening library")->isEnabled());
     EXPECT_FALSE(w().getHorToolBar()->resultTypeCombo()->isEnabled());
     EXPECT_FALSE(w().view()->m_triadShown);
@@ -619,9 +624,11 @@ TEST_F(ProjectWindowTest, AFailedOpenAfterAProjectLeavesTheWindowAsClosingDoes)
     w().undoStack()->push(new QUndoCommand("change"));
     ASSERT_TRUE(m_dir.write("blocked", "a file, not a folder"));
     w().setTempPath(m_dir.file("blocked"));
+    ASSERT_EQ(w().windowTitle(), "NYRO Simulator: lapjoint.nyr");
     w().onActionOpenProject(sample("two"));
     ASSERT_NE(scene(), nullptr);
     EXPECT_EQ(scene()->projectPath(), QString());
+    EXPECT_EQ(w().windowTitle(), "NYRO Simulator");
     EXPECT_EQ(w().scriptManager()->m_scene.data(), scene());
     EXPECT_FALSE(w().getHorToolBar()->action("Fastening library")->isEnabled());
     // (The rainbow texture that follows every open calculates on that scene, and the probe

@@ -238,9 +238,9 @@ TEST_F(nyScriptCommandTest, AddClampProbeAddsANumberedTermToTheManagersScene)
     EXPECT_EQ(clamp->forces[1].z, 0.0f);
     EXPECT_EQ(clamp->result, 3.4e38f);
     EXPECT_EQ(clamp->thickness, 0.0f);
-    QStringList steps = m_services.m_calls.filter(QRegularExpression("^(tree|repaint)"));
+    QStringList steps = m_services.m_calls.filter(QRegularExpression("^(tree|repaint|updateGL)"));
     EXPECT_EQ(steps, QStringList({"tree fillStageTree", "tree fillFastenerTree",
-                                  "tree fillProbeTree", "repaint"}));
+                                  "tree fillProbeTree", "repaint", "updateGL"}));
 
     // A probe with an empty part list pierces no part.
     EXPECT_EQ(run("AddClampProbe('FIXTURE_PROBE', 0, 'Normal(0, 0, 1)', 'Points()', "
@@ -281,9 +281,9 @@ TEST_F(nyScriptCommandTest, DeletingSingleFixturesByPosition)
     EXPECT_EQ(fixtureCount(), 2);
     EXPECT_EQ(holeFixture(1), nullptr);
     EXPECT_EQ(holeFixture(2), fixture(1));
-    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint)")),
+    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint|updateGL)")),
               QStringList({"tree fillStageTree", "tree fillFastenerTree", "tree fillProbeTree",
-                           "repaint"}));
+                           "repaint", "updateGL"}));
     m_services.m_calls.clear();
     EXPECT_EQ(run("DeleteClampProbe(0)"), SCRIPT_OK);
     EXPECT_EQ(fixtureCount(), 1);

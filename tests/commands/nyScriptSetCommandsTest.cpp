@@ -261,9 +261,9 @@ TEST_F(nyScriptSetTest, DeleteAllAndRestoreAllFixtures)
     EXPECT_EQ(fixtureCount(), 0);
     for (const nyHoleTerm* h : m_scene->m_holes)
         EXPECT_EQ(h->installedFixture, nullptr);
-    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint)")),
+    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint|updateGL)")),
               QStringList({"tree fillFastenerTree", "tree fillStageTree", "tree fillProbeTree",
-                           "repaint"}));
+                           "repaint", "updateGL"}));
 
     m_services.m_calls.clear();
     EXPECT_EQ(run("RestoreAllFixtures(" + arguments + ")"), SCRIPT_OK);
@@ -271,9 +271,9 @@ TEST_F(nyScriptSetTest, DeleteAllAndRestoreAllFixtures)
     EXPECT_EQ(forces(), QVector<float>({100, 101, -1}));
     EXPECT_EQ(holeFixture(2), fixture(1));
     EXPECT_EQ(m_scene->stageFixture(2)->type, FIXTURE_PROBE);
-    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint)")),
+    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint|updateGL)")),
               QStringList({"tree fillStageTree", "tree fillFastenerTree", "tree fillProbeTree",
-                           "repaint"}));
+                           "repaint", "updateGL"}));
 }
 
 TEST_F(nyScriptSetTest, ModifyFixtureSetAppliesTheMaskedFields)
@@ -403,16 +403,21 @@ TEST_F(nyScriptSetTest, ModifyKeepsThePositionAndRollbackTakesIt)
     description.index = 9;
     description.forceN = 55.0f;
     const QString text = writeFixtureTermText(&description, "Fixture", true);
+    // The term text carries no colour: the replayed edit keeps the fastener's own.
+    const quint32 color = 0xff123456u;
+    fixture(2)->color = color;
 
     m_services.m_calls.clear();
     EXPECT_EQ(run("ModifyFixture(2, 'FIXTURE_FASTENER', " + text + ")"), SCRIPT_OK);
     EXPECT_EQ(fixture(2)->forceN, 55.0f);
     EXPECT_EQ(fixture(2)->index, 2);
-    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint|calcState)")),
-              QStringList(
-                  {"tree fillHoleTree", "tree fillFastenerTree", "tree fillProbeTree", "repaint"}));
+    EXPECT_EQ(fixture(2)->color, color);
+    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint|updateGL|calcState)")),
+              QStringList({"tree fillHoleTree", "tree fillFastenerTree", "tree fillProbeTree",
+                           "repaint", "updateGL"}));
     EXPECT_EQ(run("RollbackFixture(2, 'FIXTURE_FASTENER', " + text + ")"), SCRIPT_OK);
     EXPECT_EQ(fixture(2)->index, 9);
+    EXPECT_EQ(fixture(2)->color, color);
 
     // A description naming another hole moves the fixture there, and the holes follow.
     description.holeIndex = 3;

@@ -446,6 +446,31 @@ TEST_F(nyUndoEditTest, DeleteFixtureAndPutItBack)
     EXPECT_EQ(m_scene->m_holes[1]->installedFixture, nullptr);
 }
 
+// A hole filled outside the undo stack (a script, a fastening file) keeps undo from putting
+// the deleted fastener back; the redo after it touches neither the freed fastener nor the
+// newcomer.
+TEST_F(nyUndoEditTest, RedoAfterAFailedPutBackLeavesTheNewcomerAlone)
+{
+    ASSERT_TRUE(open(holes(3), {0, 1, 2}));
+    distinguishForces();
+    std::unique_ptr<nyThroughConnectionTerm> prototype(m_scene->stageFixture(0)->clone());
+    m_stack.push(new nyCommandDelFixture(m_scene->stageFixture(1)));
+    ASSERT_EQ(fixtureCount(), 2);
+
+    ASSERT_TRUE(m_scene->installFixture(prototype.get(), 1));
+    nyThroughConnectionTerm* newcomer = m_scene->m_holes[1]->installedFixture;
+    ASSERT_NE(newcomer, nullptr);
+    m_stack.undo();
+    EXPECT_EQ(fixtureCount(), 3);
+    EXPECT_EQ(m_scene->m_holes[1]->installedFixture, newcomer);
+
+    m_stack.redo();
+    EXPECT_EQ(fixtureCount(), 3);
+    EXPECT_EQ(m_scene->m_holes[1]->installedFixture, newcomer);
+    EXPECT_EQ(fixture(2)->forceN, 100.0f);
+    EXPECT_TRUE(lastLine().startsWith("DeleteFixture(\"FIXTURE_FASTENER\", \"Fixture("));
+}
+
 TEST_F(nyUndoEditTest, DeleteHoleFixtureAppendsItNumbered)
 {
     ASSERT_TRUE(open(holes(3)));

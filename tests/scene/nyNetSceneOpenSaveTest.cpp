@@ -573,20 +573,42 @@ TEST_F(OpenSaveTest, SaveAsWritesACopyThatOpensToTheSameModel)
     EXPECT_EQ(modelSummary(reopened), original);
 }
 
-TEST_F(OpenSaveTest, SaveAsKeepsATargetThatExistsAndPointsThePartAtIt)
+TEST_F(OpenSaveTest, SaveAsReplacesStaleFilesOfTheSameNameInTheFolder)
 {
     ASSERT_EQ(open(writeProject(m_dir)), 0);
+    const int triangles = m_scene->m_partMeshes[1]->m_triangleCount;
+    ASSERT_NE(triangles, 2);
+    const QByteArray frame = m_dir.read("Frame.stl");
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
-    const QByteArray theirs =
+    // Files of another project left in the folder under the names the copy uses.
+    const QByteArray stale =
         binaryStl({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-    ASSERT_TRUE(m_dir.write("copy/Frame.stl", theirs));
+    ASSERT_TRUE(m_dir.write("copy/Frame.stl", stale));
+    ASSERT_TRUE(m_dir.write("copy/Skin.lef", "stale edge lines"));
+    const QString net = QFileInfo(m_scene->m_project.calcNetStructures.value(0)).fileName();
+    ASSERT_FALSE(net.isEmpty());
+    ASSERT_TRUE(m_dir.write("copy/" + net, "a stale net"));
+
     EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), 0);
-    EXPECT_EQ(m_dir.read("copy/Frame.stl"), theirs);
+    EXPECT_EQ(m_dir.read("copy/Frame.stl"), frame);
+    EXPECT_EQ(m_dir.read("copy/Skin.lef"), m_dir.read("Skin.lef"));
+    EXPECT_EQ(m_dir.read("copy/" + net), m_dir.read(net));
     EXPECT_EQ(m_scene->m_project.partFiles[1], m_dir.file("copy/Frame.stl"));
 
     nyNetScene reopened(nullptr);
     ASSERT_EQ(reopened.openProject(m_dir.file("copy/plane.nyr")), 0);
-    EXPECT_EQ(reopened.m_partMeshes[1]->m_triangleCount, 2);
+    EXPECT_EQ(reopened.m_partMeshes[1]->m_triangleCount, triangles);
+}
+
+TEST_F(OpenSaveTest, SaveAsIntoTheProjectsOwnFolderLeavesItsFilesAsTheyAre)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    const QByteArray frame = m_dir.read("Frame.stl");
+    EXPECT_EQ(m_scene->saveProject(m_dir.file("again.nyr"), 1), 0);
+    EXPECT_EQ(m_dir.read("Frame.stl"), frame);
+    nyNetScene reopened(nullptr);
+    EXPECT_EQ(reopened.openProject(m_dir.file("again.nyr")), 0);
 }
 
 TEST_F(OpenSaveTest, SaveRewritesTheOpenProjectAndNamesMissingSideFiles)
@@ -736,6 +758,8 @@ TEST_F(OpenSaveTest, SaveAsCountsEveryFileItCouldNotWrite)
         {"b_initgap0.dat", "copy/", "An error occurred during writing gap fields for all nets"},
         // Save As has no log line for the library; the failure still counts.
         {"fixlib.dat", "copy/fixlib.dat", ""},
+        // A part or net file that cannot be copied over what is there.
+        {"Frame.stl", "copy/Frame.stl", "An error occurred during copying part and net files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blocked);

@@ -21,8 +21,15 @@ class ProjectFileTest : public ::testing::Test
 protected:
     ProjectFileTest() { m_services.m_mainWindow = &m_window; }
 
-    // Writes text as name in the folder and reads it into a fresh scene; the read's result.
+    // Writes text as name in the folder, with a line end after it as every written project
+    // file has, and reads it into a fresh scene; the read's result.
     int read(const QByteArray& text, const QString& name = "wing.nyr")
+    {
+        const bool ended = text.endsWith('\n') || text.endsWith('\r');
+        return readAsIs(ended ? text : text + "\r\n", name);
+    }
+    // The same with the bytes of text only.
+    int readAsIs(const QByteArray& text, const QString& name = "wing.nyr")
     {
         EXPECT_TRUE(m_dir.write(name, text));
         m_scene = std::make_unique<nyNetScene>(nullptr);
@@ -419,6 +426,33 @@ TEST_F(ProjectFileTest, EachFailureGivesItsCodeAndReport)
             EXPECT_EQ(boxes(), QStringList{"critical: Error log: " + errorCodeText(129)});
         else
             EXPECT_TRUE(boxes().isEmpty());
+    }
+}
+
+TEST_F(ProjectFileTest, AFileCutShortInsideALineIsAFormatError)
+{
+    // Cut inside the links key, inside its value and inside the last line: without the refusal
+    // the project would open without its stages, and the next save would write them away.
+    const int links = kTwoParts.indexOf("FastenerHoleLinks");
+    const int tolerance = kTwoParts.indexOf("QuadTolerance");
+    for (const int end : {links + 8, links + 25, tolerance + 18, int(kTwoParts.size()) - 2}) {
+        SCOPED_TRACE(kTwoParts.mid(end - 10, 10).constData());
+        currentFileName = "untouched";
+        m_dialogs.m_shown.clear();
+        EXPECT_EQ(readAsIs(kTwoParts.left(end)), 4);
+        EXPECT_EQ(currentFileName, m_dir.file("wing.nyr"));
+        EXPECT_EQ(boxes(), QStringList{"critical: Error log: " + errorCodeText(129)});
+    }
+    // Cut at a line end, the file holds whole keys only and reads; blanks after the last line
+    // end, or a lone CR or LF as the end, are no cut.
+    const int stages = kTwoParts.indexOf("OperationStages");
+    EXPECT_EQ(readAsIs(kTwoParts.left(stages)), 0);
+    EXPECT_EQ(m_scene->m_project.operationStages, QString());
+    for (const QByteArray& ending : {QByteArray("\r\n \t"), QByteArray("\n"), QByteArray("\r")}) {
+        QByteArray text = kTwoParts;
+        text.chop(2);
+        EXPECT_EQ(readAsIs(text + ending), 0);
+        EXPECT_EQ(m_scene->m_project.operationStages, m_dir.file("wing_stages.bin"));
     }
 }
 

@@ -420,7 +420,35 @@ TEST(GlCameraFile, RefusesShortAndNonFiniteRecords)
     nyTestBytes::putDouble(nanLens, NaN);
     nanLens += bytes.mid(81);
 
-    for (const QByteArray& record : {bytes.left(96), bytes.left(30), QByteArray(), nanLens}) {
+    // Finite numbers whose frame is not: huge coordinates overflow in eye - target or in the
+    // perspective diagonal; a zero up, or the eye on the target, gives no axes.
+    const auto makeRecord = [](std::initializer_list<double> frame, bool perspective,
+                               double width) {
+        QByteArray r;
+        for (double v : frame)
+            nyTestBytes::putDouble(r, v);
+        r.append(char(perspective ? 1 : 0));
+        for (double v : {50.0, width, 1.0})
+            nyTestBytes::putDouble(r, v);
+        return r;
+    };
+    const QByteArray farApart = makeRecord({1e308, 0, 0, -1e308, 0, 0, 0, 1, 0}, false, 1.0);
+    const QByteArray hugeEye = makeRecord({1e308, 1e308, 1e308, 0, 0, 0, 0, 1, 0}, false, 1.0);
+    const QByteArray zeroUp = makeRecord({0, 0, 5, 0, 0, 0, 0, 0, 0}, false, 1.0);
+    const QByteArray onTarget = makeRecord({1, 2, 3, 1, 2, 3, 0, 1, 0}, false, 1.0);
+    const QByteArray hugeView = makeRecord({0, 0, 5, 0, 0, 0, 0, 1, 0}, true, 1e308);
+    // The same layout with sensible numbers loads.
+    {
+        nyGlCamera camera;
+        QByteArray data = makeRecord({0, 0, 5, 0, 0, 0, 0, 1, 0}, true, 2.0);
+        QBuffer in(&data);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(camera.load(&in));
+        EXPECT_EQ(camera.eye(), (nyV3dDouble{0.0, 0.0, 5.0}));
+    }
+
+    for (const QByteArray& record : {bytes.left(96), bytes.left(30), QByteArray(), nanLens,
+                                     farApart, hugeEye, zeroUp, onTarget, hugeView}) {
         nyGlCamera camera;
         QByteArray data = record;
         QBuffer in(&data);
