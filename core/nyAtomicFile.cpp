@@ -24,7 +24,14 @@ QByteArray temporaryName(const QByteArray& target, int attempt)
            QByteArray::number(attempt);
 }
 
+std::atomic<bool> s_syncToDisk{true};
+
 } // namespace
+
+void nyAtomicFile::setSyncToDisk(bool sync)
+{
+    s_syncToDisk = sync;
+}
 
 nyAtomicFile::nyAtomicFile(const QString& path, QObject* parent) : QIODevice(parent), m_path(path)
 {
@@ -80,7 +87,7 @@ bool nyAtomicFile::commit()
         discard();
         return false;
     }
-    bool ok = !m_failed && flushBuffer() && ::fsync(m_fd) == 0;
+    bool ok = !m_failed && flushBuffer() && (!s_syncToDisk || ::fsync(m_fd) == 0);
     // close() reports the errors of file systems that write back only then.
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
@@ -90,7 +97,9 @@ bool nyAtomicFile::commit()
         // The rename itself reaches the disk with the folder; a failure here loses nothing
         // that the old file held, so it is not reported.
         const QByteArray folder = m_target.left(m_target.lastIndexOf('/') + 1);
-        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = s_syncToDisk
+                            ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                            : -1;
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);

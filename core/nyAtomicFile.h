@@ -34,6 +34,12 @@ public:
     // Discards the temporary file.
     void close() override;
 
+    // Whether commit() forces the new file and its folder to the disk before it reports
+    // success (the default). Turning it off for the whole process keeps every other guarantee
+    // (writes checked, old file kept on failure, atomic rename) but not the one against a power
+    // cut: for test runs, which write thousands of throwaway files.
+    static void setSyncToDisk(bool sync);
+
     // The path given to the constructor.
     QString fileName() const { return m_path; }
     bool isSequential() const override { return true; }

@@ -8,4 +8,4 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake qtbase5-dev qtscript5-dev libqt5opengl5-dev libqcustomplot-dev \
     libgl-dev libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
-    fonts-liberation libopenblas-openmp-dev libopenblas-dev >/dev/null
+    fonts-liberation libopenblas-openmp-dev libopenblas-dev mold >/dev/null

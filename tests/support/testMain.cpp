@@ -1,3 +1,5 @@
+#include "core/nyAtomicFile.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -20,6 +22,9 @@ int main(int argc, char** argv)
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // The test files are thrown away: forcing each to the disk only makes the run wait on it.
+    nyAtomicFile::setSyncToDisk(false);
 
     // Settings never touch the user's own store.
     QTemporaryDir configDir;
