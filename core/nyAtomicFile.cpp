@@ -80,13 +80,14 @@ bool nyAtomicFile::commit()
         discard();
         return false;
     }
-    bool ok = !m_failed && flushBuffer() && ::fsync(m_fd) == 0;
+    bool ok = !m_failed && flushBuffer() && (!m_sync || ::fsync(m_fd) == 0);
     // close() reports the errors of file systems that write back only then.
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
     ok = ok && ::rename(m_temp.constData(), m_target.constData()) == 0;
-    if (ok) {
+    if (ok)
         m_temp.clear();
+    if (ok && m_sync) {
         // The rename itself reaches the disk with the folder; a failure here loses nothing
         // that the old file held, so it is not reported.
         const QByteArray folder = m_target.left(m_target.lastIndexOf('/') + 1);
@@ -169,11 +170,13 @@ void nyAtomicFile::discard()
         QIODevice::close();
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, nyFileSync sync)
 {
     nyAtomicFile file(path);
     if (!file.open())
         return false;
+    if (sync == nyFileSync::Deferred)
+        file.skipSyncToDisk();
     file.write(bytes);
     return file.commit();
 }
