@@ -1,4 +1,5 @@
 #include "app/nyWinMain.h"
+#include "core/nyOpenMpWaiting.h"
 #include "core/nyResources.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 
 int main(int argc, char** argv)
 {
+    // Spinning OpenMP threads on a busy machine make a solve take seconds instead of a tenth.
+    nyUsePassiveOpenMpWaiting(argv);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Ostrel");
     QCoreApplication::setOrganizationDomain("ostrel.example");

@@ -8,7 +8,11 @@
 // about the same cost as one solve (copies each initial gap into the current gap, then spins),
 // which shows what the evaluation itself scales to when members may run in parallel.
 //
-// Usage: bench_arrange [--small] [--repeat N]
+// With one thread every member of a cloud is solved on the model by the Calculate path; a row
+// gives such a member's time against the solver's own time inside it.
+//
+// Usage: bench_arrange [--small] [--repeat N] [--serial-only]
+// (--serial-only: only the warm Calculate and the one-thread evaluations with the solvers)
 
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyCloudEvaluation.h"
@@ -24,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -87,15 +92,19 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     nySampleLayout layout;
     int repeat = 3;
+    bool serialOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--small") == 0) {
             nySmallSample(layout);
         } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
             repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--serial-only") == 0) {
+            serialOnly = true;
         }
     }
 
     nyBenchData data(layout);
+    const QString logPath = data.filePath("bench.log");
     const QString path = writeSampleProject(data.sampleFolder(), layout);
     std::unique_ptr<nyNetScene> scene = nyOpenBenchSample(path, 2);
     if (!scene)
@@ -107,8 +116,9 @@ int main(int argc, char** argv)
     if (task.candidates.isEmpty())
         return 1;
     std::printf("Sample lap joint: %d x %d net nodes per part, %d candidate holes; median of %d; "
-                "load average at start: see below\n\n",
-                layout.columns, layout.rows, int(task.candidates.size()), repeat);
+                "load average at start: %s\n\n",
+                layout.columns, layout.rows, int(task.candidates.size()), repeat,
+                nyLoadAverage().constData());
     std::printf("| step | time (s) | note |\n|---|---|---|\n");
 
     // 1. One trial against one warm Calculate.
@@ -161,12 +171,29 @@ int main(int argc, char** argv)
             const int files = arrangeGapCloudFiles(cloud).size();
             double one = 0.0;
             for (int threads : {1, 2, 4}) {
+                if (serialOnly && (threads != 1 || pass != 0))
+                    continue;
                 nyCloudEvaluation::setThreadCount(threads);
                 float gap = 0.0f;
+                const qint64 logFrom = QFileInfo(logPath).size();
                 const double seconds =
                     medianSeconds(repeat, [&] { scene->maxGapOverGapCloud(cloud, gap); });
                 if (threads == 1)
                     one = seconds;
+                if (threads == 1 && pass == 0) {
+                    // A serial member against the solve inside it (the solver's own time).
+                    const std::vector<double> solves = nySolverSecondsInLog(logPath, logFrom);
+                    double solving = 0.0;
+                    for (double t : solves)
+                        solving += t;
+                    const double member = seconds / files;
+                    const double solve = solving / std::max<size_t>(solves.size(), 1);
+                    row(QString("serial cloud member, %1 files, solvers").arg(files), member,
+                        QString("solve %1 s (mean of %2 solves); member / solve %3")
+                            .arg(solve, 0, 'f', 4)
+                            .arg(solves.size())
+                            .arg(member / std::max(solve, 1e-9), 0, 'f', 2));
+                }
                 row(QString("cloud evaluation, %1 files, %2 thread(s), %3")
                         .arg(files)
                         .arg(threads)
@@ -179,6 +206,10 @@ int main(int argc, char** argv)
         }
     }
     nyMultinet::setSolveHook(nullptr);
+    if (serialOnly) {
+        std::printf("\nLoad average at the end: %s\n", nyLoadAverage().constData());
+        return 0;
+    }
 
     // 3. and 4. start from a stage without fasteners, so that five holes are free to choose.
     const auto emptyHoles = [&scene] {
@@ -247,5 +278,6 @@ int main(int argc, char** argv)
                 .arg(holeList(placed))
                 .arg(mode()));
     }
+    std::printf("\nLoad average at the end: %s\n", nyLoadAverage().constData());
     return 0;
 }

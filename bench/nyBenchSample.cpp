@@ -3,12 +3,45 @@
 #include "core/nyAppLog.h"
 #include "scene/nyNetScene.h"
 
+#include <QFile>
+
+#include <cctype>
 #include <cstdio>
 
 void nyBenchPlatform()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QByteArray nyLoadAverage()
+{
+    QFile file("/proc/loadavg");
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    return fields.size() >= 3 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : "unknown";
+}
+
+std::vector<double> nySolverSecondsInLog(const QString& logPath, qint64 from)
+{
+    std::vector<double> times;
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+        return times;
+    const QByteArray text = file.readAll();
+    for (int at = text.indexOf("time:"); at >= 0; at = text.indexOf("time:", at + 5)) {
+        const QByteArray rest = text.mid(at + 5, 40).trimmed();
+        int end = 0;
+        while (end < rest.size() &&
+               (std::isdigit(static_cast<unsigned char>(rest[end])) || rest[end] == '.'))
+            ++end;
+        bool ok = false;
+        const double seconds = rest.left(end).toDouble(&ok);
+        if (ok)
+            times.push_back(seconds);
+    }
+    return times;
 }
 
 void nySmallSample(nySampleLayout& layout)

@@ -11,11 +11,19 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 class nyNetScene;
 
 // Qt's platform off screen when there is no display; call before the QApplication is made.
 void nyBenchPlatform();
+
+// The machine's load averages over 1, 5 and 15 minutes as "a b c", for the record of a run.
+QByteArray nyLoadAverage();
+
+// The solver's own times, in order, from the time field of the summary lines the drivers
+// appended to the log ("... time: 0.123 s ...") after its first `from` bytes.
+std::vector<double> nySolverSecondsInLog(const QString& logPath, qint64 from = 0);
 
 // The sample of --small: 30 x 6 net nodes per part, a shorter end margin, a hole every fifth
 // column.

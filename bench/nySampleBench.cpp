@@ -17,13 +17,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <omp.h>
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,27 +77,6 @@ double primalFactorSeconds(nyNetScene& scene, int& order)
     return best;
 }
 
-// The solver's own time of the last solve, from the time field of the last summary line the
-// drivers appended to the log ("... time: 0.123 s ..."); negative when there is none.
-double lastSolverSeconds(const QString& logPath)
-{
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1.0;
-    const QByteArray text = file.readAll();
-    const int at = text.lastIndexOf("time:");
-    if (at < 0)
-        return -1.0;
-    const QByteArray rest = text.mid(at + 5, 40).trimmed();
-    int end = 0;
-    while (end < rest.size() &&
-           (std::isdigit(static_cast<unsigned char>(rest[end])) || rest[end] == '.'))
-        ++end;
-    bool ok = false;
-    const double seconds = rest.left(end).toDouble(&ok);
-    return ok ? seconds : -1.0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,8 +105,9 @@ int main(int argc, char** argv)
     nyQuietDialogs& dialogs = data.m_dialogs;
 
     std::printf("Sample lap joint: %d x %d net nodes per part, %d unknowns; OpenMP threads: "
-                "%d\n\n",
-                layout.columns, layout.rows, 2 * layout.columns * layout.rows, threads);
+                "%d; load average at start: %s\n\n",
+                layout.columns, layout.rows, 2 * layout.columns * layout.rows, threads,
+                nyLoadAverage().constData());
     std::printf("| step | time (s) | peak memory (MiB) | note |\n|---|---|---|---|\n");
 
     QElapsedTimer timer;
@@ -193,7 +171,8 @@ int main(int argc, char** argv)
             if (factorSeconds > 0.0)
                 text += (text.isEmpty() ? "" : "; ") +
                         QByteArray::number(seconds / factorSeconds, 'f', 1) + " factorisations";
-            const double solver = lastSolverSeconds(data.filePath("bench.log"));
+            const std::vector<double> solves = nySolverSecondsInLog(data.filePath("bench.log"));
+            const double solver = solves.empty() ? -1.0 : solves.back();
             if (solver >= 0.0)
                 text += "; solver " + QByteArray::number(solver, 'f', 3) + " s (" +
                         QByteArray::number(solver / std::max(factorSeconds, 1e-9), 'f', 1) +
@@ -201,5 +180,6 @@ int main(int argc, char** argv)
             row(m.name, seconds, text.constData());
         }
     }
+    std::printf("\nLoad average at the end: %s\n", nyLoadAverage().constData());
     return 0;
 }

@@ -87,19 +87,19 @@ bool nyAtomicFile::commit()
         discard();
         return false;
     }
-    bool ok = !m_failed && flushBuffer() && (!s_syncToDisk || ::fsync(m_fd) == 0);
+    const bool sync = m_sync && s_syncToDisk;
+    bool ok = !m_failed && flushBuffer() && (!sync || ::fsync(m_fd) == 0);
     // close() reports the errors of file systems that write back only then.
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
     ok = ok && ::rename(m_temp.constData(), m_target.constData()) == 0;
-    if (ok) {
+    if (ok)
         m_temp.clear();
+    if (ok && sync) {
         // The rename itself reaches the disk with the folder; a failure here loses nothing
         // that the old file held, so it is not reported.
         const QByteArray folder = m_target.left(m_target.lastIndexOf('/') + 1);
-        const int dir = s_syncToDisk
-                            ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                            : -1;
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);
@@ -178,11 +178,13 @@ void nyAtomicFile::discard()
         QIODevice::close();
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, nyFileSync sync)
 {
     nyAtomicFile file(path);
     if (!file.open())
         return false;
+    if (sync == nyFileSync::Deferred)
+        file.skipSyncToDisk();
     file.write(bytes);
     return file.commit();
 }

@@ -31,6 +31,10 @@ public:
     // Makes the coming commit() fail, so that a writer that found its own data bad keeps the
     // old file.
     void cancelWriting();
+    // Leaves out the sync to disk of the file and its folder at commit(): for caches that are
+    // rewritten often and whose readers refuse a damaged file, so that a crash costs only a
+    // rebuild. The rename still happens only after every write and the close succeeded.
+    void skipSyncToDisk() { m_sync = false; }
     // Discards the temporary file.
     void close() override;
 
@@ -62,10 +66,16 @@ private:
     QByteArray m_buffer; // bytes not yet written to the descriptor
     int m_fd = -1;
     bool m_failed = false;
+    bool m_sync = true;
 };
 
+// How a replaced file reaches the disk: synced before it is renamed into place, or left to the
+// system's write-back (caches; see nyAtomicFile::skipSyncToDisk).
+enum class nyFileSync { ToDisk, Deferred };
+
 // Replaces path by bytes through nyAtomicFile; false, the old file unchanged, on any failure.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+bool writeFileAtomically(const QString& path, const QByteArray& bytes,
+                         nyFileSync sync = nyFileSync::ToDisk);
 
 // Replaces target by a copy of source through nyAtomicFile, so that an older target is
 // replaced whole or not at all. True when the copy is in place, also when source and target are

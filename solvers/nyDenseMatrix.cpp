@@ -73,21 +73,23 @@ nyDenseMatrix nyDenseMatrix::packed(int n)
     return m;
 }
 
-bool nyDenseMatrix::save(const QString& path) const
+bool nyDenseMatrix::save(const QString& path, nyFileSync sync) const
 {
-    return write(path, cols);
+    return write(path, cols, sync);
 }
 
-bool nyDenseMatrix::savePacked(const QString& path) const
+bool nyDenseMatrix::savePacked(const QString& path, nyFileSync sync) const
 {
-    return write(path, -1);
+    return write(path, -1, sync);
 }
 
-bool nyDenseMatrix::write(const QString& path, int32_t colsField) const
+bool nyDenseMatrix::write(const QString& path, int32_t colsField, nyFileSync sync) const
 {
     nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    if (sync == nyFileSync::Deferred)
+        file.skipSyncToDisk();
     char header[8];
     putInt32(header, rows);
     putInt32(header + 4, colsField);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/nyAtomicFile.h"
 #include "solvers/nyLargePageAllocator.h"
 
 #include <QString>
@@ -38,10 +39,11 @@ public:
     const double* row(int i) const { return data.data() + size_t(i) * size_t(cols); }
 
     // Writes the full-matrix file with rows and cols. The old file is replaced only once the
-    // new one is complete. False when the file cannot be written.
-    bool save(const QString& path) const;
+    // new one is complete (synced to disk first unless sync says otherwise). False when the
+    // file cannot be written.
+    bool save(const QString& path, nyFileSync sync = nyFileSync::ToDisk) const;
     // Writes the same layout with -1 in place of cols (a packed factor).
-    bool savePacked(const QString& path) const;
+    bool savePacked(const QString& path, nyFileSync sync = nyFileSync::ToDisk) const;
     // Fills the already sized data from a file of this layout. The file is refused (false,
     // data unchanged) when it cannot be opened, when its header does not describe exactly the
     // values this matrix holds (rows equal, and cols equal for a full file or data holding
@@ -54,5 +56,5 @@ public:
     nyMatrixStore data;
 
 private:
-    bool write(const QString& path, int32_t colsField) const;
+    bool write(const QString& path, int32_t colsField, nyFileSync sync) const;
 };

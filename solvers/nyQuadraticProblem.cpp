@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -83,17 +84,6 @@ double getLeDouble(const char* p)
     double v;
     std::memcpy(&v, &u, 8);
     return v;
-}
-
-// Writes the whole file through a temporary file renamed into place.
-bool writeWhole(const QString& path, const QByteArray& bytes)
-{
-    nyAtomicFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
 }
 
 bool readWhole(const QString& path, QByteArray* bytes)
@@ -285,36 +275,47 @@ bool nyQuadraticProblem::saveCurrentState(const QString& cholName, const QString
         m_currentCholPath = cholName;
     if (!icholName.isEmpty())
         m_currentIcholPath = icholName;
+    // A factor the problem does not hold or has no file for is left out.
     bool ok = true;
     if (m_ichol && !m_currentIcholPath.isEmpty())
-        ok = m_ichol->save(m_currentIcholPath) && ok;
+        ok = m_ichol->save(m_currentIcholPath, nyFileSync::Deferred) && ok;
     if (m_chol && !m_currentCholPath.isEmpty())
-        ok = m_chol->savePacked(m_currentCholPath) && ok;
+        ok = m_chol->savePacked(m_currentCholPath, nyFileSync::Deferred) && ok;
 
+    // The index and value names are kept only once their files were written.
     const QString indexPath = indexName.isEmpty() ? m_activeIndexPath : indexName;
-    if (indexPath.isEmpty())
-        return false;
-    const int k = int(m_activeIndices.size());
-    QByteArray indexBytes;
-    putLe32(indexBytes, k);
-    for (int index : m_activeIndices)
-        putLe32(indexBytes, index);
-    if (!writeWhole(indexPath, indexBytes))
+    if (!writeActiveIndexFile(indexPath, m_activeIndices))
         return false;
     if (!indexName.isEmpty())
         m_activeIndexPath = indexName;
-
     const QString valuePath = valueName.isEmpty() ? m_activeValuePath : valueName;
-    if (valuePath.isEmpty())
-        return false;
-    QByteArray valueBytes;
-    for (int p = 0; p < k; ++p)
-        putLeDouble(valueBytes, size_t(p) < m_activeValues.size() ? m_activeValues[p] : 0.0);
-    if (!writeWhole(valuePath, valueBytes))
+    if (!writeActiveValueFile(valuePath, m_activeIndices, m_activeValues))
         return false;
     if (!valueName.isEmpty())
         m_activeValuePath = valueName;
     return ok;
+}
+
+bool nyQuadraticProblem::writeActiveIndexFile(const QString& path, const std::vector<int>& indices)
+{
+    if (path.isEmpty())
+        return false;
+    QByteArray bytes;
+    putLe32(bytes, int(indices.size()));
+    for (int index : indices)
+        putLe32(bytes, index);
+    return writeFileAtomically(path, bytes, nyFileSync::Deferred);
+}
+
+bool nyQuadraticProblem::writeActiveValueFile(const QString& path, const std::vector<int>& indices,
+                                              const std::vector<double>& values)
+{
+    if (path.isEmpty())
+        return false;
+    QByteArray bytes;
+    for (size_t p = 0; p < indices.size(); ++p)
+        putLeDouble(bytes, p < values.size() ? values[p] : 0.0);
+    return writeFileAtomically(path, bytes, nyFileSync::Deferred);
 }
 
 bool nyQuadraticProblem::loadCurrentState(const QString& cholName, const QString& icholName,
@@ -353,10 +354,115 @@ bool nyQuadraticProblem::loadCurrentState(const QString& cholName, const QString
     for (int p = 0; p < k; ++p)
         values[p] = getLeDouble(valueBytes.constData() + 8 * p);
 
-    if (!readFactors(cholPath, icholPath))
+    std::unique_ptr<nyDenseMatrix> ichol(new nyDenseMatrix(m_size, m_size));
+    std::unique_ptr<nyDenseMatrix> chol(newPackedFactor(m_size));
+    if (!ichol->load(icholPath) || !chol->load(cholPath) ||
+        !warmStateConsistent(*chol, *ichol, indices, values))
         return false;
+    deleteFactors();
+    m_ichol = ichol.release();
+    m_chol = chol.release();
     m_activeIndices = indices;
     m_activeValues = values;
+    return true;
+}
+
+bool nyQuadraticProblem::warmStateConsistent(const nyDenseMatrix& packed,
+                                             const nyDenseMatrix& inverse,
+                                             const std::vector<int>& activeIndices,
+                                             const std::vector<double>& activeValues) const
+{
+    const int n = m_size;
+    const int q = int(activeIndices.size());
+    if (n <= 0 || q > n || packed.rows != n ||
+        int64_t(packed.data.size()) != nyDenseMatrix::packedSize(n) || inverse.rows != n ||
+        inverse.cols != n || int64_t(inverse.data.size()) != int64_t(n) * n)
+        return false;
+    const auto finite = [](const double* v, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            if (!std::isfinite(v[i]))
+                return false;
+        return true;
+    };
+    // The packed store's rows past the active triangle are the method's scratch rows.
+    const size_t triangle = size_t(nyDenseMatrix::packedIndex(q, 0));
+    if (!finite(activeValues.data(), activeValues.size()) ||
+        !finite(packed.data.data(), triangle) || !finite(inverse.data.data(), inverse.data.size()))
+        return false;
+
+    int covered = 0;
+    bool blocksFit = m_blocks.size() >= m_blockSizes.size();
+    for (int size : m_blockSizes) {
+        blocksFit = blocksFit && size > 0;
+        covered += size;
+    }
+    if (!blocksFit || covered != n)
+        return true;
+
+    // G K G^T v = v for a fixed vector of +-1 entries: t = G^T v, u = K t, z = G u.
+    const double* G = inverse.data.data();
+    const size_t count = size_t(n);
+    std::vector<double> v(count), t(count, 0.0), u(count, 0.0);
+    for (int i = 0; i < n; ++i)
+        v[size_t(i)] = (i * 7 + 3) % 5 < 2 ? -1.0 : 1.0;
+    for (int i = 0; i < n; ++i) {
+        const double* row = G + size_t(i) * size_t(n);
+        for (int j = 0; j < n; ++j)
+            t[size_t(j)] += row[j] * v[size_t(i)];
+    }
+    int offset = 0;
+    for (size_t b = 0; b < m_blockSizes.size(); ++b) {
+        const int d = m_blockSizes[b];
+        const nyDenseMatrix& K = *m_blocks[b];
+        if (K.rows < d || K.cols < d)
+            return false;
+        for (int i = 0; i < d; ++i) {
+            const double* row = K.row(i);
+            double sum = 0.0;
+            for (int j = 0; j < d; ++j)
+                sum += row[j] * t[size_t(offset + j)];
+            u[size_t(offset + i)] = sum;
+        }
+        offset += d;
+    }
+    // Rounding grows with the sizes of the terms summed; a damaged store misses by far more.
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double* row = G + size_t(i) * size_t(n);
+        double sum = 0.0, size = 0.0;
+        for (int j = 0; j < n; ++j) {
+            sum += row[j] * u[size_t(j)];
+            size += std::fabs(row[j] * u[size_t(j)]);
+        }
+        worst = std::max(worst, std::fabs(sum - v[size_t(i)]) / (1.0 + size));
+    }
+    if (!(worst <= 1e-6))
+        return false;
+
+    // The active triangle: row p holds G n_p in its entries 0..p for the normal n_p of the
+    // p-th active constraint; the entries of G n_p past p are zero.
+    std::vector<double> w(count);
+    for (int p = 0; p < q; ++p) {
+        const int index = activeIndices[size_t(p)];
+        if (index < 0 || size_t(index) >= m_pairs.size())
+            return true; // a further constraint of the 3-D form: its normal is not at hand
+        const nyNodePair& pair = m_pairs[size_t(index)];
+        double scale = 0.0;
+        for (int k = 0; k < n; ++k) {
+            const double* row = G + size_t(k) * size_t(n);
+            const double a = pair.first >= 0 && pair.first < n ? row[pair.first] : 0.0;
+            const double b = pair.second >= 0 && pair.second < n ? row[pair.second] : 0.0;
+            w[size_t(k)] = a - b;
+            scale = std::max(scale, std::fabs(a) + std::fabs(b));
+        }
+        const double* T = packed.data.data() + nyDenseMatrix::packedIndex(p, 0);
+        const double tolerance = 1e-6 * (1.0 + scale);
+        for (int k = 0; k < n; ++k) {
+            const double expected = k <= p ? T[k] : 0.0;
+            if (!(std::fabs(w[size_t(k)] - expected) <= tolerance))
+                return false;
+        }
+    }
     return true;
 }
 

@@ -66,14 +66,31 @@ public:
     // Writes the warm-start state: both factors, the active indices (int32 count, then the
     // indices) and the active multipliers (float64 each). An empty name stands for the stored
     // path; a non-empty name replaces it. Returns false when a file could not be written.
+    // The files are caches: each is renamed into place only when complete, but not synced to
+    // disk, as loadCurrentState refuses a set that a crash left damaged.
     bool saveCurrentState(const QString& cholName, const QString& icholName,
                           const QString& indexName, const QString& valueName);
+    // Write the active-index file (int32 count, then the indices) and the active-value file
+    // (one float64 per index, 0 where values has none) of a warm-start state to path, not
+    // synced to disk. False when path is empty or the file could not be written.
+    static bool writeActiveIndexFile(const QString& path, const std::vector<int>& indices);
+    static bool writeActiveValueFile(const QString& path, const std::vector<int>& indices,
+                                     const std::vector<double>& values);
     // Reads the warm-start state written by saveCurrentState. All four files must be present
     // and fit the problem (factor headers and sizes, an active count of at most n, indices in
-    // range and unique, a value file of exactly one float64 per index); otherwise nothing is
-    // changed and the result is false, so the caller starts cold.
+    // range and unique, a value file of exactly one float64 per index) and hold a consistent
+    // state (see warmStateConsistent); otherwise nothing is changed and the result is false,
+    // so the caller starts cold.
     bool loadCurrentState(const QString& cholName, const QString& icholName,
                           const QString& indexName, const QString& valueName);
+    // True when a warm-start state fits this problem's Hessian blocks and constraints as the
+    // active-set method leaves it: every value finite, the inverse store G with G K G^T = I,
+    // and the active triangle equal to G times the active constraints' normals (zero below
+    // it). Checked with one fixed vector and the active columns, O(n^2); a problem without
+    // its Hessian blocks cannot check the first two and accepts them.
+    bool warmStateConsistent(const nyDenseMatrix& packed, const nyDenseMatrix& inverse,
+                             const std::vector<int>& activeIndices,
+                             const std::vector<double>& activeValues) const;
 
     // Dual or relative form: loads the Hessian (the relative form's two matrices) from
     // m_matrixPath (and m_matrixPath + "1_") and the factors. False for a primal problem, when

@@ -1,5 +1,6 @@
 #include "core/nyAppLog.h"
 #include "nets/nyFactorCache.h"
+#include "nyChildProcess.h"
 #include "nyRecordingServices.h"
 #include "nyTestDir.h"
 #include "solvers/nyQuadraticProblem.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -105,6 +107,7 @@ TEST_F(FactorCacheTest, WarmStartStateComesBackAsSaved)
     problem->m_activeValues = {1.5, 2.5, 7.0};
     const nyDenseMatrix chol = *problem->m_chol;
     ASSERT_TRUE(cache.saveCurrentState(*problem));
+    ASSERT_TRUE(cache.finishWrites());
     ASSERT_TRUE(QFile::exists(dir.file("act")));
 
     spoil();
@@ -120,6 +123,7 @@ TEST_F(FactorCacheTest, WarmStartStateComesBackAsSaved)
     problem->m_activeIndices = {1};
     problem->m_activeValues = {4.0};
     ASSERT_TRUE(other.saveCurrentState(*problem));
+    ASSERT_TRUE(other.finishWrites());
     problem->m_activeIndices.clear();
     ASSERT_TRUE(cache.loadCurrentState(*problem));
     EXPECT_EQ(problem->m_activeIndices, (std::vector<int>{1}));
@@ -130,4 +134,100 @@ TEST_F(FactorCacheTest, WarmStartStateComesBackAsSaved)
     problem->m_activeIndices = {0};
     EXPECT_FALSE(cache.loadCurrentState(*problem));
     EXPECT_EQ(problem->m_activeIndices, (std::vector<int>{0}));
+}
+
+TEST_F(FactorCacheTest, OnlyTheStateFilesThatChangedAreWrittenAgain)
+{
+    // A file written again is a new file renamed into place: its identity changes.
+    const QStringList names = {"cchol", "cichol", "act", "val"};
+    const auto rewritten = [&](const std::vector<nyFactorCache::FileStamp>& before) {
+        QString which;
+        for (int f = 0; f < names.size(); ++f)
+            if (!(nyFactorCache::stampOf(dir.file(names[f])) == before[size_t(f)]))
+                which += (which.isEmpty() ? "" : " ") + names[f];
+        return which;
+    };
+    const auto stamps = [&] {
+        std::vector<nyFactorCache::FileStamp> all;
+        for (const QString& name : names)
+            all.push_back(nyFactorCache::stampOf(dir.file(name)));
+        return all;
+    };
+    const nyDenseMatrix initialIchol = *problem->m_ichol;
+    problem->m_activeIndices = {2};
+    problem->m_activeValues = {1.5};
+    ASSERT_TRUE(cache.saveCurrentState(*problem));
+    ASSERT_TRUE(cache.finishWrites());
+    auto before = stamps();
+    ASSERT_TRUE(before[3].exists);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* written;
+    };
+    const std::vector<Step> steps = {
+        {"nothing changed", [] {}, ""},
+        {"a new multiplier", [&] { problem->m_activeValues = {2.5}; }, "val"},
+        {"another active set and inverse factor",
+         [&] {
+             problem->m_activeIndices = {1};
+             problem->m_ichol->data[4] += 1.0;
+         },
+         "cichol act"},
+        {"the packed factor", [&] { problem->m_chol->data[1] += 1.0; }, "cchol"},
+        {"a state file replaced by someone else",
+         [&] { ASSERT_TRUE(dir.write("act", QByteArray("\1\0\0\0\1\0\0\0", 8))); },
+         "cchol cichol act val"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        before = stamps();
+        ASSERT_TRUE(cache.saveCurrentState(*problem)) << step.what;
+        ASSERT_TRUE(cache.finishWrites()) << step.what;
+        EXPECT_EQ(rewritten(before), QString(step.written)) << step.what;
+    }
+
+    // What the files hold is the problem's state, read by a cache that has no copy.
+    problem->m_chol->data[1] -= 1.0;
+    *problem->m_ichol = initialIchol;
+    ASSERT_TRUE(cache.saveCurrentState(*problem));
+    ASSERT_TRUE(cache.finishWrites());
+    nyFactorCache fresh;
+    spoil();
+    problem->m_activeIndices.clear();
+    ASSERT_TRUE(fresh.loadCurrentState(*problem));
+    EXPECT_EQ(problem->m_activeIndices, std::vector<int>{1});
+    EXPECT_EQ(problem->m_activeValues, std::vector<double>{2.5});
+    EXPECT_EQ(problem->m_ichol->data, initialIchol.data);
+}
+
+TEST_F(FactorCacheTest, AFailedWriteIsReportedAndItsCopyIsNotUsed)
+{
+    problem->m_activeIndices = {2};
+    problem->m_activeValues = {1.5};
+    ASSERT_TRUE(cache.saveCurrentState(*problem));
+    ASSERT_TRUE(cache.finishWrites());
+    const nyDenseMatrix savedIchol = *problem->m_ichol;
+
+    // The factor files (80 bytes each) cannot be written below 40 bytes; the small index and
+    // value files can.
+    const int result = runWithFileSizeLimit(40, [&] {
+        problem->m_ichol->data[4] += 1.0;
+        problem->m_activeValues = {2.5};
+        const nyDenseMatrix changed = *problem->m_ichol;
+        if (!cache.saveCurrentState(*problem))
+            return 1;
+        if (cache.finishWrites())
+            return 2;
+        cache.loadCurrentState(*problem);
+        return problem->m_ichol->data == changed.data ? 3 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    // The old factor file is whole.
+    nyFactorCache fresh;
+    spoil();
+    ASSERT_TRUE(fresh.loadCurrentState(*problem));
+    EXPECT_EQ(problem->m_ichol->data, savedIchol.data);
 }

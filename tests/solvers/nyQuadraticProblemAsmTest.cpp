@@ -4,10 +4,14 @@
 #include "solvers/nySolverDriver.h"
 #include "solvers/nySolverMethod.h"
 
+#include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -181,6 +185,115 @@ TEST_F(QuadraticProblemAsm, WarmStartAfterChangingOneLoadGivesTheColdResult)
     const nyQpReference::Solution expected = nyQpReference::solveByEnumeration(ref);
     ASSERT_TRUE(expected.found);
     expectNear(warmX, expected.x, 1e-8, "x against enumeration");
+}
+
+namespace {
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST_F(QuadraticProblemAsm, AWarmStartStateThatDoesNotFitTheProblemIsRefused)
+{
+    const nyQpReference::Problem ref = nyQpReference::randomContactProblem(21, 8, 7, 7);
+    nyAsmNet net = makeNet(ref, false);
+    nyQuadraticProblem& P = *net.P;
+    const QStringList paths = {nyQuadraticProblem::cacheFilePath("_curr_chol_", 0, false),
+                               nyQuadraticProblem::cacheFilePath("_curr_ichol_", 0, false),
+                               nyQuadraticProblem::cacheFilePath("_curr_act_", 0, false),
+                               nyQuadraticProblem::cacheFilePath("_curr_resid_", 0, false)};
+    P.solveAsm(&P, net.D.get(), false);
+    ASSERT_EQ(P.m_status, nySTATUS_OK);
+    ASSERT_GE(P.m_activeIndices.size(), 2u);
+    ASSERT_TRUE(P.saveCurrentState(paths[0], paths[1], paths[2], paths[3]));
+    std::vector<QByteArray> saved;
+    for (const QString& path : paths)
+        saved.push_back(fileBytes(path));
+
+    // The same net solved warm under another load leaves a state that is accepted too.
+    nyQpReference::Problem moved = ref;
+    moved.f[2] -= 0.4;
+    P.m_linear = moved.f;
+    ASSERT_TRUE(P.loadCurrentState("", "", "", ""));
+    P.solveAsm(&P, net.D.get(), true);
+    ASSERT_EQ(P.m_status, nySTATUS_OK);
+    ASSERT_TRUE(P.saveCurrentState("", "", "", ""));
+    EXPECT_TRUE(P.loadCurrentState("", "", "", ""));
+
+    // The factors of another Hessian of the same sizes.
+    nyQpReference::Problem stiffer = ref;
+    for (double& k : stiffer.K)
+        k *= 1.5;
+    nyAsmNet other = makeNet(stiffer, false);
+    other.P->solveAsm(other.P.get(), other.D.get(), false);
+    const QString otherChol = m_dir.file("other_chol"), otherIchol = m_dir.file("other_ichol");
+    ASSERT_TRUE(other.P->saveCurrentState(otherChol, otherIchol, m_dir.file("other_act"),
+                                          m_dir.file("other_resid")));
+
+    const auto valueAt = [](const QByteArray& bytes, qint64 offset) {
+        double v;
+        std::memcpy(&v, bytes.constData() + offset, 8);
+        return v;
+    };
+    const auto withValue = [](QByteArray bytes, qint64 offset, double v) {
+        std::memcpy(bytes.data() + offset, &v, 8);
+        return bytes;
+    };
+    const qint64 header = 8;
+    const qint64 triangleRow1 = header + 8 * nyDenseMatrix::packedIndex(1, 0);
+    QByteArray swapped = saved[2];
+    std::swap_ranges(swapped.begin() + 4, swapped.begin() + 8, swapped.begin() + 8);
+    QByteArray zeroed = saved[1];
+    zeroed.replace(int(header + 8 * 20), 8 * 16, QByteArray(8 * 16, '\0'));
+    struct Case
+    {
+        const char* what;
+        int file;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a run of zeros in the inverse factor", 1, zeroed},
+        {"one entry of the active triangle changed", 0,
+         withValue(saved[0], triangleRow1, valueAt(saved[0], triangleRow1) + 1.0)},
+        {"the active constraints in another order", 2, swapped},
+        {"a multiplier that is not a number", 3,
+         withValue(saved[3], 0, std::numeric_limits<double>::quiet_NaN())},
+        {"the inverse factor of another Hessian", 1, fileBytes(otherIchol)},
+        {"the factors of another Hessian", -1, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        for (int f = 0; f < 4; ++f)
+            ASSERT_TRUE(writeBytes(paths[f], saved[size_t(f)]));
+        if (c.file >= 0) {
+            ASSERT_TRUE(writeBytes(paths[c.file], c.bytes)) << c.what;
+        } else {
+            ASSERT_TRUE(writeBytes(paths[0], fileBytes(otherChol)));
+            ASSERT_TRUE(writeBytes(paths[1], fileBytes(otherIchol)));
+        }
+        ASSERT_TRUE(P.loadFactors());
+        P.m_activeIndices = {0};
+        P.m_activeValues = {1.0};
+        const nyDenseMatrix ichol = *P.m_ichol;
+        EXPECT_FALSE(P.loadCurrentState("", "", "", "")) << c.what;
+        EXPECT_EQ(P.m_activeIndices, std::vector<int>{0}) << c.what;
+        EXPECT_EQ(P.m_ichol->data, ichol.data) << c.what;
+    }
+
+    // The files as saved are still accepted.
+    for (int f = 0; f < 4; ++f)
+        ASSERT_TRUE(writeBytes(paths[f], saved[size_t(f)]));
+    EXPECT_TRUE(P.loadCurrentState("", "", "", ""));
 }
 
 TEST_F(QuadraticProblemAsm, FailuresGetTheirOwnStatusAndAreLogged)

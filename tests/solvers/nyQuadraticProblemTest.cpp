@@ -195,9 +195,13 @@ TEST_F(QuadraticProblem, WarmStartRoundTrip)
 {
     auto p = primal(twoBlocks(), {{0, 2}, {1, 2}, {1, -1}});
     ASSERT_EQ(p->buildFactors(p->m_cholPath, p->m_icholPath), 0);
-    p->m_activeIndices = {2, 0};
-    p->m_activeValues = {0.25, -1.5};
-    p->m_chol->data[0] = 11; // a solver's working state
+    // A solver's working state: the reader accepts only a state that fits the problem.
+    p->m_rhs = {0.5, -4.0, 1.0};
+    p->solveAsm(p.get(), nullptr, false);
+    ASSERT_EQ(p->m_status, 0);
+    ASSERT_EQ(p->m_activeIndices.size(), 2u);
+    const int first = p->m_activeIndices[0], second = p->m_activeIndices[1];
+    const double firstValue = p->m_activeValues[0], secondValue = p->m_activeValues[1];
     const QString chol = nyQuadraticProblem::cacheFilePath("_curr_chol_", 0, false);
     const QString ichol = nyQuadraticProblem::cacheFilePath("_curr_ichol_", 0, false);
     const QString act = nyQuadraticProblem::cacheFilePath("_curr_act_", 0, false);
@@ -207,8 +211,8 @@ TEST_F(QuadraticProblem, WarmStartRoundTrip)
     EXPECT_EQ(p->m_currentIcholPath, ichol);
     EXPECT_EQ(p->m_activeIndexPath, act);
     EXPECT_EQ(p->m_activeValuePath, resid);
-    EXPECT_EQ(readFile(act), le32(2) + le32(2) + le32(0));
-    EXPECT_EQ(readFile(resid), le64(0.25) + le64(-1.5));
+    EXPECT_EQ(readFile(act), le32(2) + le32(first) + le32(second));
+    EXPECT_EQ(readFile(resid), le64(firstValue) + le64(secondValue));
     EXPECT_EQ(fileSize(chol), 8 + 8 * 9);
     EXPECT_EQ(fileSize(ichol), 8 + 8 * 9);
 
@@ -219,8 +223,8 @@ TEST_F(QuadraticProblem, WarmStartRoundTrip)
     q->m_activeIndexPath = act;
     q->m_activeValuePath = resid;
     ASSERT_TRUE(q->loadCurrentState("", "", "", ""));
-    EXPECT_EQ(q->m_activeIndices, std::vector<int>({2, 0}));
-    EXPECT_EQ(q->m_activeValues, std::vector<double>({0.25, -1.5}));
+    EXPECT_EQ(q->m_activeIndices, std::vector<int>({first, second}));
+    EXPECT_EQ(q->m_activeValues, std::vector<double>({firstValue, secondValue}));
     EXPECT_EQ(q->m_chol->data, p->m_chol->data);
     EXPECT_EQ(q->m_ichol->data, p->m_ichol->data);
 
