@@ -135,6 +135,11 @@ public:
     // (local), for the result quantity shown; three decimals.
     void setRangeToGlobal();
     void setRangeToLocal();
+    // Min and Max after the results shown changed: global range by setRangeToGlobal, local
+    // range (node visualisation only) by setRangeToLocal; nothing for the quantities that
+    // fill the edits from their own display (forces in nodes, geodesic distance) and in user
+    // range mode.
+    void followRangeMode();
     // Max = maximum, then Min = minimum, three decimals.
     void setRangeEdits(float minimum, float maximum);
     // The six colour-legend labels, top (maximum) first: with less than 1e-4 between them the

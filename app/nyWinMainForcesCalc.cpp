@@ -131,6 +131,10 @@ void nyWinMain::onActionCalculateForcesInNodes()
     if (!p.problems)
         return;
 
+    // 1, 2. The side shown: part 0 when the net computes any of its nodes, else part 1.
+    const int part = p.net->nodeForceSide();
+
+    // 3.
     bool ok = false;
     const double gap =
         nyDialogs::getDouble(this, QString::fromLatin1(gapInputTitle),
@@ -138,9 +142,18 @@ void nyWinMain::onActionCalculateForcesInNodes()
     if (!ok)
         return;
 
-    // The problem set keeps the forces of this computation; the forces-in-nodes display reads
-    // them from there, on part 0 when it has computed nodes, else on the other side.
-    p.problems->computeNodeForces(p.net->m_index, float(gap));
+    // 4, 5. The net keeps its own list, so a later pressure calculation (which solves for gap
+    // 0 on the same problems) leaves what is shown alone.
+    const QVector<QPair<float, float>> pairs =
+        p.problems->computeNodeForces(p.net->m_index, float(gap));
+    QVector<float> forces;
+    forces.reserve(pairs.size());
+    for (const QPair<float, float>& pair : pairs)
+        if (int(pair.first) == part)
+            forces.append(float(double(pair.second) * 0.1));
+    p.net->m_nodeForces = forces;
+
+    // 6.
     p.scene->setNeedsComputation(true, false);
 }
 

@@ -161,8 +161,9 @@ void nyWinMain::editTermSet(const QList<nyThroughConnectionTerm*>& terms)
         nyWinDialogFFEUpdate dialog(scene, list, this);
         result = nyDialogRunner::run(dialog);
         mask = dialog.fieldMask();
+        // The whole record: the per-part forces carry a drill group's new forces.
         if (const nyDrillTerm* edited = dialog.editedCopy())
-            static_cast<nyFixtureTerm&>(fixtureValues) = *edited;
+            fixtureValues = *edited;
         break;
     }
     case FIXTURE_PROBE: {

@@ -459,16 +459,26 @@ void nyWinMain::onActionCalculate()
 
     const int r = scene->m_resultQuantity;
     const int mode = scene->m_rangeMode;
-    const bool ownDisplay = r == RESULT_NODE_FORCES || r == RESULT_GEODESIC;
-    if (mode == 0 && !ownDisplay)
-        setRangeToGlobal();
-    else if (mode == 1 && !ownDisplay && scene->m_visualizationMode == 0)
-        setRangeToLocal();
+    followRangeMode();
     onGapScaleVis(scene->m_showGapLegend);
-    if ((mode == 0 || mode == 1) && ownDisplay)
+    if ((mode == 0 || mode == 1) && (r == RESULT_NODE_FORCES || r == RESULT_GEODESIC))
         setRangeEdits(lo, hi);
     m_work->updateMonitorValues();
     m_view->update();
+}
+
+void nyWinMain::followRangeMode()
+{
+    const nyNetScene* scene = m_view->scene();
+    if (!scene)
+        return;
+    const int r = scene->m_resultQuantity;
+    if (r == RESULT_NODE_FORCES || r == RESULT_GEODESIC)
+        return;
+    if (scene->m_rangeMode == 0)
+        setRangeToGlobal();
+    else if (scene->m_rangeMode == 1 && scene->m_visualizationMode == 0)
+        setRangeToLocal();
 }
 
 void nyWinMain::setRangeEdits(float minimum, float maximum)

@@ -229,6 +229,15 @@ QVector<qint32> nyCalcNet::computedNodeIndices(bool dofs) const
     return result;
 }
 
+int nyCalcNet::nodeForceSide() const
+{
+    for (const qint32 i : computedNodeIndices(false))
+        if (const nyNetNode* n = netNode(i))
+            if (n->m_part == 0)
+                return 0;
+    return 1;
+}
+
 int nyCalcNet::computedNodeCount(bool dofs) const
 {
     if (!m_scene)

@@ -143,6 +143,9 @@ public:
     // Without dofs: the number of free nodes (absolute) or half of it, rounded toward zero
     // (relative). With dofs: 3 per free 3-D node, 1 per other free node.
     int computedNodeCount(bool dofs) const;
+    // The part whose computed nodes the node-force list covers: 0 when a computed node lies
+    // on part 0, else 1.
+    int nodeForceSide() const;
 
     // Net files.
 
@@ -254,6 +257,10 @@ public:
     QVector<float> m_holeMaxForces;
     // Per hole index, the number of fastener-force computations since the reset.
     QVector<qint32> m_holeForceCounts;
+    // The forces-in-nodes display: one contact force per computed node of the shown side
+    // (part 0 when the net computes any of its nodes, else part 1), in computed-node order, in
+    // daN. Empty until "Calculate forces in nodes" has run.
+    QVector<float> m_nodeForces;
 
 private:
     // One fixture's load on one part as the mapping spreads it: entry point, load vector F,

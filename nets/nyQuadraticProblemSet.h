@@ -226,9 +226,6 @@ public:
     // forces of the previous node-force computation of the same problem (zeros before any).
     // Empty when the solution is refused or fails (after a "Warning" box).
     QVector<QPair<float, float>> computeNodeForces(int net, float targetGap);
-    // True when a node-force computation of the net's problem that the settings choose has
-    // kept its multipliers, so that computeNodeForces(net, -1) gives computed forces.
-    bool hasNodeForces(int net) const;
     // Node forces at target gap 0 divided by each node's area weight in the net, into the
     // nodes' m_pressure. A node without area weight gets pressure 0 (logged). Nothing changes
     // when the node forces cannot be had.

@@ -284,18 +284,6 @@ QVector<QPair<float, float>> nyQuadraticProblemSet::computeNodeForces(int net, f
     return result;
 }
 
-bool nyQuadraticProblemSet::hasNodeForces(int net) const
-{
-    if (!m_scene)
-        return false;
-    const bool threeD = m_scene->netSolve3d();
-    const nyQuadraticProblem* chosen = m_scene->netProblemType() != nyPRIMAL
-                                           ? find(net, 1, threeD, 0)
-                                       : m_scene->netRelativeProblem() ? find(net, 0, threeD, 1)
-                                                                       : find(net, 0, threeD, 0);
-    return chosen && m_nodeForceMultipliers.contains(chosen);
-}
-
 void nyQuadraticProblemSet::computePressure(int net)
 {
     if (!m_scene || !m_scene->m_multinet)

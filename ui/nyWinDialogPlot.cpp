@@ -449,6 +449,9 @@ void nyWinDialogPlot::onButtonUpload()
     }
     if (type != 3)
         removeExtraAxisRect();
+    // The plots draw only when they have data: without this the cleared bars would stay on
+    // screen under the new title.
+    m_plot->replot();
 }
 
 void nyWinDialogPlot::onChangedBound(double value)

@@ -300,10 +300,11 @@ void nyWinWork::onItemChangedGeometry(QTreeWidgetItem* item, int col)
         if (!scene->m_shownPartners[p].partners.isEmpty())
             scene->paintPartResults(p, scene->m_shownPartners[p].partners);
     fillProbeTree();
-    // The range edits follow the shown results once the main window offers setRangeToGlobal
-    // and setRangeToLocal.
-    if (nyWinMain* window = nyWinMain::instance())
+    // The local range depends on the partners shown.
+    if (nyWinMain* window = nyWinMain::instance()) {
+        window->followRangeMode();
         window->onGapScaleVis(scene->m_showGapLegend);
+    }
     repaintView(scene);
 }
 

@@ -275,21 +275,16 @@ void nyGlScene::showNodeForces(float& lo, float& hi)
         return;
     }
     const nyCalcNet* net = model->m_multinet ? model->m_multinet->currentNet() : nullptr;
-    nyQuadraticProblemSet* set = model->m_problemSet;
-    if (!net || !set || !set->hasNodeForces(net->m_index)) {
+    if (!net || net->m_nodeForces.isEmpty()) {
         nyDialogs::information(mainWindow(), title,
                                QStringLiteral("Forces in nodes are not calculated"));
         return;
     }
     model->clearTestView();
+    // The k-th computed node of the side the list covers takes the k-th force of the list.
     const QVector<qint32> indices = net->computedNodeIndices(false);
-    bool onPart0 = false;
-    for (const qint32 i : indices)
-        if (i >= 0 && i < model->m_netNodes.size() && model->m_netNodes.at(i).m_part == 0)
-            onPart0 = true;
-    // The side shown: part 0 when it is computed, else the other side.
-    const int side = onPart0 ? 0 : 1;
-    const QVector<QPair<float, float>> forces = set->computeNodeForces(net->m_index, -1.0f);
+    const int side = net->nodeForceSide();
+    const QVector<float>& forces = net->m_nodeForces;
 
     struct Selected
     {
@@ -297,11 +292,13 @@ void nyGlScene::showNodeForces(float& lo, float& hi)
         float value;
     };
     QVector<Selected> selected;
-    for (int k = 0; k < forces.size() && k < indices.size(); ++k) {
-        if (int(forces[k].first) != side)
+    for (const qint32 i : indices) {
+        if (selected.size() >= forces.size())
+            break;
+        if (i < 0 || i >= model->m_netNodes.size() || model->m_netNodes.at(i).m_part != side)
             continue;
-        const float F = forces[k].second;
-        selected.append(Selected{indices[k], F < 0.0f ? 0.0f : std::log10(1.0f + F)});
+        const float F = forces.at(selected.size());
+        selected.append(Selected{i, F < 0.0f ? 0.0f : std::log10(1.0f + F)});
     }
     lo = 0.0f;
     hi = 0.0f;

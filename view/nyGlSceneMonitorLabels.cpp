@@ -79,31 +79,33 @@ void nyGlScene::placeValueLabels()
         nyFixtureLabelContext context;
         context.quantity = m_resultQuantity;
         context.stiffness = model ? model->netStiffness() : 0.0f;
+        // A label with nothing to show in this frame (type hidden, anchor off the view) is
+        // hidden; it comes back, made now if it never was, once its fixture is placed again.
+        while (m_infoLabels.size() < fixtureCount)
+            m_infoLabels.append(QPointer<QLabel>());
         for (int i = 0; i < fixtureCount; ++i) {
+            QPointer<QLabel>& label = m_infoLabels[i];
             const nyThroughConnectionTerm* fixture = stage->fixture(i);
-            if (!fixture || fixture->type < 0 || fixture->type >= FIXTURE_TYPE_COUNT ||
-                !m_kindVisible[fixture->type])
-                continue;
             nyFixtureLabelPlace place;
-            if (!fixtureLabelPlace(*fixture, m_holes, place))
-                continue;
             double x = 0.0, y = 0.0;
-            if (!camera.projectToWindow(toDouble(toDisplayFrame(place.anchor)), viewport, x, y))
+            const bool placed =
+                fixture && fixture->type >= 0 && fixture->type < FIXTURE_TYPE_COUNT &&
+                m_kindVisible[fixture->type] && fixtureLabelPlace(*fixture, m_holes, place) &&
+                camera.projectToWindow(toDouble(toDisplayFrame(place.anchor)), viewport, x, y);
+            if (!placed) {
+                if (label)
+                    label->hide();
                 continue;
+            }
             if (model && context.stiffness != 0.0f && (fixture->fieldMask & LABEL_NORMAL_FORCE))
                 context.probeReading = model->probeReading(i);
             const QString text = fixtureLabelText(*fixture, place, context);
-            QLabel* label = m_infoLabels.value(i, nullptr);
-            if (i >= m_infoLabels.size()) {
-                // Labels are made in stage order; fill the list up to this position.
-                while (m_infoLabels.size() < i)
-                    m_infoLabels.append(QPointer<QLabel>());
+            if (!label) {
                 label = newValueLabel(m_view, m_labelFont);
                 label->setStyleSheet(labelStyleSheet(m_fontColor));
-                m_infoLabels.append(label);
-                label->show();
             }
             placeLabel(label, x, y, text);
+            label->show();
         }
     }
 

@@ -4,6 +4,7 @@
 #include "scene/nyNetScene.h"
 
 #include "core/nyDisplayFrame.h"
+#include "fem/nyPointProjector.h"
 #include "gaps/nyGapStencil.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
@@ -335,7 +336,13 @@ void nyNetScene::drawCoordinateGrid()
 
 void nyNetScene::drawProjectedPoints()
 {
-    // The projector of named points has no points to show yet.
+    if (!m_pointProjector || !m_pointMarker)
+        return;
+    m_pointMarker->setColor(QColor(255, 0, 0));
+    for (const nyV3d& point : qAsConst(m_pointProjector->m_points)) {
+        placeAt(*m_pointMarker, toDisplayFrame(point));
+        m_pointMarker->draw();
+    }
 }
 
 void nyNetScene::drawStencilPoints(int stencil)

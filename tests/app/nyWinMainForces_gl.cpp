@@ -14,6 +14,7 @@
 #include "scene/nyOperationStage.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyToolBar.h"
+#include "view/nyGlWidget.h"
 
 #include "nyScriptedDialogs.h"
 #include "nyTestProject.h"
@@ -28,6 +29,9 @@
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -654,25 +658,34 @@ TEST_F(WindowForcesTest, NodeForcesPressureAndMonitorReport)
     nyQuadraticProblemSet* problems = scene()->m_problemSet;
     const int index = net()->m_index;
 
-    // Forces in nodes: kept for the display, the results marked stale; Cancel does nothing.
+    // Forces in nodes: kept in the net for the display, the results marked stale; Cancel
+    // does nothing.
     scene()->setNeedsComputation(false, false);
     {
         nyScriptedDialogs dialogs;
         trigger("Calculate forces in nodes");
         EXPECT_EQ(dialogs.m_shown.size(), 1);
-        EXPECT_FALSE(problems->hasNodeForces(index));
+        EXPECT_TRUE(net()->m_nodeForces.isEmpty());
         EXPECT_FALSE(scene()->m_needsComputation);
     }
     {
         nyScriptedDialogs dialogs;
-        dialogs.answer(0.0);
+        dialogs.answer(0.05);
         trigger("Calculate forces in nodes");
         ASSERT_EQ(dialogs.m_shown.size(), 1);
         EXPECT_EQ(dialogs.m_shown[0].title, "Forces calculation");
         EXPECT_EQ(dialogs.m_shown[0].text, "The gap should be reduced to ... [mm]:");
-        EXPECT_TRUE(problems->hasNodeForces(index));
         EXPECT_TRUE(scene()->m_needsComputation);
     }
+    // One value per computed node of part 0, a tenth of its contact force.
+    QVector<float> expected;
+    for (const QPair<float, float>& pair : problems->computeNodeForces(index, 0.05f))
+        if (pair.first == 0.0f)
+            expected.append(float(double(pair.second) * 0.1));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(net()->m_nodeForces, expected);
+    const float largest = *std::max_element(expected.cbegin(), expected.cend());
+    ASSERT_GT(largest, 0.0f);
 
     // Pressure: every computed node gets one; the calculation state is left alone.
     scene()->setNeedsComputation(false, false);
@@ -687,6 +700,19 @@ TEST_F(WindowForcesTest, NodeForcesPressureAndMonitorReport)
     for (const qint32 i : net()->computedNodeIndices(false))
         pressed += scene()->m_netNodes.at(i).m_pressure > 0.0f ? 1 : 0;
     EXPECT_GT(pressed, 0);
+
+    // The pressure (solved for gap 0) leaves the forces in nodes as they were computed: the
+    // display shows them.
+    EXPECT_EQ(net()->m_nodeForces, expected);
+    {
+        nyScriptedDialogs dialogs;
+        m_window->view()->m_balls = true;
+        scene()->m_rangeMode = 0;
+        float lo = -1.0f, hi = -1.0f;
+        scene()->showNodeForces(lo, hi);
+        EXPECT_TRUE(dialogs.m_shown.isEmpty());
+        EXPECT_FLOAT_EQ(hi, std::log10(1.0f + largest));
+    }
 
     // The monitor report goes to the chosen file.
     {

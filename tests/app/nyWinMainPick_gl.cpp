@@ -8,6 +8,7 @@
 #include "core/nyDisplayFrame.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
+#include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
@@ -409,6 +410,49 @@ TEST_F(WindowPickTest, AClickOnASelectedMemberEditsTheGroup)
     EXPECT_EQ(m_asked, QStringList{"nyWinDialogFFEUpdate"});
     EXPECT_EQ(lastText(), "Delete fixtures set");
     EXPECT_EQ(countOfType(FIXTURE_FASTENER), fasteners - 2);
+    m_answer = nullptr;
+}
+
+// A group edit of drills sets the force of the chosen part to drill on every drill of the
+// group, leaving their other parts; one undo brings the forces back.
+TEST_F(WindowPickTest, AGroupEditOfDrillsSetsTheForceOfTheChosenPart)
+{
+    nyWinMain& w = openSample();
+    for (int h : {1, 3}) {
+        nyDrillTerm drill;
+        drill.forceN = 7.0f; // the first pierced part's force
+        ASSERT_TRUE(scene()->installFixture(&drill, h));
+    }
+    const int a = fixtureInHole(1), b = fixtureInHole(3);
+    const auto partForces = [this](int position) {
+        const auto* drill = dynamic_cast<const nyDrillTerm*>(scene()->stageFixture(position));
+        return drill ? drill->partForces : QVector<float>{-1.0f};
+    };
+    ASSERT_EQ(partForces(a), (QVector<float>{7.0f, 0.0f}));
+    ASSERT_EQ(partForces(b), (QVector<float>{7.0f, 0.0f}));
+
+    stack()->push(new nyCommandSelectSet({a, b}, SELECTION_MODE_FFE_GROUP, true));
+    use(SELECTION_MODE_FFE_GROUP, EDIT_TOOL_FINISH_GROUP);
+    m_answer = [](QDialog& dialog) {
+        auto* ffe = qobject_cast<nyWinDialogFFEUpdate*>(&dialog);
+        if (!ffe)
+            return 0;
+        ffe->m_comboPartToDrill->setCurrentIndex(1); // the frame, the second pierced part
+        ffe->m_forceNormal->setText("5");
+        ffe->onPressedOK();
+        return dialog.result();
+    };
+    const int before = count();
+    w.onSelectHole(kPick + b);
+    EXPECT_EQ(m_asked, QStringList{"nyWinDialogFFEUpdate"});
+    ASSERT_EQ(count(), before + 1);
+    EXPECT_EQ(lastText(), "Modify fixture FFE set");
+    EXPECT_EQ(partForces(a), (QVector<float>{7.0f, 5.0f}));
+    EXPECT_EQ(partForces(b), (QVector<float>{7.0f, 5.0f}));
+
+    w.onActionUndo();
+    EXPECT_EQ(partForces(a), (QVector<float>{7.0f, 0.0f}));
+    EXPECT_EQ(partForces(b), (QVector<float>{7.0f, 0.0f}));
     m_answer = nullptr;
 }
 

@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoCommand>
+#include <QTreeWidgetItem>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -717,6 +718,44 @@ TEST_F(ProjectWindowTest, RangeEditsStoreTheUserRangeAndRecalculateOnlyOnARealCh
     EXPECT_EQ(w().maxEdit()->text(), "6.000");
     EXPECT_EQ(w().boundEdit()->text(), "0.040");
     EXPECT_FALSE(w().m_rangeEditUpdating);
+}
+
+// In local range mode Min and Max cover the parts whose partners are shown: a partner ticked
+// or unticked in the Geometry tree refreshes them.
+TEST_F(ProjectWindowTest, APartnerChangeInTheGeometryTreeRefreshesTheLocalRange)
+{
+    w().onActionOpenProject(sample("one"));
+    ASSERT_NE(scene(), nullptr);
+    w().getVertToolBar()->action("Local scale range")->trigger();
+    ASSERT_EQ(scene()->m_rangeMode, 1);
+    const auto shown = [this] {
+        return QStringList{w().minEdit()->text(), w().maxEdit()->text()};
+    };
+    const auto expected = [this] {
+        return QStringList{QString::number(double(scene()->minPartPairValue()), 'f', 3),
+                           QString::number(double(scene()->maxPartPairValue()), 'f', 3)};
+    };
+    const QStringList withPartner = shown();
+    ASSERT_EQ(withPartner, expected());
+
+    // The default partner of the skin (the frame under part 0) unticked: nothing is painted
+    // any more, and the edits follow.
+    QTreeWidgetItem* partner = w().workspace()->m_partsRoot->child(0)->child(0);
+    ASSERT_NE(partner, nullptr);
+    ASSERT_EQ(partner->checkState(0), Qt::Checked);
+    partner->setCheckState(0, Qt::Unchecked);
+    ASSERT_TRUE(scene()->m_shownPartners[0].partners.isEmpty());
+    EXPECT_EQ(shown(), expected());
+    EXPECT_NE(shown(), withPartner);
+
+    partner->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(shown(), withPartner);
+
+    // In user range mode the edits keep the user's range.
+    w().getVertToolBar()->action("User scale range")->trigger();
+    const QStringList user = shown();
+    partner->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(shown(), user);
 }
 
 TEST_F(ProjectWindowTest, NodeForcesAndGeodesicDistanceShowWithoutASolve)

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -201,6 +202,46 @@ TEST_F(WinDialogPlotTest, MeanAndMaxForcesFromTheCurrentNet)
     dialog.scaleBox()->setValue(51);
     update(dialog);
     EXPECT_EQ(dialog.plot()->plottableCount(), 0);
+}
+
+// Pixels drawn in the library's default bar outline colour (blue) in what the plot shows.
+int barOutlinePixels(nyWinDialogPlot& dialog)
+{
+    const QImage image = dialog.plot()->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            n += c.blue() - c.red() > 100 ? 1 : 0;
+        }
+    return n;
+}
+
+// A choice without data clears what the plot shows, not only its list of plottables.
+TEST_F(WinDialogPlotTest, AnUpdateWithoutDataLeavesNoBarsOnScreen)
+{
+    nyCalcNet* net = m_scene->multinet()->currentNet();
+    ASSERT_TRUE(net);
+    net->m_holeMeanForces = {0, 40, 80};
+    nyWinDialogPlot dialog(m_scene.get(), nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(barOutlinePixels(dialog), 0);
+    update(dialog);
+    EXPECT_GT(barOutlinePixels(dialog), 0);
+
+    // "Max Forces" of a net without a forces run, then "Force info" without an information
+    // file: titled, and empty.
+    for (int type : {1, 2}) {
+        update(dialog);
+        ASSERT_GT(barOutlinePixels(dialog), 0);
+        dialog.plotTypeBox()->setCurrentIndex(type);
+        update(dialog);
+        EXPECT_EQ(dialog.plot()->plottableCount(), 0) << type;
+        EXPECT_EQ(barOutlinePixels(dialog), 0) << type;
+        dialog.plotTypeBox()->setCurrentIndex(0);
+    }
+    EXPECT_EQ(dialog.windowTitle(), "Forces by fastener groups");
 }
 
 TEST_F(WinDialogPlotTest, VerificationPlotBarsCurveAndBound)

@@ -1,3 +1,4 @@
+#include "fem/nyPointProjector.h"
 #include "gaps/nyGapStencil.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMonitorPointBase.h"
@@ -95,6 +96,34 @@ TEST_F(GlSceneDraw, MonitorMarkerIsDrawnAtItsDisplayPosition)
     EXPECT_GT(orange.red(), 100);
     EXPECT_GT(orange.green(), 30);
     EXPECT_LT(orange.blue(), 30);
+}
+
+TEST_F(GlSceneDraw, ProjectedPointsAreRedMarkersWhileShown)
+{
+    // Model (5, 3, 2) is display (3, 2, 5): window pixel (130, 80); model (0, -5, 0) is
+    // pixel (50, 100).
+    scene->m_pointMarker = new nyGlSphere;
+    scene->m_pointMarker->build(1.0f, 16);
+    scene->m_showProjectedPoints = true;
+    EXPECT_TRUE(isBackground(130, 80)); // no projector yet
+    scene->m_pointProjector = new nyPointProjector;
+    scene->m_pointProjector->m_points = {{5.0f, 3.0f, 2.0f}, {0.0f, -5.0f, 0.0f}};
+    scene->m_pointProjector->addPointName(QStringLiteral("A"));
+    scene->m_pointProjector->addPointName(QStringLiteral("B"));
+
+    for (const QPoint& at : {QPoint(130, 80), QPoint(50, 100)}) {
+        const QColor c = pixel(at.x(), at.y());
+        EXPECT_GT(c.red(), 100) << at.x();
+        EXPECT_LT(c.green(), 40) << at.x();
+        EXPECT_LT(c.blue(), 40) << at.x();
+    }
+    EXPECT_TRUE(isBackground(150, 70)); // not at the unmapped model coordinates
+    EXPECT_TRUE(isBackground(100, 100));
+
+    // "Projected points" unticked: gone.
+    scene->m_showProjectedPoints = false;
+    EXPECT_TRUE(isBackground(130, 80));
+    EXPECT_TRUE(isBackground(50, 100));
 }
 
 TEST_F(GlSceneDraw, HiddenPartLeavesTheBackground)

@@ -103,6 +103,48 @@ TEST_F(GlSceneLabels, FixtureLabelsArePlacedAtTheirAnchorAndRebuiltWithTheStage)
     EXPECT_TRUE(scene->m_infoLabels.isEmpty());
 }
 
+// A label skipped in a frame (anchor off the view, type hidden) is hidden in that frame and
+// comes back as soon as its fixture can be placed again, with the fixture count unchanged.
+TEST_F(GlSceneLabels, ASkippedFixtureLabelComesBack)
+{
+    // P1 starts at model (5, 50, 2): display x 50, far right of the view.
+    nyProbeTerm* first = addProbe({5.0f, 50.0f, 2.0f}, QStringLiteral("P1"));
+    addProbe({-5.0f, -3.0f, -2.0f}, QStringLiteral("P2"));
+    scene->m_showFasteningInfo = true;
+    view->grabFrame();
+    ASSERT_EQ(scene->m_infoLabels.size(), 2);
+    const auto shownText = [this](int i) {
+        const QLabel* label = scene->m_infoLabels.value(i);
+        return label && !label->isHidden() ? label->text() : QString();
+    };
+    EXPECT_EQ(shownText(0), QString());
+    EXPECT_EQ(shownText(1), QStringLiteral(" Name=P2"));
+
+    // Moved into the view: its label is made and placed at model (5, 3, 2), pixel (130, 80).
+    first->posStart = {nyV3d{5.0f, 3.0f, 2.0f}};
+    view->grabFrame();
+    EXPECT_EQ(shownText(0), QStringLiteral(" Name=P1"));
+    ASSERT_TRUE(scene->m_infoLabels.value(0));
+    EXPECT_EQ(scene->m_infoLabels.value(0)->pos(), QPoint(130, 80));
+    QPointer<QLabel> kept = scene->m_infoLabels.value(1);
+
+    // Probes hidden: no label shows; shown again: the same labels come back.
+    scene->m_kindVisible[FIXTURE_PROBE] = false;
+    view->grabFrame();
+    EXPECT_EQ(shownText(0), QString());
+    EXPECT_EQ(shownText(1), QString());
+    scene->m_kindVisible[FIXTURE_PROBE] = true;
+    view->grabFrame();
+    EXPECT_EQ(shownText(0), QStringLiteral(" Name=P1"));
+    EXPECT_EQ(shownText(1), QStringLiteral(" Name=P2"));
+    EXPECT_EQ(scene->m_infoLabels.value(1), kept.data());
+
+    // Off the view again: hidden, not left where the anchor last was.
+    first->posStart = {nyV3d{5.0f, 50.0f, 2.0f}};
+    view->grabFrame();
+    EXPECT_EQ(shownText(0), QString());
+}
+
 TEST_F(GlSceneLabels, MonitorLabelsFollowTheirSwitchAndCheckMarks)
 {
     auto* point = new nyMonitorPointNode;

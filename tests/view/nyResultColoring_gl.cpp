@@ -181,19 +181,33 @@ TEST_F(GlResultColoring, NodeForceNotesThenOneBallPerSkinNode)
     EXPECT_EQ(m_dialogs.m_shown[1].text, "Forces in nodes are not calculated");
     EXPECT_EQ(lo, -1.0f);
 
-    // Forces that close every pair: one ball per skin node, values log10(1 + F).
-    const QVector<QPair<float, float>> forces = m_scene->m_problemSet->computeNodeForces(0, 0.0f);
-    ASSERT_FALSE(forces.isEmpty());
-    float largest = 0.0f;
-    for (const QPair<float, float>& f : forces)
-        if (f.first == 0.0f)
-            largest = std::max(largest, f.second);
+    // The net's list, one force per skin node in computed-node order: one ball per skin node
+    // coloured by log10(1 + F), a negative force counting as 0.
+    nyCalcNet* net = m_scene->m_multinet->currentNet();
+    QVector<qint32> skin;
+    for (const qint32 i : net->computedNodeIndices(false))
+        if (m_scene->m_netNodes.at(i).m_part == 0)
+            skin.append(i);
+    ASSERT_EQ(skin.size(), 12);
+    net->m_nodeForces.fill(0.0f, skin.size());
+    net->m_nodeForces[0] = -3.0f;
+    net->m_nodeForces[5] = 9.0f;  // log10(10) = 1
+    net->m_nodeForces[11] = 99.0f; // log10(100) = 2
     m_scene->m_rangeMode = 0;
     m_scene->showNodeForces(lo, hi);
     EXPECT_EQ(m_dialogs.m_shown.size(), 2);
-    EXPECT_EQ(m_scene->m_testViewGeos.size(), 12);
-    EXPECT_NEAR(hi, std::log10(1.0f + largest), 1e-5f);
-    EXPECT_GT(hi, 0.0f);
+    ASSERT_EQ(m_scene->m_testViewGeos.size(), 12);
+    EXPECT_FLOAT_EQ(lo, 0.0f);
+    EXPECT_FLOAT_EQ(hi, 2.0f);
+    // Balls in the order of the skin nodes: blue at 0, green in the middle, red at the top.
+    EXPECT_EQ(ballColor(0), QColor(0, 0, 255));
+    EXPECT_EQ(ballColor(5), QColor(0, 255, 0));
+    EXPECT_EQ(ballColor(11), QColor(255, 0, 0));
+
+    // A list shorter than the side (the net changed since): only the listed nodes get balls.
+    net->m_nodeForces.resize(4);
+    m_scene->showNodeForces(lo, hi);
+    EXPECT_EQ(m_scene->m_testViewGeos.size(), 4);
 }
 
 TEST_F(GlResultColoring, GeodesicBallsFromTheEnteredQuadrangle)
