@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 bool readSlavesListFile(const QString& folder, QStringList& lines, bool& removeAll)
 {
@@ -31,11 +32,15 @@ QVector<int> slavesListLineHoles(const QString& line)
 {
     static const QRegularExpression separators(QStringLiteral("[, ;\t]"));
     QVector<int> holes;
+    // A set of the numbers kept, so that a long line is read in time linear in its length.
+    QSet<int> kept;
     for (const QString& field : line.split(separators, Qt::SkipEmptyParts)) {
         bool ok = false;
         const int h = field.toInt(&ok, 10);
-        if (ok && !holes.contains(h))
+        if (ok && !kept.contains(h)) {
+            kept.insert(h);
             holes << h;
+        }
     }
     return holes;
 }

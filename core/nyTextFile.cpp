@@ -5,21 +5,29 @@
 #include "core/nyErrorTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <limits>
+
+bool appendFileBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool written = file.write(bytes) == bytes.size();
+    // The buffered bytes reach the file here; close() alone would not tell that it failed.
+    const bool flushed = file.flush();
+    file.close();
+    return written && flushed && file.error() == QFileDevice::NoError;
+}
 
 bool writeTextFile(const QString& text, const QString& fileName, bool replace)
 {
     const QByteArray bytes = text.toLatin1();
     if (replace)
         return writeFileAtomically(fileName, bytes);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    return written;
+    return appendFileBytes(fileName, bytes);
 }
 
 QString percentageText(float part, float whole)
@@ -68,6 +76,9 @@ void appendHistogramText(const QVector<int>& counts, const QString& label, const
 
 nyTextRead readTextFileBytes(const QString& fileName, QByteArray& bytes)
 {
+    // A folder, a pipe or a device is no text file, and reading one could block or never end.
+    if (!QFileInfo(fileName).isFile())
+        return nyTextRead::CannotOpen;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return nyTextRead::CannotOpen;
