@@ -151,15 +151,13 @@ TEST(GapParamList, AProductBeyondTheLimitBuildsNoSet)
         return line;
     };
     const nyGapParamList huge =
-        parseGapParamList(keywordLine("G", 1000) + "
-" + keywordLine("alpha", 1000), false);
+        parseGapParamList(keywordLine("G", 1000) + "\n" + keywordLine("alpha", 1000), false);
     EXPECT_TRUE(huge.product);
     EXPECT_EQ(huge.requested, 1000000);
     EXPECT_TRUE(huge.sets.isEmpty());
 
     const nyGapParamList limit =
-        parseGapParamList(keywordLine("G", 1000) + "
-" + keywordLine("alpha", 100), true);
+        parseGapParamList(keywordLine("G", 1000) + "\n" + keywordLine("alpha", 100), true);
     EXPECT_EQ(limit.requested, maxGapParamSets);
     EXPECT_EQ(limit.sets.size(), maxGapParamSets);
 }
@@ -251,8 +249,11 @@ TEST_F(GapBatchTest, SetOfParamsMakesOneCloudPerSetWithTheDialogsOtherSettings)
         g += " " + QByteArray::number(0.01 * i);
         alpha += " " + QByteArray::number(0.0001 * i);
     }
-    ASSERT_TRUE(m_dir.write("huge.txt", g + "
-" + alpha));
+    ASSERT_TRUE(m_dir.write("huge.txt", g + "\n" + alpha));
+    const auto cloudFolders = [this] {
+        return QDir(m_dir.file("gaps_TEST")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    const QStringList foldersBefore = cloudFolders();
     m_dialogs.m_shown.clear();
     m_dialogs.answer(m_dir.file("huge.txt"));
     EXPECT_FALSE(dialog.onGenerateWithDiffParameters());
@@ -261,7 +262,7 @@ TEST_F(GapBatchTest, SetOfParamsMakesOneCloudPerSetWithTheDialogsOtherSettings)
     EXPECT_EQ(m_dialogs.m_shown.at(1).text,
               QString("The list gives 160000 parameter sets (G, Alpha); at most 100000 can be "
                       "run"));
-    EXPECT_EQ(QDir(m_dir.file("gaps_TEST")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), clouds);
+    EXPECT_EQ(cloudFolders(), foldersBefore);
 }
 
 TEST_F(GapBatchTest, ModulationOfTheSlotWritesModFilesAndTextCopiesAndRestoresTheModel)
