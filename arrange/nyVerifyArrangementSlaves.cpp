@@ -30,17 +30,22 @@ bool readSlavesListFile(const QString& folder, QStringList& lines, bool& removeA
 
 QVector<int> slavesListLineHoles(const QString& line)
 {
-    static const QRegularExpression separators(QStringLiteral("[, ;\t]"));
     QVector<int> holes;
     // A set of the numbers kept, so that a long line is read in time linear in its length.
     QSet<int> kept;
-    for (const QString& field : line.split(separators, Qt::SkipEmptyParts)) {
+    int begin = 0;
+    for (int i = 0; i <= line.size(); ++i) {
+        const QChar c = i < line.size() ? line.at(i) : QChar(',');
+        if (c != QLatin1Char(',') && c != QLatin1Char(' ') && c != QLatin1Char(';') &&
+            c != QLatin1Char('\t'))
+            continue;
         bool ok = false;
-        const int h = field.toInt(&ok, 10);
+        const int h = i > begin ? line.midRef(begin, i - begin).toInt(&ok, 10) : 0;
         if (ok && !kept.contains(h)) {
             kept.insert(h);
             holes << h;
         }
+        begin = i + 1;
     }
     return holes;
 }

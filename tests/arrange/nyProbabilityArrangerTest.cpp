@@ -373,15 +373,15 @@ TEST_F(nyProbabilityArrangerTest, AFailedSolveFailsTheRunWithNothingInstalled)
         open(QVector<double>(6, 0.5));
         writeBounds();
         QDir(m_dir.path() + "/gaps_TEST").remove("Arrange_by_probability_Verification.txt");
-        // The second file of the first step cannot be solved.
+        // The first file of the first step cannot be solved; the second could be.
         nyMultinet::setSolveHook([this](nyMultinet&, nyCalcNet& net) {
             fakeSolve(net);
-            return m_solves != 2;
+            return m_solves != 1;
         });
         auto dialog = press(writeCloud(2), 0.95, twoGroups);
 
         EXPECT_TRUE(installedHoles().isEmpty());
-        EXPECT_EQ(m_solves, 2);
+        EXPECT_EQ(m_solves, 1);
         EXPECT_EQ(boxes().value(1), "critical|Error|Some error occurs during arrangement. See "
                                     "details in \"Arrange_by_probability_Out.txt\"");
         EXPECT_EQ(boxes().size(), 2);
@@ -391,7 +391,7 @@ TEST_F(nyProbabilityArrangerTest, AFailedSolveFailsTheRunWithNothingInstalled)
                   twoGroups ? header + header : header);
         const QString log = outLog();
         EXPECT_TRUE(log.endsWith("The contact problem cannot be solved for the gap file " +
-                                 m_dir.file("cloud") + "/b.bin\r\n"))
+                                 m_dir.file("cloud") + "/a.bin\r\n"))
             << log.toStdString();
         EXPECT_FALSE(log.contains("Approximate probability"));
         EXPECT_FALSE(dialog->m_form.m_buttonStop->isEnabled());
