@@ -37,17 +37,19 @@ QStringList arrangeGapCloudFiles(const QString& folder)
         return QStringList();
     const QDir dir(folder);
     QStringList paths;
-    for (const QString& name :
-         dir.entryList({QStringLiteral("*.bin")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
+    // ".bin" in exactly that case, as the gap reader takes it; the order ignores case.
+    for (const QString& name : dir.entryList({QStringLiteral("*.bin")},
+                                             QDir::Files | QDir::CaseSensitive,
+                                             QDir::Name | QDir::IgnoreCase))
         paths << folder + "/" + name;
     return paths;
 }
 
-void nyNetScene::solveCurrentNetForArrangement()
+bool nyNetScene::solveCurrentNetForArrangement()
 {
-    // A failed solve has shown its own warning; its gaps are used as they are.
-    if (m_multinet)
-        m_multinet->solveCurrentNet();
+    // A failed solve has shown its own warning; its gaps stay for callers that use them as
+    // they are.
+    return m_multinet && m_multinet->solveCurrentNet();
 }
 
 int voteOverGapCloud(nyNetScene* scene, const nyArrangeTask& task, const candidateMask& mask,

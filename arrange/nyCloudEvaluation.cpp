@@ -41,7 +41,7 @@ bool runOnModel(nyNetScene* scene, const QString& path, const nyCloudRequest& re
         }
     } else {
         scene->setNeedsComputation(true, true);
-        scene->solveCurrentNetForArrangement();
+        result.solved = scene->solveCurrentNetForArrangement();
     }
     result.maxGap = scene->m_maxComputedGap;
     if (request.percentBound >= 0.0f)
@@ -91,12 +91,14 @@ nyMemberOutput runOnCopy(const nyMemberInputs& in, const QString& path,
     nyComplexNodeTable nodes = in.nodes;
     nyNetModel::setInitialGapField(nodes, field);
     nyNetModel::clearComputedGaps(nodes);
-    // A failed solve is used as it is, as the serial loop uses it.
-    if (in.copy)
-        out.solve = in.copy->solve(nodes);
-    else
-        nyMultinet::threadSafeSolveHook()(*in.multinet, *in.net, nodes);
+    // A failed solve is read as it is, as the serial loop reads it, and marked.
     nyCloudMemberResult& r = out.result;
+    if (in.copy) {
+        out.solve = in.copy->solve(nodes);
+        r.solved = nyMultinet::statusMessage(out.solve.status).isEmpty();
+    } else {
+        r.solved = nyMultinet::threadSafeSolveHook()(*in.multinet, *in.net, nodes);
+    }
     r.maxGap = nyNetModel::maxComputedGap(nodes);
     if (request.percentBound >= 0.0f)
         r.percent = nyNetModel::percentNodesWithGapAtLeast(nodes, request.percentBound);

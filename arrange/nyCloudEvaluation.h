@@ -49,6 +49,10 @@ class nyNetScene;
 // What one member read.
 struct nyCloudMemberResult
 {
+    // False when the member's solve failed (its "Warning" box shown); the other fields then
+    // read the gaps that solve left, which callers without a failure path use as they are.
+    // The force computation (fastenerForceTarget) tells a failure by empty groupForces only.
+    bool solved = true;
     // The model's largest computed gap after the solve (at least 0).
     float maxGap = 0.0f;
     // The percentage asked for by percentBound; 0 when not asked.

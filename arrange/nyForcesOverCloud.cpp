@@ -145,7 +145,12 @@ void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QS
     QString table = tableFile;
     if (!table.contains(QStringLiteral(".txt")))
         table += QStringLiteral(".txt");
-    writeTextFile(forceTable(*this, *net), table, true);
+    // The run's result is the table: without it the run is no success.
+    if (!writeTextFile(forceTable(*this, *net), table, true)) {
+        nyDialogs::critical(window, QStringLiteral("Calculate forces for cloud of gaps"),
+                            QStringLiteral("Cannot write the table of forces to ") + table);
+        return;
+    }
     nyDialogs::information(window, QStringLiteral("Calculate forces for cloud of gaps"),
                            QStringLiteral("Forces are calculated"));
 }

@@ -84,6 +84,10 @@ nyGapParamList parseGapParamList(const QByteArray& raw, bool verification)
     }
 
     result.product = product;
+    result.requested = product ? qint64(gs.size()) * qint64(alphas.size())
+                               : qint64(qMin(gs.size(), alphas.size()));
+    if (result.requested > maxGapParamSets)
+        return result;
     if (product) {
         for (const float g : gs)
             for (const float a : alphas)

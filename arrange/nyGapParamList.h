@@ -16,10 +16,17 @@ inline bool operator==(const nyGapParamSet& a, const nyGapParamSet& b)
     return a.g == b.g && a.alpha == b.alpha;
 }
 
+// Most parameter sets one list may give. Each set is a whole gap cloud (or its verification),
+// so a list beyond it is a mistaken file, and building its product alone would take gigabytes.
+constexpr qint64 maxGapParamSets = 100000;
+
 // The parameter sets of a (G, Alpha) list file and the number of tests it names.
 struct nyGapParamList
 {
+    // Empty when the list asks for more than maxGapParamSets.
     QVector<nyGapParamSet> sets;
+    // Number of sets the list asks for, counted before any is built.
+    qint64 requested = 0;
     // From the last "numTest" line whose second token is an integer (read only for the
     // verification); 0 without one.
     int numTests = 0;
@@ -34,7 +41,7 @@ struct nyGapParamList
 // the first and switches to product mode; any other line of two tokens or more appends its
 // first and second tokens, when numeric, to G and Alpha and switches to pairs mode. Product
 // mode gives every G with every Alpha (G outer); pairs mode pairs them by position up to the
-// shorter list.
+// shorter list. A list asking for more than maxGapParamSets builds no set.
 nyGapParamList parseGapParamList(const QByteArray& text, bool verification);
 
 // Name of the cloud folder the verification of a list looks for: "randGap_al=<alpha %.5f>_g=

@@ -13,9 +13,10 @@
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include <QEventLoop>
 
 #include <cmath>
 
@@ -26,6 +27,9 @@ nyArrangeAbortProgress::~nyArrangeAbortProgress() = default;
 namespace {
 
 const char* const kCannotRead = "Cannot  read gaps from this folder";
+
+// Longest time pending events run between two gap files of an evaluation.
+constexpr int probabilityEventsMs = 50;
 
 bool piercesPart(const nyHoleTerm* hole, int part)
 {
@@ -39,6 +43,15 @@ QString number(float value)
 }
 
 } // namespace
+
+bool probabilityRunStopped(nyArrangeAbortProgress* progress)
+{
+    // Stop reaches its slot here; a long evaluation would otherwise hold every click until
+    // its end.
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, probabilityEventsMs);
+    return (progress && progress->wasCanceled()) || probabilityStopFlag;
+}
 
 float maxOfFloats(const QVector<float>& values)
 {
@@ -100,10 +113,7 @@ void appendProbabilityLog(const nyProbabilityArranger& arranger, const QString& 
 {
     const QString folder = batchTestFolder();
     QDir().mkpath(folder);
-    QFile file(folder + arranger.m_logFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    file.write(line.toLatin1() + "\r\n");
+    appendFileBytes(folder + arranger.m_logFileName, line.toLatin1() + "\r\n");
 }
 
 nyProbabilityArranger::nyProbabilityArranger(nyNetScene* scene, int gapFileCount,
@@ -172,12 +182,13 @@ int evaluateGapCloudForProbability(nyProbabilityArranger& a, float& probability)
     request.markers = &markers;
     request.gapCountBound = a.m_requiredGap;
     const int count = a.m_gapFileCount;
-    // The files counted when the run started; a file added since is not read.
-    request.endsAt = [count](int member, const nyCloudMemberResult&) {
-        return member >= count - 1;
+    // The files counted when the run started; a file added since is not read. A failed solve
+    // ends the evaluation there: no estimate or fastener comes from unsolved gaps.
+    request.endsAt = [count](int member, const nyCloudMemberResult& result) {
+        return !result.solved || member >= count - 1;
     };
     nyArrangeAbortProgress* progress = a.m_progress;
-    request.betweenBatches = [progress](int, int) { return !(progress && progress->wasCanceled()); };
+    request.betweenBatches = [progress](int, int) { return !probabilityRunStopped(progress); };
 
     // 2-3.
     const nyCloudEvaluation cloud = nyCloudEvaluation::run(scene, a.m_folder, request);
@@ -191,7 +202,14 @@ int evaluateGapCloudForProbability(nyProbabilityArranger& a, float& probability)
             progress->cancel();
         return PROBABILITY_STEP_BAD_FILE;
     }
-    if (cloud.status == nyCloudStatus::Stopped || (progress && progress->wasCanceled()))
+    if (!cloud.members.isEmpty() && !cloud.members.constLast().solved) {
+        appendProbabilityLog(a, QStringLiteral("The contact problem cannot be solved for the gap "
+                                               "file ") +
+                                    cloud.files.value(cloud.members.size() - 1));
+        return PROBABILITY_STEP_FAILED;
+    }
+    if (cloud.status == nyCloudStatus::Stopped || (progress && progress->wasCanceled()) ||
+        probabilityStopFlag)
         return PROBABILITY_STEP_ABORTED;
 
     for (const nyCloudMemberResult& r : cloud.members) {

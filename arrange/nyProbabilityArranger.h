@@ -24,6 +24,11 @@ public:
 // Set by the probability dialog's Stop button; cleared when a run starts.
 extern bool probabilityStopFlag;
 
+// Lets pending events (the Stop button's press among them) run for up to 50 ms; true once
+// progress (may be null) was cancelled or Stop was pressed. An evaluation calls it between gap
+// files and ends there with PROBABILITY_STEP_ABORTED.
+bool probabilityRunStopped(nyArrangeAbortProgress* progress);
+
 // Step results of nyProbabilityArranger::run and evaluateGapCloudForProbability.
 enum {
     PROBABILITY_STEP_DONE = 0,

@@ -30,17 +30,6 @@
 
 namespace {
 
-// The gap files of a verification: the cloud's ".bin" files whose names end in ".bin" with
-// exactly that case, by name ignoring case.
-QStringList verificationGapFiles(const QString& folder)
-{
-    QStringList files;
-    for (const QString& path : arrangeGapCloudFiles(folder))
-        if (path.endsWith(QStringLiteral(".bin"), Qt::CaseSensitive))
-            files << path;
-    return files;
-}
-
 QString verifyTableFile()
 {
     return batchTestFolder() + QStringLiteral("__verify_TABLE.txt");
@@ -95,7 +84,7 @@ bool nyNetScene::verifyGapArrangement(const QString& folder, bool perHoleStatist
 
     // 1.-2. The reports and the gap files.
     const QString reportFolder = batchTestFolder();
-    const QStringList files = verificationGapFiles(folder);
+    const QStringList files = arrangeGapCloudFiles(folder);
     if (files.isEmpty()) {
         nyDialogs::warning(window, QStringLiteral("Choose folder"),
                            QStringLiteral("Cannot read gap from folder:\r\n") + folder);
@@ -200,7 +189,7 @@ bool nyNetScene::verifyGapArrangementByOrder(const QString& folder)
     QWidget* window = services.mainWindow();
 
     // 1.
-    QStringList files = verificationGapFiles(folder);
+    QStringList files = arrangeGapCloudFiles(folder);
     if (files.isEmpty()) {
         nyDialogs::warning(window, QStringLiteral("Choose folder"),
                            QStringLiteral("Cannot  read gap from folder:\r\n") + folder);
@@ -240,7 +229,7 @@ bool nyNetScene::verifyGapArrangementByOrder(const QString& folder)
         }
     }
     // 6. The folder may have changed while the dialogs were open.
-    files = verificationGapFiles(folder);
+    files = arrangeGapCloudFiles(folder);
     if (files.isEmpty())
         return endFailed();
 

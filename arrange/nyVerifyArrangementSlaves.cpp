@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 bool readSlavesListFile(const QString& folder, QStringList& lines, bool& removeAll)
 {
@@ -29,13 +30,22 @@ bool readSlavesListFile(const QString& folder, QStringList& lines, bool& removeA
 
 QVector<int> slavesListLineHoles(const QString& line)
 {
-    static const QRegularExpression separators(QStringLiteral("[, ;\t]"));
     QVector<int> holes;
-    for (const QString& field : line.split(separators, Qt::SkipEmptyParts)) {
+    // A set of the numbers kept, so that a long line is read in time linear in its length.
+    QSet<int> kept;
+    int begin = 0;
+    for (int i = 0; i <= line.size(); ++i) {
+        const QChar c = i < line.size() ? line.at(i) : QChar(',');
+        if (c != QLatin1Char(',') && c != QLatin1Char(' ') && c != QLatin1Char(';') &&
+            c != QLatin1Char('\t'))
+            continue;
         bool ok = false;
-        const int h = field.toInt(&ok, 10);
-        if (ok && !holes.contains(h))
+        const int h = i > begin ? line.midRef(begin, i - begin).toInt(&ok, 10) : 0;
+        if (ok && !kept.contains(h)) {
+            kept.insert(h);
             holes << h;
+        }
+        begin = i + 1;
     }
     return holes;
 }

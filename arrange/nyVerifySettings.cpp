@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 QString batchTestFolder()
@@ -126,7 +127,7 @@ void readBounds(nyNetScene& scene, const QString& fileName)
 
 // The trial points, and the complex nodes to leave out with the skip log that goes to
 // "nearestCnodeTry.txt" after the first trial point.
-void readTrialPoints(nyNetScene& scene, const QString& fileName, QVector<qint32>& skipped,
+void readTrialPoints(nyNetScene& scene, const QString& fileName, QSet<qint32>& skipped,
                      QString& skipLog)
 {
     scene.m_trialPoints.clear();
@@ -142,8 +143,7 @@ void readTrialPoints(nyNetScene& scene, const QString& fileName, QVector<qint32>
             if (!ok)
                 continue;
             skipLog += QStringLiteral("\t skip complexNode ID = ") + QString::number(id) + "\r\n";
-            if (!skipped.contains(id))
-                skipped.append(id);
+            skipped.insert(id);
             continue;
         }
         nyV3d position;
@@ -206,8 +206,9 @@ QVector<qint32> quadrangleNodes(const nyNetScene& scene)
 }
 
 // 4. The nearest complex node of trial point i (quadrangle nodes left out) into the trial
-// nodes, with its report appended to "nearestCnodeTry.txt".
-void addNearestNode(nyNetScene& scene, int i, const QSet<qint32>& quadNodes, QString& skipLog)
+// nodes, which taken mirrors, with its report appended to "nearestCnodeTry.txt".
+void addNearestNode(nyNetScene& scene, int i, const QSet<qint32>& quadNodes, QString& skipLog,
+                    QSet<qint32>& taken)
 {
     const nyTrialPoint& point = scene.m_trialPoints.at(i);
     int nearest = -1; // no candidate: nothing is added
@@ -252,8 +253,10 @@ void addNearestNode(nyNetScene& scene, int i, const QSet<qint32>& quadNodes, QSt
     skipLog.clear();
     // A bare name: the log lies in the process's current folder.
     writeTextFile(text, QStringLiteral("nearestCnodeTry.txt"), false);
-    if (nearest >= 0 && !scene.m_trialNodeIds.contains(nearest))
+    if (nearest >= 0 && !taken.contains(nearest)) {
+        taken.insert(nearest);
         scene.m_trialNodeIds.append(nearest);
+    }
 }
 
 // True when a net node of complex node c lies closer than the radius to a trial point of kind
@@ -282,7 +285,7 @@ void readVerifyGapSettings(nyNetScene* scene)
         return;
     const QString folder = batchTestFolder();
     readBounds(*scene, folder + QStringLiteral("boundsVerifyGap.txt"));
-    QVector<qint32> skipped;
+    QSet<qint32> skipped;
     QString skipLog;
     readTrialPoints(*scene, folder + QStringLiteral("trialPointsVerifyGap.txt"), skipped, skipLog);
 
@@ -294,10 +297,9 @@ void readVerifyGapSettings(nyNetScene* scene)
         const QVector<qint32> quadNodes = quadInUse ? quadrangleNodes(*scene) : QVector<qint32>();
         if (pointsInUse) {
             const QSet<qint32> quadSet(quadNodes.cbegin(), quadNodes.cend());
+            QSet<qint32> nearest;
             for (int i = 0; i < scene->m_trialPoints.size(); ++i)
-                addNearestNode(*scene, i, quadSet, skipLog);
-            const QSet<qint32> nearest(scene->m_trialNodeIds.cbegin(),
-                                       scene->m_trialNodeIds.cend());
+                addNearestNode(*scene, i, quadSet, skipLog, nearest);
             for (const qint32 c : quadNodes)
                 if (!nearest.contains(c) && withinRadiusOfTrialPoint(*scene, c))
                     scene->m_trialNodeIds.append(c);
@@ -305,7 +307,11 @@ void readVerifyGapSettings(nyNetScene* scene)
             scene->m_trialNodeIds = quadNodes;
         }
     }
-    // 6. The skipped nodes leave the trial nodes in every case.
-    for (const qint32 c : qAsConst(skipped))
-        scene->m_trialNodeIds.removeAll(c);
+    // 6. The skipped nodes leave the trial nodes in every case (one pass over the list).
+    if (!skipped.isEmpty()) {
+        QVector<qint32>& ids = scene->m_trialNodeIds;
+        ids.erase(std::remove_if(ids.begin(), ids.end(),
+                                 [&skipped](qint32 c) { return skipped.contains(c); }),
+                  ids.end());
+    }
 }

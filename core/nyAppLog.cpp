@@ -1,6 +1,6 @@
 #include "core/nyAppLog.h"
 
-#include <QFile>
+#include "core/nyTextFile.h"
 
 QString& nyAppLog::path()
 {
@@ -35,11 +35,5 @@ bool nyAppLog::appendLine(const QString& text)
     if (path().isEmpty())
         return false;
     // Append mode needs no read permission and never empties an existing log.
-    QFile file(path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = text.toLatin1() + "\r\n";
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    return written;
+    return appendFileBytes(path(), text.toLatin1() + "\r\n");
 }

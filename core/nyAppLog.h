@@ -17,7 +17,7 @@ public:
     // The current log file path; empty before the first createFileName.
     static QString fileName();
     // Appends text and CR LF, text in Latin-1 (characters outside it become '?'); false when
-    // there is no path yet or the file cannot be opened or written.
+    // there is no path yet or the file cannot be opened or written (a full disk included).
     static bool appendLine(const QString& text);
     // Sets the path directly (tests and callers that restore a previous log).
     static void setFileName(const QString& path);

@@ -36,17 +36,24 @@ bool openRegularFile(QFile& file)
     return true;
 }
 
+bool appendFileBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool written = file.write(bytes) == bytes.size();
+    // The buffered bytes reach the file here; close() alone would not tell that it failed.
+    const bool flushed = file.flush();
+    file.close();
+    return written && flushed && file.error() == QFileDevice::NoError;
+}
+
 bool writeTextFile(const QString& text, const QString& fileName, bool replace)
 {
     const QByteArray bytes = text.toLatin1();
     if (replace)
         return writeFileAtomically(fileName, bytes);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    return written;
+    return appendFileBytes(fileName, bytes);
 }
 
 QString percentageText(float part, float whole)

@@ -68,6 +68,10 @@ private:
     bool m_lineEnded = false;
 };
 
+// Appends bytes to a file, creating a missing one. True only when the file opened and the
+// write, the flush and the close all succeeded: a full disk fails here, even when the bytes
+// only reached the buffer. Every append of the program goes through it.
+bool appendFileBytes(const QString& fileName, const QByteArray& bytes);
 // Writes text to a file in Latin-1, line ends as the text holds them (callers put CR LF in
 // themselves). replace true empties or creates the file (the old file stays whole until the new
 // one is complete); false appends, creating a missing file. false when the file cannot be

@@ -69,8 +69,9 @@ public:
     // project): keeps a copy, so that the first solve does not read those files again.
     void keepInitialFactors(const nyQuadraticProblem& problem);
     // Solves the current net only, when the model changed, and updates the largest computed
-    // gap and the hole gaps; the Calculate button then shows the running state.
-    void solveCurrentNet();
+    // gap and the hole gaps; the Calculate button then shows the running state. False when the
+    // solve failed (its "Warning" box shown; the gaps it left are kept); true otherwise.
+    bool solveCurrentNet();
 
     // Replacement of the contact solution of one net: once the model needs computation,
     // solveNet (and with it solveCurrentNet) calls it in place of the solvers; it writes the

@@ -412,13 +412,16 @@ bool nyMultinet::solveAllNets()
     return true;
 }
 
-void nyMultinet::solveCurrentNet()
+bool nyMultinet::solveCurrentNet()
 {
-    if (!m_scene || !m_scene->m_needsComputation)
-        return;
+    if (!m_scene)
+        return false;
+    if (!m_scene->m_needsComputation)
+        return true;
     m_scene->clearComputedGaps();
-    solveNet(currentNet());
+    const bool solved = solveNet(currentNet());
     m_scene->netSetMaxComputedGap(m_scene->maxComputedGap());
     m_scene->netUpdateHoleGaps();
     m_scene->setNeedsComputation(false, true);
+    return solved;
 }

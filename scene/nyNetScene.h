@@ -250,8 +250,9 @@ public:
     // (positions outside the stage skipped), emptying their holes; marks the model changed.
     void removeLastStageFixtures(int first, int count);
     // Solves the current net when the model needs it and keeps its largest gap and the hole
-    // gaps (nothing before the nets are loaded).
-    void solveCurrentNetForArrangement();
+    // gaps (nothing before the nets are loaded). False when the solve failed (its warning
+    // shown, its gaps kept) or there are no nets.
+    bool solveCurrentNetForArrangement();
     // The largest computed gap over the gap files of folder for the fixtures installed now;
     // false (maxGap untouched) without a gap file or at a file that cannot be read.
     bool maxGapOverGapCloud(const QString& folder, float& maxGap);

@@ -73,7 +73,7 @@ int fastenerNumber(const nyProbabilityArranger& a)
 
 bool stopped(nyArrangeAbortProgress& progress)
 {
-    return progress.wasCanceled() || probabilityStopFlag;
+    return probabilityRunStopped(&progress);
 }
 
 } // namespace
@@ -225,6 +225,8 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
     std::unique_ptr<nyArrangeAbortProgress> progress = makeProgress(mainWindow);
     f.m_progressBar->setValue(0);
     f.m_prob->setText(QStringLiteral("0%"));
+    // Stop ends the run between two gap files, as the other arrange dialogs' Stop does.
+    f.m_buttonStop->setEnabled(true);
 
     const auto redraw = [&services]() {
         services.refreshTree(QStringLiteral("fillFastenerTree"));
@@ -289,6 +291,7 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
     }
     // 7.
     progress->cancel();
+    f.m_buttonStop->setEnabled(false);
     // The run installed fasteners outside the undo stack, over the removals it pushed there:
     // the stack's commands no longer fit the stage.
     nyUndoWindow::instance().clearUndoStack();

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 nyWinDialogGenerateGap::nyWinDialogGenerateGap(QWidget* parent) : QDialog(parent)
@@ -225,12 +226,20 @@ bool nyWinDialogGenerateGap::readParamList(const QString& caption, bool verifica
 {
     const QString fileName = nyDialogs::getOpenFileName(this, caption, batchTestFolder(),
                                                         tr("Txt files ( *.txt);;All Files (*)"));
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     list = parseGapParamList(file.readAll(), verification);
+    if (list.requested > maxGapParamSets) {
+        nyDialogs::critical(this, QStringLiteral("Error"),
+                            QStringLiteral("The list gives %1 parameter sets (G, Alpha); at most "
+                                           "%2 can be run")
+                                .arg(list.requested)
+                                .arg(maxGapParamSets));
+        return false;
+    }
     return true;
 }
 

@@ -67,8 +67,9 @@ public slots:
     bool onSetTermsNumber();
 
 private:
-    // Asks for a (G, Alpha) list file with caption and parses it; false when none was chosen
-    // or it cannot be opened.
+    // Asks for a (G, Alpha) list file with caption and parses it; false when none was chosen,
+    // it is no regular file or cannot be opened, or it asks for more than maxGapParamSets
+    // sets (an "Error" box says so).
     bool readParamList(const QString& caption, bool verification, nyGapParamList& list);
     // Sets (add false) or adds value to the initial gap of the slot pair of every complex
     // node of the current net, marks the model changed and calculates; false without a scene.

@@ -1,4 +1,5 @@
 #include "arrange/nyCloudEvaluation.h"
+#include "arrange/nyProbabilityArranger.h"
 #include "nyArrangeTestFixture.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         std::lock_guard<std::mutex> lock(m_finishedMutex);
         m_finished << holeZero;
-        return true;
+        return holeZero != m_failGap;
     }
 
     // A cloud folder of one gap file per list (names a, b, c, ... in that order).
@@ -89,6 +90,8 @@ protected:
 
     std::atomic<int> m_safeSolves{0};
     float m_slowGap = -2.0f;
+    // The solve of a member whose hole-0 initial gap equals it fails (its gaps still written).
+    float m_failGap = -2.0f;
     std::mutex m_finishedMutex;
     QVector<float> m_finished;
 };
@@ -484,3 +487,37 @@ TEST_F(nyCloudEvaluationTest, RealSolveEvaluationLeavesTheModelAsSerially)
 }
 
 } // namespace
+
+// A member whose solve fails is marked so, in file order, with 1 thread and with 4, and the
+// others are not; the probability step takes the mark as its failure whichever path ran.
+TEST_F(nyCloudEvaluationTest, AFailedMemberSolveIsMarkedAndFailsTheProbabilityStep)
+{
+    open(QVector<double>(4, 0.3));
+    const QString folder = writeCloud({{0.1f, 0.3f, 0.3f, 0.3f},
+                                       {0.2f, 0.3f, 0.3f, 0.3f},
+                                       {0.4f, 0.3f, 0.3f, 0.3f}});
+    m_failGap = 0.2f;
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        nyCloudEvaluation::setThreadCount(threads);
+        EXPECT_EQ(nyCloudEvaluation::runsInParallel(m_scene.get()), threads > 1);
+        const nyCloudEvaluation cloud =
+            nyCloudEvaluation::run(m_scene.get(), folder, nyCloudRequest());
+        ASSERT_EQ(cloud.status, nyCloudStatus::Done);
+        QVector<bool> solved;
+        for (const nyCloudMemberResult& r : cloud.members)
+            solved << r.solved;
+        EXPECT_EQ(solved, QVector<bool>({true, false, true}));
+
+        nyProbabilityArranger arranger(m_scene.get(), 3, folder, 0, 0.05f, 0.95f, nullptr);
+        float probability = -1.0f;
+        EXPECT_EQ(evaluateGapCloudForProbability(arranger, probability), PROBABILITY_STEP_FAILED);
+        EXPECT_TRUE(arranger.m_worstPositions.isEmpty());
+        // The model holds the failed member, as a serial loop that stops there leaves it.
+        EXPECT_EQ(m_scene->readGapBin(folder + "/b.bin"), [this] {
+            nyGapField field;
+            m_scene->initialGapField(field);
+            return field;
+        }());
+    }
+}

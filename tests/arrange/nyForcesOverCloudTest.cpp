@@ -80,12 +80,14 @@ protected:
         m_scene->setInitialGapField(before);
     }
 
-    // Three members (listed a.bin, B.bin, c.bin) and a file that is not one.
+    // Three members (listed a.bin, B.bin, c.bin) and files that are not: a gap file whose name
+    // ends in upper-case ".BIN" (which the gap reader refuses) and a text file.
     void writeCloud()
     {
         writeGapFile("c.bin", 0.2f, 0.8f);   // forces 5, 35
         writeGapFile("a.bin", 0.248f, 0.632f); // forces 7, 27
         writeGapFile("B.bin", 0.4f, 0.1f);   // forces 15, 0
+        writeGapFile("X.BIN", 0.3f, 0.3f);
         m_dir.write("cloud/notes.txt", "not a gap file");
     }
 
@@ -199,6 +201,21 @@ TEST_F(ForcesOverCloudTest, AnEmptyCloudWarnsAndWritesNothing)
     EXPECT_FALSE(QFile::exists(m_dir.file("gaps_TEST/_forces_INFO.txt")));
     EXPECT_FALSE(QFile::exists(m_dir.file("t.txt")));
     EXPECT_TRUE(s_progress.isEmpty());
+}
+
+// A table that cannot be written is reported in place of "Forces are calculated".
+TEST_F(ForcesOverCloudTest, ATableThatCannotBeWrittenIsReported)
+{
+    open();
+    writeGapFile("a.bin", 0.248f, 0.632f);
+    const QString table = m_dir.file("missing/forces");
+    m_scene->calculateForcesForGapCloud(nullptr, m_dir.file("cloud"), table, 0.0f);
+    EXPECT_EQ(boxes(), QStringList{"critical|Calculate forces for cloud of gaps|Cannot write the "
+                                   "table of forces to " +
+                                   table + ".txt"});
+    EXPECT_FALSE(QFile::exists(table + ".txt"));
+    // The run itself went through: its log block is written.
+    EXPECT_TRUE(text("gaps_TEST/_forces_INFO.txt").endsWith("a.bin  32.000\r\n"));
 }
 
 TEST_F(ForcesOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)

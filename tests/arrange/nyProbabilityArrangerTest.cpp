@@ -362,3 +362,74 @@ TEST_F(nyProbabilityArrangerTest, ErrorBoxesForAnEmptyFolderAndAFileThatDoesNotF
     EXPECT_EQ(boxes().last(), "critical|Error|Cannot  read gaps from this folder");
     EXPECT_TRUE(installedHoles().isEmpty());
 }
+
+// A contact solve that fails on a cloud file fails the step: the error box, no estimate and
+// no fastener, in one group and in two; the failure is logged with the file.
+TEST_F(nyProbabilityArrangerTest, AFailedSolveFailsTheRunWithNothingInstalled)
+{
+    for (const bool twoGroups : {false, true}) {
+        SCOPED_TRACE(twoGroups ? "two groups" : "one group");
+        m_dialogs.m_shown.clear();
+        open(QVector<double>(6, 0.5));
+        writeBounds();
+        QDir(m_dir.path() + "/gaps_TEST").remove("Arrange_by_probability_Verification.txt");
+        // The first file of the first step cannot be solved; the second could be.
+        nyMultinet::setSolveHook([this](nyMultinet&, nyCalcNet& net) {
+            fakeSolve(net);
+            return m_solves != 1;
+        });
+        auto dialog = press(writeCloud(2), 0.95, twoGroups);
+
+        EXPECT_TRUE(installedHoles().isEmpty());
+        EXPECT_EQ(m_solves, 1);
+        EXPECT_EQ(boxes().value(1), "critical|Error|Some error occurs during arrangement. See "
+                                    "details in \"Arrange_by_probability_Out.txt\"");
+        EXPECT_EQ(boxes().size(), 2);
+        // Only the headers of the arrangers: no percentage line of the failed evaluation.
+        const QString header = "\r\nNEW TEST\r\nBoundGaps:  0.1      0.3      \r\n";
+        EXPECT_EQ(gapsTestFile("Arrange_by_probability_Verification.txt"),
+                  twoGroups ? header + header : header);
+        const QString log = outLog();
+        EXPECT_TRUE(log.endsWith("The contact problem cannot be solved for the gap file " +
+                                 m_dir.file("cloud") + "/a.bin\r\n"))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains("Approximate probability"));
+        EXPECT_FALSE(dialog->m_form.m_buttonStop->isEnabled());
+    }
+}
+
+// Stop is enabled while a run goes on and ends it between two gap files, like "Abort": the
+// result box with the interrupted estimate, nothing installed, Stop disabled again.
+TEST_F(nyProbabilityArrangerTest, StopIsEnabledDuringTheRunAndEndsIt)
+{
+    open(QVector<double>(6, 0.5));
+    nyWinDialogArrangeProb dialog(m_scene.get(), &m_mainWindow);
+    QPushButton* stop = dialog.m_form.m_buttonStop;
+    EXPECT_FALSE(stop->isEnabled());
+    bool enabledDuringRun = false;
+    m_onSolve = [&](int solve) {
+        if (solve != 1)
+            return;
+        enabledDuringRun = stop->isEnabled();
+        // A disabled button takes no click.
+        stop->click();
+    };
+    dialog.m_form.m_probLimit->setValue(0.95);
+    m_dialogs.answer(writeCloud(3));
+    dialog.onPressedArrange();
+
+    EXPECT_TRUE(enabledDuringRun);
+    EXPECT_TRUE(probabilityStopFlag);
+    // The first file was solved; the rest of the cloud was not read.
+    EXPECT_EQ(m_solves, 1);
+    EXPECT_TRUE(installedHoles().isEmpty());
+    EXPECT_EQ(boxes().value(1), "information|Result|The gap is less than 0.2 mm with estimated "
+                                "probability 0%" +
+                                    QString(kFull));
+    EXPECT_FALSE(stop->isEnabled());
+    // A new run starts with the flag cleared.
+    m_onSolve = nullptr;
+    m_dialogs.answer(m_dir.file("cloud"));
+    dialog.onPressedArrange();
+    EXPECT_EQ(installedHoles(), QVector<int>({0, 2, 4}));
+}

@@ -258,6 +258,8 @@ TEST_F(InitialForceCheck, AppendsTheHeaderOnceAndOneLinePerCheck)
 {
     writeCloudFile(m_cloud + "/a.bin", {0.05f, 0.1f, 0.15f, 0.3f});
     writeCloudFile(m_cloud + "/b.bin", {0.0f, 0.12f, 0.25f, 0.3f});
+    // Not a member: the gap reader takes ".bin" in lower case only.
+    writeCloudFile(m_cloud + "/X.BIN", {0.5f, 0.5f, 0.5f, 0.5f});
     // Row 1 pairs are 0 in both files: 16 gaps, 11 up to 0.1, 2 above 0.1 up to 0.2, 3 above.
     ASSERT_TRUE(m_scene->checkInitialForces(m_cloud, m_results, -1));
     const QByteArray header = "BoundGaps:  0.1  0.2  \r\nnumFast = 2\r\nFor initial forces:\r\n";

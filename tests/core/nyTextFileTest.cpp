@@ -1,5 +1,7 @@
 #include "core/nyTextFile.h"
+#include "core/nyAppLog.h"
 #include "core/nyErrorTexts.h"
+#include "nyChildProcess.h"
 #include "nyLogCapture.h"
 #include "nyTestDir.h"
 
@@ -8,6 +10,8 @@
 #include <QFile>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,50 @@ TEST(TextFile, UnopenableFileWritesNothing)
     EXPECT_FALSE(writeTextFile("x", dir.file("missing/f.txt"), true));
     EXPECT_FALSE(writeTextFile("x", dir.file("missing/f.txt"), false));
     EXPECT_FALSE(QFileInfo::exists(dir.file("missing")));
+}
+
+// An append that does not fit on the disk fails, also when its bytes had only reached the
+// buffer before the close; with room enough the same append succeeds.
+TEST(TextFile, AppendOnAFullDiskFails)
+{
+    nyTestDir dir;
+    const QString name = dir.file("log.txt");
+    const QString logBefore = nyAppLog::fileName();
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> append;
+    };
+    const Case cases[] = {
+        {"text file", [&] { return writeTextFile("0123456789\r\n", name, false); }},
+        {"bytes", [&] { return appendFileBytes(name, "0123456789\r\n"); }},
+        {"application log",
+         [&] {
+             nyAppLog::setFileName(name);
+             return nyAppLog::appendLine("0123456789");
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeTextFile("head\r\n", name, true));
+        // Room for 4 of the 12 bytes.
+        EXPECT_EQ(runWithFileSizeLimit(10, [&] { return int(c.append()); }), 0) << c.name;
+        EXPECT_EQ(runWithFileSizeLimit(1 << 20, [&] { return int(c.append()); }), 1) << c.name;
+        EXPECT_TRUE(dir.read("log.txt").endsWith("0123456789\r\n")) << c.name;
+    }
+    nyAppLog::setFileName(logBefore);
+}
+
+// Only regular files are read: a folder or a pipe cannot be opened as a text file.
+TEST(TextFile, ReadsOnlyRegularFiles)
+{
+    nyTestDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const QByteArray fifo = QFile::encodeName(dir.file("pipe"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    for (const char* name : {"folder", "pipe"}) {
+        QByteArray bytes;
+        EXPECT_EQ(readTextFileBytes(dir.file(name), bytes), nyTextRead::CannotOpen) << name;
+    }
 }
 
 TEST(TextFile, HistogramBlock)

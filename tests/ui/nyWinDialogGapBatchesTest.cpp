@@ -140,6 +140,28 @@ TEST(GapParamList, ParsesProductAndPairModesAsTheLastLineLeavesThem)
     }
 }
 
+// A list of 1000 G values and 1000 Alpha values in product mode asks for a million sets: it is
+// counted, and no set is built; the limit itself is still taken.
+TEST(GapParamList, AProductBeyondTheLimitBuildsNoSet)
+{
+    const auto keywordLine = [](const char* keyword, int count) {
+        QByteArray line = keyword;
+        for (int i = 1; i <= count; ++i)
+            line += " " + QByteArray::number(0.001 * i);
+        return line;
+    };
+    const nyGapParamList huge =
+        parseGapParamList(keywordLine("G", 1000) + "\n" + keywordLine("alpha", 1000), false);
+    EXPECT_TRUE(huge.product);
+    EXPECT_EQ(huge.requested, 1000000);
+    EXPECT_TRUE(huge.sets.isEmpty());
+
+    const nyGapParamList limit =
+        parseGapParamList(keywordLine("G", 1000) + "\n" + keywordLine("alpha", 100), true);
+    EXPECT_EQ(limit.requested, maxGapParamSets);
+    EXPECT_EQ(limit.sets.size(), maxGapParamSets);
+}
+
 TEST(GapParamList, VerificationFolderNamesTrimZerosAndUseADecimalComma)
 {
     EXPECT_EQ(paramListVerificationFolderName(0.0025f, 0.5f, 200),
@@ -180,10 +202,12 @@ TEST_F(GapBatchTest, VerificationRunsOnlyOnTheListedCloudsThatExist)
     EXPECT_FALSE(invoke(dialog, "onVerifyWithDiffParameters"));
     EXPECT_EQ(verified, QStringList{"randGap_al=0,0025_g=0,5_n=2,5"});
 
-    // No file chosen, a file that cannot be opened, no project: nothing verified.
+    // No file chosen, a file that cannot be opened, a folder, no project: nothing verified.
     verified.clear();
     EXPECT_FALSE(invoke(dialog, "onVerifyWithDiffParameters"));
     m_dialogs.answer(m_dir.file("missing.txt"));
+    EXPECT_FALSE(invoke(dialog, "onVerifyWithDiffParameters"));
+    m_dialogs.answer(m_dir.file("gaps_TEST"));
     EXPECT_FALSE(invoke(dialog, "onVerifyWithDiffParameters"));
     nyWinWork::overrideScene(nullptr);
     EXPECT_FALSE(invoke(dialog, "onVerifyWithDiffParameters"));
@@ -218,6 +242,27 @@ TEST_F(GapBatchTest, SetOfParamsMakesOneCloudPerSetWithTheDialogsOtherSettings)
     dialog.m_lowPartIndex = 0;
     m_dialogs.answer(m_dir.file("list.txt"));
     EXPECT_FALSE(dialog.onGenerateWithDiffParameters());
+
+    // A list asking for more sets than can be run is refused with a box before any cloud.
+    QByteArray g = "G", alpha = "alpha";
+    for (int i = 1; i <= 400; ++i) {
+        g += " " + QByteArray::number(0.01 * i);
+        alpha += " " + QByteArray::number(0.0001 * i);
+    }
+    ASSERT_TRUE(m_dir.write("huge.txt", g + "\n" + alpha));
+    const auto cloudFolders = [this] {
+        return QDir(m_dir.file("gaps_TEST")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    const QStringList foldersBefore = cloudFolders();
+    m_dialogs.m_shown.clear();
+    m_dialogs.answer(m_dir.file("huge.txt"));
+    EXPECT_FALSE(dialog.onGenerateWithDiffParameters());
+    ASSERT_EQ(m_dialogs.m_shown.size(), 2);
+    EXPECT_EQ(m_dialogs.m_shown.at(1).kind, QString("critical"));
+    EXPECT_EQ(m_dialogs.m_shown.at(1).text,
+              QString("The list gives 160000 parameter sets (G, Alpha); at most 100000 can be "
+                      "run"));
+    EXPECT_EQ(cloudFolders(), foldersBefore);
 }
 
 TEST_F(GapBatchTest, ModulationOfTheSlotWritesModFilesAndTextCopiesAndRestoresTheModel)
