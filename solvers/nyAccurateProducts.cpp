@@ -547,6 +547,27 @@ NY_ALWAYS_INLINE void accurateSumTerms4(int K, double* values, int L, double* ou
     store4(out + 4 * (K - 1), plainSum4(values, std::max(L - (K - 1), 0)));
 }
 
+// The exact pairs twoProduct(B_m(k, 4g..4g+3), A_l(i, k)) of row i and column group g, ordered
+// by k, then l, then m, stored in list; returns how many vectors were stored. Inlined into each
+// kernel clone, so it is compiled for that clone's instruction set.
+NY_ALWAYS_INLINE int gatherProductPairs(int n, int g, int i, const std::vector<nyDenseMatrix*>& A,
+                                        const std::vector<std::vector<double>>& Bg, double* list)
+{
+    int pos = 0;
+    for (int k = 0; k < n; ++k) {
+        for (const nyDenseMatrix* Al : A) {
+            const v4d b = splat(Al->at(i, k));
+            for (const std::vector<double>& Bm : Bg) {
+                v4d p, e;
+                twoProduct4(load4(&Bm[(size_t(g) * size_t(n) + size_t(k)) * 4]), b, p, e);
+                store4(list + 4 * pos++, p);
+                store4(list + 4 * pos++, e);
+            }
+        }
+    }
+    return pos;
+}
+
 // Row i of out = R * A rounded: entry (i, j) is accurateSum(K) of the pairs of
 // twoProduct(A_m(k, j), R_l(i, k)), ordered by k, then l, then m.
 NY_KERNEL_CLONES
@@ -555,18 +576,7 @@ void roundedProductRow(int n, int K, int i, const std::vector<nyDenseMatrix*>& R
 {
     const int groups = (n + 3) / 4;
     for (int g = 0; g < groups; ++g) {
-        int pos = 0;
-        for (int k = 0; k < n; ++k) {
-            for (const nyDenseMatrix* Rl : R) {
-                const v4d b = splat(Rl->at(i, k));
-                for (const std::vector<double>& Am : Ag) {
-                    v4d p, e;
-                    twoProduct4(load4(&Am[(size_t(g) * size_t(n) + size_t(k)) * 4]), b, p, e);
-                    store4(list + 4 * pos++, p);
-                    store4(list + 4 * pos++, e);
-                }
-            }
-        }
+        const int pos = gatherProductPairs(n, g, i, R, Ag, list);
         const v4d sum = accurateSum4(K, list, pos);
         for (int c = 0; c < 4 && 4 * g + c < n; ++c)
             out.at(i, 4 * g + c) = sum[c];
@@ -582,18 +592,7 @@ void productTermsRow(int n, int K, int i, const std::vector<nyDenseMatrix*>& X,
 {
     const int groups = (n + 3) / 4;
     for (int g = 0; g < groups; ++g) {
-        int pos = 0;
-        for (int l = 0; l < n; ++l) {
-            for (const nyDenseMatrix* Xm : X) {
-                const v4d b = splat(Xm->at(i, l));
-                for (const std::vector<double>& Ro : Rg) {
-                    v4d p, e;
-                    twoProduct4(load4(&Ro[(size_t(g) * size_t(n) + size_t(l)) * 4]), b, p, e);
-                    store4(list + 4 * pos++, p);
-                    store4(list + 4 * pos++, e);
-                }
-            }
-        }
+        const int pos = gatherProductPairs(n, g, i, X, Rg, list);
         accurateSumTerms4(K, list, pos, terms);
         for (int r = 0; r < K; ++r) {
             for (int c = 0; c < 4 && 4 * g + c < n; ++c)
