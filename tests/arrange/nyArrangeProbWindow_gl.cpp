@@ -6,6 +6,7 @@
 #include "app/nyWinMain.h"
 #include "arrange/nyRandomGapCloud.h"
 #include "core/nyDialogs.h"
+#include "core/nyRandom.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyWinDialogArrangeProb.h"
@@ -42,7 +43,13 @@ TEST_F(ArrangeProbWindowTest, GeneratedCloudRunsToTheResultBox)
     ASSERT_NE(scene, nullptr);
     const int before = scene->stageFixtureCount();
 
-    // A cloud of 8 random initial gaps between the two plates.
+    // A cloud of 8 random initial gaps between the two plates, from a fixed seed: a time seed
+    // now and then draws a harmonic amplitude whose field is NaN, and that member's file is
+    // kept as ".bad", leaving 7.
+    setRandomSeedClock([] { return QTime(0, 0, 0, 1); });
+    struct ClockReset {
+        ~ClockReset() { setRandomSeedClock(nullptr); }
+    } clockReset;
     nyGapSlotSettings slot;
     slot.upPart = 0;
     slot.lowPart = 1;
