@@ -2,6 +2,7 @@
 // displacements of its hole nodes, with the matching correction of its contact forces, and
 // restoring the values of the last 3-D computation.
 
+#include "core/nyTextFile.h"
 #include "nets/nyQuadraticProblemSet.h"
 
 #include "nets/nyCalcNet.h"
@@ -25,13 +26,10 @@ constexpr float mostSlidingStart = 0.0f;
 // cannot be opened is passed over.
 void appendReportLine(const QString& fileName, const nyV3d& v)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
     const QString line = QString::number(double(v.x), 'g', 6) + "  " +
                          QString::number(double(v.y), 'g', 6) + "  " +
                          QString::number(double(v.z), 'g', 6) + "\r\n";
-    file.write(line.toLatin1());
+    appendFileBytes(fileName, line.toLatin1());
 }
 
 // The rotation centre of the automatic mode: in the x-y plane, where the lines through o and q

@@ -5,6 +5,7 @@
 
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
+#include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
@@ -33,9 +34,7 @@ constexpr float forceModeOffset = 0.2f;
 // Appends text to the table; a table that cannot be opened is passed over.
 void appendToTable(const QString& path, const QByteArray& text)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(text);
+    appendFileBytes(path, text);
 }
 
 // Number of fasteners installed in the current stage.

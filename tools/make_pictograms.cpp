@@ -4,6 +4,9 @@
 // The images are committed; run this after changing a drawing, after make_icons.py (which
 // leaves these names to it):
 //   QT_QPA_PLATFORM=offscreen nyro_make_pictograms resources/icons
+#include "core/nyAtomicFile.h"
+
+#include <QBuffer>
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
@@ -909,7 +912,11 @@ const std::map<std::string, Draw>& drawings()
 bool save(const QImage& image, const QString& folder, const std::string& name)
 {
     const QString path = folder + "/" + QString::fromStdString(name) + ".png";
-    if (!image.save(path, "PNG")) {
+    // Encoded whole first, then put in place atomically: a full disk keeps the old image.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+        !writeFileAtomically(path, bytes)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetQuadrangle.h"
@@ -124,19 +125,11 @@ QByteArray nyNetScene::netFileSections(int part) const
 
 bool nyNetScene::writeNetFile(const QString& fileName, int part) const
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!appendFileBytes(fileName, netFileSections(part))) {
         setLastFailedFileName(fileName);
         return false;
     }
-    const QByteArray bytes = netFileSections(part);
-    // The flush and the close count: a full disk shows there, not in write().
-    bool ok = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    ok = ok && file.error() == QFileDevice::NoError;
-    if (!ok)
-        setLastFailedFileName(fileName);
-    return ok;
+    return true;
 }
 
 bool nyNetScene::exportNets(const QString& fileName) const
