@@ -220,8 +220,7 @@ TEST_F(nyCloudEvaluationTest, UnreadableMiddleMemberFailsAsSerially)
         const int offset = logText().size();
         nySpoilingView view(m_dir);
 
-        outcome[t].code =
-            m_scene->startArrangeByNumber(false, 2, 100.0f, 0, 0, -1.0f, true, folder);
+        outcome[t].code = m_scene->startArrangeByNumber(false, 2, 100.0f, 0, 0, -1.0f, true, folder);
         outcome[t].holes = installedHoles();
         outcome[t].log = logSince(offset);
         outcome[t].boxes = boxes();
