@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-void randomGapField(void* context, QVector<nyV3d> points, float alpha, float beta, float amplitude,
-                    QVector<float>& values, int unused)
+void randomGapField(void* context, QVector<nyV3d> points, float alpha, float beta,
+                    float amplitude, QVector<float>& values, int unused)
 {
     Q_UNUSED(context);
     Q_UNUSED(unused);

@@ -18,8 +18,8 @@ constexpr int RANDOM_GAP_DRAWS = RANDOM_GAP_HARMONICS * 26;
 // order. The draws come from the program's shared generator; context and the trailing integer
 // are not read. An amplitude draw of 0 (u2 not positive) is drawn again, so every value is
 // finite for finite inputs.
-void randomGapField(void* context, QVector<nyV3d> points, float alpha, float beta, float amplitude,
-                    QVector<float>& values, int unused = 0);
+void randomGapField(void* context, QVector<nyV3d> points, float alpha, float beta,
+                    float amplitude, QVector<float>& values, int unused = 0);
 // As above with the draws (each 0 to 32767) taken from draw.
 void randomGapField(QVector<nyV3d> points, float alpha, float beta, float amplitude,
                     QVector<float>& values, const std::function<int()>& draw);

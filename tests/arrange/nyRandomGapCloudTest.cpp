@@ -90,8 +90,8 @@ protected:
     {
         QVector<qint32> indices;
         for (const NodeAt& n : nodes)
-            indices.append(
-                m_model.addNode(net, n.part, m_nextId++, nyNetTestModel::v(n.x, n.y, n.z)));
+            indices.append(m_model.addNode(net, n.part, m_nextId++,
+                                           nyNetTestModel::v(n.x, n.y, n.z)));
         m_model.addStack(net, indices, QVector<float>(gaps.size(), -1.0f), gaps);
     }
     QVector<float> initialGaps() const
@@ -177,8 +177,8 @@ TEST_F(GapSlot, ACloudWritesItsFilesAndLeavesTheModelAsItWas)
     const int slot[] = {0, 2, 5};
     QVector<QVector<float>> files;
     for (int i = 0; i < 3; ++i) {
-        const nyGapField field =
-            m_model.readGapBin(folder + "/testGap_" + QString::number(i) + ".bin");
+        const nyGapField field = m_model.readGapBin(folder + "/testGap_" + QString::number(i) +
+                                                    ".bin");
         ASSERT_EQ(field.size(), 4) << i;
         QVector<float> flat;
         for (const auto& values : field)
@@ -304,8 +304,8 @@ TEST_F(GapSlot, EachCloudFileHoldsTheGapBeforeTheRunPlusItsOwnField)
         QVector<float> field;
         randomGapField(points, 0.3f, 0.3f, 2.0f, field, [&] { return reference.draw(); });
         ASSERT_EQ(field.size(), 3);
-        const nyGapField file =
-            m_model.readGapBin(folder + "/testGap_" + QString::number(i) + ".bin");
+        const nyGapField file = m_model.readGapBin(folder + "/testGap_" + QString::number(i) +
+                                                   ".bin");
         QVector<float> flat;
         for (const auto& values : file)
             for (const float v : values)
