@@ -247,12 +247,20 @@ void nyWinMain::onActionCompareGaps()
         this, QStringLiteral("Open Directory with bin gaps..."), testFolder);
     if (second.isEmpty())
         return;
-    const nyGapCompareResult result =
-        compareGapFolders(*scene, first, second,
-                          testFolder + QStringLiteral("gaps_comparison_log.txt"), reportProgress);
+    QString failedFile;
+    const nyGapCompareResult result = compareGapFolders(
+        *scene, first, second, testFolder + QStringLiteral("gaps_comparison_log.txt"),
+        reportProgress, &failedFile);
+    // A comparison that stops part way leaves a block without summary: say which file.
     if (result == nyGapCompareResult::DifferentCounts)
         nyDialogs::warning(this, QStringLiteral("Warning"),
                            QStringLiteral("Different number of gaps in two folders"));
+    else if (result == nyGapCompareResult::Unreadable)
+        nyDialogs::critical(this, QStringLiteral("Error"),
+                            QStringLiteral("Cannot read gap from file:\r\n") + failedFile);
+    else if (result == nyGapCompareResult::LogNotWritten)
+        nyDialogs::critical(this, QStringLiteral("Error while saving to file"),
+                            QStringLiteral("Can't write file:\r\n") + failedFile);
 }
 
 void nyWinMain::onActionSaveGapStencil()

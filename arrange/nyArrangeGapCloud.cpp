@@ -4,6 +4,7 @@
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyCloudEvaluation.h"
 #include "core/nyAppLog.h"
+#include "gaps/nyGapFileNames.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
 
@@ -33,14 +34,8 @@ QString arrangeOccupiedPositions(const candidateMask& mask)
 
 QStringList arrangeGapCloudFiles(const QString& folder)
 {
-    if (folder.isEmpty())
-        return QStringList();
-    const QDir dir(folder);
     QStringList paths;
-    // ".bin" in exactly that case, as the gap reader takes it; the order ignores case.
-    for (const QString& name : dir.entryList({QStringLiteral("*.bin")},
-                                             QDir::Files | QDir::CaseSensitive,
-                                             QDir::Name | QDir::IgnoreCase))
+    for (const QString& name : gapBinFiles(folder))
         paths << folder + "/" + name;
     return paths;
 }

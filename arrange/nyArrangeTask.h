@@ -89,8 +89,8 @@ int maskToHoleList(QVector<qint32>& holes, const nyArrangeTask& task, const cand
 // Appends "Arrange: " + text to the application log as one entry.
 void arrangeLog(const QString& text);
 
-// Paths of the gap files of a cloud folder: regular files whose names end in ".bin" in exactly
-// that case (as the gap reader takes them), by name ignoring case.
+// Paths of the gap files of a cloud folder: folder + "/" + each member that gapBinFiles
+// lists.
 QStringList arrangeGapCloudFiles(const QString& folder);
 // One vote per gap file of the task's cloud (each loaded as the initial gap and solved) for the
 // free candidate of largest hole gap; leader receives the candidate that first reached the

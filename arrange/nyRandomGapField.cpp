@@ -31,9 +31,14 @@ void randomGapField(QVector<nyV3d> points, float alpha, float beta, float amplit
         // The order of the draws is part of the field: sign, amplitude, kx, ky.
         const float u1 = float(double(draw() - 1) / 32767.0);
         const float sign = u1 < 0.5f ? -1.0f : 1.0f;
-        float u2 = float(double(draw() - 1) / 32767.0);
-        if (double(u2) < 1e-8)
-            u2 = float(double(u2) + 1e-8);
+        // A draw of 0 leaves u2 negative even after the nudge, and its logarithm would make
+        // the whole field NaN: such a draw is replaced by the next one.
+        float u2 = 0.0f;
+        do {
+            u2 = float(double(draw() - 1) / 32767.0);
+            if (double(u2) < 1e-8)
+                u2 = float(double(u2) + 1e-8);
+        } while (!(u2 > 0.0f));
         // a_h = s sqrt(-ln u2)
         const float a = sign * std::sqrt(-std::log(u2));
         const float kx = gaussianRandom(0.0f, 1.0f, draw) * alpha;

@@ -92,8 +92,14 @@ QString gapComparisonSummary(const nyGapComparison& summary)
 
 nyGapCompareResult compareGapFolders(const nyNetModel& model, const QString& firstFolder,
                                      const QString& secondFolder, const QString& logFile,
-                                     const std::function<void(int, int)>& progress)
+                                     const std::function<void(int, int)>& progress,
+                                     QString* failedFile)
 {
+    auto failed = [failedFile](nyGapCompareResult result, const QString& path) {
+        if (failedFile)
+            *failedFile = path;
+        return result;
+    };
     const QStringList first = gapBinFiles(firstFolder);
     const QStringList second = gapBinFiles(secondFolder);
     const bool againstOne = second.size() == 1;
@@ -101,7 +107,7 @@ nyGapCompareResult compareGapFolders(const nyNetModel& model, const QString& fir
         return nyGapCompareResult::DifferentCounts;
 
     if (!writeTextFile(gapComparisonHeader(firstFolder, secondFolder), logFile, false))
-        return nyGapCompareResult::LogNotWritten;
+        return failed(nyGapCompareResult::LogNotWritten, logFile);
     nyGapComparison summary;
 
     auto report = [&progress](int phase, int value) {
@@ -112,21 +118,22 @@ nyGapCompareResult compareGapFolders(const nyNetModel& model, const QString& fir
     const int n = first.size();
     for (int i = 0; i < n; ++i) {
         report(2, i * 255 / n);
-        const nyGapField a = model.readGapBin(firstFolder + QLatin1Char('/') + first.at(i));
-        const nyGapField b = model.readGapBin(secondFolder + QLatin1Char('/') +
-                                              second.at(againstOne ? 0 : i));
+        const QString firstPath = firstFolder + QLatin1Char('/') + first.at(i);
+        const QString secondPath = secondFolder + QLatin1Char('/') + second.at(againstOne ? 0 : i);
+        const nyGapField a = model.readGapBin(firstPath);
+        const nyGapField b = a.isEmpty() ? nyGapField() : model.readGapBin(secondPath);
         if (a.isEmpty() || b.isEmpty()) {
             report(1, 0);
-            return nyGapCompareResult::Unreadable;
+            return failed(nyGapCompareResult::Unreadable, a.isEmpty() ? firstPath : secondPath);
         }
         const nyGapComparison pair = compareGapFields(a, b);
         if (!writeTextFile(gapComparisonLine(first.at(i), pair), logFile, false)) {
             report(1, 0);
-            return nyGapCompareResult::LogNotWritten;
+            return failed(nyGapCompareResult::LogNotWritten, logFile);
         }
         foldGapComparison(summary, pair);
     }
     const bool written = writeTextFile(gapComparisonSummary(summary), logFile, false);
     report(1, 0);
-    return written ? nyGapCompareResult::Done : nyGapCompareResult::LogNotWritten;
+    return written ? nyGapCompareResult::Done : failed(nyGapCompareResult::LogNotWritten, logFile);
 }

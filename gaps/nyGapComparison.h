@@ -59,7 +59,9 @@ enum class nyGapCompareResult {
 // Compares the gap .bin files of two folders (gapBinFiles order): by position, or every file of
 // the first with the single file of the second. Appends the block to logFile as it goes.
 // progress (may be empty) gets (0, 0) at the start, (2, i * 255 / n) before pair i and (1, 0)
-// at the end, also after a failure once started.
+// at the end, also after a failure once started. failedFile (may be null) receives the path of
+// the file that could not be read (Unreadable) or of the log (LogNotWritten).
 nyGapCompareResult compareGapFolders(const nyNetModel& model, const QString& firstFolder,
                                      const QString& secondFolder, const QString& logFile,
-                                     const std::function<void(int, int)>& progress);
+                                     const std::function<void(int, int)>& progress,
+                                     QString* failedFile = nullptr);

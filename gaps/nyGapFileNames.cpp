@@ -48,7 +48,9 @@ QString gapCloudBase(const QString& outputFolder, const QString& fileName, int j
 
 QStringList gapBinFiles(const QString& folder)
 {
-    QDir dir(folder);
-    return dir.entryList(QStringList{QStringLiteral("*.bin")}, QDir::Files,
-                         QDir::Name | QDir::IgnoreCase);
+    if (folder.isEmpty())
+        return QStringList();
+    // ".bin" in exactly that case, as the gap reader takes it; the order ignores case.
+    return QDir(folder).entryList(QStringList{QStringLiteral("*.bin")},
+                                  QDir::Files | QDir::CaseSensitive, QDir::Name | QDir::IgnoreCase);
 }

@@ -23,6 +23,7 @@ QString gapBaseName(const QString& path);
 QString gapCloudName(const QString& fileName);
 // The base path of the cloud outputs of input file j: outputFolder + "/" + name + "_gap" + j.
 QString gapCloudBase(const QString& outputFolder, const QString& fileName, int j);
-// The files (not folders) of a folder that match "*.bin", sorted by name with letter case
-// ignored; names only.
+// The members of a gap cloud, for every tool that runs over a folder of gap files: the files
+// (not folders) whose names end in ".bin" in exactly that case, as the gap reader takes them,
+// sorted by name with letter case ignored; names only. None for an empty folder name.
 QStringList gapBinFiles(const QString& folder);

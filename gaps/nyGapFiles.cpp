@@ -16,12 +16,25 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace {
 
 // True when the stack holds a node of an unknown part.
 bool hasUnknownPart(const nyComplexNode& c)
 {
     return c.m_parts.contains(-1);
+}
+
+// True when every value is a number and not infinite: a gap file holding a NaN or an infinity
+// is refused as a whole, as a file that does not fit the model is, so that no maximum, count or
+// solve ever starts from it.
+bool gapValuesFinite(const QVector<float>& values)
+{
+    for (const float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 // The name a gap file with a NaN value is moved to: ".bin" replaced by ".bad" (any case) in
@@ -109,7 +122,7 @@ nyGapField nyNetModel::readGapBin(const QString& fileName) const
     if (!file.open(QIODevice::ReadOnly))
         return nyGapField();
 
-    // Counts must match the model and every announced value must be in the file.
+    // Counts must match the model and every announced value must be in the file and finite.
     qint32 n = 0;
     if (!nyBinaryIo::readInt32(&file, n) || n != m_complexNodes.size())
         return nyGapField();
@@ -120,7 +133,7 @@ nyGapField nyNetModel::readGapBin(const QString& fileName) const
         if (!nyBinaryIo::readInt32(&file, k) || k != c.m_pairs.size())
             return nyGapField();
         QVector<float> values;
-        if (!nyBinaryIo::readFloats(&file, k, values))
+        if (!nyBinaryIo::readFloats(&file, k, values) || !gapValuesFinite(values))
             return nyGapField();
         field.append(values);
     }
@@ -171,7 +184,7 @@ bool nyNetModel::loadStatisticFromBin(const QString& fileName)
         if (!nyBinaryIo::readInt32(&file, k) || k != c.m_pairs.size())
             return false;
         QVector<float> values;
-        if (!nyBinaryIo::readFloats(&file, k, values))
+        if (!nyBinaryIo::readFloats(&file, k, values) || !gapValuesFinite(values))
             return false;
         field.append(values);
     }

@@ -4,6 +4,7 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "core/nyDialogs.h"
+#include "gaps/nyGapFileNames.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyFixtureLoad.h"
 #include "nets/nyMultinet.h"
@@ -516,8 +517,7 @@ nyClusterExport::Result nyClusterExport::translateGaps(const QString& folder)
     QDir dir(folder);
     dir.mkdir(QStringLiteral("translate"));
     // 3.
-    const QStringList files = dir.entryList(QStringList{QStringLiteral("*.bin")}, QDir::Files,
-                                            QDir::Name | QDir::IgnoreCase);
+    const QStringList files = gapBinFiles(folder);
     if (files.isEmpty()) {
         nyDialogs::critical(m_parent, QStringLiteral("Error"),
                             QStringLiteral("Can't read gaps from this folder"), QMessageBox::Ok);
@@ -536,24 +536,29 @@ nyClusterExport::Result nyClusterExport::translateGaps(const QString& folder)
 
     // 4.
     nyAtomicFile out(path(QStringLiteral("translate/gaps_%1.bin").arg(files.size())));
-    if (!out.open())
+    auto notWritten = [this]() {
+        error(QStringLiteral("Error"), QStringLiteral("Error: file ") + m_lastPath +
+                                           QStringLiteral(" cannot be written. Gaps are not "
+                                                          "translated"));
         return FileNotWritten;
+    };
+    if (!out.open())
+        return notWritten();
     nyBinaryIo::writeInt32(&out, files.size());
     nyBinaryIo::writeInt32(&out, c);
 
-    // 5. One block per gap file, until one cannot be read; the blocks before it stay.
-    Result result = Complete;
+    // 5. One block per gap file. A file that cannot be read (its box shown) ends the
+    // translation without a file: one whose header counts more blocks than it holds would be
+    // read as a complete set.
     for (const QString& name : files) {
-        if (!m_scene.loadInitialGapFromBin(dir.filePath(name), true)) {
-            result = GapFileUnreadable;
-            break;
-        }
+        if (!m_scene.loadInitialGapFromBin(dir.filePath(name), true))
+            return GapFileUnreadable;
         refreshGapVector();
         for (int i = 0; i < c; ++i)
             nyBinaryIo::writeDouble(&out, m_primal->m_rhs.at(size_t(i)));
     }
     // 6.
     if (!out.commit())
-        return FileNotWritten;
-    return result;
+        return notWritten();
+    return Complete;
 }

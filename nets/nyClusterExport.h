@@ -31,7 +31,7 @@ public:
         LibraryForceMissing, // a hole's default fastener is not in the library (box shown)
         SameComplexNode,     // two loaded nodes of a hole share a complex node (box shown)
         NotProlonged,        // a hole's last part has no node at a loaded node (box shown)
-        NoGapFiles,          // translation: the folder holds no "*.bin" file (box shown)
+        NoGapFiles,          // translation: the folder holds no gap file (box shown)
         GapFileUnreadable,   // translation: a gap file did not fit the model (box shown)
     };
 
@@ -57,9 +57,10 @@ public:
     Result exportModel(const QString& folder, int excludedPart);
 
     // Writes "translate/gaps_" N ".bin" in folder: N, the current net's constraint count c,
-    // then for each of the N "*.bin" files of folder (names in order, letter case ignored) the
-    // c right-hand sides of the primal problem with that file's initial gaps. The model keeps
-    // the gaps of the last file loaded.
+    // then for each of the N gap files of folder (gapBinFiles) the c right-hand sides of the
+    // primal problem with that file's initial gaps. The model keeps the gaps of the last file
+    // loaded. A gap file that cannot be read ends the translation with its box and no file
+    // written; a file that cannot be written is named in a box.
     Result translateGaps(const QString& folder);
 
     // The hole records built by the last model export, in hole order.

@@ -248,7 +248,8 @@ public:
     // still completed and then renamed with ".bin" replaced by ".bad" in its name.
     bool saveRandomGapToBinFile(const QString& fileName, bool initial) const;
     // The values of a gap file that fits the model (name ending in "bin", node and pair
-    // counts equal to the model's, no value missing); an empty field otherwise.
+    // counts equal to the model's, no value missing, every value finite); an empty field
+    // otherwise.
     nyGapField readGapBin(const QString& fileName) const;
     // Reads a gap file into the initial gaps and marks the model as changed. False, with the
     // initial gaps unchanged, when the file does not fit; then with showError an "Error" box
@@ -256,8 +257,8 @@ public:
     bool loadInitialGapFromBin(const QString& fileName, bool showError);
     // Reads a statistic gap file (records only for the complex nodes without an unknown part;
     // the others get initial gaps 0) into the initial gaps and marks the model as changed.
-    // False, with the initial gaps unchanged, when the file does not fit or the model has no
-    // complex nodes.
+    // False, with the initial gaps unchanged, when the file does not fit, holds a NaN or an
+    // infinity, or the model has no complex nodes.
     bool loadStatisticFromBin(const QString& fileName);
     // Loads every net's initial gaps from the files of a folder whose names contain "initgap"
     // and the net index, copies each file next to the fastening map and makes it the net's

@@ -219,6 +219,67 @@ TEST_F(WindowGapsTest, BinGapsAreSavedLoadedComparedAndSolvedAsACloud)
     EXPECT_EQ(w.progressBar(), nullptr);
 }
 
+// The comparison and the cloud take as members only the names ending in ".bin" in that case,
+// as every gap cloud tool does; a member that cannot be read (here one holding a NaN) ends the
+// comparison with a box naming it.
+TEST_F(WindowGapsTest, ComparisonAndCloudTakeLowerCaseBinMembersAndNameAnUnreadableFile)
+{
+    nyWinMain& w = openSample();
+    ASSERT_NE(scene(), nullptr);
+    const QString log = w.dataPath() + "/gaps_TEST/gaps_comparison_log.txt";
+    const nyGapField original = initialGaps();
+    QDir().mkpath(m_dir.file("one"));
+    QDir().mkpath(m_dir.file("two"));
+    ASSERT_TRUE(scene()->saveRandomGapToBinFile(m_dir.file("two/a.bin"), true));
+    scene()->setInitialGapField(shifted(original, 0.25f));
+    for (const char* name : {"one/a.bin", "one/b.Bin", "one/X.BIN"})
+        ASSERT_TRUE(scene()->saveRandomGapToBinFile(m_dir.file(name), true));
+    scene()->setInitialGapField(original);
+
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("one"));
+        dialogs.answer(m_dir.file("two"));
+        trigger("Compare Init gaps");
+        EXPECT_EQ(boxes(dialogs), QStringList());
+    }
+    QByteArray text = m_dir.read(log);
+    EXPECT_TRUE(text.contains("\r\na.bin  ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("b.Bin")) << text.toStdString();
+    EXPECT_FALSE(text.contains("X.BIN")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\nSummary:\r\n")) << text.toStdString();
+
+    // n.bin holds a NaN: the comparison stops at it, without summary, and names it.
+    QByteArray nan = m_dir.read("one/a.bin");
+    nan.replace(8, 4, QByteArray::fromHex("0000c07f"));
+    m_dir.write("one/n.bin", nan);
+    QFile::remove(log);
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("one"));
+        dialogs.answer(m_dir.file("two"));
+        trigger("Compare Init gaps");
+        EXPECT_EQ(boxes(dialogs), QStringList{"critical|Error|Cannot read gap from file:\r\n" +
+                                              m_dir.file("one/n.bin")});
+    }
+    text = m_dir.read(log);
+    EXPECT_TRUE(text.contains("\r\na.bin  ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Summary:")) << text.toStdString();
+    QFile::remove(m_dir.file("one/n.bin"));
+
+    // The cloud solves and saves a.bin alone.
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("one"));
+        dialogs.answer(m_dir.file("out"));
+        trigger("Save cloud of current gaps");
+        EXPECT_EQ(boxes(dialogs), QStringList());
+    }
+    EXPECT_EQ(QDir(m_dir.file("out")).entryList(QDir::Files),
+              (QStringList{"a_gap0.bin", "a_gap0_net0.dat"}));
+    EXPECT_EQ(initialGaps(), shifted(original, 0.25f));
+}
+
 TEST_F(WindowGapsTest, StgDataAsksForTheModeThatTheMasterNamesAllow)
 {
     openSample();

@@ -43,9 +43,8 @@ TEST_F(ArrangeProbWindowTest, GeneratedCloudRunsToTheResultBox)
     ASSERT_NE(scene, nullptr);
     const int before = scene->stageFixtureCount();
 
-    // A cloud of 8 random initial gaps between the two plates, from a fixed seed: a time seed
-    // now and then draws a harmonic amplitude whose field is NaN, and that member's file is
-    // kept as ".bad", leaving 7.
+    // A cloud of 8 random initial gaps between the two plates, from a fixed seed so that every
+    // run arranges over the same cloud.
     setRandomSeedClock([] { return QTime(0, 0, 0, 1); });
     struct ClockReset {
         ~ClockReset() { setRandomSeedClock(nullptr); }

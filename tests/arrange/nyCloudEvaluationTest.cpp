@@ -314,6 +314,37 @@ TEST_F(nyCloudEvaluationTest, EvaluationLeavesTheModelAsSerially)
     expectSameGaps(left[1].nodes, left[0].nodes);
 }
 
+// Members whose files hold a NaN or an infinity are unreadable, serially and in parallel: the
+// evaluation ends at the first of them with its box, instead of folding a largest gap of 0.
+TEST_F(nyCloudEvaluationTest, AMemberWithANonFiniteValueIsUnreadable)
+{
+    const int threads[2] = {1, 4};
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(threads[t]);
+        nyCloudEvaluation::setThreadCount(threads[t]);
+        open({0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1});
+        const QString folder = writeCloud(sixMembers.mid(0, 4));
+        // b.bin: its first value NaN; c.bin: its first value infinite.
+        for (const auto& spoil :
+             {std::make_pair("/b.bin", "0000c07f"), std::make_pair("/c.bin", "0000807f")}) {
+            QFile file(folder + spoil.first);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek(8));
+            ASSERT_EQ(file.write(QByteArray::fromHex(spoil.second)), 4);
+        }
+        m_dialogs.m_shown.clear();
+        nyArrangeTask task;
+        candidateMask mask;
+        const nyCloudRequest request = allFreeRequest(task, mask, 0.2f);
+        const nyCloudEvaluation cloud = nyCloudEvaluation::run(m_scene.get(), folder, request);
+        EXPECT_EQ(cloud.status, nyCloudStatus::Unreadable);
+        EXPECT_EQ(cloud.failedFile, 1);
+        EXPECT_EQ(cloud.members.size(), 1);
+        EXPECT_EQ(boxes(),
+                  QStringList{"critical|Error|Cannot read gap from file:\r\n" + folder + "/b.bin"});
+    }
+}
+
 // Stop between batches: the members of the batches done come back, nothing after them runs,
 // and the model holds the last member done.
 TEST_F(nyCloudEvaluationTest, StopBetweenBatchesKeepsTheBatchesDone)
@@ -493,9 +524,8 @@ TEST_F(nyCloudEvaluationTest, RealSolveEvaluationLeavesTheModelAsSerially)
 TEST_F(nyCloudEvaluationTest, AFailedMemberSolveIsMarkedAndFailsTheProbabilityStep)
 {
     open(QVector<double>(4, 0.3));
-    const QString folder = writeCloud({{0.1f, 0.3f, 0.3f, 0.3f},
-                                       {0.2f, 0.3f, 0.3f, 0.3f},
-                                       {0.4f, 0.3f, 0.3f, 0.3f}});
+    const QString folder =
+        writeCloud({{0.1f, 0.3f, 0.3f, 0.3f}, {0.2f, 0.3f, 0.3f, 0.3f}, {0.4f, 0.3f, 0.3f, 0.3f}});
     m_failGap = 0.2f;
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);

@@ -75,8 +75,8 @@ protected:
         stack(net, {{2, 3.0f, -1.0f, 1.0f}, {1, 3.0f, -1.0f, 0.5f}}, {0.60f});
         m_settings.upPart = 2;
         m_settings.lowPart = 1;
-        // The run seeds from the time of day; some seeds draw a 0 amplitude and make the
-        // field NaN, so every run here starts from one fixed, sound seed (1).
+        // The run seeds from the time of day; every run here starts from one fixed seed (1),
+        // so that its fields can be drawn again.
         setRandomSeedClock([] { return QTime(0, 0, 0, 1); });
     }
     ~GapSlot() override { setRandomSeedClock(nullptr); }
@@ -194,6 +194,35 @@ TEST_F(GapSlot, ACloudWritesItsFilesAndLeavesTheModelAsItWas)
     }
     EXPECT_NE(files[0], files[1]);
     EXPECT_FALSE(QFile::exists(folder + "/testGap_3.bin"));
+}
+
+TEST_F(GapSlot, ASeedWhoseFieldDrewAZeroAmplitudeStillGivesEveryMember)
+{
+    // Seed 96 draws a 0 where the third field's amplitude is drawn; that field used to be NaN
+    // and its file set aside as ".bad", leaving two members.
+    setRandomSeedClock([] { return QTime::fromMSecsSinceStartOfDay(96); });
+    nyTestDir dir;
+    nyLogCapture log;
+    nyRecordingServices services;
+    services.m_dataPath = dir.path();
+    m_settings.cloud = true;
+    m_settings.tests = 3;
+    m_settings.alpha = m_settings.beta = 0.2f;
+    m_settings.amplitude = 1.0f;
+    ASSERT_TRUE(generateGapCloud(m_model, m_settings));
+    const QString folder = dir.path() + "/gaps_TEST/randGap_frame_skin_g=1._a=0.200_n = 3";
+
+    EXPECT_EQ(QDir(folder).entryList({"*.bin"}, QDir::Files).size(), 3);
+    EXPECT_TRUE(QDir(folder).entryList({"*.bad"}, QDir::Files).isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        const nyGapField field =
+            m_model.readGapBin(folder + "/testGap_" + QString::number(i) + ".bin");
+        ASSERT_EQ(field.size(), 4) << i;
+        for (const auto& values : field)
+            for (const float v : values)
+                EXPECT_TRUE(std::isfinite(v)) << i;
+    }
+    EXPECT_TRUE(log.lines().isEmpty());
 }
 
 TEST_F(GapSlot, ModulationAddsToTheGapBeforeTheRunAndASingleGapStaysAndCalculates)

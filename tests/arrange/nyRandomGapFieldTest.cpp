@@ -1,15 +1,11 @@
 #include "arrange/nyRandomGapField.h"
 
 #include "core/nyRandom.h"
-#include "nyLogCapture.h"
-#include "nyTestDir.h"
-#include "tests/nets/nyNetTestModel.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -103,36 +99,81 @@ TEST(RandomGapField, DrawsComeInTheFixedOrder)
     EXPECT_NEAR(values[0], f * 200.0f, 1e-3f);
 }
 
-TEST(RandomGapField, AZeroAmplitudeDrawMakesTheFieldNanAndItsGapFileBad)
+TEST(RandomGapField, AnAmplitudeDrawOfZeroIsDrawnAgain)
 {
-    // A 0 where harmonic 5 draws its amplitude: u2 stays negative, the logarithm is NaN.
-    nyRandomGenerator generator(31);
+    // A 0 where harmonic 5 draws its amplitude would leave u2 negative and the field NaN: it
+    // is passed over, and the field is the one of the same stream without that 0.
+    nyRandomGenerator withZero(31);
     int position = 0;
-    auto draw = [&]() {
-        const int k = position++;
-        const int r = generator.draw();
-        return k == 5 * 26 + 1 ? 0 : r;
-    };
-    QVector<float> values;
-    randomGapField(scatteredPoints().mid(0, 2), 0.2f, 0.2f, 1.0f, values, draw);
-    ASSERT_EQ(values.size(), 2);
-    EXPECT_TRUE(std::isnan(values[0]));
-    EXPECT_TRUE(std::isnan(values[1]));
-
-    // Written as the initial gaps of a model, the field's file is kept as ".bad".
-    nyNetTestModel model;
-    nyCalcNet* net = model.net(0);
-    for (int i = 0; i < 2; ++i) {
-        const int a = model.addNode(net, 0, 10 + i);
-        const int b = model.addNode(net, 1, 20 + i);
-        model.addStack(net, {a, b}, {-1.0f}, {values[i]});
+    auto zeroAt = [&]() { return position++ == 5 * 26 + 1 ? 0 : withZero.draw(); };
+    nyRandomGenerator plain(31);
+    const QVector<nyV3d> points = scatteredPoints().mid(0, 3);
+    QVector<float> redrawn, expected;
+    randomGapField(points, 0.2f, 0.2f, 1.0f, redrawn, zeroAt);
+    randomGapField(points, 0.2f, 0.2f, 1.0f, expected, [&] { return plain.draw(); });
+    EXPECT_EQ(position, RANDOM_GAP_DRAWS + 1);
+    ASSERT_EQ(redrawn.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(std::isfinite(redrawn[i])) << i;
+        EXPECT_EQ(redrawn[i], expected[i]) << i;
     }
-    nyTestDir dir;
-    nyLogCapture log;
-    EXPECT_FALSE(model.saveRandomGapToBinFile(dir.file("cloud_7.bin"), true));
-    EXPECT_FALSE(QFile::exists(dir.file("cloud_7.bin")));
-    EXPECT_TRUE(QFile::exists(dir.file("cloud_7.bad")));
-    EXPECT_FALSE(log.lines().isEmpty());
+
+    // A draw of 1 gives u2 = 0, nudged to 1e-8: kept, not drawn again.
+    position = 0;
+    auto oneEach = [&]() { return position++ % 26 == 1 ? 1 : 16384; };
+    QVector<float> small;
+    randomGapField(points, 0.2f, 0.2f, 1.0f, small, oneEach);
+    EXPECT_EQ(position, RANDOM_GAP_DRAWS);
+    EXPECT_TRUE(std::isfinite(small[0]));
+}
+
+// FNV-1a over the bit patterns of the values.
+quint64 bitHash(const QVector<float>& values, quint64 hash)
+{
+    for (const float v : values) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int b = 0; b < 4; ++b) {
+            hash ^= (bits >> (8 * b)) & 0xffu;
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+TEST(RandomGapField, SeedsThatGaveANanFieldNowGiveFiniteOnesAndOtherSeedsKeepTheirFields)
+{
+    // Seeds whose third, first and second field drew a 0 amplitude (and was NaN) before
+    // such draws were drawn again.
+    for (const int seed : {96, 102, 110}) {
+        seedRandom(quint32(seed));
+        for (int f = 0; f < 5; ++f) {
+            QVector<float> values;
+            randomGapField(nullptr, scatteredPoints(), 0.2f, 0.2f, 1.0f, values);
+            ASSERT_EQ(values.size(), 7);
+            for (const float v : values)
+                EXPECT_TRUE(std::isfinite(v)) << seed << " field " << f;
+        }
+    }
+
+    // Five fields in a row from seeds that never drew such a 0 are bit for bit those computed
+    // before the change (hashes recorded from that code).
+    struct Case
+    {
+        int seed;
+        quint64 hash;
+    };
+    for (const Case& c : {Case{1, 0x3e43db8c22b2b3acull}, Case{7, 0x001c4c76b1e887b4ull},
+                          Case{4242, 0x11fabe3973032c4full}, Case{9001, 0xe43c34a3d15c034dull}}) {
+        seedRandom(quint32(c.seed));
+        quint64 hash = 1469598103934665603ull;
+        for (int f = 0; f < 5; ++f) {
+            QVector<float> values;
+            randomGapField(nullptr, scatteredPoints(), 0.3f, 0.1f, 1.5f, values);
+            hash = bitHash(values, hash);
+        }
+        EXPECT_EQ(hash, c.hash) << c.seed;
+    }
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include "gaps/nyGapStencil.h"
 #include "gaps/nyStencilTextWriter.h"
 #include "gaps/nyStgModeChoice.h"
-#include "tests/nets/nyNetTestModel.h"
 #include "tests/gaps/nyStencilTestSupport.h"
+#include "tests/nets/nyNetTestModel.h"
 #include "tests/support/nyRecordingServices.h"
 #include "tests/support/nyScriptedDialogs.h"
 #include "tests/support/nyTestDir.h"
@@ -48,13 +48,16 @@ protected:
         model.setInitialGapField(original);
     }
 
-    nyGapCompareResult compare(QVector<std::pair<int, int>>* progress = nullptr)
+    nyGapCompareResult compare(QVector<std::pair<int, int>>* progress = nullptr,
+                               QString* failedFile = nullptr)
     {
-        return compareGapFolders(model, dir.file("one"), dir.file("two"), dir.file("log.txt"),
-                                 [progress](int phase, int value) {
-                                     if (progress)
-                                         progress->append({phase, value});
-                                 });
+        return compareGapFolders(
+            model, dir.file("one"), dir.file("two"), dir.file("log.txt"),
+            [progress](int phase, int value) {
+                if (progress)
+                    progress->append({phase, value});
+            },
+            failedFile);
     }
 
     QByteArray header() const
@@ -125,13 +128,45 @@ TEST_F(GapComparisonTest, UnequalCountsWarnBeforeWritingAndAnUnreadableFileEndsW
     EXPECT_EQ(compare(), nyGapCompareResult::DifferentCounts);
     EXPECT_FALSE(QFile::exists(dir.file("log.txt")));
 
-    // The second pair's file does not fit the model: the first line stays, no summary.
+    // The third pair's file does not fit the model: the lines before stay, no summary, and
+    // the file is named.
     dir.write("two/c.bin", "\x01\x00\x00\x00");
     QVector<std::pair<int, int>> progress;
-    EXPECT_EQ(compare(&progress), nyGapCompareResult::Unreadable);
+    QString failed;
+    EXPECT_EQ(compare(&progress, &failed), nyGapCompareResult::Unreadable);
     EXPECT_EQ(dir.read("log.txt"), header() + "a.bin  0  0  0    0  2  2  -0.5  -0.5\r\n" +
                                        "b.bin  0  0  0    0  2  2  -0.5  -0.5\r\n");
     EXPECT_EQ(progress.last(), std::make_pair(1, 0));
+    EXPECT_EQ(failed, dir.file("two/c.bin"));
+}
+
+// Only names ending in ".bin" in that case are compared, as every gap cloud tool takes them;
+// a file holding a NaN is unreadable like one that does not fit, and is named.
+TEST_F(GapComparisonTest, MembersEndInLowerCaseBinAndANanFileIsNamed)
+{
+    for (const char* folder : {"one", "two"}) {
+        writeGaps(QString(folder) + "/a.bin", original);
+        // Files the reader refuses by name: they must not count or stop the comparison.
+        writeGaps(QString(folder) + "/b.Bin", original);
+        writeGaps(QString(folder) + "/X.BIN", original);
+    }
+    writeGaps("two/only.bin.txt", original);
+    QString failed;
+    ASSERT_EQ(compare(nullptr, &failed), nyGapCompareResult::Done);
+    EXPECT_EQ(dir.read("log.txt"), header() + "a.bin  0  0  0    0  2  2  -0.5  -0.5\r\n" +
+                                       "Summary:\r\n0  0  0    0  2  2  -0.5  -0.5\r\n\r\n");
+    EXPECT_TRUE(failed.isEmpty());
+
+    // A NaN in the first folder's c.bin: named, no summary for this block.
+    writeGaps("one/c.bin", original);
+    writeGaps("two/c.bin", original);
+    QByteArray bytes = dir.read("one/c.bin");
+    bytes.replace(8, 4, QByteArray::fromHex("0000c07f"));
+    dir.write("one/c.bin", bytes);
+    QFile::remove(dir.file("log.txt"));
+    EXPECT_EQ(compare(nullptr, &failed), nyGapCompareResult::Unreadable);
+    EXPECT_EQ(failed, dir.file("one/c.bin"));
+    EXPECT_EQ(dir.read("log.txt"), header() + "a.bin  0  0  0    0  2  2  -0.5  -0.5\r\n");
 }
 
 TEST(GapFileNames, BaseCloudAndStartFolders)
@@ -155,11 +190,12 @@ TEST(GapFileNames, BaseCloudAndStartFolders)
     EXPECT_EQ(gapBinStartFolder(data + "/bins", data), data + "/gaps_TEST/");
     EXPECT_EQ(gapBinStartFolder(QString(), data), data + "/gaps_TEST/");
 
-    // Files only, "*.bin" of any case, sorted with case ignored.
-    for (const char* name : {"b.bin", "A.BIN", "c.txt"})
+    // Files only, ending in ".bin" in that case, sorted with case ignored.
+    for (const char* name : {"b.bin", "A.BIN", "c.Bin", "C.bin", "c.txt", "a.bin.old", "e.bin"})
         dir.write(QString("gaps_TEST/") + name, "x");
     QDir().mkpath(data + "/gaps_TEST/d.bin");
-    EXPECT_EQ(gapBinFiles(data + "/gaps_TEST"), (QStringList{"A.BIN", "b.bin"}));
+    EXPECT_EQ(gapBinFiles(data + "/gaps_TEST"), (QStringList{"b.bin", "C.bin", "e.bin"}));
+    EXPECT_TRUE(gapBinFiles(QString()).isEmpty());
 }
 
 TEST(GapTextResultTexts, TableAndOutOfRange)
@@ -238,7 +274,8 @@ TEST(StencilText, FileNamesPerPairAndANameWithoutTheEnding)
 
 TEST(StgModeChoice, OfferedModesFollowTheMasterNames)
 {
-    struct Case {
+    struct Case
+    {
         QStringList names; // master names of stencils 0, 1, 2
         bool ask;
         QVector<int> modes;

@@ -178,6 +178,49 @@ TEST_F(GapFileTest, FilesThatDoNotFitChangeNothing)
     EXPECT_TRUE(model.readGapBin(dir.file("missing.bin")).isEmpty());
 }
 
+// A value that is not a number or is infinite makes the file unreadable to every reader, as
+// a file that does not fit the model: nothing is loaded and the load names the file.
+TEST_F(GapFileTest, NonFiniteValuesAreRefusedByEveryReader)
+{
+    const nyGapField original = initialGaps();
+    struct Case
+    {
+        const char* name;
+        int offset; // of the float replaced in modelInitialBytes
+        QByteArray value;
+    };
+    const QVector<Case> cases = {
+        {"NaN as the only value of the first stack", 8, hex("0000c07f")},
+        {"NaN beside finite values of the second stack", 20, hex("0000c07f")},
+        {"infinity as the last value", 28, hex("0000807f")},
+        {"minus infinity", 16, hex("000080ff")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        dialogs.m_shown.clear();
+        services.m_calls.clear();
+        QByteArray bytes = modelInitialBytes;
+        bytes.replace(k.offset, 4, k.value);
+        dir.write("bad.bin", bytes);
+
+        EXPECT_TRUE(model.readGapBin(dir.file("bad.bin")).isEmpty());
+        EXPECT_FALSE(model.loadInitialGapFromBin(dir.file("bad.bin"), true));
+        ASSERT_EQ(dialogs.m_shown.size(), 1);
+        EXPECT_EQ(dialogs.m_shown[0].title, "Error");
+        EXPECT_EQ(dialogs.m_shown[0].text, "Cannot read gap from file:\r\n" + dir.file("bad.bin"));
+        // The same bytes are a statistic file of this model (every part known).
+        EXPECT_FALSE(model.loadStatisticFromBin(dir.file("bad.bin")));
+        EXPECT_EQ(initialGaps(), original);
+        EXPECT_FALSE(model.m_needsComputation);
+        EXPECT_TRUE(services.m_calls.isEmpty());
+    }
+    // The unchanged bytes are read by all three.
+    dir.write("good.bin", modelInitialBytes);
+    EXPECT_EQ(model.readGapBin(dir.file("good.bin")), original);
+    EXPECT_TRUE(model.loadInitialGapFromBin(dir.file("good.bin"), true));
+    EXPECT_TRUE(model.loadStatisticFromBin(dir.file("good.bin")));
+}
+
 TEST_F(GapFileTest, StatisticFileSkipsStacksWithAnUnknownPart)
 {
     // Stack 1 gets a missing node of an unknown part: no record, zeros on load.

@@ -747,33 +747,80 @@ TEST_F(TranslateGapsTest, FiveGapFilesInNameOrder)
     EXPECT_TRUE(m_scene->m_needsComputation);
 }
 
-// An unreadable gap file stops the translation; the blocks before it stay in the file.
-TEST_F(TranslateGapsTest, UnreadableGapFileStopsWithTheBlocksSoFar)
+// A gap file that cannot be read (one that does not fit, or one holding a NaN or an infinity)
+// stops the translation with its box and writes no file: a header announcing three blocks over
+// fewer would be taken for a complete set. An older translation of the folder stays as it was.
+TEST_F(TranslateGapsTest, UnreadableGapFileWritesNoFile)
+{
+    open(layout());
+    QDir().mkpath(gapFolder() + "/translate");
+    ASSERT_TRUE(m_scene->saveRandomGapToBinFile(gapFolder() + "/a.bin", true));
+    ASSERT_TRUE(m_scene->saveRandomGapToBinFile(gapFolder() + "/c.bin", true));
+    const QByteArray good = m_dir.read("gaps/a.bin");
+    QByteArray nan = good;
+    nan.replace(8, 4, QByteArray::fromHex("0000c07f"));
+    QByteArray infinite = good;
+    infinite.replace(good.size() - 4, 4, QByteArray::fromHex("0000807f"));
+    m_dir.write("gaps/translate/gaps_3.bin", "older translation");
+
+    for (const QByteArray& bytes : {QByteArray("not a gap file"), nan, infinite}) {
+        m_dir.write("gaps/b.bin", bytes);
+        nyScriptedDialogs dialogs;
+        EXPECT_EQ(nyClusterExport(*m_scene, nullptr).translateGaps(gapFolder()),
+                  nyClusterExport::GapFileUnreadable);
+        EXPECT_EQ(boxes(dialogs), QStringList{"critical|Error|Cannot read gap from file:\r\n" +
+                                              gapFolder() + "/b.bin"});
+        EXPECT_EQ(QDir(gapFolder() + "/translate").entryList(QDir::Files),
+                  QStringList{"gaps_3.bin"});
+        EXPECT_EQ(m_dir.read("gaps/translate/gaps_3.bin"), QByteArray("older translation"));
+    }
+}
+
+// Members are the names ending in ".bin" in that case, as every gap cloud tool takes them:
+// "b.Bin" and "X.BIN" are neither counted in the header nor read.
+TEST_F(TranslateGapsTest, OnlyNamesEndingInLowerCaseBinAreTranslated)
 {
     open(layout());
     QDir().mkpath(gapFolder());
+    for (const char* name : {"a.bin", "b.Bin", "X.BIN"})
+        ASSERT_TRUE(m_scene->saveRandomGapToBinFile(gapFolder() + "/" + name, true));
     const int c = primal()->m_constraintCount;
-    ASSERT_TRUE(m_scene->saveRandomGapToBinFile(gapFolder() + "/a.bin", true));
-    QFile bad(gapFolder() + "/b.bin");
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("not a gap file");
-    bad.close();
-    ASSERT_TRUE(m_scene->saveRandomGapToBinFile(gapFolder() + "/c.bin", true));
 
     nyScriptedDialogs dialogs;
     EXPECT_EQ(nyClusterExport(*m_scene, nullptr).translateGaps(gapFolder()),
-              nyClusterExport::GapFileUnreadable);
-    EXPECT_EQ(boxes(dialogs), QStringList{"critical|Error|Cannot read gap from file:\r\n" +
-                                          gapFolder() + "/b.bin"});
-    QFile file(gapFolder() + "/translate/gaps_3.bin");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    LeReader r(file.readAll());
-    EXPECT_EQ(r.i32(), 3);
+              nyClusterExport::Complete);
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    EXPECT_EQ(QDir(gapFolder() + "/translate").entryList(QDir::Files), QStringList{"gaps_1.bin"});
+    LeReader r(m_dir.read("gaps/translate/gaps_1.bin"));
+    EXPECT_EQ(r.i32(), 1);
     EXPECT_EQ(r.i32(), c);
     for (int i = 0; i < c; ++i)
         r.f64();
     EXPECT_TRUE(r.ok());
     EXPECT_TRUE(r.atEnd());
+
+    // A folder whose only gap files have other endings has no member.
+    QFile::remove(gapFolder() + "/a.bin");
+    QFile::remove(gapFolder() + "/translate/gaps_1.bin");
+    EXPECT_EQ(nyClusterExport(*m_scene, nullptr).translateGaps(gapFolder()),
+              nyClusterExport::NoGapFiles);
+    EXPECT_TRUE(QDir(gapFolder() + "/translate").entryList(QDir::Files).isEmpty());
+}
+
+// A translated file that cannot be written is named in a box.
+TEST_F(TranslateGapsTest, UnwritableTranslationIsNamed)
+{
+    open(layout());
+    QDir().mkpath(gapFolder());
+    ASSERT_TRUE(m_scene->saveRandomGapToBinFile(gapFolder() + "/a.bin", true));
+    // A file where the sub-folder should be: the folder cannot be made, the file not written.
+    m_dir.write("gaps/translate", "in the way");
+    nyScriptedDialogs dialogs;
+    EXPECT_EQ(nyClusterExport(*m_scene, nullptr).translateGaps(gapFolder()),
+              nyClusterExport::FileNotWritten);
+    EXPECT_EQ(boxes(dialogs), QStringList{"critical|Error|Error: file " + gapFolder() +
+                                          "/translate/gaps_1.bin cannot be written. Gaps are "
+                                          "not translated"});
 }
 
 } // namespace
