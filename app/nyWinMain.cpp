@@ -207,6 +207,9 @@ void nyWinMain::init()
     // 6. The two tool bars.
     m_toolBar = new nyToolBar(this);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+    // The combos and the Calculate button on the row below, so that all fit at the start size.
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_toolBar->calculateBar());
     m_leftToolBar = new nyLeftToolBar(this);
     addToolBar(Qt::LeftToolBarArea, m_leftToolBar);
 
