@@ -47,8 +47,8 @@ const QStringList gapFileTexts = {"Load Init gap from bin file",
 enum Bar { NOT_ON_BAR = 0, MAIN_BAR = 1, CALCULATE_BAR = 2 };
 
 // One command: text, icon resource, shortcut, status tip (empty: the text), slot (of the main
-// window or of the bar), enabled at creation, checkable, group, the bar it is shown on (Bar),
-// separator after it on that bar.
+// window or of the bar), enabled at creation, checkable, group, the bar it is shown on (Bar;
+// true stands for MAIN_BAR), separator after it on that bar.
 struct nyToolBar::Row
 {
     const char* text;
