@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)
         window->setStartProject(args.at(1));
-    window->resize(800, 632);
+    window->resize(nyWinMain::startSize());
     app.exec();
     delete window;
     return 0;

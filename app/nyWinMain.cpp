@@ -207,6 +207,10 @@ void nyWinMain::init()
     // 6. The two tool bars.
     m_toolBar = new nyToolBar(this);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+    // The calculate bar (calculation actions, combos, Calculate button) on the row below, so
+    // that every button shows at the start size.
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_toolBar->calculateBar());
     m_leftToolBar = new nyLeftToolBar(this);
     addToolBar(Qt::LeftToolBarArea, m_leftToolBar);
 

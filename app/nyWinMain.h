@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QVector>
 
@@ -68,6 +69,9 @@ public:
 
     // The single window; null before it exists and after it is gone.
     static nyWinMain* instance();
+    // The window's size at the first start (later starts restore the saved geometry): wide
+    // enough for every button of the two top tool-bar rows in every selection mode.
+    static QSize startSize() { return QSize(1024, 700); }
 
     QString dataPath() const { return m_dataPath; }
     void setDataPath(const QString& path) { m_dataPath = path; }

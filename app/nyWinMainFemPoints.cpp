@@ -42,6 +42,10 @@ void nyWinMain::onActionLoadPoints()
     projector->m_results.clear();
     projector->m_pointNames.clear();
     projector->readPoints(text);
+    // The points are drawn where they were read, placed or not: the item that shows them must
+    // be there even without a coupling folder, which alone brings it at project opening.
+    if (!projector->m_points.isEmpty())
+        m_work->showCFEMPoints();
     const int missed = projector->projectAll();
     if (missed >= 0)
         nyDialogs::warning(this, QStringLiteral("Read CFEM"),

@@ -3,12 +3,13 @@
 // screenshots, a fastener's force distribution, the fastening library, the manual, an empty
 // stage, the About box and the rigid-motion dialog.
 
-#include "app/nyWinMain.h"
 #include "app/nyWinMainKeys.h"
+#include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyCustomizeBalls.h"
@@ -202,8 +203,8 @@ void nyWinMain::keyPressEvent(QKeyEvent* event)
             scene->showTrialNodes(scale, false);
             break;
         case Qt::Key_6:
-            scene->m_measurementPointColor = nyDialogs::getColor(
-                scene->m_measurementPointColor, this, " measurement points color");
+            scene->m_measurementPointColor = nyDialogs::getColor(scene->m_measurementPointColor,
+                                                                 this, " measurement points color");
             scene->showMeasurementPoints(scale, false);
             break;
         default:
@@ -264,13 +265,11 @@ void nyWinMain::onTriggeredCameraSave(bool)
         nyDialogs::getSaveFileName(this, "Save camera", m_dataPath, cameraFilter);
     if (chosen.isEmpty())
         return;
-    // A file that cannot be written is passed over without a message; the old one stays.
-    nyAtomicFile file(cameraFileName(chosen));
-    if (!file.open())
-        return;
-    if (!m_view->camera().save(&file))
-        file.cancelWriting();
-    file.commit();
+    // The old file stays whole unless the new one is complete.
+    const QString path = cameraFileName(chosen);
+    nyAtomicFile file(path);
+    if (!file.open() || !m_view->camera().save(&file) || !file.commit())
+        nyDialogs::critical(this, "Error", "Cannot write " + path);
 }
 
 void nyWinMain::onTriggeredCameraLoad(bool)
@@ -281,10 +280,14 @@ void nyWinMain::onTriggeredCameraLoad(bool)
         m_view->update();
         return;
     }
-    QFile file(cameraFileName(chosen));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a FIFO would hold the open until a writer came.
+    const QString path = cameraFileName(chosen);
+    QFile file(path);
+    if (!openRegularFile(file)) {
+        nyDialogs::critical(this, "Error", "Cannot read " + path);
         return;
-    if (QFileInfo(file).lastModified().date() < oldCameraFileDate()) {
+    }
+    if (QFileInfo(path).lastModified().date() < oldCameraFileDate()) {
         const QMessageBox::StandardButton answer = nyDialogs::question(
             this, "Load camera",
             "This camera may be out of date. In this version of NYRO it may not work properly. "
@@ -294,8 +297,12 @@ void nyWinMain::onTriggeredCameraLoad(bool)
             return;
     }
     // A short or damaged record leaves the camera as it was.
-    m_view->camera().load(&file);
+    const bool loaded = m_view->camera().load(&file);
     file.close();
+    if (!loaded) {
+        nyDialogs::critical(this, "Error", "Cannot read " + path);
+        return;
+    }
     s_perspectiveProjection = m_view->camera().m_perspective;
     if (QAction* projection = m_leftToolBar->action("Perspective/Orthogonal projection"))
         projection->setChecked(s_perspectiveProjection);

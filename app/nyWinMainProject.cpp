@@ -528,10 +528,16 @@ void nyWinMain::setRangeToLocal()
     if (!scene)
         return;
     const int r = scene->m_resultQuantity;
-    if (r >= 0 && r < RESULT_MEAN_FORCE)
-        setRangeEdits(scene->minPartPairValue(), scene->maxPartPairValue());
-    else
+    if (r < 0 || r >= RESULT_MEAN_FORCE) {
         setRangeToGlobal();
+        return;
+    }
+    // With no visible part showing a partner (or no value between them) nothing counted, and
+    // the search's start values are no range: the edits keep what they showed.
+    const float minimum = scene->minPartPairValue();
+    const float maximum = scene->maxPartPairValue();
+    if (minimum <= maximum)
+        setRangeEdits(minimum, maximum);
 }
 
 void nyWinMain::onActionNoTexture()

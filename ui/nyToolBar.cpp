@@ -43,9 +43,12 @@ const QStringList gapFileTexts = {"Load Init gap from bin file",
 
 } // namespace
 
+// Where a command's button is: nowhere (menus only), on the main bar or on the calculate bar.
+enum Bar { NOT_ON_BAR = 0, MAIN_BAR = 1, CALCULATE_BAR = 2 };
+
 // One command: text, icon resource, shortcut, status tip (empty: the text), slot (of the main
-// window or of the bar), enabled at creation, checkable, group, shown on the bar, separator
-// after it on the bar.
+// window or of the bar), enabled at creation, checkable, group, the bar it is shown on (Bar;
+// true stands for MAIN_BAR), separator after it on that bar.
 struct nyToolBar::Row
 {
     const char* text;
@@ -57,7 +60,7 @@ struct nyToolBar::Row
     bool enabled;
     bool checkable;
     int group;
-    bool onBar;
+    int bar;
     bool separatorAfter;
 };
 
@@ -68,6 +71,17 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
     setMovable(true);
     setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     setIconSize(QSize(24, 24));
+
+    // The calculation actions, the combos and the Calculate button have a bar of their own,
+    // which the main window puts on a second row: on one row with the other actions they need
+    // some 1330 pixels, and the Calculate button, the program's main action, went behind the
+    // overflow arrow at any usual width.
+    m_calculateBar = new QToolBar(mainWindow);
+    m_calculateBar->setWindowTitle("Calculate Tool Bar");
+    m_calculateBar->setObjectName("Calculate Tool Bar");
+    m_calculateBar->setMovable(true);
+    m_calculateBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    m_calculateBar->setIconSize(QSize(24, 24));
 
     m_groupAddFixture = new QActionGroup(this);
     m_groupClampProbe = new QActionGroup(this);
@@ -132,13 +146,13 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
         {"Random force generator", ":tb_test_fasteners_force.png", "", "",
          &W::onActionTestFastenersForce, nullptr, false, false, NO_GROUP, true, true},
         {"Calculate forces", ":ico_calculate_forces.png", "", "", &W::onActionCalculateForces,
-         nullptr, false, false, NO_GROUP, true, false},
+         nullptr, false, false, NO_GROUP, CALCULATE_BAR, false},
         {"Calculate forces in nodes", ":ico_calculate_forces_in_nodes.png", "", "",
-         &W::onActionCalculateForcesInNodes, nullptr, false, false, NO_GROUP, true, false},
+         &W::onActionCalculateForcesInNodes, nullptr, false, false, NO_GROUP, CALCULATE_BAR, false},
         {"Calculate pressure", ":ico_calc_pressure.png", "", "", &W::onActionCalculatePressure,
-         nullptr, false, false, NO_GROUP, true, true},
+         nullptr, false, false, NO_GROUP, CALCULATE_BAR, true},
         {"Create empty stage", ":tb_copy_element.png", "", "", &W::onActionCreateNewStage, nullptr,
-         false, false, NO_GROUP, true, true},
+         false, false, NO_GROUP, true, false},
         // Menu-only actions, in creation order.
         {"Save project as...", "", "", "", &W::onActionSaveProjectAs, nullptr, true, false,
          NO_GROUP, false, false},
@@ -254,12 +268,12 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
                                   "Force in nodes", "Geodesic Distance"});
     connect(m_comboResultType, QOverload<int>::of(&QComboBox::currentIndexChanged), m_mainWindow,
             &nyWinMain::onActionVisualizeDisplacementIndex);
-    addSeparator();
+    m_calculateBar->addSeparator();
     m_comboSelectionMode = makeCombo(
         "Selection mode", {"Single", "Hole group", "FFE group", "Probe group", "Clamp group"});
     connect(m_comboSelectionMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &nyToolBar::onActionSelectionMode);
-    addSeparator();
+    m_calculateBar->addSeparator();
     m_comboVisualizationMode = makeCombo("Visualization mode", {"Nodes", "Holes", "Empty holes"});
     connect(m_comboVisualizationMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &nyToolBar::onActionVisualizationMode);
@@ -273,7 +287,7 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
         m_editTools[i] = action(editToolTexts[i]);
     connect(m_mainWindow, &nyWinMain::newScene, this, &nyToolBar::onNewScene);
 
-    addSeparator();
+    m_calculateBar->addSeparator();
     m_actionCalculate = new QAction(this);
     m_actionCalculate->setText("Calculate ");
     m_actionCalculate->setStatusTip("Gap calculations for current arrangement");
@@ -282,14 +296,14 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
     connect(m_actionCalculate, &QAction::triggered, m_mainWindow, &nyWinMain::onActionCalculate);
     m_actions.insert(m_actionCalculate->text(), m_actionCalculate);
     m_actionList.append(m_actionCalculate);
-    m_buttonCalculate = new QToolButton(this);
+    m_buttonCalculate = new QToolButton(m_calculateBar);
     m_buttonCalculate->resize(152, 24);
     m_buttonCalculate->setStyleSheet(calcStylePending);
     m_buttonCalculate->setText("Calculate ");
     m_buttonCalculate->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_buttonCalculate->setStatusTip("Calculate Gap for current arrangement");
     m_buttonCalculate->setDefaultAction(m_actionCalculate);
-    addWidget(m_buttonCalculate);
+    m_calculateBar->addWidget(m_buttonCalculate);
 
     setCalcState(CALC_STATE_PENDING);
 }
@@ -316,10 +330,11 @@ QAction* nyToolBar::makeAction(const Row& row)
         connect(a, &QAction::triggered, m_mainWindow, row.winSlot);
     else if (row.barSlot)
         connect(a, &QAction::triggered, this, row.barSlot);
-    if (row.onBar) {
-        addAction(a);
+    if (row.bar != NOT_ON_BAR) {
+        QToolBar* bar = row.bar == CALCULATE_BAR ? m_calculateBar.data() : this;
+        bar->addAction(a);
         if (row.separatorAfter)
-            addSeparator();
+            bar->addSeparator();
     }
     m_actions.insert(text, a);
     m_actionList.append(a);
@@ -328,14 +343,26 @@ QAction* nyToolBar::makeAction(const Row& row)
 
 QComboBox* nyToolBar::makeCombo(const QString& name, const QStringList& items)
 {
-    auto* combo = new QComboBox(this);
+    auto* combo = new QComboBox(m_calculateBar);
     combo->setEnabled(false);
     combo->setStatusTip(name);
     combo->setToolTip(name);
     combo->addItems(items);
     combo->setCurrentIndex(0);
-    addWidget(combo);
+    m_calculateBar->addWidget(combo);
     return combo;
+}
+
+nyToolBar::~nyToolBar()
+{
+    delete m_calculateBar.data();
+}
+
+void nyToolBar::setVisible(bool visible)
+{
+    QToolBar::setVisible(visible);
+    if (m_calculateBar)
+        m_calculateBar->setVisible(visible);
 }
 
 QAction* nyToolBar::editToolAction(int index) const

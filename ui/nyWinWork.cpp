@@ -213,6 +213,13 @@ void nyWinWork::hideCFEMPoints()
         item->setHidden(true);
 }
 
+void nyWinWork::showCFEMPoints()
+{
+    QTreeWidgetItem* item = m_geometryItems[GEOMETRY_ITEM_PROJECTED_POINTS];
+    if (item && item->treeWidget())
+        item->setHidden(false);
+}
+
 bool nyWinWork::fillByName(const QString& name)
 {
     const struct

@@ -127,6 +127,8 @@ public slots:
     void notifyNewCalcNet();
     // Hides the "Projected points" item of the Geometry tab; nothing when it is not in a tree.
     void hideCFEMPoints();
+    // Shows that item again (points were loaded); nothing when it is not in a tree.
+    void showCFEMPoints();
 
 protected:
     // Keeps the tab widget below a 16-pixel strip for the title bar.

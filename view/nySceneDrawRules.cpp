@@ -13,7 +13,7 @@ bool isGroupKind(nySelectionMode mode, int type)
 {
     switch (mode) {
     case SELECTION_MODE_FFE_GROUP:
-        return type == FIXTURE_RIVET || type == FIXTURE_FASTENER;
+        return type == FIXTURE_RIVET || type == FIXTURE_FASTENER || type == FIXTURE_DRILL;
     case SELECTION_MODE_PROBE_GROUP:
         return type == FIXTURE_PROBE;
     case SELECTION_MODE_CLAMP_GROUP:

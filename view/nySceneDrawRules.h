@@ -16,8 +16,8 @@ class nyThroughConnectionTerm;
 // directly.
 namespace nySceneDrawRules {
 
-// True when the selection mode edits groups of the term's kind: rivets and fasteners in the
-// FFE mode, probes in the probe mode, clamps in the clamp mode.
+// True when the selection mode edits groups of the term's kind: rivets, fasteners and drills in
+// the FFE mode, probes in the probe mode, clamps in the clamp mode.
 bool isGroupKind(nySelectionMode mode, int type);
 
 // True when a fixture of the current stage is drawn: its type is visible, the library entry of

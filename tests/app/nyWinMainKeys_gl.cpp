@@ -15,6 +15,7 @@
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
+#include "nyChildProcess.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyWindowTest.h"
@@ -34,6 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,8 +113,8 @@ TEST_F(WindowKeysTest, KeysWithoutAProject)
     ASSERT_TRUE(QDir(m_dir.path()).rmdir("shot.png"));
 
     // The project rows and the marker rows do nothing without a project; no dialog opens.
-    for (const Qt::Key key : {Qt::Key_H, Qt::Key_J, Qt::Key_1, Qt::Key_0, Qt::Key_5, Qt::Key_6,
-                              Qt::Key_7, Qt::Key_8})
+    for (const Qt::Key key :
+         {Qt::Key_H, Qt::Key_J, Qt::Key_1, Qt::Key_0, Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8})
         QTest::keyClick(&w, key, Qt::ControlModifier);
     EXPECT_TRUE(dialogs.m_shown.isEmpty());
     EXPECT_TRUE(m_asked.isEmpty());
@@ -280,12 +284,9 @@ TEST_F(WindowKeysTest, CameraFileNames)
         const char* chosen;
         const char* written;
     };
-    const Case cases[] = {{"view.cm", "view.cm.cam"},
-                          {"X.CAM", "X.CAM"},
-                          {"view.Cam", "view.Cam"},
-                          {"view", "view.cam"},
-                          {"mycam", "mycam"},
-                          {"view.ca", "view.ca.cam"}};
+    const Case cases[] = {{"view.cm", "view.cm.cam"}, {"X.CAM", "X.CAM"},
+                          {"view.Cam", "view.Cam"},   {"view", "view.cam"},
+                          {"mycam", "mycam"},         {"view.ca", "view.ca.cam"}};
     for (const Case& c : cases)
         EXPECT_EQ(cameraFileName(c.chosen), c.written) << c.chosen;
 }
@@ -366,13 +367,84 @@ TEST_F(WindowKeysTest, CameraSaveAndLoadWithTheAgeQuestion)
     EXPECT_TRUE(nyWinMain::perspectiveProjection());
     EXPECT_TRUE(projection->isChecked());
 
-    // A missing file and a cancelled dialog change nothing.
+    // A cancelled dialog changes nothing.
     dialogs.m_shown.clear();
-    dialogs.answer(m_dir.file("missing.cam"));
     w.onTriggeredCameraLoad(false);
-    w.onTriggeredCameraLoad(false);
-    EXPECT_EQ(dialogs.m_shown.size(), 2);
+    EXPECT_EQ(dialogs.m_shown.size(), 1);
     EXPECT_TRUE(nyWinMain::perspectiveProjection());
+}
+
+// A camera file that cannot be written or read is reported by name; the old file and the
+// camera stay as they were.
+TEST_F(WindowKeysTest, CameraFilesThatCannotBeWrittenOrReadAreReported)
+{
+    nyWinMain& w = makeWindow();
+    w.onSignalTimerIntro();
+    nyGlWidget* view = w.view();
+    nyScriptedDialogs dialogs;
+    view->setViewPreset(5);
+    const nyV3dDouble eye = view->camera().eye();
+
+    // The one message box of the last action; empty text when there was none or several.
+    const auto reported = [&dialogs]() -> QString {
+        if (dialogs.m_shown.size() != 2 || dialogs.m_shown[1].kind != "critical" ||
+            dialogs.m_shown[1].title != "Error")
+            return QString();
+        return dialogs.m_shown[1].text;
+    };
+    const auto save = [&](const QString& chosen) {
+        dialogs.m_shown.clear();
+        dialogs.answer(chosen);
+        w.onTriggeredCameraSave(false);
+        return reported();
+    };
+    const auto load = [&](const QString& chosen) {
+        dialogs.m_shown.clear();
+        dialogs.answer(chosen);
+        w.onTriggeredCameraLoad(false);
+        return reported();
+    };
+
+    // Writing: into a "folder" that is a file, over a folder.
+    ASSERT_TRUE(m_dir.write("plain", "x"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("taken.cam"));
+    for (const char* name : {"plain/view.cam", "taken.cam"})
+        EXPECT_EQ(save(m_dir.file(name)), "Cannot write " + m_dir.file(name)) << name;
+
+    // On a full disk the old camera file stays whole.
+    ASSERT_TRUE(m_dir.write("kept.cam", QByteArray(97, 'k')));
+    const int full = runWithFileSizeLimit(50, [&] {
+        return save(m_dir.file("kept.cam")) == "Cannot write " + m_dir.file("kept.cam") ? 1 : 2;
+    });
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(m_dir.read("kept.cam"), QByteArray(97, 'k'));
+    EXPECT_EQ(save(m_dir.file("view.cam")), "");
+    EXPECT_EQ(QFileInfo(m_dir.file("view.cam")).size(), 97);
+
+    // Reading: a missing file, a folder, a short record and a record without a usable frame.
+    ASSERT_TRUE(m_dir.write("short.cam", m_dir.read("view.cam").left(60)));
+    ASSERT_TRUE(m_dir.write("zeros.cam", QByteArray(97, '\0')));
+    view->setViewPreset(1);
+    const nyV3dDouble moved = view->camera().eye();
+    ASSERT_GT(lengthSquared(moved - eye), 1e-6);
+    for (const char* name : {"missing.cam", "taken.cam", "short.cam", "zeros.cam"}) {
+        EXPECT_EQ(load(m_dir.file(name)), "Cannot read " + m_dir.file(name)) << name;
+        EXPECT_LT(lengthSquared(view->camera().eye() - moved), 1e-18) << name;
+    }
+    EXPECT_EQ(load(m_dir.file("view.cam")), "");
+    EXPECT_LT(lengthSquared(view->camera().eye() - eye), 1e-18);
+
+    // A FIFO without a writer and an endless device are refused at once, not waited on: in a
+    // child that an alarm ends should the open block.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_dir.file("pipe.cam")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", m_dir.file("zero.cam")));
+    for (const char* name : {"pipe.cam", "zero.cam"}) {
+        const int refused = runInChild([&] {
+            ::alarm(10);
+            return load(m_dir.file(name)) == "Cannot read " + m_dir.file(name) ? 1 : 2;
+        });
+        EXPECT_EQ(refused, 1) << name;
+    }
 }
 
 TEST_F(WindowKeysTest, ForceFilesAreCutAtBlanksAndTabsOnly)
@@ -546,8 +618,7 @@ TEST_F(WindowKeysTest, SaveScreenshotAsksInTheDataFolderAndWritesTheImage)
     w.onActionSaveScreenshot();
     ASSERT_EQ(dialogs.m_shown.size(), 1);
     EXPECT_EQ(dialogs.m_shown[0].title, "Save To PNG File...");
-    EXPECT_EQ(dialogs.m_shown[0].dir,
-              w.dataPath() + "/screenshots/" + "/scrsht00.png");
+    EXPECT_EQ(dialogs.m_shown[0].dir, w.dataPath() + "/screenshots/" + "/scrsht00.png");
     QImage image(target);
     EXPECT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), w.view()->size());

@@ -5,6 +5,7 @@
 #include "fem/nyPointProjector.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyToolBar.h"
+#include "ui/nyWinWork.h"
 
 #include "nyBdfDeck.h"
 #include "nyScriptedDialogs.h"
@@ -14,7 +15,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -240,4 +243,30 @@ TEST_F(WindowModelIoTest, CorpusDeckMergeAndPointLoadingOnTheSample)
     EXPECT_TRUE(broken.startsWith(
         "GRID    1\r\n$ Multipoint Constraints of Group : \r\nMPCADD  3       1       "))
         << broken.left(200).constData();
+}
+
+// Without a coupling folder the "Projected points" item is hidden at opening; points loaded
+// with Load points bring it, so that they can be shown.
+TEST_F(WindowModelIoTest, LoadedPointsBringTheProjectedPointsItem)
+{
+    ASSERT_NE(m_scene, nullptr);
+    ASSERT_FALSE(QFileInfo(m_dir.file("sample/cfem")).exists());
+    QTreeWidgetItem* item = m_window->workspace()->m_geometryItems[GEOMETRY_ITEM_PROJECTED_POINTS];
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isHidden());
+
+    // A file without points leaves it hidden.
+    m_dir.write("none.xyz", "");
+    trigger("Load points", m_dir.file("none.xyz"));
+    EXPECT_TRUE(item->isHidden());
+
+    // No model to place them on: the first is reported, and all are shown where they are.
+    m_dialogs->m_shown.clear();
+    m_dir.write("points.xyz", "P1 1 0 0\r\nP2 3 1 0\r\n");
+    trigger("Load points", m_dir.file("points.xyz"));
+    EXPECT_EQ(m_dialogs->m_shown.last().text, QStringLiteral("Point P1 cannot be projected"));
+    EXPECT_EQ(m_scene->m_pointProjector->m_points.size(), 2);
+    EXPECT_FALSE(item->isHidden());
+    item->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(m_scene->m_showProjectedPoints);
 }

@@ -40,8 +40,8 @@
 #include <QSettings>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUndoCommand>
 #include <QTreeWidgetItem>
+#include <QUndoCommand>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -728,9 +728,7 @@ TEST_F(ProjectWindowTest, APartnerChangeInTheGeometryTreeRefreshesTheLocalRange)
     ASSERT_NE(scene(), nullptr);
     w().getVertToolBar()->action("Local scale range")->trigger();
     ASSERT_EQ(scene()->m_rangeMode, 1);
-    const auto shown = [this] {
-        return QStringList{w().minEdit()->text(), w().maxEdit()->text()};
-    };
+    const auto shown = [this] { return QStringList{w().minEdit()->text(), w().maxEdit()->text()}; };
     const auto expected = [this] {
         return QStringList{QString::number(double(scene()->minPartPairValue()), 'f', 3),
                            QString::number(double(scene()->maxPartPairValue()), 'f', 3)};
@@ -739,21 +737,27 @@ TEST_F(ProjectWindowTest, APartnerChangeInTheGeometryTreeRefreshesTheLocalRange)
     ASSERT_EQ(withPartner, expected());
 
     // The default partner of the skin (the frame under part 0) unticked: nothing is painted
-    // any more, and the edits follow.
+    // any more, so there is no range to show and the edits keep theirs, not the search's start
+    // values, in whichever mode they were filled.
     QTreeWidgetItem* partner = w().workspace()->m_partsRoot->child(0)->child(0);
     ASSERT_NE(partner, nullptr);
     ASSERT_EQ(partner->checkState(0), Qt::Checked);
     partner->setCheckState(0, Qt::Unchecked);
     ASSERT_TRUE(scene()->m_shownPartners[0].partners.isEmpty());
-    EXPECT_EQ(shown(), expected());
-    EXPECT_NE(shown(), withPartner);
+    ASSERT_GT(scene()->minPartPairValue(), scene()->maxPartPairValue());
+    EXPECT_EQ(shown(), withPartner);
+    w().getVertToolBar()->action("User scale range")->trigger();
+    const QStringList user = shown();
+    ASSERT_NE(user, withPartner);
+    w().getVertToolBar()->action("Local scale range")->trigger();
+    EXPECT_EQ(shown(), user);
 
     partner->setCheckState(0, Qt::Checked);
     EXPECT_EQ(shown(), withPartner);
 
     // In user range mode the edits keep the user's range.
     w().getVertToolBar()->action("User scale range")->trigger();
-    const QStringList user = shown();
+    ASSERT_EQ(shown(), user);
     partner->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(shown(), user);
 }
@@ -834,8 +838,8 @@ TEST_F(ProjectWindowTest, TheRunCommandPaintsTheSkinWithTheDefaultChecksAndRange
     // The sample's gaps lie at the low end of the default range: the painted joint is blue,
     // a colour that neither the part colours, the fasteners nor the background have.
     const QVector<int> hues = rainbowPixels(w().view()->grabFrameBuffer());
-    EXPECT_GT(hues[4], 200) << hues[0] << " " << hues[1] << " " << hues[2] << " " << hues[3]
-                            << " " << hues[4] << " " << hues[5];
+    EXPECT_GT(hues[4], 200) << hues[0] << " " << hues[1] << " " << hues[2] << " " << hues[3] << " "
+                            << hues[4] << " " << hues[5];
 }
 
 TEST_F(ProjectWindowTest, RainbowBallsReplaceThePartColoursAndNoTextureRemovesThem)

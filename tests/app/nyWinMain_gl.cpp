@@ -141,7 +141,7 @@ TEST_F(WindowTest, FirstStartTakesTheDefaultsAndShowsTheWindowAfterTheIntro)
     EXPECT_TRUE(nyAppLog::fileName().startsWith(temp + "/nyro_simulator_"));
     EXPECT_EQ(w.dataPath(), QDir::currentPath());
     EXPECT_EQ(w.pos(), QPoint(32, 32));
-    EXPECT_EQ(w.size(), QSize(800, 632));
+    EXPECT_EQ(w.size(), QSize(1024, 700));
     EXPECT_EQ(w.windowTitle(), "NYRO Simulator");
     EXPECT_FALSE(w.windowIcon().isNull());
     EXPECT_TRUE(w.workspaceToggle()->isChecked());
@@ -172,7 +172,7 @@ TEST_F(WindowTest, FirstStartTakesTheDefaultsAndShowsTheWindowAfterTheIntro)
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.isVisible(); }, 10000));
     EXPECT_GE(sinceStart.elapsed(), 1400);
-    EXPECT_EQ(w.size(), QSize(800, 632));
+    EXPECT_EQ(w.size(), QSize(1024, 700));
 
     // Stored wheel settings: outside 3 to 100 counts as 12.
     const struct
@@ -335,19 +335,24 @@ TEST_F(WindowTest, MenusAndTheMainToolBarMatchTheirTables)
     EXPECT_EQ(w.menuBar()->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_EQ(w.contextMenuPolicy(), Qt::NoContextMenu);
 
-    // The bar itself: its buttons, combos and separators in order.
+    // The bar itself: its buttons, separators, then "||" and the calculate bar's buttons,
+    // combos and separators in order.
     nyToolBar* bar = w.getHorToolBar();
     QStringList order;
-    for (QAction* a : bar->actions()) {
-        if (a->isSeparator())
-            order << "-";
-        else if (QWidget* widget = bar->widgetForAction(a);
-                 widget && !qobject_cast<QToolButton*>(widget))
-            order << "[" + widget->toolTip() + "]";
-        else if (widget && widget == bar->calculateButton())
-            order << "<" + bar->calculateButton()->defaultAction()->text() + ">";
-        else
-            order << a->text();
+    for (QToolBar* b : {static_cast<QToolBar*>(bar), bar->calculateBar()}) {
+        if (b != bar)
+            order << "||";
+        for (QAction* a : b->actions()) {
+            if (a->isSeparator())
+                order << "-";
+            else if (QWidget* widget = b->widgetForAction(a);
+                     widget && !qobject_cast<QToolButton*>(widget))
+                order << "[" + widget->toolTip() + "]";
+            else if (widget && widget == bar->calculateButton())
+                order << "<" + bar->calculateButton()->defaultAction()->text() + ">";
+            else
+                order << a->text();
+        }
     }
     const QStringList barGolden = {"Open project",
                                    "Close project",
@@ -382,11 +387,11 @@ TEST_F(WindowTest, MenusAndTheMainToolBarMatchTheirTables)
                                    "Random gap generator",
                                    "Random force generator",
                                    "-",
+                                   "Create empty stage",
+                                   "||",
                                    "Calculate forces",
                                    "Calculate forces in nodes",
                                    "Calculate pressure",
-                                   "-",
-                                   "Create empty stage",
                                    "-",
                                    "[Result type]",
                                    "-",
@@ -396,6 +401,10 @@ TEST_F(WindowTest, MenusAndTheMainToolBarMatchTheirTables)
                                    "-",
                                    "<Calculate >"};
     EXPECT_EQ(order.join(", ").toStdString(), barGolden.join(", ").toStdString());
+    // The second bar sits on the row below the first.
+    EXPECT_EQ(w.toolBarArea(bar->calculateBar()), Qt::TopToolBarArea);
+    EXPECT_TRUE(w.toolBarBreak(bar->calculateBar()));
+    EXPECT_EQ(bar->calculateBar()->objectName(), "Calculate Tool Bar");
     EXPECT_EQ(bar->actionList().size(), 75);
     EXPECT_EQ(bar->objectName(), "Main Tool Bar");
     EXPECT_EQ(bar->action("Add Dril")->statusTip(), "Add Drill");
@@ -605,7 +614,7 @@ TEST_F(WindowTest, CloseSavesTheLayoutThatTheNextStartRestores)
     appSettings().setValue("kld_lay_winMain5", QByteArray("garbage"));
     nyWinMain& third = makeWindow(false);
     third.onSignalTimerIntro();
-    EXPECT_EQ(third.size(), QSize(800, 632));
+    EXPECT_EQ(third.size(), QSize(1024, 700));
     EXPECT_EQ(third.toolBarArea(third.getHorToolBar()), Qt::TopToolBarArea);
 }
 

@@ -43,7 +43,7 @@ nyWinMain& nyWindowTest::makeWindow()
     m_window.reset();
     m_window = std::make_unique<nyWinMain>();
     m_window->init();
-    m_window->resize(800, 632);
+    m_window->resize(nyWinMain::startSize());
     return *m_window;
 }
 

@@ -27,7 +27,8 @@ protected:
     // and empties the settings again.
     void TearDown() override;
 
-    // A window set up as main() sets it up (init, then 800 x 632), in place of any earlier one.
+    // A window set up as main() sets it up (init, then the start size), in place of any earlier
+    // one.
     nyWinMain& makeWindow();
     // makeWindow, then project opened as the start project when the intro ends.
     nyWinMain& openWindow(const QString& project);

@@ -1,5 +1,5 @@
-#include "nyRecordingServices.h"
 #include "nyImageCompare.h"
+#include "nyRecordingServices.h"
 #include "nyTopDownView.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
@@ -12,8 +12,8 @@
 #include "scene/nyOperationStage.h"
 #include "scene/nyProbeTerm.h"
 #include "view/nyFixtureBatch.h"
-#include "view/nyLitMeshBatch.h"
 #include "view/nyGlWidget.h"
+#include "view/nyLitMeshBatch.h"
 
 #include <QImage>
 
@@ -53,7 +53,7 @@ protected:
         clamp->selected = true;
         probe = alone(new nyProbeTerm, 0.0f, 2.0f);
         probe->boxed = true;
-        alone(new nyDrillTerm, -6.0f, -6.0f);
+        drill = alone(new nyDrillTerm, -6.0f, -6.0f);
         alone(new nyBlackFixTerm, -6.0f, 2.0f);
     }
 
@@ -123,6 +123,7 @@ protected:
     nyFixtureTerm* rivet = nullptr;
     nyThroughConnectionTerm* clamp = nullptr;
     nyThroughConnectionTerm* probe = nullptr;
+    nyThroughConnectionTerm* drill = nullptr;
 };
 
 bool isWhite(const QColor& c)
@@ -130,11 +131,14 @@ bool isWhite(const QColor& c)
     return c.red() > 200 && c.green() > 200 && c.blue() > 200;
 }
 
-int whitePixels(const QImage& image)
+// White pixels of the image, or of the window rectangle x0 .. x1, y0 .. y1.
+int whitePixels(const QImage& image, int x0 = 0, int x1 = -1, int y0 = 0, int y1 = -1)
 {
+    x1 = x1 < 0 ? image.width() - 1 : x1;
+    y1 = y1 < 0 ? image.height() - 1 : y1;
     int white = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
             white += isWhite(QColor(image.pixel(x, y)));
     return white;
 }
@@ -195,6 +199,30 @@ TEST_F(FixtureBatch, GlyphsTheBatchCannotShowAreDrawnOneByOne)
 
     nyFixtureGlyphSet none;
     EXPECT_FALSE(nyFixtureBatch::canStandFor(none));
+}
+
+// Drills belong to the FFE group with rivets and fasteners: one in the edited group is drawn in
+// the group colour with the highlight glyphs, batched or one by one; in another group's mode it
+// keeps its plain look.
+TEST_F(FixtureBatch, DrillsInTheFfeGroupAreDrawnAsGroupMembers)
+{
+    // The drill spans window x 40 .. 80 on row 160.
+    const auto drillWhite = [](const QImage& image) {
+        return whitePixels(image, 36, 84, 150, 170);
+    };
+    for (const bool batched : {true, false}) {
+        nyFixtureBatch::setBatchAllowed(batched);
+        scene->m_selectionMode = SELECTION_MODE_FFE_GROUP;
+        drill->selected = false;
+        const QImage plain = view->grabFrame();
+        EXPECT_GT(drawnPixels(plain, 36, 84, 150, 170), 20) << batched;
+        drill->selected = true;
+        const QImage member = view->grabFrame();
+        EXPECT_GT(drillWhite(member), drillWhite(plain) + 20) << batched;
+
+        scene->m_selectionMode = SELECTION_MODE_PROBE_GROUP;
+        EXPECT_EQ(differingPixels(view->grabFrame(), plain, 2), 0) << batched;
+    }
 }
 
 // The mesh is kept while the fixtures stay as they are, and every change of what they show
