@@ -166,9 +166,11 @@ void nyWinMain::onActionExportContact()
     if (chosen.isEmpty())
         return;
     const QString path = contactZoneName(chosen);
-    scene->exportContactZone(path);
-    // The companion takes the table's name with its extension replaced by ".ntc".
-    scene->exportContactCompanionFile(path);
+    // The companion takes the table's name with its extension replaced by ".ntc". A table that
+    // cannot be written gets no new companion, so the two files on disk stay a pair.
+    if (!scene->exportContactZone(path) || !scene->exportContactCompanionFile(path))
+        nyDialogs::warning(this, QStringLiteral("Export contact zone"),
+                           QStringLiteral("Can't write ") + currentFileName);
 }
 
 void nyWinMain::onActionExportHoleInd()

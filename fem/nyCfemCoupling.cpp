@@ -159,17 +159,26 @@ bool nyNetScene::runCfem()
         }
     }
 
+    // The contact run deck names the contact version of the include: the include is written
+    // first, and the run deck only when it was, so that a new run deck never stands beside a
+    // stale include. A file that cannot be written is reported by name.
+    auto cantWrite = [](const QString& path) {
+        nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
+                           QStringLiteral("Can't write ") + path);
+        return false;
+    };
+    if (mpcInclude.isEmpty())
+        return false;
+    const QString contactInclude = cfemContactName(mpcInclude);
+    if (!replaceFile(contactInclude,
+                     [this](QIODevice* d) { return writeContactConstraintCards(d); }))
+        return cantWrite(contactInclude);
     const QString contactDeck = cfemContactName(m_cfemModelPath);
     const QByteArray contactText = cfemContactRunDeck(runDeck);
     if (!replaceFile(contactDeck, [&contactText](QIODevice* d) {
             return d->write(contactText) == contactText.size();
         }))
-        return false;
-    if (mpcInclude.isEmpty())
-        return false;
-    if (!replaceFile(cfemContactName(mpcInclude),
-                     [this](QIODevice* d) { return writeContactConstraintCards(d); }))
-        return false;
+        return cantWrite(contactDeck);
 
     if (!runCfemSolver(contactDeck))
         return false;

@@ -101,13 +101,14 @@ public:
 
     // Contact-zone export: the table of the closed contact points of the active nets, each with
     // its full computed gap and the touching nodes (grid id, position, normal, initial gap).
-    // False when the file cannot be written.
+    // False, the old file unchanged and its name in currentFileName, when the file cannot be
+    // written.
     bool exportContactZone(const QString& fileName) const;
     // The companion of the contact-zone table, named as fileName with its extension replaced by
     // ".ntc": the contact decks' set ids and, for every closed pair of the current net, its two
-    // nodes and a point deflected along the pair, numbered from m_nextEntityId. Nothing is
-    // written when the file cannot be.
-    void exportContactCompanionFile(const QString& fileName) const;
+    // nodes and a point deflected along the pair, numbered from m_nextEntityId. False, the old
+    // file unchanged and its name in currentFileName, when the file cannot be written.
+    bool exportContactCompanionFile(const QString& fileName) const;
 
     // The contact-force deck for the point projector's model: the LOAD card of set 54, then a
     // large-field FORCE card of set 1 for every loaded computed node of the current net that
@@ -133,10 +134,12 @@ public:
     // of the first point not projected, or -1 when all were (or "projections.dat" cannot be
     // written).
     int readCfem(const QString& projectFolder);
-    // Writes the contact versions of the run deck and of the coupling model's MPC include, runs
-    // the external solver and writes the result files, then shows "CFEM executed". Stops
-    // without a word when there is no coupling model or a file cannot be read or written; a
-    // failed solver run or printout shows error 104. True when the results were written.
+    // Writes the contact versions of the coupling model's MPC include and then of the run deck,
+    // runs the external solver and writes the result files, then shows "CFEM executed". Stops
+    // without a word when there is no coupling model or MPC include, or the run deck cannot be
+    // read; a contact version that cannot be written is shown as "Can't write " and its name
+    // (after a failed include the run deck is left as it was); a failed solver run or printout
+    // shows error 104. True when the results were written.
     bool runCfem();
     // Runs the solver on the contact run deck and turns its printout into the result files.
     // False (after error 104, or a box when the result files cannot be written) on failure.

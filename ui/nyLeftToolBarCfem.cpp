@@ -15,6 +15,7 @@ void nyLeftToolBar::onActionRunCFEM()
     // The constraint deck takes the closed pairs of a current solution.
     if (scene->m_needsComputation)
         m_mainWindow->onActionCalculate();
+    // The run shows its own outcome: a file it cannot write, a failed solver, or success.
     scene->runCfem();
     repaintNow(m_mainWindow);
 }

@@ -444,17 +444,20 @@ bool nyBdfReader::readRecord(LineSource& lines, nyBdfText firstLine, nyBdfText& 
     return true;
 }
 
-bool nyBdfReader::splitFields(QByteArray& record, nyBdfFieldTexts& fields, int& width)
+bool nyBdfReader::splitFields(const QByteArray& record, nyBdfFieldTexts& fields, int& width)
 {
     fields.clear();
     const nyBdfText whole = bdfTrimmed(nyBdfText(record.constData(), size_t(record.size())));
     if (whole.empty())
         return false;
-    char* begin = record.data() + (whole.data() - record.constData());
+    // The record keeps its "*": a failure reports it as it stands in the file.
+    const char* begin = whole.data();
     const size_t size = whole.size();
+    // The card name: the name field up to its "*" when it has one.
+    size_t nameEnd = std::min<size_t>(size, 8);
     width = 8;
     if (begin[0] == '*') {
-        std::memset(begin, ' ', std::min<size_t>(size, 8));
+        nameEnd = 0;
         width = 16;
     } else {
         const size_t head = std::min<size_t>(size, 8);
@@ -472,12 +475,12 @@ bool nyBdfReader::splitFields(QByteArray& record, nyBdfFieldTexts& fields, int& 
                 if (begin[i] != ' ')
                     return false;
             }
-            begin[p] = ' ';
+            nameEnd = p;
             width = 16;
         }
     }
     const nyBdfText text(begin, size);
-    fields.push_back(bdfTrimmed(text.substr(0, std::min<size_t>(size, 8))));
+    fields.push_back(bdfTrimmed(text.substr(0, nameEnd)));
     nyBdfText rest = size > 8 ? text.substr(8) : nyBdfText();
     const size_t w = size_t(width);
     while (!rest.empty()) {

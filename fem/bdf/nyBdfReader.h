@@ -125,10 +125,10 @@ public:
     // continuation field (73 on); a short line counts as padded with blanks to 72.
     static void splitLine(nyBdfText line, nyBdfText& name, nyBdfText& continuation,
                           nyBdfText& data);
-    // Cuts a logical record into its card name and field texts (views into record, which is
-    // changed in place where a "*" marks large fields); false for an empty record or a
+    // Cuts a logical record into its card name (without the "*" that marks large fields) and
+    // field texts, views into record, which stays as it is; false for an empty record or a
     // misplaced "*".
-    static bool splitFields(QByteArray& record, nyBdfFieldTexts& fields, int& width);
+    static bool splitFields(const QByteArray& record, nyBdfFieldTexts& fields, int& width);
     // Adds a "$PART" comment's property ids to its part record.
     void readPartComment(nyBdfText line);
 

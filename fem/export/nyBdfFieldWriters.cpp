@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -37,8 +39,9 @@ struct nySmallRealText
 {
     char text[kSmallChars + 1] = {};
     int length = 0;
-    double error = 0.0;  // distance of the written number from the value
-    int significant = 0; // digits shown from the first non-zero one
+    double written = 0.0; // the number the text stands for
+    double error = 0.0;   // distance of the written number from the value
+    int significant = 0;  // digits shown from the first non-zero one
 };
 
 int significantDigits(const char* first, const char* last)
@@ -77,6 +80,7 @@ bool fixedText(double value, int decimals, nySmallRealText& out)
         return false;
     std::memcpy(out.text, buffer, size_t(n));
     out.length = n;
+    out.written = written;
     out.error = std::fabs(written - value);
     out.significant = significantDigits(buffer, buffer + n);
     return true;
@@ -111,9 +115,111 @@ bool exponentText(double value, int decimals, nySmallRealText& out)
     length += digitCount;
     std::memcpy(out.text, text, size_t(length));
     out.length = length;
+    out.written = written;
     out.error = std::fabs(written - value);
     out.significant = significantDigits(buffer, e);
     return true;
+}
+
+// A value rounded to a number of significant digits: sign, digits d1 d2 ... and the decimal
+// exponent of d1 (the value is d1.d2... times 10 to it).
+struct nyDecimalDigits
+{
+    bool negative = false;
+    char digits[kSmallChars] = {};
+    int count = 0;
+    int exponent = 0;
+    double written = 0.0;
+};
+
+bool readDigits(const char* first, const char* last, nyDecimalDigits& out)
+{
+    out.negative = *first == '-';
+    out.count = 0;
+    const char* c = first + (out.negative ? 1 : 0);
+    for (; c != last && *c != 'e'; ++c) {
+        if (*c == '.')
+            continue;
+        if (out.count == kSmallChars)
+            return false;
+        out.digits[out.count++] = *c;
+    }
+    if (c == last ||
+        std::from_chars(c + 1 + (c[1] == '+' ? 1 : 0), last, out.exponent).ec != std::errc())
+        return false;
+    return std::from_chars(first, last, out.written).ec == std::errc();
+}
+
+// The value rounded to count significant digits (1 to 7).
+bool roundedDigits(double value, int count, nyDecimalDigits& out)
+{
+    char buffer[64];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                 std::chars_format::scientific, count - 1);
+    return r.ec == std::errc() && readDigits(buffer, r.ptr, out);
+}
+
+// The digits one unit lower in the last place, towards zero; false when that loses the first
+// digit.
+bool digitsTowardZero(nyDecimalDigits& d)
+{
+    int i = d.count - 1;
+    while (i >= 0 && d.digits[i] == '0')
+        d.digits[i--] = '9';
+    if (i < 0 || (i == 0 && d.digits[0] == '1'))
+        return false;
+    --d.digits[i];
+    char buffer[32];
+    int n = 0;
+    if (d.negative)
+        buffer[n++] = '-';
+    std::memcpy(buffer + n, d.digits, size_t(d.count));
+    n += d.count;
+    const std::to_chars_result r =
+        std::to_chars(buffer + n + 1, buffer + sizeof buffer, d.exponent - d.count + 1);
+    buffer[n] = 'e';
+    return std::from_chars(buffer, r.ptr, d.written).ec == std::errc();
+}
+
+// The digits as a mantissa with `before` digits in front of its point (0 gives ".ddd") and
+// the short exponent that makes up for the shift ("1234.+7", ".12345-9"); false when longer
+// than 8 or when no exponent is left, which is a fixed form.
+bool shiftedText(const nyDecimalDigits& d, int before, double value, nySmallRealText& out)
+{
+    const int exponent = d.exponent - (before - 1);
+    if (exponent == 0)
+        return false;
+    const int exponentDigits = std::abs(exponent) >= 10 ? 2 : 1;
+    const int length = (d.negative ? 1 : 0) + d.count + 1 + 1 + exponentDigits;
+    if (length > kSmallChars)
+        return false;
+    char* c = out.text;
+    if (d.negative)
+        *c++ = '-';
+    std::memcpy(c, d.digits, size_t(before));
+    c += before;
+    *c++ = '.';
+    std::memcpy(c, d.digits + before, size_t(d.count - before));
+    c += d.count - before;
+    *c++ = exponent < 0 ? '-' : '+';
+    c = std::to_chars(c, out.text + sizeof out.text, std::abs(exponent)).ptr;
+    out.length = int(c - out.text);
+    out.written = d.written;
+    out.error = std::fabs(d.written - value);
+    out.significant = significantDigits(d.digits, d.digits + d.count);
+    return true;
+}
+
+// What the reader makes of a written number: beyond the float range it reads 0.
+bool withinFloatRange(double written)
+{
+    return std::fabs(written) <= double(std::numeric_limits<float>::max());
+}
+
+// How far the float the reader makes of the written number lies from the value.
+double readBackError(double written, double value)
+{
+    return std::fabs(double(float(written)) - value);
 }
 
 } // namespace
@@ -138,14 +244,15 @@ bool bdfSmallRealText(float value, char text[8])
             return true;
         }
     }
-    // Otherwise the form that comes closest to the value; among equally close ones the one
-    // showing more digits, then the fixed form.
-    nySmallRealText best;
+    // The plain decimals and the exponent forms with one digit before the point: the form that
+    // comes closest to the value, among equally close ones the one showing more digits, then
+    // the fixed form. Decks written before keep these texts wherever they read back nearest.
+    nySmallRealText usual;
     bool found = false;
     auto consider = [&](const nySmallRealText& candidate) {
-        if (!found || candidate.error < best.error ||
-            (candidate.error == best.error && candidate.significant > best.significant)) {
-            best = candidate;
+        if (!found || candidate.error < usual.error ||
+            (candidate.error == usual.error && candidate.significant > usual.significant)) {
+            usual = candidate;
             found = true;
         }
     };
@@ -159,10 +266,51 @@ bool bdfSmallRealText(float value, char text[8])
         if (exponentText(v, decimals, candidate))
             consider(candidate);
     }
-    if (!found)
+    // Where the exponent takes two digits, shifting the point shortens it and leaves room for
+    // one more digit ("-22.24+9" for -2.2241599e10, ".12346-9" for 1.2345678e-10); near the
+    // float maximum the digits rounded up would leave the float range, so those rounded
+    // towards zero count instead ("3.402+38"). Nearest is what the reader gives back. From
+    // 1e-9 to 1e9 every exponent takes one digit, so no shift makes room.
+    const double magnitude = std::fabs(v);
+    if (found && magnitude >= 1e-9 && magnitude < 1e9) {
+        std::memset(text, ' ', kSmallChars);
+        std::memcpy(text, usual.text, size_t(usual.length));
+        return true;
+    }
+    const bool usualFits = found && withinFloatRange(usual.written);
+    nySmallRealText nearest = usual;
+    double nearestReadBack =
+        usualFits ? readBackError(usual.written, v) : std::numeric_limits<double>::infinity();
+    auto considerShifted = [&](const nySmallRealText& candidate) {
+        const double readBack = readBackError(candidate.written, v);
+        if (readBack < nearestReadBack ||
+            (readBack == nearestReadBack &&
+             (candidate.error < nearest.error ||
+              (candidate.error == nearest.error && candidate.significant > nearest.significant)))) {
+            nearest = candidate;
+            nearestReadBack = readBack;
+        }
+    };
+    for (int count = 1; count <= 7; ++count) {
+        nyDecimalDigits digits;
+        if (!roundedDigits(v, count, digits))
+            continue;
+        if (!withinFloatRange(digits.written) && !digitsTowardZero(digits))
+            continue;
+        // Among equal forms the one nearest the usual single digit before the point.
+        for (int shift = 1; shift <= count + 1; ++shift) {
+            nySmallRealText candidate;
+            if (shiftedText(digits, shift % (count + 1), v, candidate))
+                considerShifted(candidate);
+        }
+    }
+    if (!std::isfinite(nearestReadBack))
         return false;
+    // The usual text stays unless a shifted form reads back strictly nearer.
+    const nySmallRealText& chosen =
+        usualFits && readBackError(usual.written, v) == nearestReadBack ? usual : nearest;
     std::memset(text, ' ', kSmallChars);
-    std::memcpy(text, best.text, size_t(best.length));
+    std::memcpy(text, chosen.text, size_t(chosen.length));
     return true;
 }
 

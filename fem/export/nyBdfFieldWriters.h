@@ -10,9 +10,12 @@
 // The exponent form with 6 decimals without its letter e: 123.456 gives "1.234560+02".
 QString bdfRealTextNoE(float value);
 // The small real in exactly 8 characters: the fixed form with 4 decimals ("0.5000  ") when it
-// fits and gives the float back, else the form with the most significant digits that fit,
-// rounded: ".1234567", "-2345.68", "1.2346+7", "1.2345-7". A non-zero value is never written
-// as zero. False, text untouched, for infinity and NaN, which no card can hold.
+// fits and gives the float back, else the form that the bulk-data reader gives back nearest to
+// the value, which is the one with the most significant digits that fit, rounded: ".1234567",
+// "-2345.68", "1.2346+7", "1.2345-7", and where a two-digit exponent would cost a digit, a
+// shifted point: "-22.24+9", ".12346-9". Never a number beyond the float range, which reads
+// back as 0 (the float maximum is "3.402+38"), and a non-zero value is never written as zero.
+// False, text untouched, for infinity and NaN, which no card can hold.
 bool bdfSmallRealText(float value, char text[8]);
 // Appends the small real; false, nothing appended, for infinity and NaN. The writers below
 // refuse them the same way: a caller seeing false must not write its card.

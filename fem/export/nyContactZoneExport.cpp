@@ -138,7 +138,7 @@ bool nyNetScene::exportContactZone(const QString& fileName) const
     return writeWhole(fileName, text);
 }
 
-void nyNetScene::exportContactCompanionFile(const QString& fileName) const
+bool nyNetScene::exportContactCompanionFile(const QString& fileName) const
 {
     QString header = QStringLiteral("sidMPCADD = 3\r\nsidSPCADD = 2\r\nsidLOAD = 54\r\n"
                                     "sidFORCE = 50\r\nsidSPC1 = 8\r\ndeflection = ") +
@@ -187,5 +187,5 @@ void nyNetScene::exportContactCompanionFile(const QString& fileName) const
     header += QStringLiteral("lastIndexMPC = ") + QString::number(count) +
               QStringLiteral("\r\nfirstIndMPC = ") + QString::number(3 - 3 * count) +
               QStringLiteral("\r\n");
-    writeWhole(companionFileName(fileName), header + blocks);
+    return writeWhole(companionFileName(fileName), header + blocks);
 }

@@ -93,6 +93,40 @@ TEST_F(WindowModelIoTest, ExportFolderIsRememberedOnlyByExportNet)
         << shown(5).text.toStdString();
 }
 
+// A contact-zone file that cannot be written is named in a warning; a table that cannot be
+// written gets no new companion beside it.
+TEST_F(WindowModelIoTest, ContactZoneFilesThatCannotBeWrittenAreReported)
+{
+    ASSERT_NE(m_scene, nullptr);
+    // Folders stand where the files would go.
+    QDir().mkpath(m_dir.file("zones/locked.ntc"));
+    QDir().mkpath(m_dir.file("zones/table.jac"));
+    const struct
+    {
+        const char* name;
+        QString chosen;
+        QString failed;    // the file named in the warning
+        QString companion; // the companion, not written after a failed table
+    } cases[] = {
+        {"the companion", m_dir.file("zones/locked.jac"), m_dir.file("zones/locked.ntc"),
+         QString()},
+        {"the table", m_dir.file("zones/table"), m_dir.file("zones/table.jac"),
+         m_dir.file("zones/table.ntc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs->m_shown.clear();
+        trigger("Export contact zone", c.chosen);
+        ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+        EXPECT_EQ(shown(1).kind, QStringLiteral("warning"));
+        EXPECT_EQ(shown(1).title, QStringLiteral("Export contact zone"));
+        EXPECT_EQ(shown(1).text, QStringLiteral("Can't write ") + c.failed);
+        if (!c.companion.isEmpty())
+            EXPECT_FALSE(QFile::exists(c.companion));
+    }
+    EXPECT_TRUE(QFile::exists(m_dir.file("zones/locked.jac")));
+}
+
 TEST_F(WindowModelIoTest, FasteningTableExportOnTheSample)
 {
     ASSERT_NE(m_scene, nullptr);

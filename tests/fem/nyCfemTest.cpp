@@ -6,6 +6,7 @@
 #include "scene/nyNetScene.h"
 
 #include "nyBdfDeck.h"
+#include "nyChildProcess.h"
 #include "nyLogCapture.h"
 #include "nyNetBuilder.h"
 #include "nyRecordingServices.h"
@@ -297,6 +298,53 @@ TEST_F(CfemRun, EndToEndWithTheFakeSolver)
     EXPECT_EQ(dir.read("cfem/outGAP.dat"), QByteArray("P1 0.000\r\nP2 0.000\r\nP3 0.000\r\n"));
 }
 
+// On a full disk a contact version that cannot be written is named in a box and the solver is
+// not run. The include is written before the run deck, which is not replaced after a failed
+// include, so a new run deck never stands beside a stale include.
+TEST_F(CfemRun, ContactDecksThatCannotBeWrittenAreReported)
+{
+    // A run deck whose contact version is longer than the include's.
+    QByteArray run = "SOL 101\r\nCEND\r\nBEGIN BULK\r\n";
+    for (int i = 0; i < 40; ++i)
+        run += "$ a comment line that the contact run deck keeps\r\n";
+    run += "INCLUDE 'coarse.bdf'\r\nINCLUDE 'MPC_root.bdf'\r\nENDDATA\r\n";
+    dir.write("cfem/run.bdf", run);
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    ASSERT_TRUE(scene.runCfem());
+    const QByteArray include = dir.read("cfem/MPC_root_contact.bdf");
+    const qint64 runDeckSize = dir.read("cfem/run_contact.bdf").size();
+    ASSERT_LT(include.size() + 16, runDeckSize);
+
+    const QByteArray old = "old deck\r\n";
+    const struct
+    {
+        const char* name;
+        qint64 limit;
+        QString failed;         // the file named in the box
+        QByteArray includeThen; // the include's bytes afterwards
+    } cases[] = {
+        {"no room for the include", 8, dir.file("cfem/MPC_root_contact.bdf"), old},
+        {"no room for the run deck", include.size() + 8, dir.file("cfem/run_contact.bdf"), include},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dir.write("cfem/MPC_root_contact.bdf", old));
+        ASSERT_TRUE(dir.write("cfem/run_contact.bdf", old));
+        QFile::remove(dir.file("cfem/solver_args.txt"));
+        const QStringList expected{"Run CFEM: Can't write " + c.failed};
+        EXPECT_EQ(runWithFileSizeLimit(c.limit,
+                                       [&] {
+                                           dialogs.m_shown.clear();
+                                           const bool ran = scene.runCfem();
+                                           return !ran && boxes() == expected ? 0 : 1;
+                                       }),
+                  0);
+        EXPECT_EQ(dir.read("cfem/MPC_root_contact.bdf"), c.includeThen);
+        EXPECT_EQ(dir.read("cfem/run_contact.bdf"), old);
+        EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
+    }
+}
+
 TEST_F(CfemRun, FailedSolverRunsShowTheErrorAndWriteNoResults)
 {
     ASSERT_EQ(scene.readCfem(dir.path()), -1);
@@ -341,6 +389,7 @@ TEST_F(CfemRun, WithoutACouplingModelOrMpcIncludeTheRunStopsSilently)
     EXPECT_FALSE(scene.runCfem());
     EXPECT_TRUE(dialogs.m_shown.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.file("cfem/MPC_root_contact.bdf")));
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/run_contact.bdf")));
     EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
 
     // A missing run deck, and one that is a FIFO (whose open would wait for a writer).

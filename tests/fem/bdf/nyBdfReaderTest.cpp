@@ -3,8 +3,8 @@
 #include "fem/bdf/nyBdfConnectorCards.h"
 #include "fem/nyFemReportSink.h"
 
-#include "nyLogCapture.h"
 #include "nyBdfDeck.h"
+#include "nyLogCapture.h"
 #include "nyTestDir.h"
 
 #include <QFile>
@@ -15,7 +15,6 @@
 #include <initializer_list>
 
 namespace {
-
 
 struct RecordingSink : nyFemReportSink
 {
@@ -246,6 +245,43 @@ TEST(BdfReader, EmptyCommentsUnknownAndFailedCards)
     EXPECT_EQ(failed.allRecords().size(), 1u); // the failed record stays with the reader
 }
 
+// A large-field record that fails, or that is not known, is reported as it stands in the file,
+// with the "*" after its name.
+TEST(BdfReader, LargeFieldRecordsAreReportedWithTheirStar)
+{
+    auto large = [](const char* name, std::initializer_list<const char*> fields) {
+        QByteArray line = QByteArray(name).leftJustified(8, ' ');
+        for (const char* field : fields)
+            line += QByteArray(field).leftJustified(16, ' ');
+        return line;
+    };
+    const QByteArray badGrid = large("GRID*", {"18519", "", "1,5", "2.0"});
+    const QByteArray force = large("FORCE*", {"1", "2", "", "1.0"});
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        QString error;        // empty when the read succeeds
+        QString unrecognized; // the unrecognised text after the read
+    } cases[] = {
+        {"a large grid whose coordinate is no number",
+         deck({badGrid, "*       3.0", line8({"GRID", "2"})}), QString::fromLatin1(badGrid + "3.0"),
+         QString::fromLatin1(badGrid + "3.0\r\n")},
+        // A large-field continuation with no card before it: an unknown record.
+        {"a stray continuation", deck({"*       3.0", line8({"GRID", "1"})}), QString(),
+         "*       3.0\r\n"},
+        {"a large card the reader does not know", deck({force, line8({"GRID", "1"})}), QString(),
+         QString::fromLatin1(force).trimmed() + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nyBdfReader reader;
+        EXPECT_EQ(reader.readFile(c.text), c.error.isEmpty());
+        EXPECT_EQ(reader.errorText(), c.error);
+        EXPECT_EQ(reader.unrecognizedText(), c.unrecognized);
+    }
+}
+
 TEST(BdfReader, SpointExpansionAndSortedBuckets)
 {
     nyBdfReader reader;
@@ -362,8 +398,8 @@ TEST(BdfReader, ScalarPointsBeyondTheLimitFailTheRead)
         EXPECT_EQ(ok, c.failed.isEmpty());
         if (ok)
             continue;
-        // The error text is the failing card (a large-field card without its "*").
-        const QString card = QString::fromLatin1(c.failed).replace('*', ' ').trimmed();
+        // The error text is the failing card as it stands in the file.
+        const QString card = QString::fromLatin1(c.failed).trimmed();
         EXPECT_EQ(reader.errorText(), card);
         EXPECT_TRUE(reader.unrecognizedText().endsWith(card + "\r\n"));
         EXPECT_EQ(sink.stops, 1);

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <iomanip>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,6 +99,151 @@ TEST(BdfSmallReal, ReadsBackCloseAndNeverZeroOverTheFloatRange)
     EXPECT_EQ(smallReal(FLT_MAX).size(), 8);
     EXPECT_EQ(smallReal(-FLT_MAX).size(), 8);
     EXPECT_EQ(smallReal(FLT_TRUE_MIN), QByteArray("1.401-45"));
+}
+
+// What the program's reader gives back for a real field text; a text beyond the float range
+// reads as 0.
+double readBack(const QByteArray& text)
+{
+    bool error = true;
+    const float back = parseBdfReal(nyBdfText(text.constData(), size_t(text.size())), error);
+    EXPECT_FALSE(error) << text.constData();
+    return double(back);
+}
+
+// 10^scale for the scales of float values and their digits, -60 to 45.
+long double powerOfTen(int scale)
+{
+    static const std::vector<long double> powers = [] {
+        std::vector<long double> p;
+        for (int k = -60; k <= 45; ++k)
+            p.push_back(std::pow(10.0L, k));
+        return p;
+    }();
+    return powers.at(size_t(scale + 60));
+}
+
+// The smallest distance from value of any real that an 8-column field can hold, found without
+// the writer. A form is an optional minus sign, digits with one point somewhere among them, and
+// then no exponent, an exponent after E ("E7", "E-7") or the short exponent ("+7", "-7"). Its
+// number is a mantissa M of its digits times 10^scale; for every digit count and scale near the
+// value the two mantissas around it are tried when some form of that many digits and that scale
+// fits in 8 characters. Each is read back with strtod and taken to a float; beyond the float
+// range it counts as 0, as the reader gives it.
+double nearestWritableDistance(float value)
+{
+    const double target = double(value);
+    const long double magnitude = std::fabs(static_cast<long double>(target));
+    if (magnitude == 0)
+        return 0.0;
+    const int sign = value < 0.0f ? 1 : 0;
+    // The fewest characters an exponent takes over the three ways of writing it.
+    auto exponentChars = [](int exponent) {
+        if (exponent == 0)
+            return 0; // the plain decimal
+        const int digits = std::abs(exponent) >= 10 ? 2 : 1;
+        const int shortForm = 1 + digits;                      // "+7", "-7"
+        const int withE = 1 + (exponent < 0 ? 1 : 0) + digits; // "E7", "E-7"
+        return shortForm < withE ? shortForm : withE;
+    };
+    const int decade = int(std::floor(std::log10(magnitude)));
+    double best = std::numeric_limits<double>::infinity();
+    for (int digits = 1; digits <= 7; ++digits) {
+        long long limit = 1;
+        for (int i = 0; i < digits; ++i)
+            limit *= 10;
+        for (int scale = decade - digits - 1; scale <= decade + 1; ++scale) {
+            // after digits behind the point: the exponent is scale + after.
+            bool anyForm = false;
+            for (int after = 0; after <= digits && !anyForm; ++after)
+                anyForm = sign + digits + 1 + exponentChars(scale + after) <= 8;
+            if (!anyForm)
+                continue;
+            const long double ratio = magnitude / powerOfTen(scale);
+            for (const long double m : {std::floor(ratio), std::ceil(ratio)}) {
+                if (m < 1 || m >= limit)
+                    continue;
+                // The number as a C text: the mantissa's digits, "e" and the scale.
+                const std::string text = (sign ? "-" : "") +
+                                         std::to_string(static_cast<long long>(m)) + "e" +
+                                         std::to_string(scale);
+                const double d = std::strtod(text.c_str(), nullptr);
+                const double back = std::fabs(d) > double(FLT_MAX) ? 0.0 : double(float(d));
+                best = std::min(best, std::fabs(back - target));
+            }
+        }
+    }
+    return best;
+}
+
+// The small real reads back, through the program's reader, as near to the value as any real an
+// 8-column field can hold, over the float range and at its edges.
+TEST(BdfSmallReal, ReadsBackAsNearAsAnyEightColumnForm)
+{
+    std::vector<float> values = {FLT_MAX,
+                                 std::nextafter(FLT_MAX, 0.0f),
+                                 3.4025e38f,
+                                 3.4e38f,
+                                 FLT_MIN,
+                                 FLT_TRUE_MIN,
+                                 2 * FLT_TRUE_MIN,
+                                 1e-40f,
+                                 7.77e-39f,
+                                 9999999.99f,
+                                 1.5e15f,
+                                 0.1234567f,
+                                 1e-5f,
+                                 5e-5f};
+    // The decades where shifting the point shortens the exponent.
+    for (int exponent : {-11, -10, 9, 10, 11, 12, 13, 14})
+        for (float mantissa : {1.0f, 1.2345678f, 2.2241599f, 5.5555555f, 9.9999f, 9.99999f})
+            values.push_back(mantissa * std::pow(10.0f, float(exponent)));
+    // Log-spaced over the whole float range, denormals included.
+    const int steps = 200000;
+    const double low = std::log(double(FLT_TRUE_MIN));
+    const double high = std::log(double(FLT_MAX));
+    for (int i = 0; i <= steps; ++i)
+        values.push_back(float(std::exp(low + (high - low) * i / steps)) * (i % 2 ? -1 : 1));
+    const size_t edges = values.size() - size_t(steps) - 1;
+    for (size_t i = 0; i < edges; ++i)
+        values.push_back(-values[i]);
+
+    int misses = 0;
+    for (const float value : values) {
+        if (!std::isfinite(value) || value == 0.0f)
+            continue;
+        const QByteArray text = smallReal(value);
+        ASSERT_EQ(text.size(), 8) << value;
+        const double distance = std::fabs(readBack(text) - double(value));
+        const double nearest = nearestWritableDistance(value);
+        if (distance != nearest && ++misses <= 20)
+            ADD_FAILURE() << std::setprecision(9) << value << " written \"" << text.constData()
+                          << "\" is " << distance << " off, a form " << nearest << " off exists";
+    }
+    EXPECT_EQ(misses, 0);
+}
+
+TEST(BdfSmallReal, TheNearestFormWhereTheExponentOrTheRangeLimitsTheDigits)
+{
+    const struct
+    {
+        float value;
+        const char* text;
+    } cases[] = {
+        // Digits before the point, or a point before them, keep the exponent to one digit.
+        {-2.2241599e10f, "-22.24+9"},
+        {2.2241599e10f, "22.242+9"},
+        {1.2345678e13f, "12346.+9"},
+        {1.2345678e-10f, ".12346-9"},
+        {-1.2345678e-10f, "-.1235-9"},
+        // The rounded form would lie beyond the float range and read back as 0.
+        {3.4025e38f, "3.402+38"},
+        {FLT_MAX, "3.402+38"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(smallReal(c.value), QByteArray(c.text)) << c.text;
+        EXPECT_NE(readBack(c.text), 0.0) << c.text;
+    }
 }
 
 TEST(BdfFieldWriters, LargeRealsAndTextsWithoutE)

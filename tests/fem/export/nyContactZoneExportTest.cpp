@@ -5,13 +5,17 @@
 #include "nets/nyMultinet.h"
 #include "nets/nyNetQuadrangle.h"
 
+#include "core/nyErrorTexts.h"
+#include "nyChildProcess.h"
 #include "nyTestDir.h"
 #include "nyTestProject.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -54,7 +58,7 @@ struct ContactZoneExport : ::testing::Test
     QStringList exportBoth()
     {
         EXPECT_TRUE(scene->exportContactZone(dir.file("zone.jac")));
-        scene->exportContactCompanionFile(dir.file("zone.jac"));
+        EXPECT_TRUE(scene->exportContactCompanionFile(dir.file("zone.jac")));
         companion = lines(dir.file("zone.ntc"));
         return lines(dir.file("zone.jac"));
     }
@@ -210,12 +214,44 @@ TEST_F(ContactZoneExport, CompanionNameAndUnwritableFiles)
     open(2);
     setGap(0, 0, 0.0f);
     QDir(dir.path()).mkpath("run.v2");
-    scene->exportContactCompanionFile(dir.file("run.v2/zone"));
+    EXPECT_TRUE(scene->exportContactCompanionFile(dir.file("run.v2/zone")));
     EXPECT_TRUE(QFile::exists(dir.file("run.v2/zone.ntc")));
-    scene->exportContactCompanionFile(dir.file("run.v2/zone.table.jac"));
+    EXPECT_TRUE(scene->exportContactCompanionFile(dir.file("run.v2/zone.table.jac")));
     EXPECT_TRUE(QFile::exists(dir.file("run.v2/zone.table.ntc")));
 
     EXPECT_FALSE(scene->exportContactZone(dir.file("absent/zone.jac")));
-    scene->exportContactCompanionFile(dir.file("absent/zone.jac"));
+    EXPECT_FALSE(scene->exportContactCompanionFile(dir.file("absent/zone.jac")));
     EXPECT_FALSE(QFile::exists(dir.file("absent/zone.ntc")));
+}
+
+// On a full disk each file of the export reports its failure and names itself, and the file
+// exported before keeps its bytes.
+TEST_F(ContactZoneExport, FullDiskFailsAndKeepsTheOldFiles)
+{
+    open(2);
+    setGap(0, 0, 0.0f);
+    const QByteArray old = "old export\r\n";
+    ASSERT_TRUE(dir.write("zone.jac", old));
+    ASSERT_TRUE(dir.write("zone.ntc", old));
+    const struct
+    {
+        const char* name;
+        std::function<bool()> write;
+        QString file;
+    } cases[] = {
+        {"table", [&] { return scene->exportContactZone(dir.file("zone.jac")); },
+         dir.file("zone.jac")},
+        {"companion", [&] { return scene->exportContactCompanionFile(dir.file("zone.jac")); },
+         dir.file("zone.ntc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Less than either file's header.
+        EXPECT_EQ(runWithFileSizeLimit(
+                      16, [&] { return c.write()                   ? 1
+                                       : currentFileName == c.file ? 0
+                                                                   : 2; }),
+                  0);
+        EXPECT_EQ(dir.read(QFileInfo(c.file).fileName()), old);
+    }
 }

@@ -52,7 +52,7 @@ TEST(SampleExports, ContactZoneAndNetsAfterACalculation)
     const QString chosen = dir.file("export/lapjoint.jac");
     QDir(dir.path()).mkpath("export");
     ASSERT_TRUE(scene->exportContactZone(chosen));
-    scene->exportContactCompanionFile(chosen);
+    ASSERT_TRUE(scene->exportContactCompanionFile(chosen));
     auto read = [](const QString& name) {
         QFile file(name);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
