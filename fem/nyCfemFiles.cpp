@@ -4,9 +4,11 @@
 #include "fem/export/nyBdfMerge.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 
 const char* const cfemSolverSettingKey = "CFEM solver";
 
@@ -101,24 +103,76 @@ QString cfemPrintoutName(const QString& deck)
     return (dot > slash ? deck.left(dot) : deck) + QStringLiteral(".f06");
 }
 
+namespace {
+
+// The grid id of a displacement row ending at the "      G" (six blanks and "G") that starts at
+// position at of the line: the text between the blank before it and those blanks, when it is an
+// id exactly as QByteArray::number prints it (optional minus, no leading zeros).
+bool rowIdBefore(const char* line, int at, qint32* id)
+{
+    int begin = at;
+    while (begin > 0 && line[begin - 1] != ' ')
+        --begin;
+    if (begin == 0 || begin == at)
+        return false;
+    bool ok = false;
+    const QByteArray text = QByteArray::fromRawData(line + begin, at - begin);
+    *id = text.toInt(&ok);
+    return ok && QByteArray::number(*id) == text;
+}
+
+} // namespace
+
 void cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds,
                       QVector<nyV3d>& translations, QVector<nyV3d>& rotations)
 {
     translations = QVector<nyV3d>(gridIds.size(), nyV3d{0.0f, 0.0f, 0.0f});
     rotations = translations;
-    const QVector<QPair<int, int>> lines = textLineRanges(printout);
-    for (int j = 0; j < gridIds.size(); ++j) {
-        const QByteArray pattern = ' ' + QByteArray::number(gridIds[j]) + "      G";
-        for (const QPair<int, int>& range : lines) {
-            const QByteArray line = printout.mid(range.first, range.second - range.first);
-            if (!line.contains(pattern))
-                continue;
-            const QList<QByteArray> f = fieldsOf(line);
-            if (f.size() < 8)
-                continue;
-            translations[j] = nyV3d{printedValue(f[2]), printedValue(f[3]), printedValue(f[4])};
-            rotations[j] = nyV3d{printedValue(f[5]), printedValue(f[6]), printedValue(f[7])};
+    // One pass over the printout: each row names the ids it matches, and an id still waiting
+    // takes the first row of at least eight fields that matches it.
+    QHash<qint32, int> waiting; // id -> its slot in found
+    for (qint32 id : gridIds)
+        waiting.insert(id, -1);
+    QVector<QPair<nyV3d, nyV3d>> found;
+    int open = waiting.size();
+    const char* text = printout.constData();
+    for (const QPair<int, int>& range : textLineRanges(printout)) {
+        if (open == 0)
             break;
+        const char* line = text + range.first;
+        const int length = range.second - range.first;
+        bool parsed = false;
+        bool longEnough = false;
+        QPair<nyV3d, nyV3d> values;
+        for (int g = 8; g < length; ++g) {
+            if (line[g] != 'G' || std::memcmp(line + g - 6, "      ", 6) != 0)
+                continue;
+            qint32 id = 0;
+            if (!rowIdBefore(line, g - 6, &id))
+                continue;
+            const auto slot = waiting.find(id);
+            if (slot == waiting.end() || slot.value() >= 0)
+                continue;
+            if (!parsed) {
+                parsed = true;
+                const QList<QByteArray> f = fieldsOf(QByteArray::fromRawData(line, length));
+                longEnough = f.size() >= 8;
+                if (longEnough)
+                    values = {nyV3d{printedValue(f[2]), printedValue(f[3]), printedValue(f[4])},
+                              nyV3d{printedValue(f[5]), printedValue(f[6]), printedValue(f[7])}};
+            }
+            if (!longEnough)
+                break;
+            slot.value() = found.size();
+            found.append(values);
+            --open;
+        }
+    }
+    for (int j = 0; j < gridIds.size(); ++j) {
+        const int slot = waiting.value(gridIds[j]);
+        if (slot >= 0) {
+            translations[j] = found[slot].first;
+            rotations[j] = found[slot].second;
         }
     }
 }

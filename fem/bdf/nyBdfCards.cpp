@@ -233,6 +233,13 @@ void nyBdfElementSpoint::appendPointIds(std::vector<int32_t>& ids) const
     }
 }
 
+void nyBdfElementSpoint::renumberId(const nyBdfIdPair* map, int count)
+{
+    nyBdfElementAbstract::renumberId(map, count);
+    if (spointIsRange(m_id2, m_ids[0]))
+        renumberField(&m_ids[0], map, count, true);
+}
+
 nyBdfElementPFast::nyBdfElementPFast() : nyBdfElementAbstract(QStringLiteral("PFAST"), 12)
 {
     appendFields({&m_pid, &m_d, &m_mcid, &m_mflag});

@@ -232,6 +232,9 @@ public:
     int64_t pointCount() const;
     // Appends the ids that pointCount counts, in card order.
     void appendPointIds(std::vector<int32_t>& ids) const;
+    // The first id and, for a THRU range, its last id (the reader's scalar-point records are
+    // single points and ranges of consecutive points, which stay consecutive when renumbered).
+    void renumberId(const nyBdfIdPair* map, int count) override;
 
     nyBdfFieldInt m_id1;
     nyBdfFieldUnion m_id2;

@@ -693,25 +693,35 @@ bool nyBdfReader::distributeRecords()
     m_readRecordCount = qint64(m_allRecords.size());
     std::vector<nyBdfElementAbstract*> gathered[nySPEC_NUM_RECORDS];
     std::vector<nyBdfElementAbstract*> shells;
-    std::vector<nyBdfElementAbstract*> points;
-    std::vector<int32_t> pointIds;
+    // The scalar points are kept as their ids (in the map) and as one record per run of
+    // consecutive ids, never as a record per point: a range of a million points costs its ids.
+    nyBdfIdMap& pointMap = m_maps[nySPEC_POINT];
+    int64_t pointTotal = 0;
     const size_t readRecords = m_allRecords.size();
+    for (size_t i = 0; i < readRecords; ++i) {
+        if (m_recordCards[i] != CARD_SPOINT)
+            continue;
+        // A successful read keeps the total within the limit; a card past it (left by a failed
+        // read) is left out.
+        const int64_t count = static_cast<const nyBdfElementSpoint*>(m_allRecords[i])->pointCount();
+        if (pointTotal + count <= BDF_MAX_SCALAR_POINTS)
+            pointTotal += count;
+    }
+    pointMap.reserve(size_t(pointTotal));
+    std::vector<int32_t> pointIds;
+    pointTotal = 0;
     for (size_t i = 0; i < readRecords; ++i) {
         nyBdfElementAbstract* record = m_allRecords[i];
         const int card = m_recordCards[i];
         if (card == CARD_SPOINT) {
-            // One single-point record per id of the list or range. A successful read keeps
-            // the total within the limit; a card past it (left by a failed read) stays whole.
             const auto* spoint = static_cast<const nyBdfElementSpoint*>(record);
-            if (int64_t(points.size()) + spoint->pointCount() > BDF_MAX_SCALAR_POINTS)
+            if (pointTotal + spoint->pointCount() > BDF_MAX_SCALAR_POINTS)
                 continue;
+            pointTotal += spoint->pointCount();
             pointIds.clear();
             spoint->appendPointIds(pointIds);
-            for (int32_t id : pointIds) {
-                auto* point = new nyBdfElementSpoint;
-                point->m_id1.setInt(id);
-                points.push_back(point);
-            }
+            for (int32_t id : pointIds)
+                pointMap.push_back({id, 0});
             continue;
         }
         gathered[bucketOfCard(card)].push_back(record);
@@ -720,9 +730,30 @@ bool nyBdfReader::distributeRecords()
         if (isShellCard(card))
             shells.push_back(record);
     }
-    gathered[nySPEC_POINT] = points;
-    for (nyBdfElementAbstract* point : points) {
-        m_allRecords.push_back(point);
+    // A point named twice is one point.
+    std::sort(pointMap.begin(), pointMap.end(),
+              [](const nyBdfIdPair& a, const nyBdfIdPair& b) { return a.oldId < b.oldId; });
+    pointMap.erase(
+        std::unique(pointMap.begin(), pointMap.end(),
+                    [](const nyBdfIdPair& a, const nyBdfIdPair& b) { return a.oldId == b.oldId; }),
+        pointMap.end());
+    for (size_t k = 0; k < pointMap.size(); ++k) {
+        pointMap[k].newIndex = int32_t(k);
+        const bool runStart = k == 0 || int64_t(pointMap[k - 1].oldId) + 1 != pointMap[k].oldId;
+        if (!runStart)
+            continue;
+        size_t end = k + 1;
+        while (end < pointMap.size() && int64_t(pointMap[end - 1].oldId) + 1 == pointMap[end].oldId)
+            ++end;
+        auto* run = new nyBdfElementSpoint;
+        run->m_id1.setInt(pointMap[k].oldId);
+        if (end - k > 1) {
+            run->m_id2.setValueKind(BDF_UNION_KEYWORD);
+            run->m_id2.setKeyword(BDF_KEYWORD_THRU);
+            run->m_ids[0].setInt(pointMap[end - 1].oldId);
+        }
+        m_buckets[nySPEC_POINT].push_back(run);
+        m_allRecords.push_back(run);
         m_recordCards.push_back(uint8_t(CARD_SPOINT));
     }
 
@@ -740,7 +771,7 @@ bool nyBdfReader::distributeRecords()
     };
     for (int k = 0; k <= nySPEC_MATERIALS; ++k) {
         std::vector<nyBdfElementAbstract*>& records = gathered[k];
-        if (records.empty())
+        if (records.empty() || k == nySPEC_POINT)
             continue;
         sortById(records);
         nyBdfIdMap& map = m_maps[k];

@@ -34,10 +34,9 @@ enum nyBdfBucket : int {
     nySPEC_NUM_RECORDS = 13,
 };
 
-// The most scalar points one load may name, over all SPOINT cards: each becomes a record of a
-// few hundred bytes, so a single "SPOINT 1 THRU 2000000000" line would otherwise ask for
-// hundreds of gigabytes. A card that goes beyond it fails the read like a card that cannot be
-// parsed.
+// The most scalar points one load may name, over all SPOINT cards: each costs an entry of the
+// scalar-point map, so a single "SPOINT 1 THRU 2000000000" line would otherwise ask for
+// gigabytes. A card that goes beyond it fails the read like a card that cannot be parsed.
 constexpr int64_t BDF_MAX_SCALAR_POINTS = int64_t(1) << 20;
 
 // The seven property cards, in the order of their buckets.
@@ -93,7 +92,9 @@ public:
     // Every record whose card name is not known, each followed by CR LF.
     const QString& unrecognizedText() const { return m_unrecognizedText; }
 
-    // Sorts the records into the buckets and builds the id maps; true.
+    // Sorts the records into the buckets and builds the id maps; true. The scalar points go
+    // into their map once each (a point named twice is one point) and into their bucket as one
+    // SPOINT record per run of consecutive ids: a single point, or a THRU range.
     bool distributeRecords();
     // Distributes, renumbers grids, scalar points, materials, properties and elements, and moves
     // GRIDs given in a local system into the basic system.

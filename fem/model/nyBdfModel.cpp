@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -86,6 +87,7 @@ void nyBdfModel::clear()
     m_coordSystemIds.clear();
     delete m_constraints;
     m_constraints = nullptr;
+    m_constrainedIdCount = 0;
     delete m_reader;
     m_reader = nullptr;
 }
@@ -521,6 +523,38 @@ bool nyBdfModel::readConstraintRecords()
     return readScalarPoints();
 }
 
+namespace {
+
+// The first entry of a map (sorted by old id) whose id is not below id.
+const nyBdfIdPair* firstEntryFrom(const nyBdfIdMap& map, int64_t id)
+{
+    return std::lower_bound(
+        map.data(), map.data() + map.size(), id,
+        [](const nyBdfIdPair& entry, int64_t value) { return entry.oldId < value; });
+}
+
+// The end of the run of consecutive ids from id on (up to last) that the map holds: id itself
+// when the map lacks id. Walks only the entries of the run, so a range over ids the model does
+// not hold costs one search, however long it is.
+int64_t heldRunEnd(const nyBdfIdMap& map, int64_t id, int64_t last)
+{
+    const nyBdfIdPair* const end = map.data() + map.size();
+    for (const nyBdfIdPair* entry = firstEntryFrom(map, id); entry != end && id <= last; ++entry) {
+        if (entry->oldId > id)
+            break;
+        if (entry->oldId == id) // equal ids of one map count once
+            ++id;
+    }
+    return id;
+}
+
+bool mapHolds(const nyBdfIdMap& map, int32_t id)
+{
+    return bdfIdMapLookup(id, map.data(), int(map.size())) != 0;
+}
+
+} // namespace
+
 bool nyBdfModel::readSpc1(const nyBdfElementAbstract& record)
 {
     const int count = record.fieldCount();
@@ -531,46 +565,96 @@ bool nyBdfModel::readSpc1(const nyBdfElementAbstract& record)
     if (!gridMode && !isComponentText(components))
         return false;
 
-    QVector<int32_t> grids;
-    if (count > 3 && isTextField(record, 3) &&
-        record.textField(3).trimmed() == QLatin1String("THRU")) {
-        const int32_t first = record.intField(2);
-        const int32_t last = record.intField(4);
+    // The card is checked whole before anything changes: its ids are counted against the
+    // load's limit and must each be a grid (or, with "0" or no components, a grid or a scalar
+    // point) that the model holds. The reader leaves constraint cards in file ids, so ids are
+    // found through the renumbering maps.
+    const nyBdfIdMap& grids = m_reader->idMap(nySPEC_GRID);
+    const nyBdfIdMap& points = m_reader->idMap(nySPEC_POINT);
+    auto holds = [&](int32_t id) {
+        const int32_t number = bdfIdMapLookup(id, grids.data(), int(grids.size()));
+        if (number >= 1 && number <= m_nodes.size())
+            return true;
+        return gridMode && mapHolds(points, id);
+    };
+    const bool thru = count > 3 && isTextField(record, 3) &&
+                      record.textField(3).trimmed() == QLatin1String("THRU");
+    int64_t first = 0;
+    int64_t last = 0;
+    int64_t ids = 0;
+    if (thru) {
+        first = record.intField(2);
+        last = record.intField(4);
         if (count != 5 || first == 0 || last == 0 || first == BDF_BLANK_INT ||
             last == BDF_BLANK_INT || last < first)
             return false;
-        if (qint64(last) - first >= qint64(1) << 24)
-            return false;
-        for (int32_t g = first; g <= last; ++g)
-            grids.append(g);
+        ids = last - first + 1;
     } else {
         for (int i = 2; i < count; ++i) {
-            const int32_t grid = record.intField(i);
-            if (grid == 0)
+            if (record.intField(i) == 0)
                 return false;
-            grids.append(grid);
+        }
+        ids = count - 2;
+    }
+    if (ids > BDF_MAX_CONSTRAINED_IDS - m_constrainedIdCount)
+        return false;
+    if (thru) {
+        for (int64_t id = first; id <= last;) {
+            int64_t next = heldRunEnd(grids, id, last);
+            if (gridMode && next == id)
+                next = heldRunEnd(points, id, last);
+            if (next == id)
+                return false;
+            id = next;
+        }
+        // Grid positions are checked once for the whole range: the grid map holds one entry
+        // per node.
+        if (!gridMode && int64_t(grids.size()) > m_nodes.size())
+            return false;
+    } else {
+        for (int i = 2; i < count; ++i) {
+            if (!holds(record.intField(i)))
+                return false;
         }
     }
+    m_constrainedIdCount += ids;
 
     if (gridMode) {
-        nyFemConstraints& c = constraintRecord();
-        c.constrainedGrids += grids;
+        QVector<int32_t>& constrained = constraintRecord().constrainedGrids;
+        if (thru) {
+            for (int64_t id = first; id <= last; ++id)
+                constrained.append(int32_t(id));
+        } else {
+            for (int i = 2; i < count; ++i)
+                constrained.append(record.intField(i));
+        }
         return true;
     }
-    // The reader leaves constraint cards in file ids: a grid is found through the grid map, and
-    // one the model does not hold is refused before any mask changes.
-    const nyBdfIdMap& map = m_reader->idMap(nySPEC_GRID);
-    QVector<int> positions;
-    for (int32_t grid : grids) {
-        const int32_t number =
-            bdfIdMapLookup(grid, map.empty() ? nullptr : map.data(), int(map.size()));
-        if (number < 1 || number > m_nodes.size())
-            return false;
-        positions.append(number - 1);
+    int bits = 0;
+    for (QChar digit : components)
+        bits |= 1 << (digit.unicode() - '1');
+    auto constrain = [&](int32_t id) {
+        const int32_t number = bdfIdMapLookup(id, grids.data(), int(grids.size()));
+        if (number >= 1 && number <= m_nodes.size())
+            m_nodes[number - 1]->constraintMask |= bits;
+    };
+    if (!thru) {
+        for (int i = 2; i < count; ++i)
+            constrain(record.intField(i));
+        return true;
     }
-    for (int position : positions)
-        for (QChar digit : components)
-            m_nodes[position]->addComponent(digit);
+    // The range's grids are the map's entries from first to last; an id that stands more than
+    // once in the map (equal GRID ids) is looked up, so it is the node every look-up gives.
+    const nyBdfIdPair* const end = grids.data() + grids.size();
+    for (const nyBdfIdPair* entry = firstEntryFrom(grids, first);
+         entry != end && entry->oldId <= last; ++entry) {
+        const bool repeated = (entry + 1 != end && entry[1].oldId == entry->oldId) ||
+                              (entry != grids.data() && entry[-1].oldId == entry->oldId);
+        if (!repeated)
+            m_nodes[entry->newIndex]->constraintMask |= bits;
+        else if (entry == grids.data() || entry[-1].oldId != entry->oldId)
+            constrain(entry->oldId);
+    }
     return true;
 }
 
@@ -617,7 +701,9 @@ bool nyBdfModel::readScalarPoints()
     if (first <= 0 || first == BDF_BLANK_INT)
         return fail(records.front()->recordText());
     c.firstScalarPoint = first;
-    if (records.size() > 1)
-        c.lastScalarPoint = first + int32_t(records.size()) - 1;
+    // The bucket holds runs of points; the map one entry per point.
+    const int64_t points = int64_t(m_reader->idMap(nySPEC_POINT).size());
+    if (points > 1)
+        c.lastScalarPoint = int32_t(first + points - 1);
     return true;
 }

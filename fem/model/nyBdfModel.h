@@ -27,6 +27,12 @@ struct nySpcEntry
     float value = 0.0f;
 };
 
+// The most grid and scalar-point ids that the SPC1 cards of one load may name together, over
+// both of their modes (a THRU range counts every id in it): a card that would pass it fails the
+// load. Component digits cost a mask change per id and "0" an entry of 4 bytes, so a deck of a
+// few kilobytes cannot ask for gigabytes by repeating a range over a large model.
+constexpr int64_t BDF_MAX_CONSTRAINED_IDS = int64_t(1) << 24;
+
 // The single-point constraints of the model.
 struct nyFemConstraints
 {
@@ -108,5 +114,7 @@ private:
     QSet<int32_t> m_materialIds;
     QSet<int32_t> m_coordSystemIds;
     nyBdfReader* m_reader = nullptr;
+    // The ids that the SPC1 cards of the load named so far (BDF_MAX_CONSTRAINED_IDS at most).
+    int64_t m_constrainedIdCount = 0;
     double m_vertexMergeEpsilon = 0.001;
 };

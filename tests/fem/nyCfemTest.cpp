@@ -120,6 +120,81 @@ TEST(CfemFiles, PrintoutSearch)
     EXPECT_EQ(r[4].z, 0.0f);
 }
 
+// Which row each grid id takes: a blank, the id as printed, six blanks and "G" anywhere in a row
+// of at least eight fields, the first such row in the printout. The table holds the values read
+// from this printout, id by id.
+TEST(CfemFiles, PrintoutRowsMatchedById)
+{
+    const QByteArray printout =
+        "1    PRINTOUT WITH ROWS THAT MATCH AND ROWS THAT DO NOT\r\n"
+        "      POINT ID.   TYPE          T1             T2             T3             R1\n"
+        "            21      G      2.1 2.2 2.3 2.4 2.5 2.6\r\n"
+        "           121      G      12.1 12.2 12.3 12.4 12.5 12.6\r"
+        "            31       G     3.1 3.2 3.3 3.4 3.5 3.6\r\n" // seven blanks: no row of 31
+        "            41\t     G     4.1 4.2 4.3 4.4 4.5 4.6\r\n" // a tab: no row of 41
+        "51      G      5.1 5.2 5.3 5.4 5.5 5.6\r\n"             // no blank before the id
+        "           x61      G      6.1 6.2 6.3 6.4 6.5 6.6\r\n" // another character before it
+        "           071      G      7.1 7.2 7.3 7.4 7.5 7.6\r\n" // "071" is not 71 as printed
+        "            -8      G      8.1 8.2 8.3 8.4 8.5 8.6\r\n"
+        "            91      G      9.1 9.2 9.3\r\n"                  // too short: passed over
+        "    row 92      G 93      GRID 9.4\t9.5 nan inf 9.8 9.9\r\n" // both ids, mid-row
+        "            91      G      -1.0E+01 1.0-2 x 1.5E-3 2 3\r\n"
+        "            21      G      0.0 0.0 0.0 0.0 0.0 0.0\r\n" // a later table: not taken
+        "             0      G      1 2 3 4 5 6\r\n"
+        "                 32766      G      1 1 1 1 1 1\r\n"
+        "        -2147483648      G      -3 -3 -3 -3 -3 -3\r\n"
+        "    31      G      3.7 3.8 3.9 3.0 3.1 3.2\r\n";
+    struct Row
+    {
+        qint32 id;
+        nyV3d translation;
+        nyV3d rotation;
+    };
+    const Row rows[] = {
+        {21, {2.1f, 2.2f, 2.3f}, {2.4f, 2.5f, 2.6f}},
+        {121, {12.1f, 12.2f, 12.3f}, {12.4f, 12.5f, 12.6f}},
+        {1, {0, 0, 0}, {0, 0, 0}},
+        {31, {3.7f, 3.8f, 3.9f}, {3.0f, 3.1f, 3.2f}},
+        {41, {0, 0, 0}, {0, 0, 0}},
+        {51, {0, 0, 0}, {0, 0, 0}},
+        {61, {0, 0, 0}, {0, 0, 0}},
+        {71, {0, 0, 0}, {0, 0, 0}},
+        {-8, {8.1f, 8.2f, 8.3f}, {8.4f, 8.5f, 8.6f}},
+        {91, {-10.0f, 0.0f, 0.0f}, {0.0015f, 2.0f, 3.0f}},
+        {92, {0.0f, 93.0f, 0.0f}, {9.4f, 9.5f, 0.0f}},
+        {93, {0.0f, 93.0f, 0.0f}, {9.4f, 9.5f, 0.0f}},
+        {0, {1, 2, 3}, {4, 5, 6}},
+        {32766, {1, 1, 1}, {1, 1, 1}},
+        {-2147483647 - 1, {-3, -3, -3}, {-3, -3, -3}},
+        {21, {2.1f, 2.2f, 2.3f}, {2.4f, 2.5f, 2.6f}}, // an id asked for twice gets the same row
+    };
+    QVector<qint32> ids;
+    for (const Row& row : rows)
+        ids << row.id;
+    QVector<nyV3d> t, r;
+    cfemReadPrintout(printout, ids, t, r);
+    ASSERT_EQ(t.size(), ids.size());
+    ASSERT_EQ(r.size(), ids.size());
+    for (int j = 0; j < ids.size(); ++j) {
+        SCOPED_TRACE(ids[j]);
+        const Row& row = rows[j];
+        EXPECT_FLOAT_EQ(t[j].x, row.translation.x);
+        EXPECT_FLOAT_EQ(t[j].y, row.translation.y);
+        EXPECT_FLOAT_EQ(t[j].z, row.translation.z);
+        EXPECT_FLOAT_EQ(r[j].x, row.rotation.x);
+        EXPECT_FLOAT_EQ(r[j].y, row.rotation.y);
+        EXPECT_FLOAT_EQ(r[j].z, row.rotation.z);
+    }
+
+    // No ids: empty lists; an empty printout: zeros.
+    cfemReadPrintout(printout, {}, t, r);
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_TRUE(r.isEmpty());
+    cfemReadPrintout(QByteArray(), {21}, t, r);
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_EQ(t[0].x, 0.0f);
+}
+
 namespace {
 
 // A project folder with a "cfem" folder holding the coarse model, its MPC include, a run deck

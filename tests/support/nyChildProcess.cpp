@@ -1,6 +1,8 @@
 #include "nyChildProcess.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,25 @@ int forkAndRun(const std::function<bool()>& setUp, const std::function<int()>& w
     return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
 }
 
+// A "Vm...:" figure of /proc/self/status in bytes; -1 when it cannot be read.
+qint64 statusBytes(const char* key)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    qint64 kilobytes = -1;
+    const size_t length = std::strlen(key);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, key, length) == 0) {
+            kilobytes = std::strtoll(line + length, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kilobytes < 0 ? -1 : kilobytes * 1024;
+}
+
 } // namespace
 
 int runInChild(const std::function<int()>& work)
@@ -38,6 +59,28 @@ int runWithFileSizeLimit(qint64 maxFileBytes, const std::function<int()>& work)
                    setrlimit(RLIMIT_FSIZE, &limit) == 0;
         },
         work);
+}
+
+int runWithMemoryLimit(qint64 maxBytes, const std::function<int()>& work)
+{
+    qint64 startResident = -1;
+    return forkAndRun(
+        [maxBytes, &startResident] {
+            // Resets the peak resident size to the current one.
+            std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+            const bool reset = refs && std::fputs("5", refs) >= 0;
+            if (refs && std::fclose(refs) != 0)
+                return false;
+            const qint64 size = statusBytes("VmSize:");
+            startResident = statusBytes("VmRSS:");
+            const rlimit limit{rlim_t(size + maxBytes), rlim_t(size + maxBytes)};
+            return reset && size > 0 && startResident > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+        },
+        [maxBytes, &startResident, &work] {
+            const int result = work();
+            const qint64 peak = statusBytes("VmHWM:");
+            return peak < 0 || peak - startResident > maxBytes ? 254 : result;
+        });
 }
 
 int runUnprivileged(const std::function<int()>& work)

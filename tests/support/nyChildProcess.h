@@ -13,6 +13,15 @@ int runInChild(const std::function<int()>& work);
 // the file was opened, as on a full disk. Needs no privileges.
 int runWithFileSizeLimit(qint64 maxFileBytes, const std::function<int()>& work);
 
+// As runInChild, with the child's memory held to about maxBytes beyond what it holds when it
+// starts: its address space is limited (RLIMIT_AS) to its size at the start plus maxBytes, so a
+// large allocation beyond that fails at once (std::bad_alloc, or the sanitizer's out-of-memory
+// abort: both end the child, giving -1), and when work returns, its peak resident memory
+// (VmHWM, reset at the start) must have grown by at most maxBytes, else the result is 254. The
+// second check sees what the first cannot: AddressSanitizer serves small blocks from space it
+// reserved at process start, which the address-space limit does not count.
+int runWithMemoryLimit(qint64 maxBytes, const std::function<int()>& work);
+
 // Runs work without the rights to write into folders and files of others: directly when the
 // process has no such rights anyway, else in a child process that gives up its root rights
 // (user and group 65534).

@@ -282,7 +282,7 @@ TEST(BdfReader, LargeFieldRecordsAreReportedWithTheirStar)
     }
 }
 
-TEST(BdfReader, SpointExpansionAndSortedBuckets)
+TEST(BdfReader, ScalarPointRunsAndSortedBuckets)
 {
     nyBdfReader reader;
     ASSERT_TRUE(reader.readFile(deck({
@@ -290,6 +290,7 @@ TEST(BdfReader, SpointExpansionAndSortedBuckets)
         line8({"SPOINT", "1", "3", "20"}),
         line8({"SPOINT", "40"}),
         line8({"SPOINT", "50", "THRU"}),
+        line8({"SPOINT", "6", "40"}), // named before: one point each
         line8({"GRID", "30"}),
         line8({"GRID", "10"}),
         line8({"GRID", "20"}),
@@ -302,13 +303,19 @@ TEST(BdfReader, SpointExpansionAndSortedBuckets)
     })));
     reader.renumber();
 
-    QVector<int> points;
+    // Grid count 3: points 1, 3, 5, 6, 7, 8, 20, 40, 50 become 4 to 12, one record per run of
+    // consecutive points.
+    QStringList points;
     for (const nyBdfElementAbstract* p : reader.bucket(nySPEC_POINT))
-        points << p->intField(0);
-    // Grid count 3: points 1, 3, 5, 6, 7, 8, 20, 40, 50 become 4 to 12.
-    EXPECT_EQ(points, QVector<int>({4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    EXPECT_EQ(reader.idMap(nySPEC_POINT).front().oldId, 1);
-    EXPECT_EQ(reader.idMap(nySPEC_POINT).back().oldId, 50);
+        points << p->toText();
+    EXPECT_EQ(points, QStringList({"SPOINT  4", "SPOINT  5", "SPOINT  6       THRU    9",
+                                   "SPOINT  10", "SPOINT  11", "SPOINT  12"}));
+    const nyBdfIdMap& pointMap = reader.idMap(nySPEC_POINT);
+    ASSERT_EQ(pointMap.size(), 9u);
+    EXPECT_EQ(pointMap.front().oldId, 1);
+    EXPECT_EQ(pointMap.back().oldId, 50);
+    EXPECT_EQ(bdfIdMapLookup(7, pointMap.data(), int(pointMap.size())), 8);
+    EXPECT_EQ(bdfIdMapLookup(40, pointMap.data(), int(pointMap.size())), 11);
 
     QVector<int> grids;
     for (const nyBdfElementAbstract* g : reader.bucket(nySPEC_GRID))

@@ -12,10 +12,12 @@
 #include "fem/nyFemReportSink.h"
 
 #include "nyBdfDeck.h"
+#include "nyChildProcess.h"
 #include "nyTestDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QtEndian>
 
@@ -307,6 +309,149 @@ TEST(BdfModel, Spc1GridOutsideTheModelIsRefused)
     EXPECT_EQ(named.model.nodes()[0]->constraintMask, 0);
     EXPECT_EQ(named.model.nodes()[1]->constraintMask, 3);
     EXPECT_EQ(named.model.nodes()[2]->constraintMask, 3);
+}
+
+// SPC1 cards name grids (components 1 to 6) or, with components "0" or blank, grids and scalar
+// points the model holds, one by one or as a THRU range; each row is one card on the same model.
+TEST(BdfModel, Spc1ConstrainsTheGridsAndPointsTheModelHolds)
+{
+    // Grids 11 to 18, 21 and 22 (19 and 20 are missing); scalar points 30 to 33.
+    QByteArray grids = kModel;
+    for (const char* id : {"15", "16", "17", "18", "21", "22"})
+        grids += line8({"GRID", id, "", "0.0", "0.0", "1.0"}) + "\r\n";
+    const QByteArray model = grids + deck({line8({"SPOINT", "30", "THRU", "33"})});
+    const struct
+    {
+        std::initializer_list<const char*> card;
+        QVector<int> masks; // of grids 11 to 18, 21, 22
+        QVector<int32_t> constrained;
+    } accepted[] = {
+        {{"SPC1", "1", "123", "12", "THRU", "14"}, {0, 7, 7, 7, 0, 0, 0, 0, 0, 0}, {}},
+        {{"SPC1", "1", "456", "11", "14", "22"}, {56, 0, 0, 56, 0, 0, 0, 0, 0, 56}, {}},
+        {{"SPC1", "1", "3", "21", "THRU", "22"}, {0, 0, 0, 0, 0, 0, 0, 0, 4, 4}, {}},
+        {{"SPC1", "1", "123456", "11", "THRU", "18"}, {63, 63, 63, 63, 63, 63, 63, 63, 0, 0}, {}},
+        {{"SPC1", "1", "0", "12", "THRU", "14"}, {}, {12, 13, 14}},
+        {{"SPC1", "1", "", "12", "12", "21"}, {}, {12, 12, 21}},
+        {{"SPC1", "1", "0", "30", "THRU", "33"}, {}, {30, 31, 32, 33}},
+        {{"SPC1", "1", "0", "22", "31", "11"}, {}, {22, 31, 11}},
+    };
+    for (const auto& c : accepted) {
+        const QByteArray card = line8(c.card);
+        SCOPED_TRACE(card.constData());
+        Loaded l(model + card + "\r\n");
+        ASSERT_TRUE(l.ok) << qPrintable(l.model.errorText());
+        QVector<int> masks;
+        for (const nyFemNode* node : l.model.nodes())
+            masks << node->constraintMask;
+        EXPECT_EQ(masks, c.masks.isEmpty() ? QVector<int>(10, 0) : c.masks);
+        ASSERT_TRUE(l.model.constraints());
+        EXPECT_EQ(l.model.constraints()->constrainedGrids, c.constrained);
+    }
+
+    // Refused: a card naming an id the model lacks, in either mode, also inside a range; the
+    // load fails with that card's text, and the card changes nothing.
+    const std::initializer_list<const char*> refused[] = {
+        {"SPC1", "1", "123", "17", "THRU", "21"},
+        {"SPC1", "1", "0", "17", "THRU", "21"},
+        {"SPC1", "1", "0", "12", "99"},
+        {"SPC1", "1", "0", "99"},
+        {"SPC1", "1", "0", "29", "THRU", "33"},
+        {"SPC1", "1", "0", "33", "THRU", "34"},
+        {"SPC1", "1", "0", "1", "THRU", "16777215"},
+        {"SPC1", "1", "123", "1", "THRU", "16777215"},
+        {"SPC1", "1", "0", "-99999", "THRU", "99999999"},
+    };
+    for (const auto& fields : refused) {
+        const QByteArray card = line8(fields);
+        SCOPED_TRACE(card.constData());
+        Loaded l(model + card + "\r\n");
+        EXPECT_FALSE(l.ok);
+        EXPECT_EQ(l.model.errorText().simplified(), QString::fromLatin1(card).simplified());
+
+        Loaded held(model);
+        ASSERT_TRUE(held.ok);
+        nyBdfReader reader;
+        ASSERT_TRUE(reader.readFile(deck({line8({"SPC1", "1", "0", "12"}), card})));
+        reader.distributeRecords();
+        const auto& records = reader.bucket(nySPEC_EXTRA);
+        ASSERT_EQ(records.size(), 2u);
+        ASSERT_TRUE(held.model.readSpc1(*records[0]));
+        EXPECT_FALSE(held.model.readSpc1(*records[1]));
+        EXPECT_EQ(held.model.constraints()->constrainedGrids, QVector<int32_t>{12});
+        for (const nyFemNode* node : held.model.nodes())
+            EXPECT_EQ(node->constraintMask, 0);
+    }
+}
+
+// A tiny deck whose SPC1 ranges name sixteen million ids each is refused at its first card,
+// within a few megabytes, whatever the mode.
+TEST(BdfModel, Spc1RangesBeyondTheModelAreRefusedInBoundedMemory)
+{
+    for (const char* components : {"0", "123"}) {
+        SCOPED_TRACE(components);
+        QByteArray text = kModel;
+        for (int set = 1; set <= 60; ++set)
+            text += line8({"SPC1", QByteArray::number(set).constData(), components, "1", "THRU",
+                           "16777215"}) +
+                    "\r\n";
+        const QString first = QString::fromLatin1(
+            line8({"SPC1", "1", components, "1", "THRU", "16777215"}).simplified());
+        nyTestDir dir;
+        ASSERT_TRUE(dir.write("deck.bdf", text));
+        const int result = runWithMemoryLimit(48 << 20, [&] {
+            nyBdfModel model;
+            return !model.load(dir.file("deck.bdf")) && model.errorText().simplified() == first ? 0
+                                                                                                : 1;
+        });
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// The whole load's SPC1 cards may name at most BDF_MAX_CONSTRAINED_IDS ids together, counted
+// over both modes, though each card names only ids the model holds.
+TEST(BdfModel, Spc1IdsOfTheWholeLoadAreCapped)
+{
+    const int side = 1 << 12;
+    ASSERT_EQ(qint64(side) * side, BDF_MAX_CONSTRAINED_IDS);
+    QByteArray grids = kMaterial + kGroup + deck({line8({"CQUAD4", "1", "5", "1", "2", "3", "4"})});
+    for (int id = 1; id <= side; ++id)
+        grids +=
+            line8({"GRID", QByteArray::number(id).constData(), "", "0.0", "0.0", "0.0"}) + "\r\n";
+    const QByteArray last = QByteArray::number(side);
+    QByteArray cards;
+    for (int set = 1; set < side; ++set)
+        cards += line8({"SPC1", QByteArray::number(set).constData(), "123", "1", "THRU",
+                        last.constData()}) +
+                 "\r\n";
+    const QByteArray gridMode = line8({"SPC1", "9", "0", "1", "THRU", last.constData()});
+    Loaded full(grids + cards + gridMode + "\r\n");
+    ASSERT_TRUE(full.ok) << qPrintable(full.model.errorText());
+    EXPECT_EQ(full.model.constraints()->constrainedGrids.size(), side);
+    EXPECT_EQ(full.model.nodes()[side - 1]->constraintMask, 7);
+
+    const QByteArray beyond = line8({"SPC1", "9", "0", "1"});
+    Loaded over(grids + cards + gridMode + "\r\n" + beyond + "\r\n");
+    EXPECT_FALSE(over.ok);
+    EXPECT_EQ(over.model.errorText().simplified(), QString::fromLatin1(beyond).simplified());
+}
+
+// A scalar-point range of a million points costs its few fields, not a record per point: the
+// load stays within a few megabytes and its recognised-records log stays short.
+TEST(BdfModel, ScalarPointRangeLoadsInBoundedMemoryWithAShortLog)
+{
+    nyTestDir dir;
+    ASSERT_TRUE(dir.write("deck.bdf", kModel + deck({line8({"SPOINT", "1", "THRU", "1048575"})})));
+    const int result = runWithMemoryLimit(48 << 20, [&] {
+        nyBdfModel model;
+        if (!model.load(dir.file("deck.bdf")) || !model.constraints())
+            return 1;
+        if (model.constraints()->firstScalarPoint != 5 ||
+            model.constraints()->lastScalarPoint != 4 + 1048575)
+            return 2;
+        const qint64 log = QFileInfo(dir.file("Recognized_BDF.log")).size();
+        return log > 0 && log < 4096 ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 TEST(BdfModel, ConnectorsAndScalarPoints)
