@@ -1,5 +1,7 @@
 #include "core/nyAtomicFile.h"
 
+#include "core/nyFileTransaction.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,6 +35,11 @@ void nyAtomicFile::setSyncToDisk(bool sync)
     s_syncToDisk = sync;
 }
 
+bool nyAtomicFile::syncsToDisk()
+{
+    return s_syncToDisk;
+}
+
 nyAtomicFile::nyAtomicFile(const QString& path, QObject* parent) : QIODevice(parent), m_path(path)
 {
 }
@@ -62,8 +69,10 @@ bool nyAtomicFile::open(OpenMode)
         mode = old.st_mode & 07777;
     }
 
+    m_transaction = nyFileTransaction::current();
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        const QByteArray temp = temporaryName(m_target, attempt);
+        const QByteArray temp = m_transaction ? m_transaction->temporaryFor(m_target)
+                                              : temporaryName(m_target, attempt);
         m_fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0)
             m_temp = temp;
@@ -92,6 +101,16 @@ bool nyAtomicFile::commit()
     // close() reports the errors of file systems that write back only then.
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
+    if (m_transaction) {
+        // A transaction that ended meanwhile cannot take the file any more.
+        ok = ok && nyFileTransaction::current() == m_transaction;
+        if (ok && m_transaction->defers(m_target)) {
+            m_transaction->stage(m_temp, m_target);
+            m_temp.clear();
+            discard();
+            return true;
+        }
+    }
     ok = ok && ::rename(m_temp.constData(), m_target.constData()) == 0;
     if (ok)
         m_temp.clear();

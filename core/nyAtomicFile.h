@@ -13,6 +13,12 @@
 //
 // Use it as a write-only QIODevice: open(), write through any QIODevice writer, commit().
 // Destroying or closing it without commit() discards what was written.
+//
+// Opened while a nyFileTransaction is begun on the thread, it belongs to that transaction:
+// commit() hands the complete temporary file over, and the transaction renames it into place
+// together with the other files of the set.
+class nyFileTransaction;
+
 class nyAtomicFile : public QIODevice
 {
 public:
@@ -24,9 +30,9 @@ public:
     // or not writable, the target is a folder, or the existing target is not writable. The
     // mode argument is ignored: the device is always write-only.
     bool open(OpenMode mode = QIODevice::WriteOnly) override;
-    // Puts the new file in place. True only when open() succeeded, every write succeeded,
-    // cancelWriting() was not called and the flush, sync, close and rename succeeded; the
-    // device is closed afterwards either way.
+    // Puts the new file in place (or hands it to its transaction). True only when open()
+    // succeeded, every write succeeded, cancelWriting() was not called and the flush, sync,
+    // close and rename succeeded; the device is closed afterwards either way.
     bool commit();
     // Makes the coming commit() fail, so that a writer that found its own data bad keeps the
     // old file.
@@ -43,6 +49,8 @@ public:
     // (writes checked, old file kept on failure, atomic rename) but not the one against a power
     // cut: for test runs, which write thousands of throwaway files.
     static void setSyncToDisk(bool sync);
+    // The setting above.
+    static bool syncsToDisk();
 
     // The path given to the constructor.
     QString fileName() const { return m_path; }
@@ -65,6 +73,7 @@ private:
     QByteArray m_temp;   // the temporary file, empty while there is none
     QByteArray m_buffer; // bytes not yet written to the descriptor
     int m_fd = -1;
+    nyFileTransaction* m_transaction = nullptr; // the transaction it belongs to, if any
     bool m_failed = false;
     bool m_sync = true;
 };

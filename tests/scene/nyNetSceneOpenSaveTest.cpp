@@ -520,7 +520,7 @@ namespace {
 QMap<QString, QByteArray> folderBytes(const QString& folder)
 {
     QMap<QString, QByteArray> files;
-    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
         QFile f(info.filePath());
         if (f.open(QIODevice::ReadOnly))
             files[info.fileName()] = f.readAll();
@@ -656,7 +656,7 @@ TEST_F(OpenSaveTest, AfterSaveAsSaveWritesTheOpenedProjectAgain)
     EXPECT_EQ(copy.m_stages[0]->name(), "Tacking");
 }
 
-TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOnToAFailedResult)
+TEST_F(OpenSaveTest, FailingSideFilesAreLoggedInOrderAndTheSaveChangesNoFile)
 {
     const QString path = writeProject(m_dir);
     ASSERT_EQ(open(path), 0);
@@ -665,7 +665,9 @@ TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOnToAFailedResult)
         QFile::remove(m_dir.file(name));
         ASSERT_TRUE(QDir(m_dir.path()).mkdir(name));
     }
-    m_scene->m_stages[0]->setName("Still saved");
+    m_scene->m_stages[0]->setName("Not saved");
+    QMap<QString, QByteArray> before = folderBytes(m_dir.path());
+    before.remove("app.log");
 
     // The save failed, naming the first file it could not write, and logged each in order.
     EXPECT_EQ(m_scene->saveProject(path, 0), 12);
@@ -680,38 +682,37 @@ TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOnToAFailedResult)
         EXPECT_EQ(log.value(at + 1), QString()) << message;
         previous = at;
     }
+    // The files it could write are not put in place either: stages written without the
+    // fastening map they go with would give the project a mixed state.
+    QMap<QString, QByteArray> after = folderBytes(m_dir.path());
+    after.remove("app.log");
+    EXPECT_EQ(after, before);
     nyNetScene reopened(nullptr);
     reopened.m_project.fasteningMap.clear();
     ASSERT_EQ(reopened.readProjectFile(path), 0);
     ASSERT_EQ(reopened.loadStages(reopened.m_project.operationStages), 0);
-    EXPECT_EQ(reopened.m_stages[0]->name(), "Still saved");
+    EXPECT_EQ(reopened.m_stages[0]->name(), "Tacking");
 }
 
-TEST_F(OpenSaveTest, AFailedSideFileLibraryOrProjectFileIsAFailedSave)
+TEST_F(OpenSaveTest, AFailedSideFileLibraryOrProjectFileIsAFailedSaveThatChangesNoFile)
 {
-    struct Case
-    {
-        const char* blocked;
-        // A file that a writer after the blocked one writes again.
-        const char* later;
-    };
-    for (const Case& c :
-         {Case{"wing_stages.bin", "wing.nyr"}, Case{"wing.nyr", "wing_stages.bin"},
-          Case{"wing_fasthole.dat", "wing.nyr"}, Case{"wing_fastmap.dat", "wing_fasthole.dat"},
-          Case{"wing_fixinst.dat", "wing_fastmap.dat"}, Case{"fixlib.dat", "wing_stages.bin"}}) {
-        SCOPED_TRACE(c.blocked);
+    for (const char* blocked : {"wing_stages.bin", "wing.nyr", "wing_fasthole.dat",
+                                "wing_fastmap.dat", "wing_fixinst.dat", "fixlib.dat"}) {
+        SCOPED_TRACE(blocked);
         nyTestDir dir;
-        nyAppLog::setFileName(dir.file("app.log"));
+        nyTestDir logDir;
+        nyAppLog::setFileName(logDir.file("app.log"));
         const QString path = writeProject(dir);
         ASSERT_EQ(open(path), 0);
-        ASSERT_TRUE(QFile::remove(dir.file(c.blocked)));
-        ASSERT_TRUE(QDir(dir.path()).mkdir(c.blocked));
-        ASSERT_TRUE(QFile::remove(dir.file(c.later)));
+        m_scene->m_stages[0]->setName("Not saved");
+        ASSERT_TRUE(QFile::remove(dir.file(blocked)));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(blocked));
+        const QMap<QString, QByteArray> before = folderBytes(dir.path());
 
         EXPECT_EQ(m_scene->saveProject(path, 0), 12);
-        EXPECT_EQ(currentFileName, dir.file(c.blocked));
-        // Saving went on with the next writers.
-        EXPECT_TRUE(QFileInfo(dir.file(c.later)).isFile());
+        EXPECT_EQ(currentFileName, dir.file(blocked));
+        // Every other file keeps its bytes, and no temporary is left.
+        EXPECT_EQ(folderBytes(dir.path()), before);
     }
     nyAppLog::setFileName(m_dir.file("app.log"));
 }
@@ -771,8 +772,10 @@ TEST_F(OpenSaveTest, SaveAsCountsEveryFileItCouldNotWrite)
 
         EXPECT_EQ(m_scene->saveProject(dir.file("copy/b.nyr"), 1), 12);
         EXPECT_EQ(currentFileName, dir.file(c.named));
-        // Saving went on: the project file comes last.
-        EXPECT_TRUE(QFileInfo(dir.file("copy/b.nyr")).isFile());
+        // No file of the copy is put in place, and no temporary is left; the open project's
+        // parts still name its own files.
+        EXPECT_EQ(QDir(dir.file("copy")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(m_scene->m_project.partFiles[1], dir.file("Frame.stl"));
         const QString log = QString::fromLatin1(dir.read("app.log"));
         if (*c.logged)
             EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
@@ -805,10 +808,12 @@ TEST_F(OpenSaveTest, ASaveThatCannotReplaceTheFasteningMapOrLibraryKeepsTheirByt
                         .setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther));
         const QString target = c.mode == 1 ? dir.file("copy/b.nyr") : path;
 
+        const QByteArray stages = dir.read("wing_stages.bin");
         EXPECT_EQ(runUnprivileged([&] { return m_scene->saveProject(target, c.mode); }), 12);
         EXPECT_EQ(dir.read(c.blocked), old);
-        // The other files were written.
-        EXPECT_TRUE(dir.read(c.mode == 1 ? "copy/b_stages.bin" : "wing_stages.bin").size() > 4);
+        // The other files of the save were not put in place without it.
+        EXPECT_EQ(dir.read("wing_stages.bin"), stages);
+        EXPECT_FALSE(QFile::exists(dir.file("copy/b_stages.bin")));
     }
     nyAppLog::setFileName(m_dir.file("app.log"));
 }
