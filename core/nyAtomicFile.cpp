@@ -1,7 +1,5 @@
 #include "core/nyAtomicFile.h"
 
-#include "core/nyFileTransaction.h"
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,6 +26,8 @@ QByteArray temporaryName(const QByteArray& target, int attempt)
 
 std::atomic<bool> s_syncToDisk{true};
 
+thread_local nyAtomicFileSet* t_currentSet = nullptr;
+
 } // namespace
 
 void nyAtomicFile::setSyncToDisk(bool sync)
@@ -38,6 +38,16 @@ void nyAtomicFile::setSyncToDisk(bool sync)
 bool nyAtomicFile::syncsToDisk()
 {
     return s_syncToDisk;
+}
+
+nyAtomicFileSet* nyAtomicFileSet::current()
+{
+    return t_currentSet;
+}
+
+void nyAtomicFileSet::setCurrent(nyAtomicFileSet* set)
+{
+    t_currentSet = set;
 }
 
 nyAtomicFile::nyAtomicFile(const QString& path, QObject* parent) : QIODevice(parent), m_path(path)
@@ -69,10 +79,10 @@ bool nyAtomicFile::open(OpenMode)
         mode = old.st_mode & 07777;
     }
 
-    m_transaction = nyFileTransaction::current();
+    m_set = nyAtomicFileSet::current();
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        const QByteArray temp = m_transaction ? m_transaction->temporaryFor(m_target)
-                                              : temporaryName(m_target, attempt);
+        const QByteArray temp =
+            m_set ? m_set->temporaryFor(m_target) : temporaryName(m_target, attempt);
         m_fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0)
             m_temp = temp;
@@ -101,11 +111,11 @@ bool nyAtomicFile::commit()
     // close() reports the errors of file systems that write back only then.
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
-    if (m_transaction) {
-        // A transaction that ended meanwhile cannot take the file any more.
-        ok = ok && nyFileTransaction::current() == m_transaction;
-        if (ok && m_transaction->defers(m_target)) {
-            m_transaction->stage(m_temp, m_target);
+    if (m_set) {
+        // A set that ended meanwhile cannot take the file any more.
+        ok = ok && nyAtomicFileSet::current() == m_set;
+        if (ok && m_set->defers(m_target)) {
+            m_set->stage(m_temp, m_target);
             m_temp.clear();
             discard();
             return true;

@@ -14,10 +14,10 @@
 // Use it as a write-only QIODevice: open(), write through any QIODevice writer, commit().
 // Destroying or closing it without commit() discards what was written.
 //
-// Opened while a nyFileTransaction is begun on the thread, it belongs to that transaction:
-// commit() hands the complete temporary file over, and the transaction renames it into place
-// together with the other files of the set.
-class nyFileTransaction;
+// Opened while a set of files is current on the thread (nyAtomicFileSet, such as a begun
+// nyFileTransaction), it belongs to that set: commit() hands the complete temporary file over,
+// and the set renames it into place together with its other files.
+class nyAtomicFileSet;
 
 class nyAtomicFile : public QIODevice
 {
@@ -73,9 +73,31 @@ private:
     QByteArray m_temp;   // the temporary file, empty while there is none
     QByteArray m_buffer; // bytes not yet written to the descriptor
     int m_fd = -1;
-    nyFileTransaction* m_transaction = nullptr; // the transaction it belongs to, if any
+    nyAtomicFileSet* m_set = nullptr; // the set it belongs to, if any
     bool m_failed = false;
     bool m_sync = true;
+};
+
+// Files that replace their targets together (nyFileTransaction). While a set is current on a
+// thread, every nyAtomicFile opened there names its temporary through the set and, at commit(),
+// hands the complete and closed temporary to the set instead of renaming it.
+class nyAtomicFileSet
+{
+public:
+    virtual ~nyAtomicFileSet() = default;
+    // The name of a new temporary for target (absolute, local encoding), beside it.
+    virtual QByteArray temporaryFor(const QByteArray& target) = 0;
+    // Whether the rename of target waits for the set (false: the file renames itself).
+    virtual bool defers(const QByteArray& target) const = 0;
+    // Takes the complete, closed temporary that is to replace target.
+    virtual void stage(const QByteArray& temporary, const QByteArray& target) = 0;
+
+    // The set current on this thread; null when there is none.
+    static nyAtomicFileSet* current();
+
+protected:
+    // Makes set (null: none) the current set of this thread.
+    static void setCurrent(nyAtomicFileSet* set);
 };
 
 // How a replaced file reaches the disk: synced before it is renamed into place, or left to the

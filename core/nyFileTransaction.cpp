@@ -15,8 +15,6 @@
 
 namespace {
 
-thread_local nyFileTransaction* t_current = nullptr;
-
 std::function<void()>& stepHook()
 {
     static std::function<void()> hook;
@@ -209,7 +207,7 @@ nyFileTransaction::~nyFileTransaction()
 
 nyFileTransaction* nyFileTransaction::current()
 {
-    return t_current;
+    return dynamic_cast<nyFileTransaction*>(nyAtomicFileSet::current());
 }
 
 void nyFileTransaction::setStepHook(std::function<void()> hook)
@@ -228,8 +226,8 @@ bool nyFileTransaction::begin()
 {
     if (m_begun || !recover(QFile::decodeName(m_anchor)))
         return false;
-    m_previous = t_current;
-    t_current = this;
+    m_previous = nyAtomicFileSet::current();
+    setCurrent(this);
     m_begun = true;
     if (!writeJournal(false)) {
         rollBack();
@@ -323,8 +321,8 @@ void nyFileTransaction::end()
     if (m_ended)
         return;
     m_ended = true;
-    if (t_current == this)
-        t_current = m_previous;
+    if (nyAtomicFileSet::current() == this)
+        setCurrent(m_previous);
 }
 
 bool nyFileTransaction::recover(const QString& anchor)

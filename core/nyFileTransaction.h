@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/nyAtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,11 +20,11 @@
 // files were not all written, by removing its temporaries.
 //
 // Destroying a transaction that was not committed discards its temporaries; the old files stay.
-class nyFileTransaction
+class nyFileTransaction : public nyAtomicFileSet
 {
 public:
     explicit nyFileTransaction(const QString& anchor);
-    ~nyFileTransaction();
+    ~nyFileTransaction() override;
     nyFileTransaction(const nyFileTransaction&) = delete;
     nyFileTransaction& operator=(const nyFileTransaction&) = delete;
 
@@ -49,14 +51,14 @@ public:
     // none.
     static void setStepHook(std::function<void()> hook);
 
-    // For nyAtomicFile: a new name for the temporary of target (local encoding, absolute).
-    QByteArray temporaryFor(const QByteArray& target);
-    // For nyAtomicFile: whether the rename of target waits for commit() (every file but the
-    // transaction's own journal).
-    bool defers(const QByteArray& target) const;
+    // For nyAtomicFile: a new name for the temporary of target, carrying the transaction's token.
+    QByteArray temporaryFor(const QByteArray& target) override;
+    // For nyAtomicFile: every rename waits for commit() but that of the transaction's own
+    // journal.
+    bool defers(const QByteArray& target) const override;
     // For nyAtomicFile: the complete, closed temporary that is to replace target. A second file
     // for the same target replaces the first.
-    void stage(const QByteArray& temporary, const QByteArray& target);
+    void stage(const QByteArray& temporary, const QByteArray& target) override;
 
 private:
     struct Entry
@@ -80,5 +82,5 @@ private:
     bool m_begun = false;
     bool m_ended = false;
     bool m_failed = false; // a file that cannot be recorded was handed over
-    nyFileTransaction* m_previous = nullptr;
+    nyAtomicFileSet* m_previous = nullptr;
 };
