@@ -26,11 +26,28 @@ QByteArray temporaryName(const QByteArray& target, int attempt)
 
 std::atomic<bool> s_syncToDisk{true};
 
+thread_local nyAtomicFileSet* t_currentSet = nullptr;
+
 } // namespace
 
 void nyAtomicFile::setSyncToDisk(bool sync)
 {
     s_syncToDisk = sync;
+}
+
+bool nyAtomicFile::syncsToDisk()
+{
+    return s_syncToDisk;
+}
+
+nyAtomicFileSet* nyAtomicFileSet::current()
+{
+    return t_currentSet;
+}
+
+void nyAtomicFileSet::setCurrent(nyAtomicFileSet* set)
+{
+    t_currentSet = set;
 }
 
 nyAtomicFile::nyAtomicFile(const QString& path, QObject* parent) : QIODevice(parent), m_path(path)
@@ -62,8 +79,10 @@ bool nyAtomicFile::open(OpenMode)
         mode = old.st_mode & 07777;
     }
 
+    m_set = nyAtomicFileSet::current();
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        const QByteArray temp = temporaryName(m_target, attempt);
+        const QByteArray temp =
+            m_set ? m_set->temporaryFor(m_target) : temporaryName(m_target, attempt);
         m_fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0)
             m_temp = temp;
@@ -92,6 +111,16 @@ bool nyAtomicFile::commit()
     // close() reports the errors of file systems that write back only then.
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
+    if (m_set) {
+        // A set that ended meanwhile cannot take the file any more.
+        ok = ok && nyAtomicFileSet::current() == m_set;
+        if (ok && m_set->defers(m_target)) {
+            m_set->stage(m_temp, m_target);
+            m_temp.clear();
+            discard();
+            return true;
+        }
+    }
     ok = ok && ::rename(m_temp.constData(), m_target.constData()) == 0;
     if (ok)
         m_temp.clear();

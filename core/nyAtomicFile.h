@@ -13,6 +13,12 @@
 //
 // Use it as a write-only QIODevice: open(), write through any QIODevice writer, commit().
 // Destroying or closing it without commit() discards what was written.
+//
+// Opened while a set of files is current on the thread (nyAtomicFileSet, such as a begun
+// nyFileTransaction), it belongs to that set: commit() hands the complete temporary file over,
+// and the set renames it into place together with its other files.
+class nyAtomicFileSet;
+
 class nyAtomicFile : public QIODevice
 {
 public:
@@ -24,9 +30,9 @@ public:
     // or not writable, the target is a folder, or the existing target is not writable. The
     // mode argument is ignored: the device is always write-only.
     bool open(OpenMode mode = QIODevice::WriteOnly) override;
-    // Puts the new file in place. True only when open() succeeded, every write succeeded,
-    // cancelWriting() was not called and the flush, sync, close and rename succeeded; the
-    // device is closed afterwards either way.
+    // Puts the new file in place (or hands it to its transaction). True only when open()
+    // succeeded, every write succeeded, cancelWriting() was not called and the flush, sync,
+    // close and rename succeeded; the device is closed afterwards either way.
     bool commit();
     // Makes the coming commit() fail, so that a writer that found its own data bad keeps the
     // old file.
@@ -43,6 +49,8 @@ public:
     // (writes checked, old file kept on failure, atomic rename) but not the one against a power
     // cut: for test runs, which write thousands of throwaway files.
     static void setSyncToDisk(bool sync);
+    // The setting above.
+    static bool syncsToDisk();
 
     // The path given to the constructor.
     QString fileName() const { return m_path; }
@@ -65,8 +73,31 @@ private:
     QByteArray m_temp;   // the temporary file, empty while there is none
     QByteArray m_buffer; // bytes not yet written to the descriptor
     int m_fd = -1;
+    nyAtomicFileSet* m_set = nullptr; // the set it belongs to, if any
     bool m_failed = false;
     bool m_sync = true;
+};
+
+// Files that replace their targets together (nyFileTransaction). While a set is current on a
+// thread, every nyAtomicFile opened there names its temporary through the set and, at commit(),
+// hands the complete and closed temporary to the set instead of renaming it.
+class nyAtomicFileSet
+{
+public:
+    virtual ~nyAtomicFileSet() = default;
+    // The name of a new temporary for target (absolute, local encoding), beside it.
+    virtual QByteArray temporaryFor(const QByteArray& target) = 0;
+    // Whether the rename of target waits for the set (false: the file renames itself).
+    virtual bool defers(const QByteArray& target) const = 0;
+    // Takes the complete, closed temporary that is to replace target.
+    virtual void stage(const QByteArray& temporary, const QByteArray& target) = 0;
+
+    // The set current on this thread; null when there is none.
+    static nyAtomicFileSet* current();
+
+protected:
+    // Makes set (null: none) the current set of this thread.
+    static void setCurrent(nyAtomicFileSet* set);
 };
 
 // How a replaced file reaches the disk: synced before it is renamed into place, or left to the

@@ -93,14 +93,17 @@ bool rewriteInitialGapText(const QString& source,
 
 bool nyNetScene::saveInitialGapFiles(const QString& folder, const QString& prefix)
 {
-    // The stencil file goes beside the gap files under its own name; failures are not reported.
+    // The stencil file goes beside the gap files under its own name. One that could not be
+    // written fails the whole (the gap files are still written): the project file goes on
+    // naming it, and an older file of that name would be read in its place.
     const QString stencilPath = m_project.initGapStencil;
-    if (stencilPath.indexOf(QLatin1Char('/'), 1) > 0)
+    const bool stencilWritten =
+        stencilPath.indexOf(QLatin1Char('/'), 1) <= 0 ||
         saveInitGapStencil(folder + stencilPath.mid(stencilPath.lastIndexOf(QLatin1Char('/')) + 1),
                            m_stencils);
 
     if (!m_multinet)
-        return true;
+        return stencilWritten;
     QVector<nyCalcNet*> nets;
     if (m_multinet->m_baseNet)
         nets.append(m_multinet->m_baseNet);
@@ -141,5 +144,5 @@ bool nyNetScene::saveInitialGapFiles(const QString& folder, const QString& prefi
         if (!file.commit())
             return false;
     }
-    return true;
+    return stencilWritten;
 }

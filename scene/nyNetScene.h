@@ -384,7 +384,8 @@ public:
     // the initial gaps in memory into folder (ending in "/") + prefix + "_initgap" + net index
     // + ".dat", or under the source's own name when prefix is empty, and writes the stencil
     // file there. Each file is replaced only once complete. False at the first net whose file
-    // cannot be read or written or holds a malformed row (files written before stay).
+    // cannot be read or written or holds a malformed row (files written before stay); false
+    // also when the stencil file cannot be written (the gap files are written all the same).
     bool saveInitialGapFiles(const QString& folder, const QString& prefix);
     // Marks the stencil point of the fastener at position i of the current stage.
     void setStencilPointForFixture(int i);

@@ -6,6 +6,7 @@
 #include "core/nyBinaryIo.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyFileTransaction.h"
 #include "scene/nyGlGeoLine.h"
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleTerm.h"
@@ -26,6 +27,8 @@ constexpr int PROGRESS_VALUE = 2;
 // Result of a failed mesh load and of a failed fastening map.
 constexpr int MESH_FAILED = 1;
 constexpr int FASTENING_MAP_FAILED = 9;
+// Result of a project whose files cannot be told apart from a mix of two saves.
+constexpr int PROJECT_DAMAGED = 4;
 
 // Side of the flat part texture in pixels.
 constexpr int PART_TEXTURE_SIZE = 512;
@@ -62,6 +65,16 @@ bool readEdgeRecord(QIODevice* file, nyV3d& start, nyV3d& end)
 int nyNetScene::openProject(const QString& path)
 {
     nyAppLog::appendLine(QStringLiteral("Start reading the project ") + path);
+
+    // A save that was interrupted is completed (or undone) first, so that the files read below
+    // all belong to one save.
+    if (!nyFileTransaction::recover(path)) {
+        nyAppLog::appendLine(QStringLiteral("The interrupted save of the project cannot be "
+                                            "completed: ") +
+                             nyFileTransaction::journalPath(path));
+        setLastFailedFileName(path);
+        return PROJECT_DAMAGED;
+    }
 
     int result = readProjectFile(path);
     if (result != 0)
@@ -163,8 +176,7 @@ int nyNetScene::loadPartMeshes()
         return 0;
     }
     setLastFailedFileName(m_project.fasteningMap);
-    nyDialogs::warning(nyAppServices::instance().mainWindow(),
-                       gapTextResultText(r),
+    nyDialogs::warning(nyAppServices::instance().mainWindow(), gapTextResultText(r),
                        fileErrorMessage(FASTENING_MAP_FAILED), QMessageBox::Ok);
     reportLoadingProgress(PROGRESS_STOP, 0);
     return FASTENING_MAP_FAILED;

@@ -4,6 +4,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyFileTransaction.h"
 #include "scene/nyNetScene.h"
 
 #include <QFile>
@@ -68,6 +69,19 @@ int nyNetScene::saveProject(const QString& path, int mode)
         if (failedFile.isEmpty())
             failedFile = file;
     };
+
+    // The files of one save replace the old ones together, once all of them were written: a
+    // save that fails, or a process killed while saving, leaves the project as it was, and one
+    // killed while the files are put in place is completed when the project is next opened.
+    nyFileTransaction transaction(path);
+    if (!transaction.begin()) {
+        setLastFailedFileName(path);
+        return CANNOT_CREATE_FILE;
+    }
+    // Save As points the parts at their copies, which exist only when the save succeeds.
+    QStringList partFiles;
+    for (int i = 0; i < m_project.partCount; ++i)
+        partFiles << m_project.partFiles[i];
 
     QStringList names;
     if (mode == SAVE_AS) {
@@ -136,8 +150,12 @@ int nyNetScene::saveProject(const QString& path, int mode)
 
     if (writeProjectFile(path, names) != 0)
         noteFailure(path);
+    if (failedFile.isEmpty() && !transaction.commit())
+        noteFailure(path);
     if (failedFile.isEmpty())
         return r;
+    for (int i = 0; i < partFiles.size(); ++i)
+        m_project.partFiles[i] = partFiles[i];
     setLastFailedFileName(failedFile);
     return r != 0 ? r : CANNOT_CREATE_FILE;
 }

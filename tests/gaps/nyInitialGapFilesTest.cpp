@@ -1,4 +1,6 @@
 #include "tests/gaps/nyBestFitTestScene.h"
+#include "tests/gaps/nyStencilTestSupport.h"
+#include "tests/support/nyChildProcess.h"
 #include "tests/support/nyTestDir.h"
 
 #include <QDir>
@@ -143,4 +145,35 @@ TEST_F(InitialGapFiles, StencilFileGoesBesideTheGapFiles)
     s.m_project.initGapStencil = "/lap2.bin";
     ASSERT_TRUE(s.saveInitialGapFiles(dir.file("out/"), "Run"));
     EXPECT_FALSE(QFile::exists(dir.file("out/lap2.bin")));
+}
+
+TEST_F(InitialGapFiles, AStencilFileThatCannotBeWrittenFailsAndKeepsTheOlderFile)
+{
+    // A stencil of many points makes the stencil file far longer than the gap files.
+    nyNetScene& s = scene.m_scene;
+    nyGapStencil* stencil = new nyGapStencil;
+    QVector<nyStgPoint> points;
+    QVector<bool> master;
+    for (int i = 0; i < 2000; ++i) {
+        points << stgPoint(float(i), 0, 0, QString("P%1").arg(i), 0.1f, i);
+        master << (i % 2 == 0);
+    }
+    fillStencil(*stencil, points, master);
+    s.m_stencils.append(stencil);
+    s.m_project.initGapStencil = dir.file("lap_initGapStencil.bin");
+    const QByteArray older = "an older stencil file";
+    ASSERT_TRUE(dir.write("out/lap_initGapStencil.bin", older));
+
+    // Room for every gap file, not for the stencil file.
+    const qint64 limit = 4096;
+    EXPECT_EQ(
+        runWithFileSizeLimit(limit, [&] { return s.saveInitialGapFiles(dir.file("out/"), "Run"); }),
+        0);
+    EXPECT_EQ(dir.read("out/lap_initGapStencil.bin"), older);
+    // The gap files are written all the same.
+    EXPECT_TRUE(dir.read("out/Run_initgap1.dat").contains("12  15  -0.25"));
+
+    // With room for it, the same save writes the stencil file.
+    ASSERT_TRUE(s.saveInitialGapFiles(dir.file("out/"), "Run"));
+    EXPECT_GT(dir.read("out/lap_initGapStencil.bin").size(), limit);
 }

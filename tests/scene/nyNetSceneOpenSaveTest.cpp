@@ -1,5 +1,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyFileTransaction.h"
+#include "gaps/nyStencilFile.h"
 #include "nets/nyComplexNode.h"
 #include "nyChildProcess.h"
 #include "nyRecordingServices.h"
@@ -13,18 +15,22 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "tests/gaps/nyStencilTestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QWidget>
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -520,7 +526,7 @@ namespace {
 QMap<QString, QByteArray> folderBytes(const QString& folder)
 {
     QMap<QString, QByteArray> files;
-    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
         QFile f(info.filePath());
         if (f.open(QIODevice::ReadOnly))
             files[info.fileName()] = f.readAll();
@@ -656,7 +662,7 @@ TEST_F(OpenSaveTest, AfterSaveAsSaveWritesTheOpenedProjectAgain)
     EXPECT_EQ(copy.m_stages[0]->name(), "Tacking");
 }
 
-TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOnToAFailedResult)
+TEST_F(OpenSaveTest, FailingSideFilesAreLoggedInOrderAndTheSaveChangesNoFile)
 {
     const QString path = writeProject(m_dir);
     ASSERT_EQ(open(path), 0);
@@ -665,7 +671,9 @@ TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOnToAFailedResult)
         QFile::remove(m_dir.file(name));
         ASSERT_TRUE(QDir(m_dir.path()).mkdir(name));
     }
-    m_scene->m_stages[0]->setName("Still saved");
+    m_scene->m_stages[0]->setName("Not saved");
+    QMap<QString, QByteArray> before = folderBytes(m_dir.path());
+    before.remove("app.log");
 
     // The save failed, naming the first file it could not write, and logged each in order.
     EXPECT_EQ(m_scene->saveProject(path, 0), 12);
@@ -680,38 +688,37 @@ TEST_F(OpenSaveTest, FailingSideFilesAreLoggedAndSavingGoesOnToAFailedResult)
         EXPECT_EQ(log.value(at + 1), QString()) << message;
         previous = at;
     }
+    // The files it could write are not put in place either: stages written without the
+    // fastening map they go with would give the project a mixed state.
+    QMap<QString, QByteArray> after = folderBytes(m_dir.path());
+    after.remove("app.log");
+    EXPECT_EQ(after, before);
     nyNetScene reopened(nullptr);
     reopened.m_project.fasteningMap.clear();
     ASSERT_EQ(reopened.readProjectFile(path), 0);
     ASSERT_EQ(reopened.loadStages(reopened.m_project.operationStages), 0);
-    EXPECT_EQ(reopened.m_stages[0]->name(), "Still saved");
+    EXPECT_EQ(reopened.m_stages[0]->name(), "Tacking");
 }
 
-TEST_F(OpenSaveTest, AFailedSideFileLibraryOrProjectFileIsAFailedSave)
+TEST_F(OpenSaveTest, AFailedSideFileLibraryOrProjectFileIsAFailedSaveThatChangesNoFile)
 {
-    struct Case
-    {
-        const char* blocked;
-        // A file that a writer after the blocked one writes again.
-        const char* later;
-    };
-    for (const Case& c :
-         {Case{"wing_stages.bin", "wing.nyr"}, Case{"wing.nyr", "wing_stages.bin"},
-          Case{"wing_fasthole.dat", "wing.nyr"}, Case{"wing_fastmap.dat", "wing_fasthole.dat"},
-          Case{"wing_fixinst.dat", "wing_fastmap.dat"}, Case{"fixlib.dat", "wing_stages.bin"}}) {
-        SCOPED_TRACE(c.blocked);
+    for (const char* blocked : {"wing_stages.bin", "wing.nyr", "wing_fasthole.dat",
+                                "wing_fastmap.dat", "wing_fixinst.dat", "fixlib.dat"}) {
+        SCOPED_TRACE(blocked);
         nyTestDir dir;
-        nyAppLog::setFileName(dir.file("app.log"));
+        nyTestDir logDir;
+        nyAppLog::setFileName(logDir.file("app.log"));
         const QString path = writeProject(dir);
         ASSERT_EQ(open(path), 0);
-        ASSERT_TRUE(QFile::remove(dir.file(c.blocked)));
-        ASSERT_TRUE(QDir(dir.path()).mkdir(c.blocked));
-        ASSERT_TRUE(QFile::remove(dir.file(c.later)));
+        m_scene->m_stages[0]->setName("Not saved");
+        ASSERT_TRUE(QFile::remove(dir.file(blocked)));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(blocked));
+        const QMap<QString, QByteArray> before = folderBytes(dir.path());
 
         EXPECT_EQ(m_scene->saveProject(path, 0), 12);
-        EXPECT_EQ(currentFileName, dir.file(c.blocked));
-        // Saving went on with the next writers.
-        EXPECT_TRUE(QFileInfo(dir.file(c.later)).isFile());
+        EXPECT_EQ(currentFileName, dir.file(blocked));
+        // Every other file keeps its bytes, and no temporary is left.
+        EXPECT_EQ(folderBytes(dir.path()), before);
     }
     nyAppLog::setFileName(m_dir.file("app.log"));
 }
@@ -771,8 +778,10 @@ TEST_F(OpenSaveTest, SaveAsCountsEveryFileItCouldNotWrite)
 
         EXPECT_EQ(m_scene->saveProject(dir.file("copy/b.nyr"), 1), 12);
         EXPECT_EQ(currentFileName, dir.file(c.named));
-        // Saving went on: the project file comes last.
-        EXPECT_TRUE(QFileInfo(dir.file("copy/b.nyr")).isFile());
+        // No file of the copy is put in place, and no temporary is left; the open project's
+        // parts still name its own files.
+        EXPECT_EQ(QDir(dir.file("copy")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(m_scene->m_project.partFiles[1], dir.file("Frame.stl"));
         const QString log = QString::fromLatin1(dir.read("app.log"));
         if (*c.logged)
             EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
@@ -805,10 +814,12 @@ TEST_F(OpenSaveTest, ASaveThatCannotReplaceTheFasteningMapOrLibraryKeepsTheirByt
                         .setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther));
         const QString target = c.mode == 1 ? dir.file("copy/b.nyr") : path;
 
+        const QByteArray stages = dir.read("wing_stages.bin");
         EXPECT_EQ(runUnprivileged([&] { return m_scene->saveProject(target, c.mode); }), 12);
         EXPECT_EQ(dir.read(c.blocked), old);
-        // The other files were written.
-        EXPECT_TRUE(dir.read(c.mode == 1 ? "copy/b_stages.bin" : "wing_stages.bin").size() > 4);
+        // The other files of the save were not put in place without it.
+        EXPECT_EQ(dir.read("wing_stages.bin"), stages);
+        EXPECT_FALSE(QFile::exists(dir.file("copy/b_stages.bin")));
     }
     nyAppLog::setFileName(m_dir.file("app.log"));
 }
@@ -914,4 +925,190 @@ TEST_F(OpenSaveTest, SaveAsCopiesTheGravityAndFixationFilesTheCopyNames)
     scene.copyNetFiles(m_dir.file("copy") + "/");
     EXPECT_EQ(m_dir.read("copy/g0.dat"), QByteArray("gravity"));
     EXPECT_EQ(m_dir.read("copy/fix.dat"), QByteArray("fixations"));
+}
+
+namespace {
+
+// What opening a project shows: the opening's result, the model, and every file of the
+// project's folder with its bytes.
+struct OpenedFolder
+{
+    int result = -1;
+    QStringList model;
+    QMap<QString, QByteArray> files;
+
+    bool operator==(const OpenedFolder& o) const
+    {
+        return result == o.result && model == o.model && files == o.files;
+    }
+};
+
+OpenedFolder openFolder(const QString& path)
+{
+    OpenedFolder opened;
+    nyNetScene scene(nullptr);
+    opened.result = scene.openProject(path);
+    if (opened.result == 0)
+        opened.model = modelSummary(scene);
+    opened.files = folderBytes(QFileInfo(path).path());
+    return opened;
+}
+
+// Makes the folder hold exactly the files.
+void restoreFolder(const QString& folder, const QMap<QString, QByteArray>& files)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(folder + "/" + name);
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QFile f(folder + "/" + it.key());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(it.value()) == it.value().size());
+    }
+}
+
+std::string describe(const OpenedFolder& opened)
+{
+    return QString("result %1\n%2\nfiles %3")
+        .arg(opened.result)
+        .arg(opened.model.join('\n'))
+        .arg(QStringList(opened.files.keys()).join(' '))
+        .toStdString();
+}
+
+} // namespace
+
+TEST_F(OpenSaveTest, AProcessKilledWhileSavingLeavesTheOldOrTheNewProject)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool olderCopy; // Save As into a folder that holds an older copy of that name
+    };
+    const Case cases[] = {
+        {"Save", 0, false},
+        {"Save As over an older copy", 1, true},
+        {"Save As into an empty folder", 1, false},
+    };
+    std::mt19937 random(12345);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nyTestDir dir;
+        const QString path = writeProject(dir);
+        ASSERT_TRUE(QDir(dir.path()).mkdir("copy"));
+        const QString target = c.mode == 1 ? dir.file("copy/plane.nyr") : path;
+        const QString folder = QFileInfo(target).path();
+        ASSERT_EQ(open(path), 0);
+        if (c.olderCopy)
+            ASSERT_EQ(runInChild([&] { return m_scene->saveProject(target, 1); }), 0);
+
+        // Since the last save hole 0 was deleted, so that the fastener in hole 1 is now in
+        // hole 0: a new fastening map with the old stages puts it in a hole that is not there.
+        ASSERT_TRUE(m_scene->deleteHole(m_scene->m_holes[0]));
+        const OpenedFolder old = openFolder(target);
+        ASSERT_EQ(old.result, c.olderCopy || c.mode == 0 ? 0 : 1);
+        const auto save = [&] { return m_scene->saveProject(target, c.mode); };
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(runInChild(save), 0);
+        const qint64 saveMicroseconds = timer.nsecsElapsed() / 1000;
+        const OpenedFolder saved = openFolder(target);
+        ASSERT_EQ(saved.result, 0);
+        ASSERT_EQ(saved.model.filter(QRegExp("^hole ")).size(), 1);
+
+        // The save killed after each of its steps in turn, and then at random moments.
+        bool completed = false;
+        for (int k = 1; k < 200 && !completed; ++k) {
+            SCOPED_TRACE(k);
+            restoreFolder(folder, old.files);
+            const int result = runInChild([&] {
+                int steps = 0;
+                nyFileTransaction::setStepHook([&steps, k] {
+                    if (++steps == k)
+                        raise(SIGKILL);
+                });
+                return save();
+            });
+            completed = result == 0;
+            ASSERT_TRUE(completed || result == -1) << result;
+            const OpenedFolder opened = openFolder(target);
+            EXPECT_TRUE(opened == old || opened == saved) << describe(opened);
+        }
+        EXPECT_TRUE(completed);
+        std::uniform_int_distribution<qint64> moment(0, saveMicroseconds);
+        for (int trial = 0; trial < 12; ++trial) {
+            const qint64 delay = moment(random);
+            SCOPED_TRACE(delay);
+            restoreFolder(folder, old.files);
+            runKilledAfter(delay, save);
+            const OpenedFolder opened = openFolder(target);
+            EXPECT_TRUE(opened == old || opened == saved) << describe(opened);
+        }
+    }
+}
+
+TEST_F(OpenSaveTest, AJournalThatCannotBeFinishedMakesTheOpeningFail)
+{
+    const QString path = writeProject(m_dir);
+    // A journal whose renames cannot be trusted: the files may be a mix of two saves.
+    ASSERT_TRUE(m_dir.write(".wing.nyr.journal", "nyro file transaction 1\r\ntoken 0123\r\n"));
+    EXPECT_EQ(open(path), 4);
+    EXPECT_EQ(currentFileName, path);
+    EXPECT_TRUE(logLines().contains("The interrupted save of the project cannot be completed: " +
+                                    m_dir.file(".wing.nyr.journal")));
+    // Saving over it is refused too, and changes nothing.
+    ASSERT_TRUE(QFile::rename(m_dir.file(".wing.nyr.journal"), m_dir.file("journal.keep")));
+    ASSERT_EQ(open(path), 0);
+    ASSERT_TRUE(QFile::rename(m_dir.file("journal.keep"), m_dir.file(".wing.nyr.journal")));
+    const QMap<QString, QByteArray> before = folderBytes(m_dir.path());
+    EXPECT_EQ(m_scene->saveProject(path, 0), 12);
+    QMap<QString, QByteArray> after = folderBytes(m_dir.path());
+    after["app.log"] = before["app.log"];
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(OpenSaveTest, AStencilFileThatCannotBeWrittenFailsTheSaveAndKeepsTheOlderStencil)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    // Stencils in memory whose file is far longer than any other file of the project.
+    nyGapStencil* stencil = new nyGapStencil;
+    QVector<nyStgPoint> points;
+    QVector<bool> master;
+    for (int i = 0; i < 4000; ++i) {
+        points << stgPoint(float(i), 0, 0, QString("P%1").arg(i), 0.1f, i);
+        master << (i % 2 == 0);
+    }
+    fillStencil(*stencil, points, master);
+    m_scene->m_stencils.append(stencil);
+    m_scene->m_project.initGapStencil = m_dir.file("wing_initGapStencil.bin");
+    const QByteArray older = "an older stencil file";
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+    ASSERT_TRUE(m_dir.write("wing_initGapStencil.bin", older));
+    ASSERT_TRUE(m_dir.write("copy/wing_initGapStencil.bin", older));
+    qint64 limit = 0;
+    for (const QByteArray& bytes : folderBytes(m_dir.path()))
+        limit = std::max<qint64>(limit, 2 * bytes.size());
+    ASSERT_TRUE(saveInitGapStencil(m_dir.file("probe.bin"), m_scene->m_stencils));
+    ASSERT_GT(QFileInfo(m_dir.file("probe.bin")).size(), limit);
+    QFile::remove(m_dir.file("probe.bin"));
+
+    nyTestDir logDir;
+    nyAppLog::setFileName(logDir.file("app.log"));
+    const QMap<QString, QByteArray> before = folderBytes(m_dir.path());
+    EXPECT_EQ(runWithFileSizeLimit(limit, [&] { return m_scene->saveProject(path, 0); }), 12);
+    EXPECT_EQ(folderBytes(m_dir.path()), before);
+    // Save As writes no project into the folder, which would read the older stencil.
+    EXPECT_EQ(runWithFileSizeLimit(
+                  limit, [&] { return m_scene->saveProject(m_dir.file("copy/wing.nyr"), 1); }),
+              12);
+    EXPECT_EQ(folderBytes(m_dir.file("copy")).keys(), QStringList{"wing_initGapStencil.bin"});
+    EXPECT_EQ(m_dir.read("copy/wing_initGapStencil.bin"), older);
+    EXPECT_TRUE(QString::fromLatin1(logDir.read("app.log"))
+                    .contains("An error occurred during writing gap fields for all nets"));
+
+    // Without the limit both write the stencil file, and the project names it.
+    EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/wing.nyr"), 1), 0);
+    EXPECT_GT(m_dir.read("copy/wing_initGapStencil.bin").size(), limit);
+    EXPECT_TRUE(m_dir.read("copy/wing.nyr").contains("InitGapStencil = wing_initGapStencil.bin"));
+    nyAppLog::setFileName(m_dir.file("app.log"));
 }

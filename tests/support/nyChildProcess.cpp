@@ -1,10 +1,12 @@
 #include "nyChildProcess.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -50,13 +52,27 @@ int runInChild(const std::function<int()>& work)
     return forkAndRun([] { return true; }, work);
 }
 
+int runKilledAfter(qint64 microseconds, const std::function<int()>& work)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(work() & 0xff);
+    if (child < 0)
+        return -1;
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+    kill(child, SIGKILL);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 int runWithFileSizeLimit(qint64 maxFileBytes, const std::function<int()>& work)
 {
     return forkAndRun(
         [maxFileBytes] {
             const rlimit limit{rlim_t(maxFileBytes), rlim_t(maxFileBytes)};
-            return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
-                   setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
         },
         work);
 }

@@ -8,6 +8,10 @@
 // nothing it changed in memory reaches the test; what it wrote to disk stays.
 int runInChild(const std::function<int()>& work);
 
+// As runInChild, but the child is killed (SIGKILL) once microseconds have passed since it was
+// started, as a user or the system ends a program: -1 when it was killed before work ended.
+int runKilledAfter(qint64 microseconds, const std::function<int()>& work);
+
 // As runInChild, with the child's file size limit (RLIMIT_FSIZE) set to maxFileBytes and
 // SIGXFSZ ignored: every write that would make a file longer than that fails with EFBIG after
 // the file was opened, as on a full disk. Needs no privileges.
