@@ -77,6 +77,9 @@ public:
     void setProjectFileName(const QString& name) { m_projectFileName = name; }
     nyGlWidget* view() const { return m_view; }
     QUndoStack* undoStack() const { return m_undoStack; }
+    // Whether the open project holds changes not saved: the undo stack is not clean (changes
+    // made by scripts leave it so too, nyUndoWindow::markUnsaved).
+    bool hasUnsavedChanges() const;
     nyWinWork* workspace() const { return m_work; }
     nyKLDScriptManager* scriptManager() const { return m_scriptManager.get(); }
     // The script log of the open project.

@@ -210,12 +210,17 @@ int nyWinMain::startScriptLog(const QString& path)
     return 0;
 }
 
+bool nyWinMain::hasUnsavedChanges() const
+{
+    return m_view && m_view->scene() && m_undoStack && !m_undoStack->isClean();
+}
+
 void nyWinMain::onActionOpenProject()
 {
     const QString path = nyDialogs::getOpenFileName(this, "Open Project File...", m_dataPath,
                                                     "NYR files (*.nyr);;All Files (*)");
     if (!path.isEmpty()) {
-        if (!m_undoStack->isClean())
+        if (hasUnsavedChanges())
             onActionSaveProject();
         const int code = openProject(path);
         if (code == 0) {
@@ -263,7 +268,7 @@ void nyWinMain::onOpenRecentFile()
     if (!action)
         return;
     const QString path = action->data().toString();
-    if (!m_undoStack->isClean())
+    if (hasUnsavedChanges())
         onActionSaveProject();
     if (path.contains(".nyr", Qt::CaseInsensitive))
         onActionOpenProject(path);

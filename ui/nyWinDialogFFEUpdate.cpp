@@ -208,6 +208,7 @@ void nyWinDialogFFEUpdate::onPressedUpdate()
         if (first && first->type == FIXTURE_DRILL && m_scene &&
             m_comboPartToDrill->currentIndex() >= 0) {
             const int part = m_scene->groupIndex(m_comboPartToDrill->currentText());
+            m_copy->partIndex = part; // the part the force is for travels with the record
             const int k = m_copy->partIndices.indexOf(part);
             if (k >= 0 && k < m_copy->partForces.size())
                 m_copy->partForces[k] = m_copy->forceN;

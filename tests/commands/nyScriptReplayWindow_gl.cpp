@@ -116,8 +116,8 @@ TEST_F(ScriptReplayWindowTest, RecordedLogReplaysToTheSameFixtures)
 
 namespace {
 
-// A script that would loop for minutes, started from the Script tab: the window keeps repainting and answering,
-// and Escape typed into the window stops the script instead of closing the window.
+// A script that would loop for minutes, started from the Script tab: the window keeps repainting
+// and answering, and Escape typed into the window stops the script instead of closing the window.
 TEST_F(ScriptReplayWindowTest, EscapeInTheWindowStopsAnEndlessScript)
 {
     nyWinMain& w = makeWindow();
@@ -125,7 +125,8 @@ TEST_F(ScriptReplayWindowTest, EscapeInTheWindowStopsAnEndlessScript)
     nyRecordingServices exitRecorder;
     nyDialogScript* runner = w.workspace()->scriptRunner();
     ASSERT_NE(runner, nullptr);
-    ASSERT_TRUE(m_dir.write("endless.js", "var spins = 0;\nwhile (spins < 3e8) { spins = spins + 1; }\n"));
+    ASSERT_TRUE(
+        m_dir.write("endless.js", "var spins = 0;\nwhile (spins < 3e8) { spins = spins + 1; }\n"));
     dialogs.answer(m_dir.file("endless.js"));
     runner->onButtonOpen();
     ASSERT_EQ(runner->lines().size(), 2);
