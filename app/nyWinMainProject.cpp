@@ -183,7 +183,7 @@ int nyWinMain::openProject(const QString& path)
         m_toolBar->resultTypeCombo()->setCurrentIndex(scene->m_resultQuantity);
     }
     onActionVisualizeDisplacementIndex(scene->m_resultQuantity);
-    m_undoStack->clear();
+    clearChanges();
     QApplication::restoreOverrideCursor();
     scene->checkNormalOrientation();
     m_view->update();
@@ -208,6 +208,13 @@ int nyWinMain::startScriptLog(const QString& path)
         return written;
     }
     return 0;
+}
+
+void nyWinMain::clearChanges()
+{
+    m_undoStack->clear();
+    // An empty stack left unclean by a script's changes is not cleared by clear().
+    m_undoStack->setClean();
 }
 
 bool nyWinMain::hasUnsavedChanges() const
@@ -334,7 +341,7 @@ void nyWinMain::onActionSaveProject()
     QApplication::restoreOverrideCursor();
     // The changes stay undoable, and count as unsaved, until they are on disk.
     if (code == 0)
-        m_undoStack->clear();
+        clearChanges();
 }
 
 void nyWinMain::onActionSaveProjectAs()
@@ -360,7 +367,7 @@ bool nyWinMain::saveProjectAs()
         QApplication::restoreOverrideCursor();
         saved = code == 0;
         if (saved)
-            m_undoStack->clear();
+            clearChanges();
     }
     repaintNow(this);
     return saved;
@@ -403,7 +410,7 @@ void nyWinMain::dropProject(bool keepScene)
     m_view->m_triadInteractive = false;
     m_work->clearTrees();
     // The commands on the stack belong to the project that is gone.
-    m_undoStack->clear();
+    clearChanges();
     m_view->update();
 }
 
