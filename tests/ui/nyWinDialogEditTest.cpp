@@ -169,6 +169,8 @@ TEST_F(EditDialogTest, GroupDrillsOnOnePartWithDifferentForcesShowMixed)
     click(dialog.m_buttonOK);
     EXPECT_EQ(dialog.fieldMask() & 0x200, 0x200);
     EXPECT_EQ(dialog.editedCopy()->partForces, (QVector<float>{3, 9}));
+    // The part the force is for goes with the record, as the logged change names it.
+    EXPECT_EQ(dialog.editedCopy()->partIndex, d1->partIndices.at(1));
 }
 
 TEST_F(EditDialogTest, EntryPointsAreBoundedByTheFixturesOwnList)
