@@ -275,25 +275,25 @@ TEST_F(ScriptReplayWindowTest, ALoggedDrillGroupEditReplaysToTheLiveForces)
     ASSERT_NE(drill(1), nullptr);
     ASSERT_EQ(drill(0)->partForces.size(), 2);
     drill(0)->partForces = {7.0f, 2.0f};
-    drill(1)->partForces = {9.0f, 2.0f};
+    drill(1)->partForces = {9.0f, 3.0f};
     const auto forces = [&] {
         return QVector<QVector<float>>{drill(0)->partForces, drill(1)->partForces};
     };
     const QVector<QVector<float>> before = forces();
 
-    // The first part to drill gets 5 on both.
+    // The second part to drill gets 5 on both; the first keeps each drill's own force.
     nyDialogRunner::install([](QDialog& dialog) {
         auto* ffe = qobject_cast<nyWinDialogFFEUpdate*>(&dialog);
         if (!ffe)
             return 0;
-        ffe->m_comboPartToDrill->setCurrentIndex(0);
+        ffe->m_comboPartToDrill->setCurrentIndex(1);
         ffe->m_forceNormal->setText("5");
         ffe->onPressedOK();
         return dialog.result();
     });
     w.editTermSet({drill(0), drill(1)});
     const QVector<QVector<float>> live = forces();
-    ASSERT_EQ(live, (QVector<QVector<float>>{{5.0f, 2.0f}, {5.0f, 2.0f}}));
+    ASSERT_EQ(live, (QVector<QVector<float>>{{7.0f, 5.0f}, {9.0f, 5.0f}}));
 
     QFile log(w.scriptLog().path());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
