@@ -81,6 +81,11 @@ public:
     void setProjectFileName(const QString& name) { m_projectFileName = name; }
     nyGlWidget* view() const { return m_view; }
     QUndoStack* undoStack() const { return m_undoStack; }
+    // Whether the open project holds changes not saved: the undo stack is not clean (changes
+    // made by scripts leave it so too, nyUndoWindow::markUnsaved).
+    bool hasUnsavedChanges() const;
+    // Empties the undo stack and counts the project as saved (after opening, saving, closing).
+    void clearChanges();
     nyWinWork* workspace() const { return m_work; }
     nyKLDScriptManager* scriptManager() const { return m_scriptManager.get(); }
     // The script log of the open project.

@@ -183,7 +183,7 @@ int nyWinMain::openProject(const QString& path)
         m_toolBar->resultTypeCombo()->setCurrentIndex(scene->m_resultQuantity);
     }
     onActionVisualizeDisplacementIndex(scene->m_resultQuantity);
-    m_undoStack->clear();
+    clearChanges();
     QApplication::restoreOverrideCursor();
     scene->checkNormalOrientation();
     m_view->update();
@@ -210,12 +210,24 @@ int nyWinMain::startScriptLog(const QString& path)
     return 0;
 }
 
+void nyWinMain::clearChanges()
+{
+    m_undoStack->clear();
+    // An empty stack left unclean by a script's changes is not cleared by clear().
+    m_undoStack->setClean();
+}
+
+bool nyWinMain::hasUnsavedChanges() const
+{
+    return m_view && m_view->scene() && m_undoStack && !m_undoStack->isClean();
+}
+
 void nyWinMain::onActionOpenProject()
 {
     const QString path = nyDialogs::getOpenFileName(this, "Open Project File...", m_dataPath,
                                                     "NYR files (*.nyr);;All Files (*)");
     if (!path.isEmpty()) {
-        if (!m_undoStack->isClean())
+        if (hasUnsavedChanges())
             onActionSaveProject();
         const int code = openProject(path);
         if (code == 0) {
@@ -263,7 +275,7 @@ void nyWinMain::onOpenRecentFile()
     if (!action)
         return;
     const QString path = action->data().toString();
-    if (!m_undoStack->isClean())
+    if (hasUnsavedChanges())
         onActionSaveProject();
     if (path.contains(".nyr", Qt::CaseInsensitive))
         onActionOpenProject(path);
@@ -329,7 +341,7 @@ void nyWinMain::onActionSaveProject()
     QApplication::restoreOverrideCursor();
     // The changes stay undoable, and count as unsaved, until they are on disk.
     if (code == 0)
-        m_undoStack->clear();
+        clearChanges();
 }
 
 void nyWinMain::onActionSaveProjectAs()
@@ -355,7 +367,7 @@ bool nyWinMain::saveProjectAs()
         QApplication::restoreOverrideCursor();
         saved = code == 0;
         if (saved)
-            m_undoStack->clear();
+            clearChanges();
     }
     repaintNow(this);
     return saved;
@@ -398,7 +410,7 @@ void nyWinMain::dropProject(bool keepScene)
     m_view->m_triadInteractive = false;
     m_work->clearTrees();
     // The commands on the stack belong to the project that is gone.
-    m_undoStack->clear();
+    clearChanges();
     m_view->update();
 }
 

@@ -127,8 +127,7 @@ QScriptValue scriptAddClampProbe(QScriptContext* c, QScriptEngine*)
     term->posEnd = points;
     term->partIndices = parts;
     scene->addTerm(term.get());
-    nyUndoSteps::refresh(kStageFastenerProbeTrees);
-    nyUndoSteps::repaintWithView();
+    nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -141,7 +140,7 @@ QScriptValue scriptDeleteClampProbe(QScriptContext* c, QScriptEngine*)
     if (!a.ok())
         return answer(a.code());
     scene->removeStageFixture(position, false); // refused outside the stage
-    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -179,6 +178,8 @@ QScriptValue selectionCommand(QScriptContext* c, bool restore)
         ++k;
     }
     nyUndoWindow::instance().setSelectionMode(mode);
+    // As a selection made with the mouse, which goes on the undo stack.
+    nyUndoWindow::instance().markUnsaved();
     return answer(SCRIPT_OK);
 }
 
@@ -206,8 +207,7 @@ QScriptValue scriptAddFFE(QScriptContext* c, QScriptEngine*)
         return answer(a.code());
     // installFixture installs its own copy, and only into an existing empty hole.
     scene->installFixture(scene->m_fixtureLibrary.entry(libraryIndex), holeIndex);
-    nyUndoSteps::refresh(kStageFastenerProbeTrees);
-    nyUndoWindow::instance().redrawView();
+    nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -220,8 +220,7 @@ QScriptValue scriptDeleteFFE(QScriptContext* c, QScriptEngine*)
         return answer(a.code());
     if (position != -1)
         scene->removeStageFixture(position, false);
-    nyUndoSteps::refresh(kStageFastenerProbeTrees);
-    nyUndoSteps::repaintWithView();
+    nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -245,7 +244,7 @@ QScriptValue scriptAddFFEToSelected(QScriptContext* c, QScriptEngine*)
         if (scene->m_holes[i]->selected && holeIndices.contains(i))
             scene->installFixture(&fixture, i); // an occupied hole stays as it is
     }
-    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -263,7 +262,7 @@ QScriptValue deleteFromHolesCommand(QScriptContext* c, int count)
     if (!a.ok())
         return answer(a.code());
     removeFixturesOfListedHoles(scene, holeIndices);
-    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -292,11 +291,14 @@ QScriptValue scriptAddFFEToSet(QScriptContext* c, QScriptEngine*)
         if (!h)
             continue; // an index that names no hole is passed over
         const nyFixtureTerm* entry = scene->m_fixtureLibrary.find(h->defaultFastenerName);
-        if (!entry)
-            return answer(SCRIPT_BAD_FIXTURE_INDEX); // the holes filled before stay filled
+        if (!entry) {
+            // The holes filled before stay filled, and are shown and counted as changes.
+            nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);
+            return answer(SCRIPT_BAD_FIXTURE_INDEX);
+        }
         scene->installFixture(entry, i);
     }
-    nyUndoSteps::refresh(kStageFastenerProbeTrees);
+    nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -350,7 +352,7 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
             }
         }
     }
-    nyUndoSteps::refresh(kAllTrees);
+    nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -370,7 +372,7 @@ QScriptValue scriptAddFixture(QScriptContext* c, QScriptEngine*)
         scene->installFixture(term.get(), holeIndex); // takes the hole's stack and normal
     else
         scene->addTerm(term.get());
-    nyUndoSteps::refresh(kAllTrees);
+    nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
 

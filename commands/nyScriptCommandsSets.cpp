@@ -28,6 +28,8 @@ constexpr bool kExactly = false;
 const QStringList kStageFastenerProbeTrees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
 const QStringList kFastenerStageProbeTrees = {"fillFastenerTree", "fillStageTree", "fillProbeTree"};
 const QStringList kHoleFastenerProbeTrees = {"fillHoleTree", "fillFastenerTree", "fillProbeTree"};
+const QStringList kAllTrees = {"fillStageTree", "fillHoleTree", "fillFastenerTree",
+                               "fillProbeTree"};
 
 QScriptValue answer(int code)
 {
@@ -101,6 +103,7 @@ QScriptValue scriptDeleteFixtureSet(QScriptContext* c, QScriptEngine*)
     // The term list was read only to be checked.
     for (int position : highestFirst(s.indices))
         s.scene->removeStageFixture(position, false); // refused outside the stage
+    nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -113,6 +116,7 @@ QScriptValue scriptAddFixtureSet(QScriptContext* c, QScriptEngine*)
     const int count = std::min(s.owned.terms.size(), s.indices.size());
     for (int k = 0; k < count; ++k)
         s.scene->insertTerm(s.owned.terms[k], s.indices[k]);
+    nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -125,6 +129,7 @@ QScriptValue scriptDeleteHolesSet(QScriptContext* c, QScriptEngine*)
         if (nyHoleTerm* h = s.scene->hole(index))
             s.scene->deleteHole(h); // a hole that still holds a fixture stays
     }
+    nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -147,6 +152,7 @@ QScriptValue scriptAddHolesSet(QScriptContext* c, QScriptEngine*)
     }
     if (count > 0 && s.scene->m_pickingReady)
         s.scene->buildHoleGlyphs(s.scene->m_glyphSize); // the new holes get their cones
+    nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -163,6 +169,7 @@ QScriptValue scriptClearHolesSet(QScriptContext* c, QScriptEngine*)
         if (position >= 0)
             s.scene->removeStageFixture(position, false);
     }
+    nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -176,6 +183,7 @@ QScriptValue scriptFillHolesSet(QScriptContext* c, QScriptEngine*)
         if (const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term))
             s.scene->installFixture(fixture, fixture->holeIndex);
     }
+    nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -187,8 +195,7 @@ QScriptValue scriptDeleteAllFixtures(QScriptContext* c, QScriptEngine*)
         return answer(a.code());
     for (int i = scene->stageFixtureCount() - 1; i >= 0; --i)
         scene->removeStageFixture(i, false);
-    nyUndoSteps::refresh(kFastenerStageProbeTrees);
-    nyUndoSteps::repaintWithView();
+    nyUndoSteps::scriptChanged(kFastenerStageProbeTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -213,8 +220,7 @@ QScriptValue scriptRestoreAllFixtures(QScriptContext* c, QScriptEngine*)
         else
             scene->addTerm(term);
     }
-    nyUndoSteps::refresh(kStageFastenerProbeTrees);
-    nyUndoSteps::repaintWithView();
+    nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -224,7 +230,12 @@ namespace {
 // "Clamp", "Probe" or "Hole", quotes removed); read tells whether the reader accepted it.
 std::unique_ptr<nyThroughConnectionTerm> readDescription(int type, const QString& text, bool& read)
 {
-    std::unique_ptr<nyThroughConnectionTerm> term(createTerm(type));
+    // A rivet, fastener or drill is read into a drill, which holds every field of the three and
+    // a drill's per-part forces; its type field is the text's own.
+    std::unique_ptr<nyThroughConnectionTerm> term(isHoleKind(type) ? new nyDrillTerm
+                                                                   : createTerm(type));
+    if (term)
+        term->type = type;
     read = false;
     if (auto* fixture = dynamic_cast<nyFixtureTerm*>(term.get()); fixture && isHoleKind(type))
         read = readFixtureTermText(text, "Fixture", fixture, true);
@@ -323,18 +334,8 @@ QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine*)
             }
             if (mask & kDiameter)
                 fixture->diameter = record->diameter;
-            if (mask & kForce) {
-                if (auto* drill = dynamic_cast<nyDrillTerm*>(fixture)) {
-                    const int p = drill->partIndices.indexOf(record->partIndex);
-                    if (p >= 0 && p < drill->partForces.size())
-                        drill->partForces[p] = record->forceN;
-                } else {
-                    fixture->forceN = record->forceN;
-                    fixture->forceX = fixture->normal.x * record->forceN;
-                    fixture->forceY = fixture->normal.y * record->forceN;
-                    fixture->forceZ = fixture->normal.z * record->forceN;
-                }
-            }
+            if (mask & kForce)
+                nyUndoSteps::applySetForce(fixture, *record);
         }
     } else if (holeRecord && description->type == FIXTURE_HOLE) {
         for (int index : qAsConst(indices)) {
@@ -362,6 +363,7 @@ QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine*)
     }
     // A clamp text carries no per-part forces and a probe nothing the mask selects: clamps and
     // probes stay as they are.
+    nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -403,6 +405,7 @@ QScriptValue scriptRollbackFixtureSet(QScriptContext* c, QScriptEngine*)
     }
     // The fixtures sit in the holes their hole indices name again.
     nyUndoSteps::attach(scene);
+    nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
 
@@ -429,8 +432,7 @@ QScriptValue modifyFixtureCommand(QScriptContext* c, bool keepIndex)
         return answer(a.code());
     if (copyIntoStageFixture(scene, position, description.get(), keepIndex))
         nyUndoSteps::attach(scene);
-    nyUndoSteps::refresh(kHoleFastenerProbeTrees);
-    nyUndoSteps::repaintWithView();
+    nyUndoSteps::scriptChanged(kHoleFastenerProbeTrees);
     return answer(SCRIPT_OK);
 }
 

@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 
 QString nyScriptLog::fileNameFor(const QString& projectPath)
 {
@@ -44,5 +46,26 @@ int nyScriptLog::append(const QString& line)
 {
     if (m_path.isEmpty())
         return 2;
-    return writeTextFile(line + "\r\n", m_path, false) ? 0 : 3;
+    const QFileInfo before(m_path);
+    const bool existed = before.exists();
+    const qint64 size = existed ? before.size() : 0;
+    if (appendFileBytes(m_path, (line + "\r\n").toUtf8()))
+        return 0;
+    // A torn last line would stop a replay with a syntax error: the log goes back to what it
+    // held before (shrinking is allowed even on a full disk).
+    if (existed)
+        QFile::resize(m_path, size);
+    else
+        QFile::remove(m_path);
+    return 3;
+}
+
+QString nyScriptLog::decodeText(const QByteArray& bytes)
+{
+    QTextCodec::ConverterState state;
+    const QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return text;
+    return QString::fromLatin1(bytes);
 }

@@ -15,8 +15,9 @@ public:
     // header line "// Log was created at yyyy_MM_dd hh_mm_ss". 0 on success, 1 otherwise. An
     // empty temp folder stands for the current folder.
     int start(const QString& projectPath, const QString& tempFolder);
-    // Appends one line (given without its line end) and CR LF, in 8-bit text. 0 when written,
-    // 2 when no log has been started, 3 when the file cannot be opened or written.
+    // Appends one line (given without its line end) and CR LF, in UTF-8. 0 when written, 2 when
+    // no log has been started, 3 when the file cannot be opened or written; a failed append
+    // leaves the file as it was, with no part of the line in it.
     int append(const QString& line);
 
     // The log file's path; empty until the first start().
@@ -25,6 +26,9 @@ public:
     // The log file name for a project path: the part after the last "/" cut before its last
     // ".", with ".js".
     static QString fileNameFor(const QString& projectPath);
+    // The text of a script file: UTF-8 when the bytes are valid UTF-8 (the logs written now),
+    // else Latin-1 (the 8-bit logs written before).
+    static QString decodeText(const QByteArray& bytes);
 
 private:
     QString m_path;

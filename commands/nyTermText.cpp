@@ -4,9 +4,12 @@
 #include "commands/nyScriptText.h"
 #include "core/nySharedNames.h"
 #include "scene/nyClampTerm.h"
+#include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyProbeTerm.h"
+
+#include <algorithm>
 
 const QStringList connectionTermLabels = {"type: ",
                                           "name: ",
@@ -48,6 +51,7 @@ const QStringList probeTermLabels = {"result: "};
 namespace {
 
 const QString& kSep = scriptArgumentSeparator;
+const QString kPartForcesOpen = QStringLiteral("PartForces(");
 
 QString compose(const QString& name, const QStringList& items)
 {
@@ -57,6 +61,49 @@ QString compose(const QString& name, const QStringList& items)
 QString real(float value)
 {
     return scriptRealText(value);
+}
+
+// The characters of a name that the readers split on, strip or take for a label or a nested
+// text, and the escape character itself. Any word ends a field only with its "(", so a name
+// without these characters reads back whole.
+const QString kNameEscapes = QStringLiteral("%\"(),:");
+
+// The escape of one character of kNameEscapes: "%" and its code in two upper-case hex digits.
+QString nameEscape(QChar c)
+{
+    return QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper();
+}
+
+// A name as an item of a term text: each character of kNameEscapes escaped.
+QString nameItem(const QString& name)
+{
+    QString item;
+    item.reserve(name.size());
+    for (const QChar c : name)
+        item += kNameEscapes.contains(c) ? nameEscape(c) : QString(c);
+    return item;
+}
+
+// The name of an item: the escapes of nameItem undone; any other "%" (as older texts may hold
+// it) stays as it is.
+QString nameFromItem(const QString& item)
+{
+    QString name;
+    name.reserve(item.size());
+    for (int i = 0; i < item.size(); ++i) {
+        if (item.at(i) == QLatin1Char('%')) {
+            const QStringRef code = item.midRef(i, 3);
+            const auto escaped = std::find_if(kNameEscapes.begin(), kNameEscapes.end(),
+                                              [&](QChar c) { return nameEscape(c) == code; });
+            if (escaped != kNameEscapes.end()) {
+                name += *escaped;
+                i += 2;
+                continue;
+            }
+        }
+        name += item.at(i);
+    }
+    return name;
 }
 
 // The text before the first occurrence of word (all of it when there is none), split into its
@@ -110,7 +157,7 @@ TermStart termRest(QString& text, const QString& name, const QStringList& labels
 // Reads the nested base text that starts at "ConnectionTerm" in rest.
 bool readNestedBase(const QString& rest, nyThroughConnectionTerm* term)
 {
-    return readConnectionTermText(fromWord(rest, "ConnectionTerm"), "ConnectionTerm", term);
+    return readConnectionTermText(fromWord(rest, "ConnectionTerm("), "ConnectionTerm", term);
 }
 
 // The writer of the term's kind, unquoted, under name.
@@ -209,7 +256,7 @@ QString writeConnectionTermText(const nyThroughConnectionTerm* term, const QStri
     const QStringList& l = connectionTermLabels;
     const QStringList items = {
         l[0] + fixtureTypeToScriptName(term->type),
-        l[1] + term->name,
+        l[1] + nameItem(term->name),
         l[2] + QString::number(term->index),
         l[3] + QString::number(term->subAreaIndex),
         l[4] + QString::number(term->pivotPartIndex),
@@ -232,7 +279,7 @@ QString writeFixtureTermText(const nyFixtureTerm* term, const QString& name, boo
     if (!term)
         return QString();
     const QStringList& l = fixtureTermLabels;
-    const QStringList items = {
+    QStringList items = {
         l[0] + real(term->diameter),
         l[1] + real(term->length),
         l[2] + real(term->forceX),
@@ -247,8 +294,17 @@ QString writeFixtureTermText(const nyFixtureTerm* term, const QString& name, boo
         l[11] + real(term->rigidity),
         l[12] + QString::number(term->sliping ? 1 : 0),
         l[13] + QString::number(term->partIndex),
-        writeConnectionTermText(term, "ConnectionTerm", false),
     };
+    // A drill's force on each pierced part (in the order of its part indices): without them a
+    // replayed drill would lose the forces that its record carries.
+    const auto* drill = dynamic_cast<const nyDrillTerm*>(term);
+    if (drill && !drill->partForces.isEmpty()) {
+        QStringList forces;
+        for (float force : drill->partForces)
+            forces << real(force);
+        items << kPartForcesOpen + forces.join(kSep) + ")";
+    }
+    items << writeConnectionTermText(term, "ConnectionTerm", false);
     return nyScriptText::enclose(compose(name, items), quoted);
 }
 
@@ -318,12 +374,17 @@ bool readConnectionTermText(QString text, const QString& name, nyThroughConnecti
 {
     if (!term || termRest(text, name, connectionTermLabels, false) != TermStart::Rest)
         return false;
-    const QStringList items = headItems(text, "PivotPosition");
+    // The name is the one item that may be empty; the separator before the nested fields
+    // leaves an empty last piece.
+    const int nested = text.indexOf("PivotPosition(");
+    QStringList items = (nested < 0 ? text : text.left(nested)).split(kSep);
+    if (!items.isEmpty() && items.last().isEmpty())
+        items.removeLast();
     if (items.size() != 10)
         return false;
 
     term->type = fixtureTypeFromScriptName(items[0]);
-    term->name = items[1];
+    term->name = nameFromItem(items[1]);
     term->index = scriptIntFromText(items[2]);
     term->subAreaIndex = scriptIntFromText(items[3]);
     term->pivotPartIndex = scriptIntFromText(items[4]);
@@ -337,8 +398,8 @@ bool readConnectionTermText(QString text, const QString& name, nyThroughConnecti
 
     // The nested fields follow the ten items, in this order; each is read from its name up to
     // the separator before the next one. Their failures leave the field as the read leaves it.
-    const char* names[] = {"PivotPosition", "Normal", "PartIndices", "StartPositions",
-                           "EndPositions"};
+    const char* names[] = {"PivotPosition(", "Normal(", "PartIndices(", "StartPositions(",
+                           "EndPositions("};
     int at[5];
     const int from = qMax(0, text.indexOf(names[0]));
     for (int k = 0; k < 5; ++k)
@@ -365,9 +426,21 @@ bool readFixtureTermText(QString text, const QString& name, nyFixtureTerm* term,
     const TermStart start = termRest(text, name, fixtureTermLabels, stripQuotes);
     if (start != TermStart::Rest)
         return start == TermStart::Empty;
-    const QStringList items = headItems(text, "ConnectionTerm");
+    // A drill's per-part forces, when written, stand between the items and the base text.
+    const int forcesAt = text.indexOf(kPartForcesOpen);
+    const int baseAt = text.indexOf("ConnectionTerm(");
+    const bool hasForces = forcesAt >= 0 && (baseAt < 0 || forcesAt < baseAt);
+    const QStringList items = headItems(text, hasForces ? kPartForcesOpen : "ConnectionTerm(");
     if (items.size() != 14)
         return false;
+    if (auto* drill = dynamic_cast<nyDrillTerm*>(term); drill && hasForces) {
+        const int from = forcesAt + kPartForcesOpen.size();
+        const int close = text.indexOf(')', from);
+        drill->partForces.clear();
+        for (const QString& piece :
+             text.mid(from, close < 0 ? -1 : close - from).split(kSep, Qt::SkipEmptyParts))
+            drill->partForces.append(scriptRealFromText(piece));
+    }
     term->diameter = scriptRealFromText(items[0]);
     term->length = scriptRealFromText(items[1]);
     term->forceX = scriptRealFromText(items[2]);
@@ -393,7 +466,7 @@ bool readClampTermText(QString text, const QString& name, nyClampTerm* term, boo
     const TermStart start = termRest(text, name, clampTermLabels, stripQuotes);
     if (start != TermStart::Rest)
         return start == TermStart::Empty;
-    const QStringList items = headItems(text, "ConnectionTerm");
+    const QStringList items = headItems(text, "ConnectionTerm(");
     if (items.size() != 2)
         return false;
     term->result = scriptRealFromText(items[0]);
@@ -408,7 +481,7 @@ bool readProbeTermText(QString text, const QString& name, nyProbeTerm* term, boo
     const TermStart start = termRest(text, name, probeTermLabels, stripQuotes);
     if (start != TermStart::Rest)
         return start == TermStart::Empty;
-    QString result = text.left(text.indexOf("ConnectionTerm")); // all when there is none
+    QString result = text.left(text.indexOf("ConnectionTerm(")); // all when there is none
     nyScriptText::chopSeparator(result);
     term->result = scriptRealFromText(result);
     return readNestedBase(text, term);
@@ -421,11 +494,11 @@ bool readHoleTermText(QString text, const QString& name, nyHoleTerm* term, bool 
     const TermStart start = termRest(text, name, holeTermLabels, stripQuotes);
     if (start != TermStart::Rest)
         return start == TermStart::Empty;
-    const int perforation = text.indexOf("PerforationStructure");
-    const int orientations = text.indexOf("Orientations");
-    const int base = text.indexOf("ConnectionTerm");
+    const int perforation = text.indexOf("PerforationStructure(");
+    const int orientations = text.indexOf("Orientations(");
+    const int base = text.indexOf("ConnectionTerm(");
     const QStringList items =
-        headItems(text, perforation >= 0 ? "PerforationStructure" : "Orientations");
+        headItems(text, perforation >= 0 ? "PerforationStructure(" : "Orientations(");
     if (items.size() < 2)
         return false; // the third item ("nullptr") is not read
     term->gap = scriptRealFromText(items[0]);

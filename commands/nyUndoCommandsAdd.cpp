@@ -312,7 +312,7 @@ void nyCommandAddFFEToSelected::redo()
             writeIntListText(nameHoles[k], "HoleIndices", true)};
         text += "AddFFEToSelected(" + arguments.join(", ") + ");\r\n";
     }
-    nyUndoWindow::instance().appendScriptLine(text);
+    appendLog(text);
 }
 
 void nyCommandAddFFEToSelected::undo()

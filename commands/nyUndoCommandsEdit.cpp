@@ -520,21 +520,8 @@ void nyCommandModiFixtureSet::redo()
             auto* fixture = static_cast<nyFixtureTerm*>(term);
             if (m_mask & MASK_DIAMETER)
                 fixture->diameter = record.diameter;
-            if (m_mask & MASK_FORCE) {
-                if (fixture->type == FIXTURE_DRILL) {
-                    auto* drill = dynamic_cast<nyDrillTerm*>(fixture);
-                    for (int j = 0; drill && j < drill->partIndices.size(); ++j) {
-                        const int t = record.partIndices.indexOf(drill->partIndices[j]);
-                        if (t >= 0 && t < record.partForces.size() && j < drill->partForces.size())
-                            drill->partForces[j] = record.partForces[t];
-                    }
-                } else {
-                    fixture->forceN = record.forceN;
-                    fixture->forceX = fixture->normal.x * record.forceN;
-                    fixture->forceY = fixture->normal.y * record.forceN;
-                    fixture->forceZ = fixture->normal.z * record.forceN;
-                }
-            }
+            if (m_mask & MASK_FORCE)
+                applySetForce(fixture, record);
         }
     } else if (branch == FIXTURE_CLAMP) {
         for (int position : qAsConst(m_indices)) {

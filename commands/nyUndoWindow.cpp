@@ -3,6 +3,8 @@
 #include "app/nyWinMain.h"
 #include "commands/nyScriptLiteral.h"
 #include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+#include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
@@ -28,10 +30,17 @@ nyNetScene* nyUndoWindow::scene() const
     return window->view()->scene();
 }
 
-void nyUndoWindow::appendScriptLine(const QString& line)
+int nyUndoWindow::appendScriptLine(const QString& line)
 {
-    if (nyWinMain* window = nyWinMain::instance())
-        window->scriptLog().append(line);
+    nyWinMain* window = nyWinMain::instance();
+    return window ? window->scriptLog().append(line) : 2;
+}
+
+void nyUndoWindow::markUnsaved()
+{
+    nyWinMain* window = nyWinMain::instance();
+    if (window && window->undoStack())
+        window->undoStack()->resetClean();
 }
 
 void nyUndoWindow::setSelectionMode(int mode)
@@ -60,8 +69,11 @@ void nyUndoWindow::pushCommand(QUndoCommand* command)
 void nyUndoWindow::clearUndoStack()
 {
     nyWinMain* window = nyWinMain::instance();
-    if (window && window->undoStack())
+    if (window && window->undoStack()) {
         window->undoStack()->clear();
+        // The changes that made the commands useless are not saved for all that.
+        window->undoStack()->resetClean();
+    }
 }
 
 void nyUndoWindow::openProjectForScript(const QString& path)
@@ -116,6 +128,29 @@ nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind)
     return fresh;
 }
 
+void applySetForce(nyFixtureTerm* fixture, const nyFixtureTerm& record)
+{
+    if (auto* drill = dynamic_cast<nyDrillTerm*>(fixture)) {
+        const auto* perPart = dynamic_cast<const nyDrillTerm*>(&record);
+        if (perPart && !perPart->partForces.isEmpty()) {
+            for (int j = 0; j < drill->partIndices.size() && j < drill->partForces.size(); ++j) {
+                const int t = record.partIndices.indexOf(drill->partIndices[j]);
+                if (t >= 0 && t < perPart->partForces.size())
+                    drill->partForces[j] = perPart->partForces[t];
+            }
+        } else {
+            const int p = drill->partIndices.indexOf(record.partIndex);
+            if (p >= 0 && p < drill->partForces.size())
+                drill->partForces[p] = record.forceN;
+        }
+        return;
+    }
+    fixture->forceN = record.forceN;
+    fixture->forceX = fixture->normal.x * record.forceN;
+    fixture->forceY = fixture->normal.y * record.forceN;
+    fixture->forceZ = fixture->normal.z * record.forceN;
+}
+
 void repaint()
 {
     nyAppServices::instance().repaintNow();
@@ -129,7 +164,30 @@ void repaintWithView()
 
 void log(const QString& name, const QStringList& arguments)
 {
-    nyUndoWindow::instance().appendScriptLine(name + "(" + arguments.join(", ") + ");");
+    appendLog(name + "(" + arguments.join(", ") + ");");
+}
+
+void appendLog(const QString& text)
+{
+    nyUndoWindow& window = nyUndoWindow::instance();
+    const int result = window.appendScriptLine(text);
+    if (result == 0) {
+        window.m_logFailureShown = false;
+        return;
+    }
+    // Without a log (2) there is nothing to report; a log that cannot take the line loses it.
+    if (result == 2 || window.m_logFailureShown)
+        return;
+    window.m_logFailureShown = true;
+    nyDialogs::critical(nyAppServices::instance().mainWindow(), "Error writing script log",
+                        "Cannot write string in log");
+}
+
+void scriptChanged(const QStringList& trees)
+{
+    refresh(trees);
+    repaintWithView();
+    nyUndoWindow::instance().markUnsaved();
 }
 
 QString nameArgument(const QString& name)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class nyFixtureTerm;
 class nyNetScene;
 class QUndoCommand;
 class nyThroughConnectionTerm;
@@ -20,8 +21,12 @@ public:
 
     // The view's current scene; null when no project is open or there is no window.
     virtual nyNetScene* scene() const;
-    // Appends one line to the script log of the open project (its result is not used).
-    virtual void appendScriptLine(const QString& line);
+    // Appends one line to the script log of the open project: nyScriptLog::append's result
+    // (2 without a window or log).
+    virtual int appendScriptLine(const QString& line);
+    // Counts the changes that a script made as unsaved: the undo stack stays not clean until
+    // the project is saved or opened again, so that opening another project asks first.
+    virtual void markUnsaved();
     // nyToolBar::onActionSelectionMode of the main tool bar.
     virtual void setSelectionMode(int mode);
     // updateGL of the 3-D view: an immediate redraw.
@@ -41,6 +46,10 @@ public:
     static nyUndoWindow& instance();
     // Installs an access (not owned); null restores the main window's.
     static void install(nyUndoWindow* window);
+
+    // Set once a failed script-log append was reported, until an append succeeds again: a disk
+    // that stays full is reported once, not at every change.
+    bool m_logFailureShown = false;
 };
 
 // The steps that the undo commands share, in the words of their step lists.
@@ -56,6 +65,11 @@ void refresh(const QStringList& trees);
 // deleted, and points its hole to the new term; the new term, or the old one when the kinds
 // agree or kind names no term. Null for a position outside the stage.
 nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind);
+// The force of a set edit (its normal force record) on one rivet, fastener or drill. A drill
+// takes the record's force of each of its parts that the record lists when the record is a drill
+// with per-part forces, else the normal force on the record's part (partIndex); the others take
+// the normal force, along their normal.
+void applySetForce(nyFixtureTerm* fixture, const nyFixtureTerm& record);
 // Repaints the main window at once.
 void repaint();
 // Repaints the main window, then redraws the 3-D view: the view's GL surface is not part of
@@ -63,6 +77,12 @@ void repaint();
 void repaintWithView();
 // Appends name(arguments joined by ", "); to the script log.
 void log(const QString& name, const QStringList& arguments);
+// Appends a text (one or more script lines) to the script log; the first append that fails
+// after a good one shows "Cannot write string in log".
+void appendLog(const QString& text);
+// What a script command does after it changed fixtures or holes: the trees, the window and
+// the 3-D view follow the model, and the change counts as unsaved.
+void scriptChanged(const QStringList& trees);
 // A name argument: the name as a script string literal.
 QString nameArgument(const QString& name);
 } // namespace nyUndoSteps

@@ -1,6 +1,8 @@
 #include "ui/nyDialogScript.h"
 
+#include "commands/nyScriptLog.h"
 #include "commands/nyScriptManager.h"
+#include "commands/nyUndoWindow.h"
 #include "core/nyDialogs.h"
 #include "core/nyResources.h"
 
@@ -68,8 +70,8 @@ private:
     QPushButton* button(int i) const
     {
         QPushButton* const buttons[kButtons] = {
-            m_dialog->m_buttonOpen,     m_dialog->m_buttonRestart, m_dialog->m_buttonGo,
-            m_dialog->m_buttonStep,     m_dialog->m_buttonContinue, m_dialog->m_buttonRun};
+            m_dialog->m_buttonOpen, m_dialog->m_buttonRestart,  m_dialog->m_buttonGo,
+            m_dialog->m_buttonStep, m_dialog->m_buttonContinue, m_dialog->m_buttonRun};
         return buttons[i];
     }
 
@@ -171,8 +173,8 @@ void nyDialogScript::onButtonOpen()
         m_fileName.clear();
         return;
     }
-    // The script log is 8-bit text; lines may end in CR, LF or CR LF.
-    const QString text = QString::fromLatin1(bytes);
+    // The script log is UTF-8 now, 8-bit in older logs; lines may end in CR, LF or CR LF.
+    const QString text = nyScriptLog::decodeText(bytes);
     m_lines = text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
     // One insertion of all rows (the list lays itself out once), every row sharing one icon.
     m_listScript->addItems(m_lines);
@@ -219,6 +221,8 @@ void nyDialogScript::runLines(int first, int last)
             r = last;
         }
     }
+    // The view shows what the rows changed, also when one of them failed half-way.
+    nyUndoSteps::repaintWithView();
 
     if (message.isEmpty()) {
         m_failed = false;
@@ -262,6 +266,7 @@ void nyDialogScript::onButtonStep()
         if (!running.alive())
             return;
     }
+    nyUndoSteps::repaintWithView();
     if (message.isEmpty()) {
         m_lineStatus->setText("You can continue debug by line");
         setRowMarked(m_currentRow, false);
@@ -338,8 +343,8 @@ bool nyDialogScript::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == layoutWidget && event->type() == QEvent::Resize)
         fitRunButtonIcons();
-    if (m_running && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (m_running && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         onButtonStop();
         return true;
     }

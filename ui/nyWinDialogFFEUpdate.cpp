@@ -208,9 +208,13 @@ void nyWinDialogFFEUpdate::onPressedUpdate()
         if (first && first->type == FIXTURE_DRILL && m_scene &&
             m_comboPartToDrill->currentIndex() >= 0) {
             const int part = m_scene->groupIndex(m_comboPartToDrill->currentText());
+            m_copy->partIndex = part; // the part the force is for travels with the record
             const int k = m_copy->partIndices.indexOf(part);
-            if (k >= 0 && k < m_copy->partForces.size())
+            if (k >= 0 && k < m_copy->partForces.size()) {
                 m_copy->partForces[k] = m_copy->forceN;
+                if (!m_editedParts.contains(part))
+                    m_editedParts.append(part);
+            }
         }
     }
     if (!isMixed(m_D)) {
@@ -226,6 +230,18 @@ void nyWinDialogFFEUpdate::onPressedUpdate()
         m_mask |= 0x800;
     if (m_checkForceNormal->isChecked())
         m_mask |= 0x8;
+
+    // The record sets on the drills only the forces of the parts entered here: the copy's other
+    // entries show the first drill's forces, which the other drills need not share.
+    m_record = std::make_unique<nyDrillTerm>();
+    *m_record = *m_copy;
+    m_record->partIndices.clear();
+    m_record->partForces.clear();
+    for (int part : qAsConst(m_editedParts)) {
+        const int k = m_copy->partIndices.indexOf(part);
+        m_record->partIndices.append(part);
+        m_record->partForces.append(m_copy->partForces.value(k));
+    }
 }
 
 void nyWinDialogFFEUpdate::onPressedOK()

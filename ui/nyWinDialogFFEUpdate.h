@@ -27,7 +27,8 @@ public:
     ~nyWinDialogFFEUpdate() override;
 
     int fieldMask() const { return m_mask; }
-    nyDrillTerm* editedCopy() const { return m_copy.get(); }
+    // The values to apply; of a group of drills, the forces of the parts entered only.
+    nyDrillTerm* editedCopy() const { return m_record ? m_record.get() : m_copy.get(); }
 
 public slots:
     void onPressedUpdate();
@@ -53,5 +54,9 @@ private:
     QVector<nyThroughConnectionTerm*> m_terms;
     int m_mask = 0;
     std::unique_ptr<nyDrillTerm> m_copy;
+    // Of a group: the parts whose drill force was entered, and the record made from the copy at
+    // the last Update.
+    QVector<int> m_editedParts;
+    std::unique_ptr<nyDrillTerm> m_record;
     nyEditDialogFields::PositionFields m_position;
 };

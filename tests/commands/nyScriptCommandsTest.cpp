@@ -288,8 +288,10 @@ TEST_F(nyScriptCommandTest, DeletingSingleFixturesByPosition)
     EXPECT_EQ(run("DeleteClampProbe(0)"), SCRIPT_OK);
     EXPECT_EQ(fixtureCount(), 1);
     EXPECT_EQ(holeFixture(0), nullptr);
-    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint)")),
-              QStringList({"tree fillStageTree", "tree fillFastenerTree", "tree fillProbeTree"}));
+    // As DeleteFFE: the trees, the window and the 3-D view follow, and the change is unsaved.
+    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint|updateGL|unsaved)")),
+              QStringList({"tree fillStageTree", "tree fillFastenerTree", "tree fillProbeTree",
+                           "repaint", "updateGL", "unsaved"}));
 }
 
 TEST_F(nyScriptCommandTest, SelectSetActsOnHolesOrFixturesAndSkipsMissingIndices)
@@ -304,7 +306,8 @@ TEST_F(nyScriptCommandTest, SelectSetActsOnHolesOrFixturesAndSkipsMissingIndices
         EXPECT_EQ(m_scene->m_holes[i]->selected, selectedHoles[i]) << i;
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(m_scene->stageFixture(i)->selected);
-    EXPECT_EQ(m_services.m_calls, QStringList({"selectionMode 1"}));
+    // A selection counts as a change, as the one made with the mouse does.
+    EXPECT_EQ(m_services.m_calls, QStringList({"selectionMode 1", "unsaved"}));
 
     // Quotes inside the mode text are removed; any action but "Select" clears.
     EXPECT_EQ(run("SelectSet('\"SELECTION_MODE_HOLE_GROUP\"', 'select', 'SelectedIndicies(0)', "
@@ -319,7 +322,7 @@ TEST_F(nyScriptCommandTest, SelectSetActsOnHolesOrFixturesAndSkipsMissingIndices
               SCRIPT_OK);
     EXPECT_TRUE(m_scene->stageFixture(1)->selected);
     EXPECT_FALSE(m_scene->m_holes[1]->selected);
-    EXPECT_EQ(m_services.m_calls.last(), "selectionMode 0");
+    EXPECT_EQ(m_services.callsStartingWith("selectionMode").last(), "selectionMode 0");
     EXPECT_TRUE(m_services.callsStartingWith("tree").isEmpty());
 }
 
@@ -333,7 +336,7 @@ TEST_F(nyScriptCommandTest, DeselectSetRestoresInAscendingTermOrder)
               SCRIPT_OK);
     EXPECT_TRUE(m_scene->m_holes[1]->selected);
     EXPECT_FALSE(m_scene->m_holes[3]->selected);
-    EXPECT_EQ(m_services.m_calls.last(), "selectionMode 1");
+    EXPECT_EQ(m_services.callsStartingWith("selectionMode").last(), "selectionMode 1");
 
     // A state list shorter than the listed terms restores only what it holds.
     m_scene->m_holes[4]->selected = true;
@@ -349,7 +352,7 @@ TEST_F(nyScriptCommandTest, DeselectSetRestoresInAscendingTermOrder)
                   "'OldSelectedStates(false)')"),
               SCRIPT_OK);
     EXPECT_TRUE(m_scene->m_holes[4]->selected);
-    EXPECT_EQ(m_services.m_calls.last(), "selectionMode 0");
+    EXPECT_EQ(m_services.callsStartingWith("selectionMode").last(), "selectionMode 0");
 }
 
 TEST_F(nyScriptCommandTest, AddFFEInstallsALibraryCopyOnlyIntoAnEmptyHole)
@@ -363,9 +366,9 @@ TEST_F(nyScriptCommandTest, AddFFEInstallsALibraryCopyOnlyIntoAnEmptyHole)
     EXPECT_EQ(fixture(1)->name, entry->name);
     EXPECT_EQ(fixture(1)->holeIndex, 2);
     EXPECT_EQ(holeFixture(2), fixture(1));
-    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint|updateGL)")),
+    EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint|updateGL|unsaved)")),
               QStringList({"tree fillStageTree", "tree fillFastenerTree", "tree fillProbeTree",
-                           "updateGL"}));
+                           "repaint", "updateGL", "unsaved"}));
 
     // An occupied hole, or an index that names no hole: 0 and nothing installed.
     const nyFixtureTerm* first = fixture(0);
@@ -428,11 +431,12 @@ TEST_F(nyScriptCommandTest, AddFFEToSetStopsAtAHoleWithoutALibraryFastener)
     m_scene->m_holes[3]->defaultFastenerName = "NOT-IN-LIBRARY";
     m_services.m_calls.clear();
     EXPECT_EQ(run("AddFFEToSet('HoleIndices(1, 3)')"), SCRIPT_BAD_FIXTURE_INDEX);
-    // The first hole keeps its fastener; no tree is rebuilt.
+    // The first hole keeps its fastener, which the trees show and which counts as a change.
     ASSERT_EQ(fixtureCount(), 3);
     EXPECT_EQ(holeFixture(1), fixture(2));
     EXPECT_EQ(holeFixture(3), nullptr);
-    EXPECT_TRUE(m_services.callsStartingWith("tree").isEmpty());
+    EXPECT_EQ(m_services.callsStartingWith("tree").size(), 3);
+    EXPECT_TRUE(m_services.m_calls.contains("unsaved"));
 }
 
 TEST_F(nyScriptCommandTest, DeleteFixtureFindsTheEqualTermByItsKind)

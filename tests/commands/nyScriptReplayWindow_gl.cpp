@@ -3,10 +3,14 @@
 // afresh, gives the same fixtures. The window creates the GL view, so this runs under Xvfb.
 
 #include "app/nyWinMain.h"
+#include "commands/nyScriptLog.h"
 #include "commands/nyUndoCommands.h"
+#include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyDialogRunner.h"
 #include "ui/nyDialogScript.h"
+#include "ui/nyWinDialogFFEUpdate.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
@@ -14,7 +18,11 @@
 #include "nyTestProject.h"
 #include "nyWindowTest.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +35,38 @@ namespace {
 class ScriptReplayWindowTest : public nyWindowTest
 {
 protected:
+    // A project of one net of 4 x 3 nodes with holes at the first eight nodes, those listed
+    // fastened.
+    nyTestProject writeProject(const QVector<int>& fastened)
+    {
+        nyTestProjectLayout layout;
+        layout.columns = 4;
+        layout.rows = 3;
+        for (int i = 0; i < 8; ++i)
+            layout.holes << QPoint(i % 4, i / 4);
+        layout.fastenedHoles = fastened;
+        return writeTestProject(m_dir.file("project"), layout);
+    }
+    // Runs a script file from the Script tab (Open, then Run); the status line it ends with.
+    QString runFromScriptTab(const QString& name, const QByteArray& text)
+    {
+        if (!m_dir.write(name, text))
+            return "cannot write " + name;
+        nyDialogScript* runner = m_window->workspace()->scriptRunner();
+        m_dialogs->answer(m_dir.file(name));
+        QTest::mouseClick(runner->m_buttonOpen, Qt::LeftButton);
+        QTest::mouseClick(runner->m_buttonRun, Qt::LeftButton);
+        return runner->m_lineStatus->text();
+    }
+    // The titles of the question boxes shown so far.
+    QStringList questions() const
+    {
+        QStringList titles;
+        for (const nyScriptedDialogs::Shown& shown : m_dialogs->m_shown)
+            if (shown.kind == "question")
+                titles << shown.title;
+        return titles;
+    }
     // The current stage as a fixture list file.
     QByteArray fixtureFile(const QString& name)
     {
@@ -116,8 +156,8 @@ TEST_F(ScriptReplayWindowTest, RecordedLogReplaysToTheSameFixtures)
 
 namespace {
 
-// A script that would loop for minutes, started from the Script tab: the window keeps repainting and answering,
-// and Escape typed into the window stops the script instead of closing the window.
+// A script that would loop for minutes, started from the Script tab: the window keeps repainting
+// and answering, and Escape typed into the window stops the script instead of closing the window.
 TEST_F(ScriptReplayWindowTest, EscapeInTheWindowStopsAnEndlessScript)
 {
     nyWinMain& w = makeWindow();
@@ -125,7 +165,8 @@ TEST_F(ScriptReplayWindowTest, EscapeInTheWindowStopsAnEndlessScript)
     nyRecordingServices exitRecorder;
     nyDialogScript* runner = w.workspace()->scriptRunner();
     ASSERT_NE(runner, nullptr);
-    ASSERT_TRUE(m_dir.write("endless.js", "var spins = 0;\nwhile (spins < 3e8) { spins = spins + 1; }\n"));
+    ASSERT_TRUE(
+        m_dir.write("endless.js", "var spins = 0;\nwhile (spins < 3e8) { spins = spins + 1; }\n"));
     dialogs.answer(m_dir.file("endless.js"));
     runner->onButtonOpen();
     ASSERT_EQ(runner->lines().size(), 2);
@@ -155,6 +196,116 @@ TEST_F(ScriptReplayWindowTest, EscapeInTheWindowStopsAnEndlessScript)
     EXPECT_EQ(exitRecorder.m_exitCode, -1);
     for (const nyScriptedDialogs::Shown& shown : dialogs.m_shown)
         EXPECT_NE(shown.title, "SIMULATOR");
+}
+
+} // namespace
+
+namespace {
+
+// A change made by a script is an unsaved change: opening another project, through the dialog
+// or a recent file, first offers to save it, as after the same change made with the mouse.
+TEST_F(ScriptReplayWindowTest, ScriptChangesAreOfferedForSavingBeforeAnotherOpening)
+{
+    const nyTestProject project = writeProject({0, 1, 2});
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    nyWinMain& w = makeWindow();
+    scriptDialogs();
+    w.setTempPath(m_dir.file("temp"));
+    m_dialogs->answer(project.projectFile);
+    w.onActionOpenProject();
+    ASSERT_NE(w.view()->scene(), nullptr);
+    EXPECT_FALSE(w.hasUnsavedChanges());
+
+    // Nothing changed: no question.
+    m_dialogs->m_shown.clear();
+    m_dialogs->answer(project.projectFile);
+    w.onActionOpenProject();
+    EXPECT_TRUE(questions().isEmpty());
+
+    EXPECT_EQ(runFromScriptTab("change.js", "DeleteFFE(0);\r\n"), "Script executed successfully");
+    EXPECT_EQ(w.view()->scene()->stageFixtureCount(), 2);
+    EXPECT_TRUE(w.hasUnsavedChanges());
+    m_dialogs->m_shown.clear();
+    m_dialogs->answer(project.projectFile);
+    w.onActionOpenProject(); // the question is answered No: the project opens afresh
+    EXPECT_EQ(questions(), QStringList{"Save project"});
+    EXPECT_EQ(w.view()->scene()->stageFixtureCount(), 3);
+    EXPECT_FALSE(w.hasUnsavedChanges());
+
+    // The same through the first recent file.
+    QAction* recent = nullptr;
+    for (QAction* a : w.menuBar()->actions().first()->menu()->actions())
+        if (a->text().startsWith("&1 "))
+            recent = a;
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(runFromScriptTab("change.js", "DeleteFFE(0);\r\n"), "Script executed successfully");
+    m_dialogs->m_shown.clear();
+    recent->trigger();
+    EXPECT_EQ(questions(), QStringList{"Save project"});
+    EXPECT_EQ(w.view()->scene()->stageFixtureCount(), 3);
+
+    // Once saved, they are no longer unsaved.
+    EXPECT_EQ(runFromScriptTab("change.js", "DeleteFFE(0);\r\n"), "Script executed successfully");
+    m_dialogs->answer(QMessageBox::Yes);
+    w.onActionSaveProject();
+    EXPECT_FALSE(w.hasUnsavedChanges());
+}
+
+// A group edit of drills made in the window (a new force for one part to drill) is logged so
+// that running the logged line gives the same drills.
+TEST_F(ScriptReplayWindowTest, ALoggedDrillGroupEditReplaysToTheLiveForces)
+{
+    const nyTestProject project = writeProject({});
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    nyWinMain& w = makeWindow();
+    scriptDialogs();
+    w.setTempPath(m_dir.file("temp"));
+    w.onActionOpenProject(project.projectFile);
+    nyNetScene* scene = w.view()->scene();
+    ASSERT_NE(scene, nullptr);
+    for (int h : {1, 3}) {
+        nyDrillTerm drill;
+        ASSERT_TRUE(scene->installFixture(&drill, h));
+    }
+    ASSERT_EQ(scene->stageFixtureCount(), 2);
+    const auto drill = [&](int position) {
+        return dynamic_cast<nyDrillTerm*>(scene->stageFixture(position));
+    };
+    ASSERT_NE(drill(0), nullptr);
+    ASSERT_NE(drill(1), nullptr);
+    ASSERT_EQ(drill(0)->partForces.size(), 2);
+    drill(0)->partForces = {7.0f, 2.0f};
+    drill(1)->partForces = {9.0f, 3.0f};
+    const auto forces = [&] {
+        return QVector<QVector<float>>{drill(0)->partForces, drill(1)->partForces};
+    };
+    const QVector<QVector<float>> before = forces();
+
+    // The second part to drill gets 5 on both; the first keeps each drill's own force.
+    nyDialogRunner::install([](QDialog& dialog) {
+        auto* ffe = qobject_cast<nyWinDialogFFEUpdate*>(&dialog);
+        if (!ffe)
+            return 0;
+        ffe->m_comboPartToDrill->setCurrentIndex(1);
+        ffe->m_forceNormal->setText("5");
+        ffe->onPressedOK();
+        return dialog.result();
+    });
+    w.editTermSet({drill(0), drill(1)});
+    const QVector<QVector<float>> live = forces();
+    ASSERT_EQ(live, (QVector<QVector<float>>{{7.0f, 5.0f}, {9.0f, 5.0f}}));
+
+    QFile log(w.scriptLog().path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = nyScriptLog::decodeText(log.readAll()).split("\r\n");
+    const int at = lines.indexOf(QRegularExpression("^ModifyFixtureSet\\(.*"));
+    ASSERT_GE(at, 0) << lines.join("\n").toStdString();
+
+    w.onActionUndo();
+    ASSERT_EQ(forces(), before);
+    EXPECT_EQ(runFromScriptTab("edit.js", lines[at].toUtf8() + "\r\n"),
+              "Script executed successfully");
+    EXPECT_EQ(forces(), live) << lines[at].toStdString();
 }
 
 } // namespace

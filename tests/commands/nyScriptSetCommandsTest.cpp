@@ -1,6 +1,7 @@
 #include "commands/nyUndoCommands.h"
 #include "nyScriptCommandsTest.h"
 
+#include "commands/nyUndoWindow.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyProbeTerm.h"
 
@@ -132,13 +133,11 @@ TEST_F(nyScriptSetTest, DeleteFixtureSetFromTheLastPositionAndAddFixtureSetPutsT
     EXPECT_EQ(forces(), QVector<float>({100, 102, 105}));
     EXPECT_EQ(holeFixture(1), nullptr);
     EXPECT_EQ(holeFixture(4), nullptr);
-    EXPECT_TRUE(m_services.callsStartingWith("tree").isEmpty());
 
     EXPECT_EQ(run("AddFixtureSet(" + arguments + ")"), SCRIPT_OK);
     EXPECT_EQ(forces(), QVector<float>({100, 101, 102, 103, 104, 105}));
     EXPECT_EQ(holeFixture(3), fixture(3));
     expectHolesAgree();
-    EXPECT_TRUE(m_services.callsStartingWith("tree").isEmpty());
 }
 
 TEST_F(nyScriptSetTest, SetsOutOfOrderOrOfUnequalLengthTouchOnlyWhatTheyName)
@@ -294,8 +293,6 @@ TEST_F(nyScriptSetTest, ModifyFixtureSetAppliesTheMaskedFields)
     EXPECT_EQ(fixture(2)->diameter, 6.5f);
     EXPECT_EQ(fixture(1)->diameter, diameter);
     EXPECT_EQ(forces(), QVector<float>({100, 101, 102}));
-    // No tree, no repaint, and the model is not marked changed.
-    EXPECT_TRUE(m_services.m_calls.isEmpty()) << m_services.m_calls.join(", ").toStdString();
 
     // Mask 512 on fasteners: the force along each fastener's own normal.
     EXPECT_EQ(run("ModifyFixtureSet('FIXTURE_FASTENER', 512, " + text + ", 'Indices(1)')"),
@@ -485,6 +482,144 @@ TEST_F(nyScriptSetTest, UndoCommandLinesReplayToTheSameFixtures)
     for (const QString& line : lines)
         ASSERT_EQ(m_manager.evaluate(line, "log.js"), "") << line.toStdString();
     EXPECT_EQ(fixtureFile("replayed.dat"), expected);
+}
+
+// Each command that changes fixtures or holes rebuilds trees, repaints the window, redraws the
+// 3-D view and counts as an unsaved change, as the fixture commands run from a script do.
+TEST_F(nyScriptSetTest, EveryChangingSetCommandRedrawsRefreshesAndCountsAsUnsaved)
+{
+    ASSERT_TRUE(openScene(holes(4), {0, 1, 2}));
+    const QString fixtures = fixtureSetArguments({1, 2});
+    nyFastenerTerm description;
+    description.diameter = 6.5f;
+    const QString text = writeFixtureTermText(&description, "Fixture", true);
+    const QString oldFixture = writeTermListText(
+        QVector<nyThroughConnectionTerm*>{m_scene->stageFixture(0)}, "Fixtures", "Fixture");
+    const QString holeArguments =
+        "\"FIXTURE_HOLE\", \"Indices(3)\", " +
+        writeTermListText(QVector<nyThroughConnectionTerm*>{m_scene->m_holes[3]}, "Holes", "Hole");
+    const QString calls[] = {
+        "ClearHolesSet(" + fixtures + ")",
+        "FillHolesSet(" + fixtures + ")",
+        "ModifyFixtureSet('FIXTURE_FASTENER', 2, " + text + ", 'Indices(0)')",
+        "RollbackFixtureSet('FIXTURE_FASTENER', " + oldFixture + ", 'Indices(0)')",
+        "DeleteFixtureSet(" + fixtures + ")",
+        "AddFixtureSet(" + fixtures + ")",
+        "DeleteHolesSet(" + holeArguments + ")",
+        "AddHolesSet(" + holeArguments + ")",
+        "DeleteClampProbe(2)",
+    };
+    for (const QString& call : calls) {
+        m_services.m_calls.clear();
+        ASSERT_EQ(run(call), SCRIPT_OK) << call.toStdString();
+        const QStringList calls = m_services.m_calls;
+        EXPECT_FALSE(m_services.callsStartingWith("tree").isEmpty()) << call.toStdString();
+        for (const char* step : {"repaint", "updateGL", "unsaved"})
+            EXPECT_TRUE(calls.contains(step)) << call.toStdString() << ": " << step;
+    }
+    EXPECT_FALSE(m_stack.isClean());
+}
+
+// The forces of a drill group edit as the group dialog hands them over: the parts of all the
+// drills with a force each, the chosen part's one new.
+class nyDrillSetTest : public nyScriptSetTest
+{
+protected:
+    // Turns the fixtures at positions into drills with the given force on each of their parts.
+    void makeDrills(const QVector<int>& positions, const QVector<QVector<float>>& forces)
+    {
+        for (int k = 0; k < positions.size(); ++k) {
+            std::unique_ptr<nyThroughConnectionTerm> old(fixture(positions[k])->clone());
+            auto* drill = dynamic_cast<nyDrillTerm*>(
+                nyUndoSteps::replaceWithKind(m_scene.get(), positions[k], FIXTURE_DRILL));
+            ASSERT_NE(drill, nullptr);
+            drill->copyFrom(old.get());
+            drill->type = FIXTURE_DRILL;
+            drill->partForces = forces[k];
+        }
+        m_scene->attachStageFixturesToHoles();
+    }
+    QVector<QVector<float>> partForces(const QVector<int>& positions) const
+    {
+        QVector<QVector<float>> out;
+        for (int p : positions) {
+            const auto* drill = dynamic_cast<const nyDrillTerm*>(m_scene->stageFixture(p));
+            out << (drill ? drill->partForces : QVector<float>{-1.0f});
+        }
+        return out;
+    }
+};
+
+TEST_F(nyDrillSetTest, ALoggedDrillGroupEditReplaysToTheLiveForces)
+{
+    ASSERT_TRUE(openScene(holes(3), {0, 1, 2}));
+    makeDrills({0, 1}, {{10.0f, 20.0f}, {12.0f, 20.0f}});
+    const QVector<int> parts = fixture(0)->partIndices;
+    ASSERT_EQ(parts.size(), 2);
+    const QVector<QVector<float>> before = partForces({0, 1});
+
+    // The first part to 7, the other as both drills have it; no part named in the record.
+    nyDrillTerm record;
+    record.partIndices = parts;
+    record.partForces = {7.0f, 20.0f};
+    record.forceN = 7.0f;
+    m_stack.push(new nyCommandModiFixtureSet({0, 1}, nyCommandModiFixtureSet::MASK_FORCE, record));
+    const QVector<QVector<float>> live = partForces({0, 1});
+    ASSERT_EQ(live, (QVector<QVector<float>>{{7.0f, 20.0f}, {7.0f, 20.0f}}));
+    const QString line = lastLine();
+    ASSERT_TRUE(line.startsWith("ModifyFixtureSet(")) << line.toStdString();
+
+    m_stack.undo();
+    ASSERT_EQ(partForces({0, 1}), before);
+    EXPECT_EQ(m_manager.evaluate(line, "log.js"), "") << line.toStdString();
+    EXPECT_EQ(partForces({0, 1}), live) << line.toStdString();
+
+    // A line of the form written before (no per-part forces): the force goes to its part.
+    m_stack.undo();
+    QString older = line;
+    older.replace(QRegularExpression("PartForces\\([^)]*\\), "), "");
+    older.replace("partIndex: -1", "partIndex: " + QString::number(parts[0]));
+    ASSERT_NE(older, line);
+    EXPECT_EQ(m_manager.evaluate(older, "log.js"), "") << older.toStdString();
+    EXPECT_EQ(partForces({0, 1}), (QVector<QVector<float>>{{7.0f, 20.0f}, {7.0f, 20.0f}}));
+}
+
+// Every name the window accepts comes back from the script log as it was: through the log file
+// (as the runner reads it) and the replay of the line that puts the fixture back.
+TEST_F(nyScriptSetTest, NamesComeBackFromTheLogUnchanged)
+{
+    ASSERT_TRUE(openScene(holes(2), {0, 1}));
+    const QString names[] = {
+        QString::fromUtf8("\xd0\xa1\xd0\xba\xd0\xbe\xd0\xb1\xd0\xb0-7 \xe2\x82\xac"),
+        QString::fromUtf8("Caf\xc3\xa9"),
+        "Fast, ener",
+        "name: A",
+        "Fixtures(1)",
+        "x PivotPosition(1, 2, 3) ConnectionTerm(",
+        "say \"hi\"",
+        "back\\slash",
+        "50% a%2Cb %",
+        "",
+        "a)",
+    };
+    for (const QString& name : names) {
+        fixture(0)->name = name;
+        m_stack.push(new nyCommandDelFixtureSet({0}));
+        m_stack.undo(); // logs the line that puts it back
+        const QString logged = lastLine();
+        ASSERT_TRUE(logged.startsWith("AddFixtureSet(")) << logged.toStdString();
+        QFile file(m_window.m_log.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            nyScriptLog::decodeText(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.last(), logged) << name.toStdString();
+
+        m_scene->removeStageFixture(0, false);
+        ASSERT_EQ(m_manager.evaluate(lines.last(), "log.js"), "") << name.toStdString();
+        ASSERT_EQ(fixtureCount(), 2);
+        EXPECT_EQ(fixture(0)->name, name);
+        m_stack.clear();
+    }
 }
 
 } // namespace

@@ -230,23 +230,90 @@ TEST(nyTermText, TextsWithoutItems)
     EXPECT_EQ(writeHoleTermText(nullptr, "Hole", true), QString());
 }
 
-TEST(nyTermText, NameWithSeparatorBreaksOnlyTheBaseRead)
+// A name holding what the texts are split at, stripped of or searched for reads back whole
+// from the text of every kind of term, in a term list too.
+TEST(nyTermText, NamesReadBackWholeFromEveryKindOfText)
 {
-    auto fastener = sampleFastener();
-    fastener->name = "Fast, ener";
-    const QString text = writeFixtureTermText(fastener.get(), "Fixture", false);
-    nyFastenerTerm read;
-    ASSERT_TRUE(readFixtureTermText(text, "Fixture", &read, false));
-    EXPECT_EQ(read.diameter, 4.8f);
-    EXPECT_EQ(read.name, "NONAME"); // base fields as constructed
-    EXPECT_EQ(read.type, FIXTURE_FASTENER);
-    EXPECT_TRUE(read.partIndices.isEmpty());
+    const QString names[] = {
+        "Fast, ener", "name: x",       "Fixtures(2)",     "Fixture(",
+        "a)",         "say \"hi\"",    "back\\slash",     "",
+        "50% %28",    "PivotPosition", "ConnectionTerm(", "Orientations(1",
+        "x, size: 2",
+    };
+    for (const QString& name : names) {
+        auto fastener = sampleFastener();
+        fastener->name = name;
+        nyFastenerTerm fastenerRead;
+        ASSERT_TRUE(readFixtureTermText(writeFixtureTermText(fastener.get(), "Fixture", false),
+                                        "Fixture", &fastenerRead, false));
+        EXPECT_EQ(fastenerRead.name, name);
+        EXPECT_EQ(fastenerRead.partIndices, fastener->partIndices) << s(name);
 
-    nyClampTerm clamp;
-    clamp.name = "Cl, amp";
-    nyClampTerm readClamp;
-    EXPECT_FALSE(
-        readClampTermText(writeClampTermText(&clamp, "Clamp", false), "Clamp", &readClamp, false));
+        nyClampTerm clamp;
+        fillBase(clamp, name);
+        nyClampTerm clampRead;
+        ASSERT_TRUE(readClampTermText(writeClampTermText(&clamp, "Clamp", false), "Clamp",
+                                      &clampRead, false))
+            << s(name);
+        EXPECT_EQ(clampRead.name, name);
+
+        nyHoleTerm hole;
+        fillBase(hole, name);
+        hole.installedFixture = fastener.get();
+        nyHoleTerm holeRead;
+        ASSERT_TRUE(
+            readHoleTermText(writeHoleTermText(&hole, "Hole", false), "Hole", &holeRead, false))
+            << s(name);
+        EXPECT_EQ(holeRead.name, name);
+        EXPECT_EQ(holeRead.posEnd, hole.posEnd) << s(name);
+
+        // A list is always a literal: the text the command gets is what the engine reads of it.
+        QScriptEngine engine;
+        const QScriptValue list = engine.evaluate(
+            writeTermListText(QVector<nyThroughConnectionTerm*>{fastener.get(), fastener.get()},
+                              "Fixtures", "Fixture"));
+        ASSERT_TRUE(list.isString()) << s(name);
+        QVector<nyThroughConnectionTerm*> read;
+        ASSERT_TRUE(
+            readUniformTermListText(list.toString(), "Fixtures", "Fixture", FIXTURE_FASTENER, read))
+            << s(name);
+        ASSERT_EQ(read.size(), 2);
+        EXPECT_EQ(read[1]->name, name);
+        qDeleteAll(read);
+    }
+
+    // Texts written before names were escaped read as they did.
+    auto fastener = sampleFastener();
+    fastener->name = "Plain-name_1";
+    const QString plain = writeFixtureTermText(fastener.get(), "Fixture", false);
+    QString older = plain;
+    older.replace("Plain-name_1", "50% off");
+    nyFastenerTerm read;
+    ASSERT_TRUE(readFixtureTermText(older, "Fixture", &read, false));
+    EXPECT_EQ(read.name, "50% off");
+}
+
+// A drill's per-part forces travel with its text; a text without them leaves a drill's own.
+TEST(nyTermText, DrillPartForces)
+{
+    nyDrillTerm drill;
+    fillBase(drill, "D1");
+    drill.type = FIXTURE_DRILL;
+    drill.partForces = {7.5f, -2.0f};
+    nyDrillTerm read;
+    ASSERT_TRUE(
+        readFixtureTermText(writeFixtureTermText(&drill, "Fixture", true), "Fixture", &read, true));
+    EXPECT_EQ(read.partForces, drill.partForces);
+    EXPECT_EQ(read.partIndices, drill.partIndices);
+    EXPECT_EQ(read.name, "D1");
+
+    nyFastenerTerm fastener;
+    fillBase(fastener, "F1");
+    nyDrillTerm kept;
+    kept.partForces = {1.0f};
+    ASSERT_TRUE(readFixtureTermText(writeFixtureTermText(&fastener, "Fixture", false), "Fixture",
+                                    &kept, false));
+    EXPECT_EQ(kept.partForces, QVector<float>{1.0f});
 }
 
 TEST(nyTermText, TypeListsAndTermLists)

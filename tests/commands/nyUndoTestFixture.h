@@ -33,11 +33,17 @@ public:
     ~nyTestUndoWindow() override { install(nullptr); }
 
     nyNetScene* scene() const override { return m_scene; }
-    void appendScriptLine(const QString& line) override
+    int appendScriptLine(const QString& line) override
     {
         m_lines << line;
         m_services.m_calls << "log " + line;
-        m_log.append(line);
+        return m_log.append(line);
+    }
+    void markUnsaved() override
+    {
+        m_services.m_calls << "unsaved";
+        if (m_stack)
+            m_stack->resetClean();
     }
     void setSelectionMode(int mode) override
     {
@@ -53,8 +59,10 @@ public:
     }
     void clearUndoStack() override
     {
-        if (m_stack)
+        if (m_stack) {
             m_stack->clear();
+            m_stack->resetClean();
+        }
     }
     // The window's project opening for scripts: recorded, then left to the test.
     void openProjectForScript(const QString& path) override

@@ -168,7 +168,11 @@ TEST_F(EditDialogTest, GroupDrillsOnOnePartWithDifferentForcesShowMixed)
     type(dialog.m_forceNormal, "9");
     click(dialog.m_buttonOK);
     EXPECT_EQ(dialog.fieldMask() & 0x200, 0x200);
-    EXPECT_EQ(dialog.editedCopy()->partForces, (QVector<float>{3, 9}));
+    // Only the part entered: the first part's 3 is D1's alone and must not reach D2.
+    EXPECT_EQ(dialog.editedCopy()->partIndices, QVector<int>{d1->partIndices.at(1)});
+    EXPECT_EQ(dialog.editedCopy()->partForces, (QVector<float>{9}));
+    // The part the force is for goes with the record, as the logged change names it.
+    EXPECT_EQ(dialog.editedCopy()->partIndex, d1->partIndices.at(1));
 }
 
 TEST_F(EditDialogTest, EntryPointsAreBoundedByTheFixturesOwnList)
