@@ -688,3 +688,44 @@ TEST_F(nyCloudEvaluationTest, AFailedSolveEndsEveryArrangementWithNothingInstall
     omp_set_num_threads(savedThreads);
     m_failWhen = nullptr;
 }
+
+// With the solvers and a setting they refuse (Lemke's method on the primal form), every solve
+// fails: the arrangement shows the solver's "Warning" once, not once per solve, and its own
+// box, over the current initial gap and over a cloud, with 1 and 4 threads.
+TEST_F(nyCloudEvaluationTest, ARefusedSolverSettingGivesOneWarningAndNoArrangement)
+{
+    nyMultinet::setSolveHook(nullptr);
+    const int savedThreads = omp_get_max_threads();
+    nyCloudEvaluation::setThreadCount(0);
+    for (const bool overCloud : {false, true}) {
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(QString("cloud %1, threads %2").arg(overCloud).arg(threads).toStdString());
+            omp_set_num_threads(threads);
+            open({0.10, 0.30, 0.15, 0.25, 0.12}, {}, 0.05);
+            const QString folder = writeCloud({{0.10f, 0.30f, 0.15f, 0.25f, 0.12f},
+                                               {0.10f, 0.12f, 0.15f, 0.35f, 0.12f},
+                                               {0.30f, 0.12f, 0.15f, 0.25f, 0.12f}});
+            m_scene->m_solverMethod = nyLM;
+            m_dialogs.m_shown.clear();
+            m_stack.clear();
+
+            EXPECT_EQ(m_scene->startArrangeByNumber(false, 2, 15.0f, 2, 1, -1.0f, overCloud,
+                                                    overCloud ? folder : QString()),
+                      ARRANGE_SOLVE_FAILED);
+
+            EXPECT_TRUE(installedHoles().isEmpty());
+            EXPECT_EQ(m_stack.count(), 0);
+            const QString what =
+                overCloud ? "the gap file " + folder + "/a.bin" : "the current initial gap";
+            EXPECT_EQ(boxes(), (QStringList{"warning|Warning|The chosen problem type is not "
+                                            "compatible with the chosen solver. Choose another "
+                                            "configuration.",
+                                            "critical|Error log|The contact problem cannot be "
+                                            "solved for " +
+                                                what +
+                                                ".\nAuto arrangement is stopped: no fastener is "
+                                                "installed."}));
+        }
+    }
+    omp_set_num_threads(savedThreads);
+}
