@@ -271,7 +271,7 @@ int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chos
             nyDialogs::critical(window, "Error log",
                                 "The contact problem cannot be solved for " +
                                     (scene ? scene->m_arrangeSolveFailure : QString()) +
-                                    ".\nAuto arrangement is stopped: no fastener is installed.",
+                                    ".\nAuto arrangement is stopped without a result.",
                                 QMessageBox::Ok);
         break;
     case ARRANGE_GAP_UNREACHABLE:

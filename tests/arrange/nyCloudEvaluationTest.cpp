@@ -675,8 +675,8 @@ TEST_F(nyCloudEvaluationTest, AFailedSolveEndsEveryArrangementWithNothingInstall
             EXPECT_EQ(boxes(), c.boxesBefore + QStringList{"critical|Error log|The contact "
                                                            "problem cannot be solved for " +
                                                            c.what +
-                                                           ".\nAuto arrangement is stopped: "
-                                                           "no fastener is installed."});
+                                                           ".\nAuto arrangement is stopped "
+                                                           "without a result."});
             const QString log = logSince(offset);
             EXPECT_TRUE(log.contains("! Arrangement failed - the contact problem cannot be "
                                      "solved for " +
@@ -723,8 +723,8 @@ TEST_F(nyCloudEvaluationTest, ARefusedSolverSettingGivesOneWarningAndNoArrangeme
                                             "critical|Error log|The contact problem cannot be "
                                             "solved for " +
                                                 what +
-                                                ".\nAuto arrangement is stopped: no fastener is "
-                                                "installed."}));
+                                                ".\nAuto arrangement is stopped without a "
+                                                "result."}));
         }
     }
     omp_set_num_threads(savedThreads);
