@@ -306,6 +306,21 @@ TEST_F(InitialForceCheck, AnEmptyCloudIsRefusedByEveryTool)
                     ARRANGE_GAP_CLOUD_FAILED;
          },
          {"critical|Error log|Error with cloud of gaps: check folder and files"}},
+        // Its second phase alone, on the installed arrangement, refuses too (the entry reports).
+        {"rearrangement by gap, second phase",
+         [this] {
+             nyArrangeTask task;
+             task.algorithm = 1;
+             task.radius = 100.0f;
+             task.requiredGap = 0.2f;
+             task.useGapCloud = true;
+             task.cloudFolder = m_cloud;
+             task.preInstalled = m_scene->countInstalledFasteners(false);
+             collectSelectedHoles(false, m_scene.get(), task);
+             QVector<qint32> chosen{1, 2};
+             return m_scene->rearrangeByGap(task, chosen, false) == ARRANGE_GAP_CLOUD_FAILED;
+         },
+         {}},
         {"initial-force check",
          [this] { return !m_scene->checkInitialForces(m_cloud, m_results, -1); },
          {cannotRead}},
