@@ -18,12 +18,14 @@ int byNumberAlgorithm(int byGapAlgorithm)
 }
 
 // The largest gap of the current arrangement: over the cloud, or one solve of the current net.
+// False when the cloud cannot be read or a solve fails.
 bool largestGap(nyNetScene* s, const nyArrangeTask& task, float& gap)
 {
     if (task.useGapCloud)
         return s->maxGapOverGapCloud(task.cloudFolder, gap);
     s->setNeedsComputation(true, true);
-    s->solveCurrentNetForArrangement();
+    if (!s->solveCurrentNetForArrangement())
+        return false;
     gap = s->m_maxComputedGap;
     return true;
 }
@@ -42,9 +44,10 @@ int arrangeByGap(nyNetScene* s, nyArrangeTask& task, QVector<qint32>& chosenHole
     float g0 = 0.0f;
     if (task.useGapCloud) {
         if (!s->maxGapOverGapCloud(task.cloudFolder, g0))
-            return ARRANGE_GAP_CLOUD_FAILED;
+            return arrangeEvaluationFailure(s);
     } else {
-        s->solveCurrentNetForArrangement();
+        if (!s->solveCurrentNetForArrangement())
+            return arrangeEvaluationFailure(s);
         g0 = s->m_maxComputedGap;
     }
     // 3.
@@ -68,16 +71,8 @@ int arrangeByGap(nyNetScene* s, nyArrangeTask& task, QVector<qint32>& chosenHole
         s->setHoleFastened(task.candidates[i], true);
     }
     float gAll = 0.0f;
-    if (task.useGapCloud) {
-        if (!s->maxGapOverGapCloud(task.cloudFolder, gAll)) {
-            s->removeArrangedFasteners(task);
-            return ARRANGE_GAP_CLOUD_FAILED;
-        }
-    } else {
-        s->setNeedsComputation(true, true);
-        s->solveCurrentNetForArrangement();
-        gAll = s->m_maxComputedGap;
-    }
+    if (!largestGap(s, task, gAll))
+        return arrangeRunFailed(s, task, arrangeEvaluationFailure(s));
     arrangeLog("\r\n  Gap with all fasteners    = " + arrangeNumber(gAll) + "\r\n");
     s->m_maxComputedGap = gAll;
     // 6.
@@ -99,15 +94,14 @@ int arrangeByGap(nyNetScene* s, nyArrangeTask& task, QVector<qint32>& chosenHole
         float holeGap = 0.0f;
         if (!task.useGapCloud) {
             s->setNeedsComputation(true, true);
-            s->solveCurrentNetForArrangement();
+            if (!s->solveCurrentNetForArrangement())
+                return arrangeRunFailed(s, task, arrangeEvaluationFailure(s));
             p = s->holeWithLargestGap(task.candidates, mask, holeGap);
         } else {
-            const int failed = voteOverGapCloud(s, task, mask, p, holeGap);
-            if (failed == ARRANGE_GAP_CLOUD_FAILED) {
-                s->removeArrangedFasteners(task);
-                return ARRANGE_GAP_CLOUD_FAILED;
-            }
-            if (failed != 0)
+            const int code = voteOverGapCloud(s, task, mask, p, holeGap);
+            if (code == ARRANGE_GAP_CLOUD_FAILED || code == ARRANGE_SOLVE_FAILED)
+                return arrangeRunFailed(s, task, code);
+            if (code != 0)
                 p = -1;
         }
         if (p == -1) {
@@ -119,10 +113,8 @@ int arrangeByGap(nyNetScene* s, nyArrangeTask& task, QVector<qint32>& chosenHole
         mask[p] = task.preInstalled + k;
         s->setHoleFastened(task.candidates[p], true);
         ++k;
-        if (!largestGap(s, task, g)) {
-            s->removeArrangedFasteners(task);
-            return ARRANGE_GAP_CLOUD_FAILED;
-        }
+        if (!largestGap(s, task, g))
+            return arrangeRunFailed(s, task, arrangeEvaluationFailure(s));
     } while (g > threshold);
     // 9.
     arrangeLog("\r\n   elapsed time    " + QString::number(timer.elapsed() / 1000) + " sec");
@@ -147,6 +139,11 @@ int arrangeByGap(nyNetScene* s, nyArrangeTask& task, QVector<qint32>& chosenHole
             // 10.2
             const int code = s->arrangeByNumber(byNumber, chosenHoles, true);
             const float v = s->m_maxComputedGap;
+            // A failed solve ends the whole run: no arrangement stands on it.
+            if (code == ARRANGE_SOLVE_FAILED) {
+                chosenHoles.clear();
+                return arrangeRunFailed(s, task, code);
+            }
             // 10.3 A failed, stopped or unusable try ends the phase; the best so far stands.
             if (code != ARRANGE_BY_NUMBER_DONE || v > threshold)
                 break;

@@ -49,7 +49,7 @@ public:
 
 private:
     // Evaluation of the current arrangement. Over a cloud only the objective's own value is
-    // measured; false when the cloud cannot be read.
+    // measured; false when the cloud cannot be read or a solve fails.
     bool evaluate(float& gap, float& percent)
     {
         if (task.useGapCloud) {
@@ -57,7 +57,8 @@ private:
                 return s->gapStatsOverGapCloud(task.cloudFolder, task.objectiveBound, percent);
             return s->maxGapOverGapCloud(task.cloudFolder, gap);
         }
-        s->solveCurrentNetForArrangement();
+        if (!s->solveCurrentNetForArrangement())
+            return false;
         if (percentObjective)
             percent = s->percentNodesWithGapAtLeast(task.objectiveBound);
         else
@@ -93,12 +94,9 @@ private:
         return true;
     }
     void install(int position, bool on) { s->setHoleFastened(task.candidates[position], on); }
-    // A run that cannot read its gap cloud leaves none of its fasteners behind.
-    int cloudFailed()
-    {
-        s->removeArrangedFasteners(task);
-        return ARRANGE_GAP_CLOUD_FAILED;
-    }
+    // A run whose evaluation failed (a gap cloud that cannot be read, a failed solve) leaves
+    // none of its fasteners behind.
+    int evaluationFailed() { return arrangeRunFailed(s, task, arrangeEvaluationFailure(s)); }
     int unreachable()
     {
         s->removeArrangedFasteners(task);
@@ -162,9 +160,10 @@ int nyArrangeByNumberRun::run()
                 ? s->gapStatsOverGapCloud(task.cloudFolder, task.objectiveBound, initialPercent)
                 : s->maxGapOverGapCloud(task.cloudFolder, initialGap);
         if (!read)
-            return cloudFailed();
+            return evaluationFailed();
     } else {
-        s->solveCurrentNetForArrangement();
+        if (!s->solveCurrentNetForArrangement())
+            return evaluationFailed();
         if (percentObjective)
             initialPercent = s->percentNodesWithGapAtLeast(task.objectiveBound);
         else
@@ -186,10 +185,10 @@ int nyArrangeByNumberRun::run()
     setArrangeProgressBar(0);
     if (task.useGapCloud) {
         if (!s->maxGapOverGapCloud(task.cloudFolder, bestGap))
-            return cloudFailed();
+            return evaluationFailed();
         if (percentObjective &&
             !s->gapStatsOverGapCloud(task.cloudFolder, task.objectiveBound, bestPercent))
-            return cloudFailed();
+            return evaluationFailed();
     } else {
         bestGap = s->m_maxComputedGap;
         if (percentObjective) {
@@ -246,13 +245,14 @@ int nyArrangeByNumberRun::stepZero()
             mask[p] = task.preInstalled + k;
             install(p, true);
             s->setNeedsComputation(true, true);
-            s->solveCurrentNetForArrangement();
+            if (!s->solveCurrentNetForArrangement())
+                return evaluationFailed();
         } else {
             int leader = 0;
-            const int failed = voteOverGapCloud(s, task, mask, leader, gap);
-            if (failed == ARRANGE_GAP_CLOUD_FAILED)
-                return cloudFailed();
-            if (failed != 0)
+            const int code = voteOverGapCloud(s, task, mask, leader, gap);
+            if (code == ARRANGE_GAP_CLOUD_FAILED || code == ARRANGE_SOLVE_FAILED)
+                return arrangeRunFailed(s, task, code);
+            if (code != 0)
                 return unreachable();
             mask[leader] = task.preInstalled + k;
             install(leader, true);
@@ -263,7 +263,7 @@ int nyArrangeByNumberRun::stepZero()
 }
 
 // Step 9: local moves within the radius. 0 when the phase ended normally, else the run's
-// result code (by-gap completion or a cloud that cannot be read).
+// result code (by-gap completion, a cloud that cannot be read or a failed solve).
 int nyArrangeByNumberRun::improve()
 {
     // 9.1
@@ -286,7 +286,7 @@ int nyArrangeByNumberRun::improve()
             float gap = bestGap;
             float percent = bestPercent;
             if (!evaluate(gap, percent))
-                return cloudFailed();
+                return evaluationFailed();
             bool leaveCandidates = false;
             if (better(gap, percent)) {
                 accept(gap, percent);
@@ -310,7 +310,7 @@ int nyArrangeByNumberRun::improve()
                 gap = bestGap;
                 percent = bestPercent;
                 if (!evaluate(gap, percent))
-                    return cloudFailed();
+                    return evaluationFailed();
                 if (!better(gap, percent)) {
                     mask[cur] = mask[j];
                     mask[j] = -1;

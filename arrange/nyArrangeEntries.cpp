@@ -81,6 +81,13 @@ bool rearrangeHasDefaults(const nyNetScene* scene, bool selectedOnly, int algori
     return candidatesHaveDefaultFasteners(scene, probe);
 }
 
+// Whether the second phase of a rearrangement entry may run after its first phase gave code:
+// not after a failed solve or an unusable gap cloud, which the second phase would meet again.
+bool secondPhaseMayRun(int code)
+{
+    return code != ARRANGE_SOLVE_FAILED && code != ARRANGE_GAP_CLOUD_FAILED;
+}
+
 // The second phase of a rearrangement entry. The algorithm replaces the installed fixtures in
 // the live model; they are put back afterwards, and a successful result is installed as one
 // undo step that removes them and fills the chosen holes, so that one Undo returns the user's
@@ -144,7 +151,7 @@ int nyNetScene::startRearrangeByNumber(bool selectedOnly, int numberToSet, float
             reportArrangeResult(autoAddFastenersByNumber(task, chosenHoles), this, chosenHoles);
     }
     // 3.
-    if (algorithm < 1)
+    if (algorithm < 1 || !secondPhaseMayRun(result))
         return result;
     // 4. The second phase runs on whatever the first one installed.
     task.numberToSet = 0;
@@ -208,7 +215,7 @@ int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float 
     const int result =
         reportArrangeResult(autoAddFastenersByGap(task, chosenHoles), this, chosenHoles);
     // 3.
-    if (algorithm < 1)
+    if (algorithm < 1 || !secondPhaseMayRun(result))
         return result;
     // 4.
     task.numberToSet = 0;
@@ -256,6 +263,16 @@ int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chos
         break;
     case ARRANGE_GAP_CLOUD_FAILED:
         showErrorLog(156);
+        break;
+    case ARRANGE_SOLVE_FAILED:
+        // The solver's own box said why; this one says what was being solved and that the
+        // run came to nothing.
+        if (window)
+            nyDialogs::critical(window, "Error log",
+                                "The contact problem cannot be solved for " +
+                                    (scene ? scene->m_arrangeSolveFailure : QString()) +
+                                    ".\nAuto arrangement is stopped without a result.",
+                                QMessageBox::Ok);
         break;
     case ARRANGE_GAP_UNREACHABLE:
     case ARRANGE_GREEDY_GAP_UNREACHABLE:
@@ -340,6 +357,12 @@ void nyNetScene::removeArrangedFasteners(const nyArrangeTask& task)
             setHoleFastened(task.candidates[i], false);
     }
     setNeedsComputation(true, true);
+}
+
+int arrangeRunFailed(nyNetScene* scene, const nyArrangeTask& task, int code)
+{
+    scene->removeArrangedFasteners(task);
+    return code;
 }
 
 void nyNetScene::removeLastStageFixtures(int first, int count)

@@ -10,64 +10,56 @@
 
 namespace {
 
-enum class nyChoice { Found, NoHole, CloudFailed };
-
 // The next hole: the free candidate of largest hole gap after a solve (single initial gap), or
 // the leader of one vote per gap file. gap receives the hole search's gap (of the last file).
 // markChanged solves afresh before the single search; by number the search relies on the solve
-// of the previous step.
-nyChoice chooseNextHole(nyNetScene* s, const nyArrangeTask& task, const candidateMask& mask,
-                        bool markChanged, int& position, float& gap)
+// of the previous step. 0 when a hole was found, ARRANGE_GREEDY_GAP_UNREACHABLE when none is
+// left, else the code of the failed evaluation (ARRANGE_GAP_CLOUD_FAILED, ARRANGE_SOLVE_FAILED).
+int chooseNextHole(nyNetScene* s, const nyArrangeTask& task, const candidateMask& mask,
+                   bool markChanged, int& position, float& gap)
 {
     if (!task.useGapCloud) {
         if (markChanged) {
             s->setNeedsComputation(true, true);
-            s->solveCurrentNetForArrangement();
+            if (!s->solveCurrentNetForArrangement())
+                return arrangeEvaluationFailure(s);
         }
         position = s->holeWithLargestGap(task.candidates, mask, gap);
-        return position == -1 ? nyChoice::NoHole : nyChoice::Found;
+        return position == -1 ? ARRANGE_GREEDY_GAP_UNREACHABLE : 0;
     }
-    switch (voteOverGapCloud(s, task, mask, position, gap)) {
-    case 0:
-        return nyChoice::Found;
-    case ARRANGE_GAP_CLOUD_FAILED:
-        return nyChoice::CloudFailed;
-    default:
-        return nyChoice::NoHole;
-    }
+    const int code = voteOverGapCloud(s, task, mask, position, gap);
+    if (code == 0 || code == ARRANGE_GAP_CLOUD_FAILED || code == ARRANGE_SOLVE_FAILED)
+        return code;
+    return ARRANGE_GREEDY_GAP_UNREACHABLE;
 }
 
-// The largest gap of the model as it stands: over the gap cloud when the task takes one (false
-// when the cloud cannot be read), else of a solve of the current net; markChanged first marks
-// the model changed, for a solve after fasteners were set.
+// The largest gap of the model as it stands: over the gap cloud when the task takes one, else
+// of a solve of the current net; markChanged first marks the model changed, for a solve after
+// fasteners were set. False when the cloud cannot be read or a solve fails.
 bool arrangementGap(nyNetScene* s, const nyArrangeTask& task, bool markChanged, float& gap)
 {
     if (task.useGapCloud)
         return s->maxGapOverGapCloud(task.cloudFolder, gap);
     if (markChanged)
         s->setNeedsComputation(true, true);
-    s->solveCurrentNetForArrangement();
+    if (!s->solveCurrentNetForArrangement())
+        return false;
     gap = s->m_maxComputedGap;
     return true;
 }
 
 // Fastens the next hole (chooseNextHole) as the arrangement's fastener number `number`: 0 to go
-// on. Otherwise the arrangement's fasteners are removed and the code ends the run: the gap
-// cloud failed, or no hole is left (unreachable is logged then).
+// on. Otherwise the arrangement's fasteners are removed and the code ends the run: an
+// evaluation failed, or no hole is left (unreachable is logged then).
 int fastenNextHole(nyNetScene* s, const nyArrangeTask& task, candidateMask& mask, bool markChanged,
                    int number, float& gap, const char* unreachable)
 {
     int p = -1;
-    const nyChoice choice = chooseNextHole(s, task, mask, markChanged, p, gap);
-    if (choice == nyChoice::CloudFailed) {
-        s->removeArrangedFasteners(task);
-        return ARRANGE_GAP_CLOUD_FAILED;
-    }
-    if (choice == nyChoice::NoHole) {
-        s->removeArrangedFasteners(task);
+    const int code = chooseNextHole(s, task, mask, markChanged, p, gap);
+    if (code == ARRANGE_GREEDY_GAP_UNREACHABLE)
         arrangeLog(unreachable);
-        return ARRANGE_GREEDY_GAP_UNREACHABLE;
-    }
+    if (code != 0)
+        return arrangeRunFailed(s, task, code);
     mask[p] = task.preInstalled + number;
     s->setHoleFastened(task.candidates[p], true);
     return 0;
@@ -101,7 +93,7 @@ int nyNetScene::autoAddFastenersByNumber(const nyArrangeTask& task, QVector<qint
     // 4.
     float g = 0.0f;
     if (!arrangementGap(this, task, false, g))
-        return ARRANGE_GAP_CLOUD_FAILED;
+        return arrangeEvaluationFailure(this);
     arrangeLog("\r\n   initial max gap  = " + arrangeNumber(g) + "\r\n");
     arrangeLog("\r\n Initial positioning - start \r\n");
     showArrangeIteration(0, g);
@@ -117,20 +109,18 @@ int nyNetScene::autoAddFastenersByNumber(const nyArrangeTask& task, QVector<qint
                                             "\r\n ! Initial positioning failed - required gap "
                                             "is unreachable, all installed fasteners deleted "))
             return code;
-        if (!task.useGapCloud) {
-            setNeedsComputation(true, true);
-            solveCurrentNetForArrangement();
-        }
+        // The progress shows the hole search's gap, not the largest gap of this solve.
+        float solvedGap = 0.0f;
+        if (!task.useGapCloud && !arrangementGap(this, task, true, solvedGap))
+            return arrangeRunFailed(this, task, arrangeEvaluationFailure(this));
         setArrangeProgressBar(100 * (k + 1) / N);
     }
     // 6.
     setArrangeProgressBar(0);
     // 7.
     float f = m_maxComputedGap;
-    if (task.useGapCloud && !maxGapOverGapCloud(task.cloudFolder, f)) {
-        removeArrangedFasteners(task);
-        return ARRANGE_GAP_CLOUD_FAILED;
-    }
+    if (task.useGapCloud && !maxGapOverGapCloud(task.cloudFolder, f))
+        return arrangeRunFailed(this, task, arrangeEvaluationFailure(this));
     // 8.
     arrangeLog("\r\n Initial positioning - complete \r\n\r\n   elapsed time    " +
                arrangeNumber(float(timer.elapsed()) / 1000.0f) + " sec\r\n   max gap    " +
@@ -153,7 +143,7 @@ int nyNetScene::autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>
     setNeedsComputation(true, true);
     float g = 0.0f;
     if (!arrangementGap(this, task, false, g))
-        return ARRANGE_GAP_CLOUD_FAILED;
+        return arrangeEvaluationFailure(this);
     // 2.
     QElapsedTimer timer;
     timer.start();
@@ -175,10 +165,8 @@ int nyNetScene::autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>
         setHoleFastened(task.candidates[j], true);
     }
     float a = 0.0f;
-    if (!arrangementGap(this, task, true, a)) {
-        removeArrangedFasteners(task);
-        return ARRANGE_GAP_CLOUD_FAILED;
-    }
+    if (!arrangementGap(this, task, true, a))
+        return arrangeRunFailed(this, task, arrangeEvaluationFailure(this));
     arrangeLog("\r\n  Gap with all fasteners    = " + arrangeNumber(a) + "\r\n");
     m_maxComputedGap = a;
     // 5.
@@ -206,10 +194,8 @@ int nyNetScene::autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>
                                             "\r\n ! Initial positioning - required gap is "
                                             "unreachable, all installed fasteners deleted "))
             return code;
-        if (!arrangementGap(this, task, true, e)) {
-            removeArrangedFasteners(task);
-            return ARRANGE_GAP_CLOUD_FAILED;
-        }
+        if (!arrangementGap(this, task, true, e))
+            return arrangeRunFailed(this, task, arrangeEvaluationFailure(this));
         ++m;
         if (e <= threshold)
             break;

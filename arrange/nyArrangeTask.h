@@ -60,6 +60,8 @@ enum nyArrangeResult {
     ARRANGE_CANCELLED = 14,
     ARRANGE_NO_DEFAULT_FASTENER = 15,
     ARRANGE_GAP_CLOUD_FAILED = 16,
+    // A contact solve failed: the run ends there with nothing installed.
+    ARRANGE_SOLVE_FAILED = 17,
 };
 
 // The tolerance of every gap comparison of the arrangement (single precision).
@@ -88,14 +90,28 @@ int holeListToMask(const QVector<qint32>& holes, const nyArrangeTask& task, cand
 int maskToHoleList(QVector<qint32>& holes, const nyArrangeTask& task, const candidateMask& mask);
 // Appends "Arrange: " + text to the application log as one entry.
 void arrangeLog(const QString& text);
+// The code that ends an arrangement run whose evaluation of the installed arrangement (a solve
+// of the current net, or an evaluation over the gap cloud) just failed: ARRANGE_SOLVE_FAILED
+// when a contact solve failed (logged with what it was solved for,
+// nyNetScene::m_arrangeSolveFailure), else ARRANGE_GAP_CLOUD_FAILED. The caller takes out the
+// fasteners of the run as for a gap cloud that cannot be read.
+int arrangeEvaluationFailure(nyNetScene* scene);
+// The end of a run that failed: takes every fastener out of the task's candidate holes
+// (nyNetScene::removeArrangedFasteners) and gives code.
+int arrangeRunFailed(nyNetScene* scene, const nyArrangeTask& task, int code);
 
 // Paths of the gap files of a cloud folder: folder + "/" + each member that gapBinFiles
 // lists.
 QStringList arrangeGapCloudFiles(const QString& folder);
+// The gap files of folder as arrangeGapCloudFiles lists them; for a cloud without any, the
+// warning box "Choose folder" with "Cannot  read gap from this folder" by which the batch tools
+// refuse it, and an empty list.
+QStringList batchGapCloudFiles(const QString& folder);
 // One vote per gap file of the task's cloud (each loaded as the initial gap and solved) for the
 // free candidate of largest hole gap; leader receives the candidate that first reached the
 // highest count, gap the last search's gap. 0, or ARRANGE_GAP_UNREACHABLE when a file leaves
-// no free candidate, ARRANGE_GAP_CLOUD_FAILED without a gap file or at one that cannot be read.
+// no free candidate, ARRANGE_GAP_CLOUD_FAILED without a gap file or at one that cannot be read,
+// ARRANGE_SOLVE_FAILED (arrangeEvaluationFailure) at a file whose solve fails.
 int voteOverGapCloud(nyNetScene* scene, const nyArrangeTask& task, const candidateMask& mask,
                      int& leader, float& gap);
 // For every candidate position i, the positions j (in candidate order, i itself included) whose
@@ -108,7 +124,8 @@ QString arrangeNumber(float value);
 QString arrangeOccupiedPositions(const candidateMask& mask);
 
 // Arrangement by required gap: 3 done (chosenHoles set), 4 already met, 5 unreachable,
-// 15 a candidate without a library default fastener, 16 the gap cloud unusable.
+// 15 a candidate without a library default fastener, 16 the gap cloud unusable, 17 a contact
+// solve failed.
 int arrangeByGap(nyNetScene* scene, nyArrangeTask& task, QVector<qint32>& chosenHoles);
 // Geodesic positioning (algorithm 1) and geodesic positioning with two arrangements
 // (algorithm 5); chosenHoles stays empty.

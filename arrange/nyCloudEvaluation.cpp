@@ -34,8 +34,8 @@ bool runOnModel(nyNetScene* scene, const QString& path, const nyCloudRequest& re
         scene->setNeedsComputation(true, false);
         const nyCalcNet* net = scene->m_multinet ? scene->m_multinet->currentNet() : nullptr;
         if (net && scene->m_problemSet) {
-            result.groupForces =
-                scene->m_problemSet->computeFastenerForces(net->m_index, request.fastenerForceTarget);
+            result.groupForces = scene->m_problemSet->computeFastenerForces(
+                net->m_index, request.fastenerForceTarget, &result.solved);
             if (!result.groupForces.isEmpty())
                 result.holeForces = net->m_holeForces;
         }
@@ -47,8 +47,8 @@ bool runOnModel(nyNetScene* scene, const QString& path, const nyCloudRequest& re
     if (request.percentBound >= 0.0f)
         result.percent = scene->percentNodesWithGapAtLeast(request.percentBound);
     if (request.candidates && request.markers)
-        result.hole = scene->holeWithLargestGap(*request.candidates, *request.markers,
-                                                result.holeGap);
+        result.hole =
+            scene->holeWithLargestGap(*request.candidates, *request.markers, result.holeGap);
     if (request.gapCountBound >= 0.0f && scene->m_multinet && scene->m_multinet->currentNet()) {
         QVector<float> gaps;
         collectNetGaps(*scene->m_multinet->currentNet(), gaps, -1);
@@ -91,7 +91,7 @@ nyMemberOutput runOnCopy(const nyMemberInputs& in, const QString& path,
     nyComplexNodeTable nodes = in.nodes;
     nyNetModel::setInitialGapField(nodes, field);
     nyNetModel::clearComputedGaps(nodes);
-    // A failed solve is read as it is, as the serial loop reads it, and marked.
+    // A failed solve is marked; the calling thread ends the evaluation there.
     nyCloudMemberResult& r = out.result;
     if (in.copy) {
         out.solve = in.copy->solve(nodes);
@@ -177,6 +177,14 @@ private:
     nyNetSolveCopy::Outcome m_pending;
 };
 
+// The evaluation ends at member i, whose solve failed.
+nyCloudEvaluation solveFailed(nyCloudEvaluation& e, int i)
+{
+    e.status = nyCloudStatus::SolveFailed;
+    e.failedFile = i;
+    return e;
+}
+
 // From member from on; the members before it are in e.
 nyCloudEvaluation runSerially(nyNetScene* scene, nyCloudEvaluation e, const nyCloudRequest& request,
                               int from = 0)
@@ -193,6 +201,8 @@ nyCloudEvaluation runSerially(nyNetScene* scene, nyCloudEvaluation e, const nyCl
             e.failedFile = i;
             return e;
         }
+        if (!result.solved)
+            return solveFailed(e, i);
         e.members << result;
         if (request.endsAt && request.endsAt(i, result)) {
             e.status = nyCloudStatus::Ended;
@@ -219,6 +229,8 @@ nyCloudEvaluation runInParallel(nyNetScene* scene, nyCloudEvaluation e,
             e.failedFile = 0;
             return e;
         }
+        if (!result.solved)
+            return solveFailed(e, 0);
         e.members << result;
         ledger.acceptOnModel(0);
         if (request.endsAt && request.endsAt(0, result)) {
@@ -267,8 +279,13 @@ nyCloudEvaluation runInParallel(nyNetScene* scene, nyCloudEvaluation e,
                 e.failedFile = i;
                 return e;
             }
-            e.members << batch[j].result;
             ledger.accept(i, batch[j]);
+            if (!batch[j].result.solved) {
+                // Solved again on the model, which shows the member's box, as serially.
+                ledger.finish();
+                return solveFailed(e, i);
+            }
+            e.members << batch[j].result;
             if (request.endsAt && request.endsAt(i, batch[j].result)) {
                 ledger.finish();
                 e.status = nyCloudStatus::Ended;
@@ -285,12 +302,8 @@ nyCloudEvaluation runInParallel(nyNetScene* scene, nyCloudEvaluation e,
 
 int nyCloudEvaluation::threadCount()
 {
-    int threads = s_threads.load();
-    if (threads <= 0) {
-        threads = std::max(1, omp_get_max_threads());
-        s_threads.store(threads);
-    }
-    return threads;
+    const int threads = s_threads.load();
+    return threads > 0 ? threads : std::max(1, omp_get_max_threads());
 }
 
 void nyCloudEvaluation::setThreadCount(int threads)

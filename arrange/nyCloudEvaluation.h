@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QtGlobal>
@@ -23,10 +23,15 @@ class nyNetScene;
 // (maxima, votes with their tie rule, sums, log lines), so nothing depends on the thread count
 // or on the order in which members finish.
 //
+// A member whose contact solve fails ends the evaluation there (nyCloudStatus::SolveFailed):
+// no caller may take the gaps of a failed solve for results, and the solver's "Warning" box is
+// shown for that member only.
+//
 // After an evaluation the model holds what the serial loop leaves: the initial gaps and solve
-// results of the last member evaluated (of the member before an unreadable file, or the model
-// untouched when the first file cannot be read), with the model marked as computed. A parallel
-// evaluation gets there by evaluating that one member again on the model itself.
+// results of the last member evaluated (the member whose solve failed; of the member before an
+// unreadable file, or the model untouched when the first file cannot be read), with the model
+// marked as computed. A parallel evaluation gets there by evaluating that one member again on
+// the model itself.
 //
 // Members run in parallel only where the solve is known to be thread-safe: the thread-safe
 // solve hook (nyMultinet::setThreadSafeSolveHook), or the solvers on the path a solve on a copy
@@ -49,9 +54,8 @@ class nyNetScene;
 // What one member read.
 struct nyCloudMemberResult
 {
-    // False when the member's solve failed (its "Warning" box shown); the other fields then
-    // read the gaps that solve left, which callers without a failure path use as they are.
-    // The force computation (fastenerForceTarget) tells a failure by empty groupForces only.
+    // False when the member's solve (or force computation) failed; such a member ends the
+    // evaluation and never reaches a caller (nyCloudStatus::SolveFailed).
     bool solved = true;
     // The model's largest computed gap after the solve (at least 0).
     float maxGap = 0.0f;
@@ -113,6 +117,9 @@ enum class nyCloudStatus {
     // failedFile (the first in file order) cannot be read: its "Error" box was shown and
     // members holds the members before it.
     Unreadable,
+    // The contact solve of failedFile (the first such in file order) failed: the solver's
+    // "Warning" box was shown, members holds the members before it and the model holds it.
+    SolveFailed,
 };
 
 struct nyCloudEvaluation
@@ -122,7 +129,8 @@ struct nyCloudEvaluation
     QStringList files;
     // One result per member evaluated, in file order.
     QVector<nyCloudMemberResult> members;
-    // Index into files of the unreadable file; -1 otherwise.
+    // Index into files of the unreadable file or of the member whose solve failed; -1
+    // otherwise.
     int failedFile = -1;
 
     // Evaluates the current arrangement of scene over the gap files of folder.
@@ -130,7 +138,8 @@ struct nyCloudEvaluation
                                  const nyCloudRequest& request);
 
     // Number of members evaluated at once (and of threads evaluating them); 1 runs serially.
-    // By default, and after setThreadCount(0), the number of OpenMP threads.
+    // By default, and after setThreadCount(0), the number of OpenMP threads at the time of the
+    // call (the project's thread setting, changed in Customize, takes effect at once).
     static int threadCount();
     static void setThreadCount(int threads);
     // True when run would evaluate members in parallel now for a solve it can run in parallel

@@ -80,12 +80,9 @@ void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QS
 {
     QWidget* window = nyAppServices::instance().mainWindow();
     // 1.
-    const QStringList files = arrangeGapCloudFiles(folder);
-    if (files.isEmpty()) {
-        nyDialogs::warning(window, QStringLiteral("Choose folder"),
-                           QStringLiteral("Cannot  read gap from this folder"));
+    const QStringList files = batchGapCloudFiles(folder);
+    if (files.isEmpty())
         return;
-    }
     nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
     if (!net)
         return;
@@ -118,20 +115,24 @@ void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QS
         const QDir series(histograms);
         for (int h = 0; h < holeCount; ++h)
             writeTextFile(reportReal(result.holeForces.value(h)) + QLatin1Char(' '),
-                          series.filePath(QStringLiteral("forces_in_hole_%1.txt").arg(h)),
-                          false);
+                          series.filePath(QStringLiteral("forces_in_hole_%1.txt").arg(h)), false);
         if (progress)
             progress(2, int(256u * unsigned(member + 1) / unsigned(files.size())));
         return false;
     };
     const nyCloudEvaluation cloud = nyCloudEvaluation::run(this, folder, request);
 
-    // 6. An unreadable file ends the run here too: the gaps go back and the progress stops,
-    // without table or message.
+    // 6. An unreadable file or a failed force computation ends the run here too: the gaps go
+    // back and the progress stops, without table; forces of a failed solve are no zeros.
     if (progress)
         progress(1, 0);
     setInitialGapField(saved);
     setNeedsComputation(true, false);
+    if (cloud.status == nyCloudStatus::SolveFailed)
+        nyDialogs::critical(window, QStringLiteral("Calculate forces for cloud of gaps"),
+                            QStringLiteral("The forces cannot be computed for the gap file ") +
+                                cloud.files.value(cloud.failedFile) +
+                                QStringLiteral(": no table of forces is written."));
     if (cloud.status != nyCloudStatus::Done)
         return;
 

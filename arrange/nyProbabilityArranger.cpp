@@ -101,7 +101,9 @@ float kernelDensity2D(float px, float py, const QVector<nyV3d>& samples, float f
     // 4.
     const float c = float(1.0 / double(hY * hX));
     // 5.
-    const auto kernel = [](float t) { return std::fabs(t) <= 1.0f ? 0.75f * (1.0f - t * t) : 0.0f; };
+    const auto kernel = [](float t) {
+        return std::fabs(t) <= 1.0f ? 0.75f * (1.0f - t * t) : 0.0f;
+    };
     float sum = 0.0f;
     for (int i = 0; i < samples.size(); ++i)
         sum += kernel((px - xs[i]) / hX) * c * kernel((py - ys[i]) / hY);
@@ -117,8 +119,8 @@ void appendProbabilityLog(const nyProbabilityArranger& arranger, const QString& 
 }
 
 nyProbabilityArranger::nyProbabilityArranger(nyNetScene* scene, int gapFileCount,
-                                             const QString& folder, int mainPart,
-                                             float requiredGap, float requiredProbability,
+                                             const QString& folder, int mainPart, float requiredGap,
+                                             float requiredProbability,
                                              nyArrangeAbortProgress* progress)
 {
     if (!scene)
@@ -132,7 +134,8 @@ nyProbabilityArranger::nyProbabilityArranger(nyNetScene* scene, int gapFileCount
     m_requiredProbability = requiredProbability;
     m_progress = progress;
     m_logFileName = QStringLiteral("Arrange_by_probability_Out.txt");
-    m_verificationFile = batchTestFolder() + QStringLiteral("Arrange_by_probability_Verification.txt");
+    m_verificationFile =
+        batchTestFolder() + QStringLiteral("Arrange_by_probability_Verification.txt");
     m_densityFactor = 0.2f;
     // 2.
     for (int h = 0; h < scene->m_holes.size(); ++h) {
@@ -183,9 +186,9 @@ int evaluateGapCloudForProbability(nyProbabilityArranger& a, float& probability)
     request.gapCountBound = a.m_requiredGap;
     const int count = a.m_gapFileCount;
     // The files counted when the run started; a file added since is not read. A failed solve
-    // ends the evaluation there: no estimate or fastener comes from unsolved gaps.
-    request.endsAt = [count](int member, const nyCloudMemberResult& result) {
-        return !result.solved || member >= count - 1;
+    // ends the evaluation by itself: no estimate or fastener comes from unsolved gaps.
+    request.endsAt = [count](int member, const nyCloudMemberResult&) {
+        return member >= count - 1;
     };
     nyArrangeAbortProgress* progress = a.m_progress;
     request.betweenBatches = [progress](int, int) { return !probabilityRunStopped(progress); };
@@ -202,10 +205,10 @@ int evaluateGapCloudForProbability(nyProbabilityArranger& a, float& probability)
             progress->cancel();
         return PROBABILITY_STEP_BAD_FILE;
     }
-    if (!cloud.members.isEmpty() && !cloud.members.constLast().solved) {
+    if (cloud.status == nyCloudStatus::SolveFailed) {
         appendProbabilityLog(a, QStringLiteral("The contact problem cannot be solved for the gap "
                                                "file ") +
-                                    cloud.files.value(cloud.members.size() - 1));
+                                    cloud.files.value(cloud.failedFile));
         return PROBABILITY_STEP_FAILED;
     }
     if (cloud.status == nyCloudStatus::Stopped || (progress && progress->wasCanceled()) ||
@@ -244,7 +247,8 @@ int evaluateGapCloudForProbability(nyProbabilityArranger& a, float& probability)
         probability = 1.0f;
     } else if (all == 0) {
         // No gap of 0 or more in any solution: nothing to estimate from, so no level is reached.
-        appendProbabilityLog(a, QStringLiteral("No gap was counted: the probability is taken as 0"));
+        appendProbabilityLog(a,
+                             QStringLiteral("No gap was counted: the probability is taken as 0"));
         probability = 0.0f;
     } else {
         probability = float(double(hits) / double(all));
@@ -261,8 +265,7 @@ int nyProbabilityArranger::run(float& probability, int& hole)
         return PROBABILITY_STEP_FAILED;
     // 2.
     const QDateTime now = QDateTime::currentDateTime();
-    appendProbabilityLog(*this, QStringLiteral("\r\n") +
-                                    now.toString(QStringLiteral("dd.MM.yy")) +
+    appendProbabilityLog(*this, QStringLiteral("\r\n") + now.toString(QStringLiteral("dd.MM.yy")) +
                                     QStringLiteral("  ") +
                                     now.toString(QStringLiteral("hh:mm:ss")));
     // 3.

@@ -170,8 +170,11 @@ bool nyNetScene::checkInitialForces(const QString& cloudFolder, const QString& r
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
     if (!net)
         return false;
+    // A cloud without a gap file has no share to give: refused before anything is written.
+    const QStringList members = batchGapCloudFiles(cloudFolder);
+    if (members.isEmpty())
+        return false;
     readVerifyGapSettings(this);
-    const QStringList members = arrangeGapCloudFiles(cloudFolder);
     QVector<qint64> totals(m_boundGaps.size() + 1, 0);
 
     if (QFileInfo(resultsFile).size() == 0) {
@@ -228,7 +231,8 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
     QString resultsFile;
     if (withCheck) {
         cloudFolder = nyBatchTestChoices::instance().gapCloudFolder();
-        if (cloudFolder.isEmpty())
+        // An empty cloud is refused before the old variation files go.
+        if (cloudFolder.isEmpty() || batchGapCloudFiles(cloudFolder).isEmpty())
             return false;
         resultsFile = nyDialogs::getSaveFileName(
             services.mainWindow(), QStringLiteral("Save results of verification in ..."), folder,

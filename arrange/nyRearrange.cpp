@@ -97,7 +97,7 @@ private:
     };
 
     // Solves (or runs the cloud) for the arrangement installed now; false when the cloud
-    // cannot be read.
+    // cannot be read or a solve fails (arrangeEvaluationFailure gives the run's code).
     bool evaluate(Values& v)
     {
         if (task.useGapCloud) {
@@ -106,7 +106,8 @@ private:
             return s->gapStatsOverGapCloud(task.cloudFolder, b, v.p);
         }
         s->setNeedsComputation(true, true);
-        s->solveCurrentNetForArrangement();
+        if (!s->solveCurrentNetForArrangement())
+            return false;
         v.m = s->m_maxComputedGap;
         v.p = s->percentNodesWithGapAtLeast(b);
         v.a = arrangeExceedanceArea(s, b);
@@ -182,7 +183,7 @@ int nyRearrangeRun::run()
     // 3.
     Values initial;
     if (!evaluate(initial))
-        return ARRANGE_GAP_CLOUD_FAILED;
+        return arrangeEvaluationFailure(s);
     best = initial;
     // 4.
     QString text = "\r\n   initial max gap  = " + arrangeNumber(best.m);
@@ -251,7 +252,7 @@ int nyRearrangeRun::pass(int number, const QVector<QVector<int>>& neighbours)
         // 10.1
         Values v;
         if (!evaluate(v))
-            return ARRANGE_GAP_CLOUD_FAILED;
+            return arrangeEvaluationFailure(s);
         if (better(v)) {
             accept(v);
             if (reachedByGap(v))
@@ -272,7 +273,7 @@ int nyRearrangeRun::pass(int number, const QVector<QVector<int>>& neighbours)
             install(c, false);
             install(j, true);
             if (!evaluate(v))
-                return ARRANGE_GAP_CLOUD_FAILED;
+                return arrangeEvaluationFailure(s);
             if (better(v)) {
                 accept(v);
                 c = j;
@@ -347,6 +348,9 @@ int nyNetScene::rearrangeByGap(nyArrangeTask& task, QVector<qint32>& chosenHoles
                QString("\r\n  required gap                          <= ") +
                arrangeNumber(required) +
                "\r\n  number of fasteners in selected holes  = " + QString::number(k) + "\r\n");
+    // A cloud without a gap file gives no gap to hold; no try could tell a better arrangement.
+    if (task.useGapCloud && arrangeGapCloudFiles(task.cloudFolder).isEmpty())
+        return ARRANGE_GAP_CLOUD_FAILED;
     // 2.
     float d = m_maxComputedGap;
     candidateMask mask(task.candidates.size(), -1);
@@ -364,6 +368,11 @@ int nyNetScene::rearrangeByGap(nyArrangeTask& task, QVector<qint32>& chosenHoles
         collectSelectedHoles(selectedOnly, this, task);
         const int code = rearrangeByNumber(task, chosenHoles, true);
         const float g = m_maxComputedGap;
+        // A failed solve ends the whole run: no arrangement stands on it.
+        if (code == ARRANGE_SOLVE_FAILED) {
+            chosenHoles.clear();
+            return arrangeRunFailed(this, task, code);
+        }
         if (code != ARRANGE_BY_NUMBER_DONE || g > required + arrangeGapTolerance)
             break;
         holeListToMask(chosenHoles, task, mask);

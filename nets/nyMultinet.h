@@ -84,9 +84,8 @@ public:
     // the model's complex-node table that belongs to the caller. Installing one marks the hook
     // thread-safe (it replaces a plain one); solveNet then calls it with a copy of the model's
     // own table and stores the table back. An empty function removes it.
-    using ThreadSafeSolveHook =
-        std::function<bool(const nyMultinet& multinet, const nyCalcNet& net,
-                           nyComplexNodeTable& nodes)>;
+    using ThreadSafeSolveHook = std::function<bool(const nyMultinet& multinet, const nyCalcNet& net,
+                                                   nyComplexNodeTable& nodes)>;
     static void setThreadSafeSolveHook(ThreadSafeSolveHook hook);
     // The installed thread-safe hook; empty when none is (a plain hook or the solvers).
     static const ThreadSafeSolveHook& threadSafeSolveHook();
@@ -94,7 +93,8 @@ public:
     static bool solveHookInstalled();
 
     // The text of the "Warning" box that a solver status raises; empty for a status that
-    // needs no message (0 and 2 among them).
+    // needs no message (0 and 2 among them). An infeasible contact problem says so; it is no
+    // matter of the chosen solver.
     static QString statusMessage(int status);
     // Largest number of 3-D solutions one solveNet runs while fasteners change their free
     // state; the loop stops there and logs it.

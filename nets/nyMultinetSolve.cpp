@@ -72,6 +72,11 @@ QString nyMultinet::statusMessage(int status)
     if (status == statusUnknownError)
         return QStringLiteral(
             "The computations were not done. Unknown errors occurred during computation.");
+    // The configuration was fine: the contact problem itself has no admissible point, which
+    // another solver would not change.
+    if (status == nySTATUS_ASM_INFEASIBLE)
+        return QStringLiteral("The contact problem has no solution: no displacement satisfies "
+                              "the contact constraints. Check the initial gaps.");
     if (solveStatusFailed(status))
         return solveStatusWarningText();
     return QString();
@@ -223,8 +228,8 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     return false;
 }
 
-nyQuadraticProblem* nyMultinet::solve3d(nyQuadraticProblemSet& set, const nySolveSettings& s,
-                                        int g, nyQuadraticProblem* P, nyQuadraticProblem* D,
+nyQuadraticProblem* nyMultinet::solve3d(nyQuadraticProblemSet& set, const nySolveSettings& s, int g,
+                                        nyQuadraticProblem* P, nyQuadraticProblem* D,
                                         nyQuadraticProblem* R)
 {
     nyQuadraticProblem* T = P;

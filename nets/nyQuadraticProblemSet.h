@@ -215,8 +215,10 @@ public:
     // m_holeForces and adds to its mean, maximum and count lists. Empty, with the hole lists
     // untouched, when the net has no fastener constraint or no primal problem, and when the
     // settings ask for a combination the solvers refuse or the solution fails (after a
-    // "Warning" box).
-    QVector<QPair<float, float>> computeFastenerForces(int net, float targetGap);
+    // "Warning" box). solved, when given, tells the last two apart from the others: false only
+    // when a solution was refused or failed.
+    QVector<QPair<float, float>> computeFastenerForces(int net, float targetGap,
+                                                       bool* solved = nullptr);
     // A fastener force from its constraint multiplier: multiplier / 10, rounded to a whole
     // number with halves away from zero.
     static float fastenerForceFromMultiplier(double multiplier);

@@ -126,8 +126,11 @@ nyQuadraticProblemSet::solveWithExtraConstraints(int net, const std::vector<nyNo
     return solved;
 }
 
-QVector<QPair<float, float>> nyQuadraticProblemSet::computeFastenerForces(int net, float targetGap)
+QVector<QPair<float, float>> nyQuadraticProblemSet::computeFastenerForces(int net, float targetGap,
+                                                                          bool* solved)
 {
+    if (solved)
+        *solved = true;
     QVector<QPair<float, float>> result;
     if (!m_scene || !m_scene->m_multinet)
         return result;
@@ -166,10 +169,13 @@ QVector<QPair<float, float>> nyQuadraticProblemSet::computeFastenerForces(int ne
 
     // 5.
     const int base = int(pairs.size()) - F;
-    const nyQuadraticProblem* solved = solveWithExtraConstraints(
+    const nyQuadraticProblem* solution = solveWithExtraConstraints(
         net, pairs, values, int(pairs.size()) - P->m_constraintCount, threeD);
-    if (!solved)
+    if (!solution) {
+        if (solved)
+            *solved = false;
         return result;
+    }
 
     // 6.
     for (const nyFastenerDiameterGroup& group : groups)
@@ -179,7 +185,7 @@ QVector<QPair<float, float>> nyQuadraticProblemSet::computeFastenerForces(int ne
 
     // 7.
     for (int k = 0; k < F; ++k) {
-        const float f = fastenerForceFromMultiplier(entry(solved->m_multipliers, base + k));
+        const float f = fastenerForceFromMultiplier(entry(solution->m_multipliers, base + k));
         const int h = k < int(fastenerHoles.size()) ? fastenerHoles[size_t(k)] : -1;
         if (h >= 0 && h < holeCount && f > calcNet->m_holeForces.at(h))
             calcNet->m_holeForces[h] = f;

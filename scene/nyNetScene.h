@@ -254,26 +254,32 @@ public:
     void removeLastStageFixtures(int first, int count);
     // Solves the current net when the model needs it and keeps its largest gap and the hole
     // gaps (nothing before the nets are loaded). False when the solve failed (its warning
-    // shown, its gaps kept) or there are no nets.
+    // shown, its gaps kept, m_arrangeSolveFailure set) or there are no nets; the arrangement
+    // then ends (arrangeEvaluationFailure).
     bool solveCurrentNetForArrangement();
     // The largest computed gap over the gap files of folder for the fixtures installed now;
-    // false (maxGap untouched) without a gap file or at a file that cannot be read.
+    // false (maxGap untouched) without a gap file, at a file that cannot be read, or at the
+    // first file whose solve fails (m_arrangeSolveFailure names it; no later file is read).
     bool maxGapOverGapCloud(const QString& folder, float& maxGap);
     // The mean over the gap files of folder of the percentage of contact points whose largest
     // computed gap is at least bound; false as maxGapOverGapCloud.
     bool gapStatsOverGapCloud(const QString& folder, float bound, float& meanPercent);
     // Places task.numberToSet fasteners: greedily, then by local moves within the radius.
-    // 1 done, 2 too few candidates, 5 no free candidate, 6 stopped, 16 gap cloud unusable.
+    // 1 done, 2 too few candidates, 5 no free candidate, 6 stopped, 16 gap cloud unusable,
+    // 17 a contact solve failed.
     // With byGap it also ends as soon as the best largest gap is within requiredGap and leaves
     // that gap in m_maxComputedGap.
     int arrangeByNumber(nyArrangeTask& task, QVector<qint32>& chosenHoles, bool byGap);
     // Greedy placement of numberToSet fasteners: 7 done, 9 too few candidates, 10 no hole
-    // found, 11 stopped, 16 gap cloud unusable.
+    // found, 11 stopped, 16 gap cloud unusable, 17 a contact solve failed.
     int autoAddFastenersByNumber(const nyArrangeTask& task, QVector<qint32>& chosenHoles);
     // Greedy placement until the required gap: 7 done, 8 already met, 10 unreachable,
-    // 11 stopped, 16 gap cloud unusable.
+    // 11 stopped, 16 gap cloud unusable, 17 a contact solve failed.
     int autoAddFastenersByGap(const nyArrangeTask& task, QVector<qint32>& chosenHoles);
     // Rearrangement of the installed fasteners (keeping their number, or with fewer by gap).
+    // By number: 1 done, 6 stopped, 16 gap cloud unusable, 17 a contact solve failed. By gap:
+    // 3 with the last arrangement that held the required gap, 16 for a gap cloud without a gap
+    // file, 17 a contact solve failed.
     int rearrangeByNumber(nyArrangeTask& task, QVector<qint32>& chosenHoles, bool byGap);
     int rearrangeByGap(nyArrangeTask& task, QVector<qint32>& chosenHoles, bool selectedOnly);
 
@@ -538,6 +544,10 @@ public:
     nyPointProjector* m_pointProjector = nullptr;
     // Largest computed gap of the last computation.
     float m_maxComputedGap = 0.0f;
+    // What the last arrangement evaluation that failed by a contact solve was solved for
+    // ("the current initial gap" or "the gap file " and its path); empty when the last one
+    // did not fail so. The error box of ARRANGE_SOLVE_FAILED names it.
+    QString m_arrangeSolveFailure;
     // Initial-gap stencils (owned) and one flag byte per stencil.
     QVector<nyGapStencil*> m_stencils;
     QVector<quint8> m_stencilFlags;
@@ -761,7 +771,8 @@ public:
     // Solves the installed fasteners for every gap file of the cloud folder and appends to
     // resultsFile (with its header when the file is empty) the cumulative shares of the
     // current net's gaps, excludedPart left out, per gap bound. False when a gap file cannot
-    // be loaded or a solve fails; the scene then keeps the gaps of the file reached.
+    // be loaded or a solve fails; the scene then keeps the gaps of the file reached. A cloud
+    // without a gap file is refused (warning box) with nothing written.
     bool checkInitialForces(const QString& cloudFolder, const QString& resultsFile,
                             int excludedPart);
     // Varies the fastener forces at random tests times by spreadPercent (uniform or normal),
@@ -769,10 +780,10 @@ public:
     // each variation's fixture list under "gaps_TEST/random_forces_tests/" beside the project
     // file; withCheck runs the initial-force check over a chosen gap cloud before and after
     // each variation. The saved forces are back on the fasteners afterwards, also when it
-    // fails. False when the test cannot run (nothing chosen, a gap file or a solve failed);
-    // failed is set only on success.
-    bool testRandomForces(int& failed, float gapBound, int tests, float spreadPercent,
-                          bool uniform, bool withCheck);
+    // fails. False when the test cannot run (nothing chosen, a gap cloud without a gap file,
+    // a gap file or a solve failed); failed is set only on success.
+    bool testRandomForces(int& failed, float gapBound, int tests, float spreadPercent, bool uniform,
+                          bool withCheck);
     // The folder of the random-force test's variation files, ending in "/".
     QString randomForceTestFolder() const;
 

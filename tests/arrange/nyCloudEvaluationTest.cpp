@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <omp.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -51,7 +53,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         std::lock_guard<std::mutex> lock(m_finishedMutex);
         m_finished << holeZero;
-        return holeZero != m_failGap;
+        return holeZero != m_failGap && !(m_failWhen && m_failWhen(installed.size()));
     }
 
     // A cloud folder of one gap file per list (names a, b, c, ... in that order).
@@ -92,6 +94,8 @@ protected:
     float m_slowGap = -2.0f;
     // The solve of a member whose hole-0 initial gap equals it fails (its gaps still written).
     float m_failGap = -2.0f;
+    // When set, a solve with this many holes fastened fails when it answers true.
+    std::function<bool(int fastened)> m_failWhen;
     std::mutex m_finishedMutex;
     QVector<float> m_finished;
 };
@@ -220,7 +224,8 @@ TEST_F(nyCloudEvaluationTest, UnreadableMiddleMemberFailsAsSerially)
         const int offset = logText().size();
         nySpoilingView view(m_dir);
 
-        outcome[t].code = m_scene->startArrangeByNumber(false, 2, 100.0f, 0, 0, -1.0f, true, folder);
+        outcome[t].code =
+            m_scene->startArrangeByNumber(false, 2, 100.0f, 0, 0, -1.0f, true, folder);
         outcome[t].holes = installedHoles();
         outcome[t].log = logSince(offset);
         outcome[t].boxes = boxes();
@@ -519,9 +524,10 @@ TEST_F(nyCloudEvaluationTest, RealSolveEvaluationLeavesTheModelAsSerially)
 
 } // namespace
 
-// A member whose solve fails is marked so, in file order, with 1 thread and with 4, and the
-// others are not; the probability step takes the mark as its failure whichever path ran.
-TEST_F(nyCloudEvaluationTest, AFailedMemberSolveIsMarkedAndFailsTheProbabilityStep)
+// A member whose solve fails ends the evaluation there, in file order, with 1 thread and with
+// 4: the members before it come back, the model holds it; the probability step takes it as its
+// failure whichever path ran.
+TEST_F(nyCloudEvaluationTest, AFailedMemberSolveEndsTheEvaluationAndFailsTheProbabilityStep)
 {
     open(QVector<double>(4, 0.3));
     const QString folder =
@@ -533,11 +539,11 @@ TEST_F(nyCloudEvaluationTest, AFailedMemberSolveIsMarkedAndFailsTheProbabilitySt
         EXPECT_EQ(nyCloudEvaluation::runsInParallel(m_scene.get()), threads > 1);
         const nyCloudEvaluation cloud =
             nyCloudEvaluation::run(m_scene.get(), folder, nyCloudRequest());
-        ASSERT_EQ(cloud.status, nyCloudStatus::Done);
-        QVector<bool> solved;
-        for (const nyCloudMemberResult& r : cloud.members)
-            solved << r.solved;
-        EXPECT_EQ(solved, QVector<bool>({true, false, true}));
+        EXPECT_EQ(cloud.status, nyCloudStatus::SolveFailed);
+        EXPECT_EQ(cloud.failedFile, 1);
+        ASSERT_EQ(cloud.members.size(), 1);
+        EXPECT_TRUE(cloud.members[0].solved);
+        EXPECT_EQ(cloud.files.value(cloud.failedFile), folder + "/b.bin");
 
         nyProbabilityArranger arranger(m_scene.get(), 3, folder, 0, 0.05f, 0.95f, nullptr);
         float probability = -1.0f;
@@ -550,4 +556,207 @@ TEST_F(nyCloudEvaluationTest, AFailedMemberSolveIsMarkedAndFailsTheProbabilitySt
             return field;
         }());
     }
+}
+
+// Every arrangement tool, over the current initial gap and over a cloud, with a contact solve
+// that fails (always, or once a number of holes are fastened, so that the failure comes in
+// step 0, in a vote or in the second phase of a rearrangement): the run ends at the first
+// failed solve with code 17 and one box naming what could not be solved; nothing is installed,
+// no undo step is pushed and no closing report is logged. The same with 1 and with 4 OpenMP
+// threads, where the cloud's members are solved in parallel.
+TEST_F(nyCloudEvaluationTest, AFailedSolveEndsEveryArrangementWithNothingInstalled)
+{
+    const QString cloud = m_dir.file("cloud");
+    const QString initialGap = "the current initial gap";
+    const QString firstFile = "the gap file " + cloud + "/a.bin";
+    const auto always = [](int) { return true; };
+    const auto fromTwo = [](int fastened) { return fastened >= 2; };
+    const auto fromOne = [](int fastened) { return fastened >= 1; };
+    struct Case
+    {
+        const char* name;
+        QVector<int> preInstalled;
+        std::function<bool(int)> failWhen;
+        std::function<int(nyNetScene*, const QString&)> run;
+        QString what;
+        QStringList boxesBefore;
+    };
+    const QVector<Case> cases = {
+        {"by number",
+         {},
+         always,
+         [](nyNetScene* s, const QString&) {
+             return s->startArrangeByNumber(false, 2, 25.0f, 2, 1, -1.0f, false, QString());
+         },
+         initialGap},
+        {"by number, in step 0",
+         {},
+         fromTwo,
+         [](nyNetScene* s, const QString&) {
+             return s->startArrangeByNumber(false, 2, 25.0f, 2, 1, -1.0f, false, QString());
+         },
+         initialGap},
+        {"by number over a cloud",
+         {},
+         always,
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByNumber(false, 2, 25.0f, 2, 1, -1.0f, true, f);
+         },
+         firstFile},
+        {"by number over a cloud, percentage",
+         {},
+         always,
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByNumber(false, 2, 25.0f, 4, 0, 0.2f, true, f);
+         },
+         firstFile},
+        {"by number over a cloud, in a vote",
+         {},
+         fromOne,
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByNumber(false, 2, 25.0f, 0, 0, -1.0f, true, f);
+         },
+         firstFile},
+        {"by gap, every hole fastened",
+         {},
+         [](int fastened) { return fastened >= 7; },
+         [](nyNetScene* s, const QString&) {
+             return s->startArrangeByGap(false, 0.05f, 25.0f, 1, 1, false, QString());
+         },
+         initialGap},
+        {"by gap over a cloud",
+         {},
+         always,
+         [](nyNetScene* s, const QString& f) {
+             return s->startArrangeByGap(false, 0.3f, 25.0f, 3, 2, true, f);
+         },
+         firstFile},
+        {"greedy by number",
+         {},
+         fromOne,
+         [](nyNetScene* s, const QString&) {
+             return s->startRearrangeByNumber(false, 2, 25.0f, 0, 0, -1.0f, false, QString());
+         },
+         initialGap},
+        {"greedy by number over a cloud",
+         {},
+         always,
+         [](nyNetScene* s, const QString& f) {
+             return s->startRearrangeByNumber(false, 2, 25.0f, 0, 0, -1.0f, true, f);
+         },
+         firstFile},
+        {"greedy by gap",
+         {},
+         always,
+         [](nyNetScene* s, const QString&) {
+             return s->startRearrangeByGap(false, 0.05f, 25.0f, 0, 0, false, QString());
+         },
+         initialGap},
+        {"greedy by gap over a cloud, every hole fastened",
+         {},
+         fromTwo,
+         [](nyNetScene* s, const QString& f) {
+             return s->startRearrangeByGap(false, 0.05f, 25.0f, 1, 1, true, f);
+         },
+         firstFile},
+        {"rearrangement by number",
+         {1, 4},
+         always,
+         [](nyNetScene* s, const QString&) {
+             return s->startRearrangeByNumber(false, 0, 25.0f, 1, 1, -1.0f, false, QString());
+         },
+         initialGap},
+        {"rearrangement by number over a cloud, percentage",
+         {1, 4},
+         always,
+         [](nyNetScene* s, const QString& f) {
+             return s->startRearrangeByNumber(false, 0, 25.0f, 1, 1, 0.2f, true, f);
+         },
+         firstFile},
+        {"rearrangement by gap over a cloud, one fastener fewer",
+         {1, 4},
+         [](int fastened) { return fastened <= 1; },
+         [](nyNetScene* s, const QString& f) {
+             return s->startRearrangeByGap(false, 1.0f, 25.0f, 1, 1, true, f);
+         },
+         firstFile,
+         {"critical|Error log|Current gap is less then required"}},
+    };
+    const int savedThreads = omp_get_max_threads();
+    nyCloudEvaluation::setThreadCount(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            omp_set_num_threads(threads);
+            m_failWhen = nullptr;
+            open({0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, c.preInstalled);
+            writeCloud(sixMembers);
+            EXPECT_EQ(nyCloudEvaluation::runsInParallel(m_scene.get()), threads > 1);
+            m_dialogs.m_shown.clear();
+            m_stack.clear();
+            const int offset = logText().size();
+            m_failWhen = c.failWhen;
+
+            EXPECT_EQ(c.run(m_scene.get(), cloud), ARRANGE_SOLVE_FAILED);
+
+            EXPECT_EQ(installedHoles(), c.preInstalled);
+            EXPECT_EQ(m_scene->stageFixtureCount(), c.preInstalled.size());
+            EXPECT_EQ(m_stack.count(), 0);
+            EXPECT_EQ(boxes(), c.boxesBefore + QStringList{"critical|Error log|The contact "
+                                                           "problem cannot be solved for " +
+                                                           c.what +
+                                                           ".\nAuto arrangement is stopped "
+                                                           "without a result."});
+            const QString log = logSince(offset);
+            EXPECT_TRUE(log.contains("! Arrangement failed - the contact problem cannot be "
+                                     "solved for " +
+                                     c.what))
+                << log.toStdString();
+            EXPECT_FALSE(log.contains("Auto arrangement")) << log.toStdString();
+        }
+    }
+    omp_set_num_threads(savedThreads);
+    m_failWhen = nullptr;
+}
+
+// With the solvers and a setting they refuse (Lemke's method on the primal form), every solve
+// fails: the arrangement shows the solver's "Warning" once, not once per solve, and its own
+// box, over the current initial gap and over a cloud, with 1 and 4 threads.
+TEST_F(nyCloudEvaluationTest, ARefusedSolverSettingGivesOneWarningAndNoArrangement)
+{
+    nyMultinet::setSolveHook(nullptr);
+    const int savedThreads = omp_get_max_threads();
+    nyCloudEvaluation::setThreadCount(0);
+    for (const bool overCloud : {false, true}) {
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(QString("cloud %1, threads %2").arg(overCloud).arg(threads).toStdString());
+            omp_set_num_threads(threads);
+            open({0.10, 0.30, 0.15, 0.25, 0.12}, {}, 0.05);
+            const QString folder = writeCloud({{0.10f, 0.30f, 0.15f, 0.25f, 0.12f},
+                                               {0.10f, 0.12f, 0.15f, 0.35f, 0.12f},
+                                               {0.30f, 0.12f, 0.15f, 0.25f, 0.12f}});
+            m_scene->m_solverMethod = nyLM;
+            m_dialogs.m_shown.clear();
+            m_stack.clear();
+
+            EXPECT_EQ(m_scene->startArrangeByNumber(false, 2, 15.0f, 2, 1, -1.0f, overCloud,
+                                                    overCloud ? folder : QString()),
+                      ARRANGE_SOLVE_FAILED);
+
+            EXPECT_TRUE(installedHoles().isEmpty());
+            EXPECT_EQ(m_stack.count(), 0);
+            const QString what =
+                overCloud ? "the gap file " + folder + "/a.bin" : "the current initial gap";
+            EXPECT_EQ(boxes(), (QStringList{"warning|Warning|The chosen problem type is not "
+                                            "compatible with the chosen solver. Choose another "
+                                            "configuration.",
+                                            "critical|Error log|The contact problem cannot be "
+                                            "solved for " +
+                                                what +
+                                                ".\nAuto arrangement is stopped without a "
+                                                "result."}));
+        }
+    }
+    omp_set_num_threads(savedThreads);
 }

@@ -6,6 +6,7 @@
 #include "nyTestProject.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
+#include "solvers/nySolverDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 // Forces over a gap cloud on two stacked plates of stiffness k I (k = 1000) with zero load, so
@@ -23,9 +25,13 @@
 namespace {
 
 QVector<QPair<int, int>> s_progress;
+// Runs at every progress call, after it is recorded, when set.
+std::function<void()> s_onProgress;
 void recordProgress(int phase, int value)
 {
     s_progress.append(qMakePair(phase, value));
+    if (s_onProgress)
+        s_onProgress();
 }
 
 class ForcesOverCloudTest : public ::testing::Test
@@ -39,6 +45,7 @@ protected:
         QDir(m_dir.path()).mkdir("cloud");
         s_progress.clear();
     }
+    ~ForcesOverCloudTest() override { s_onProgress = nullptr; }
 
     void open(bool threeD = false)
     {
@@ -70,8 +77,9 @@ protected:
                 continue;
             const nyV3d& p = m_scene->m_netNodes.at(c.m_nodes[0]).m_position;
             const int column = qRound(p.x / 10.0f), row = qRound(p.y / 10.0f);
-            const float g = row == 0 && column == 0 ? first : row == 0 && column == 2 ? second
-                                                                                      : 0.02f;
+            const float g = row == 0 && column == 0   ? first
+                            : row == 0 && column == 2 ? second
+                                                      : 0.02f;
             for (float& v : field[i])
                 v = g;
         }
@@ -84,9 +92,9 @@ protected:
     // ends in upper-case ".BIN" (which the gap reader refuses) and a text file.
     void writeCloud()
     {
-        writeGapFile("c.bin", 0.2f, 0.8f);   // forces 5, 35
+        writeGapFile("c.bin", 0.2f, 0.8f);     // forces 5, 35
         writeGapFile("a.bin", 0.248f, 0.632f); // forces 7, 27
-        writeGapFile("B.bin", 0.4f, 0.1f);   // forces 15, 0
+        writeGapFile("B.bin", 0.4f, 0.1f);     // forces 15, 0
         writeGapFile("X.BIN", 0.3f, 0.3f);
         m_dir.write("cloud/notes.txt", "not a gap file");
     }
@@ -195,8 +203,7 @@ TEST_F(ForcesOverCloudTest, AnEmptyCloudWarnsAndWritesNothing)
     open();
     m_dir.write("cloud/notes.txt", "x");
     m_dir.write("cloud/x.bin.old", "x");
-    m_scene->calculateForcesForGapCloud(recordProgress, m_dir.file("cloud"), m_dir.file("t"),
-                                        0.0f);
+    m_scene->calculateForcesForGapCloud(recordProgress, m_dir.file("cloud"), m_dir.file("t"), 0.0f);
     EXPECT_EQ(boxes(), QStringList{"warning|Choose folder|Cannot  read gap from this folder"});
     EXPECT_FALSE(QFile::exists(m_dir.file("gaps_TEST/_forces_INFO.txt")));
     EXPECT_FALSE(QFile::exists(m_dir.file("t.txt")));
@@ -227,8 +234,7 @@ TEST_F(ForcesOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
     nyGapField before;
     m_scene->initialGapField(before);
 
-    m_scene->calculateForcesForGapCloud(recordProgress, m_dir.file("cloud"), m_dir.file("t"),
-                                        0.0f);
+    m_scene->calculateForcesForGapCloud(recordProgress, m_dir.file("cloud"), m_dir.file("t"), 0.0f);
 
     // What was written before the bad file stays; no table and no final box.
     EXPECT_TRUE(text("gaps_TEST/_forces_INFO.txt").endsWith("d 4.8  \r\na.bin  32.000\r\n"));
@@ -238,6 +244,43 @@ TEST_F(ForcesOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
     EXPECT_EQ(m_dialogs.m_shown[0].kind, "critical");
     EXPECT_TRUE(m_dialogs.m_shown[0].text.contains("b.bin"));
     // The mend: the saved gaps back and the progress stopped.
+    nyGapField after;
+    m_scene->initialGapField(after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(s_progress, (QVector<QPair<int, int>>{{0, 0}, {2, 85}, {1, 0}}));
+}
+
+// A force computation that fails on a member (here the combination that the solvers refuse,
+// chosen once the first file was computed) ends the run there: what was written for the files
+// before it stays, no line, series value or table comes from the failed one and no "Forces
+// are calculated"; the solver's box and one box naming the file; the gaps put back.
+TEST_F(ForcesOverCloudTest, AFailedForceComputationEndsTheRunWithoutTable)
+{
+    open();
+    writeGapFile("a.bin", 0.248f, 0.632f);
+    writeGapFile("b.bin", 0.2f, 0.8f);
+    writeGapFile("c.bin", 0.4f, 0.1f);
+    nyGapField before;
+    m_scene->initialGapField(before);
+    s_onProgress = [this] {
+        if (s_progress.last().first != 2)
+            return;
+        m_scene->m_relative = true;
+        m_scene->m_solverMethod = nyIPM;
+    };
+
+    m_scene->calculateForcesForGapCloud(recordProgress, m_dir.file("cloud"), m_dir.file("t"), 0.0f);
+
+    EXPECT_TRUE(text("gaps_TEST/_forces_INFO.txt").endsWith("d 4.8  \r\na.bin  32.000\r\n"));
+    EXPECT_EQ(series(0), "12 ");
+    EXPECT_EQ(series(1), "32 ");
+    EXPECT_FALSE(QFile::exists(m_dir.file("t.txt")));
+    EXPECT_EQ(boxes(),
+              (QStringList{"warning|Warning|" + solveStatusWarningText(),
+                           "critical|Calculate forces for cloud of gaps|The forces cannot "
+                           "be computed for the gap file " +
+                               m_dir.file("cloud") + "/b.bin: no table of forces is written."}));
+    EXPECT_EQ(net()->m_holeForceCounts, (QVector<qint32>{1, 1}));
     nyGapField after;
     m_scene->initialGapField(after);
     EXPECT_EQ(after, before);

@@ -272,11 +272,8 @@ TEST_F(InitialForceCheck, AppendsTheHeaderOnceAndOneLinePerCheck)
               (QStringList{"progress 0 0", "progress 2 128", "progress 2 256", "progress 1 0"}));
 }
 
-TEST_F(InitialForceCheck, AnEmptyCloudStillAppendsAResultLineAndABadFileFails)
+TEST_F(InitialForceCheck, ABadFileFailsAndStopsTheProgress)
 {
-    ASSERT_TRUE(m_scene->checkInitialForces(m_cloud, m_results, -1));
-    EXPECT_TRUE(results().endsWith("For initial forces:\r\nnan   nan   \r\n"));
-
     QFile bad(m_cloud + "/bad.bin");
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a gap file");
@@ -284,6 +281,75 @@ TEST_F(InitialForceCheck, AnEmptyCloudStillAppendsAResultLineAndABadFileFails)
     m_services.m_calls.clear();
     EXPECT_FALSE(m_scene->checkInitialForces(m_cloud, m_results, -1));
     EXPECT_EQ(m_services.callsStartingWith("progress").last(), QString("progress 1 0"));
+}
+
+// A cloud folder without a gap file is refused by each tool that would take its values from
+// it, before anything changes: no result, no file written or removed, no solve, the fasteners
+// and their forces as they were, and the tool's refusal shown once.
+TEST_F(InitialForceCheck, AnEmptyCloudIsRefusedByEveryTool)
+{
+    // Files that are no members: an empty cloud is not an empty folder.
+    m_dir.write("cloud/notes.txt", "not a gap file");
+    writeCloudFile(m_cloud + "/X.BIN", {0.5f, 0.5f, 0.5f, 0.5f});
+    const QString cannotRead = "warning|Choose folder|Cannot  read gap from this folder";
+    struct Case
+    {
+        const char* name;
+        // True when the tool refused.
+        std::function<bool()> refused;
+        QStringList boxes;
+    };
+    const QVector<Case> cases = {
+        {"rearrangement by gap",
+         [this] {
+             return m_scene->startRearrangeByGap(false, 0.2f, 100.0f, 1, 1, true, m_cloud) ==
+                    ARRANGE_GAP_CLOUD_FAILED;
+         },
+         {"critical|Error log|Error with cloud of gaps: check folder and files"}},
+        // Its second phase alone, on the installed arrangement, refuses too (the entry reports).
+        {"rearrangement by gap, second phase",
+         [this] {
+             nyArrangeTask task;
+             task.algorithm = 1;
+             task.radius = 100.0f;
+             task.requiredGap = 0.2f;
+             task.useGapCloud = true;
+             task.cloudFolder = m_cloud;
+             task.preInstalled = m_scene->countInstalledFasteners(false);
+             collectSelectedHoles(false, m_scene.get(), task);
+             QVector<qint32> chosen{1, 2};
+             return m_scene->rearrangeByGap(task, chosen, false) == ARRANGE_GAP_CLOUD_FAILED;
+         },
+         {}},
+        {"initial-force check",
+         [this] { return !m_scene->checkInitialForces(m_cloud, m_results, -1); },
+         {cannotRead}},
+        {"random-force test",
+         [this] {
+             m_dialogs.answer(m_cloud);
+             m_dialogs.answer(m_results);
+             int failed = -7;
+             return !m_scene->testRandomForces(failed, 0.2f, 2, 10.0f, true, true) && failed == -7;
+         },
+         {"dir|Choose Directory with initial gaps|", cannotRead}},
+    };
+    QDir().mkpath(variationFolder());
+    touch(variationFolder() + "random_fixinst_0.dat");
+    const QVector<Forces> before = forces();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.m_shown.clear();
+        m_dialogs.m_answers.clear();
+        m_solves = 0;
+        EXPECT_TRUE(c.refused());
+        EXPECT_EQ(boxes(), c.boxes);
+        EXPECT_EQ(m_solves, 0);
+        EXPECT_EQ(results(), QByteArray("<none>"));
+        EXPECT_EQ(installedHoles(), QVector<int>({1, 2}));
+        EXPECT_EQ(m_stack.count(), 0);
+        EXPECT_TRUE(forces() == before);
+        EXPECT_EQ(variationFiles(), QString("random_fixinst_0.dat"));
+    }
 }
 
 TEST_F(InitialForceCheck, TheTestWithTheCheckWritesItsLinesAndNeedsBothChoices)

@@ -220,8 +220,12 @@ TEST(SolveLoopStatus, StatusMessages)
         EXPECT_TRUE(nyMultinet::statusMessage(status).isEmpty()) << status;
     // A failed active-set run, a form without its Hessian, a refused gradient projection,
     // unsettled free parts and a non-finite solution are not reported as a success either.
-    for (int status : {8, 9, 10, 11, 12, 13, 14, 15})
+    for (int status : {8, 9, 11, 12, 13, 14, 15})
         EXPECT_EQ(nyMultinet::statusMessage(status), incompatible) << status;
+    // An infeasible contact problem is no unsupported combination: the box says what happened.
+    EXPECT_EQ(nyMultinet::statusMessage(10),
+              "The contact problem has no solution: no displacement satisfies the contact "
+              "constraints. Check the initial gaps.");
 }
 
 TEST_F(SolveLoopTest, EveryAcceptedFormAndMethodGivesTheClosedForm)
