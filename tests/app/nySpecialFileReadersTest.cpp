@@ -114,7 +114,7 @@ TEST(SpecialFileReaders, FifosAndDevicesAreRefusedAtOnce)
         }
         for (const QString& path : {fifo, zero}) {
             const int result = runInChild([&] {
-                ::alarm(10);
+                ::alarm(5);
                 return c.refuses(path) ? 1 : 0;
             });
             EXPECT_EQ(result, 1) << c.reader << ": " << qPrintable(path);
