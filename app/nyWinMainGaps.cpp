@@ -231,12 +231,13 @@ void nyWinMain::onActionSaveCloudOfGaps()
             break;
         // A cloud with a file missing is no result: the run stops at the first one.
         const QString base = gapCloudBase(output, files.at(j), j);
+        const QString binName = base + QStringLiteral(".bin");
+        const nyCalcNet* net = multinet->currentNet();
         QString unwritten;
-        if (!scene->saveRandomGapToBinFile(base + QStringLiteral(".bin"), false))
-            unwritten = base + QStringLiteral(".bin");
-        else if (const nyCalcNet* net = multinet->currentNet())
-            if (!net->writeGapFile(base, false, false))
-                unwritten = net->gapFileName(base, false, false);
+        if (!scene->saveRandomGapToBinFile(binName, false))
+            unwritten = binName;
+        else if (net && !net->writeGapFile(base, false, false))
+            unwritten = net->gapFileName(base, false, false);
         if (!unwritten.isEmpty()) {
             nyDialogs::cannotWrite(this, QStringLiteral("Save cloud of current gaps"), unwritten);
             break;
