@@ -53,7 +53,6 @@ void nyWinMain::onActionLoadPoints()
 
     nyAtomicFile out(dataPath() + QStringLiteral("/projections.dat"));
     if (!out.open() || !projector->writeProjections(&out) || !out.commit())
-        nyDialogs::warning(this, QStringLiteral("Load points"),
-                           QStringLiteral("Can't write ") + dataPath() +
-                               QStringLiteral("/projections.dat"));
+        nyDialogs::cannotWrite(this, QStringLiteral("Load points"),
+                               dataPath() + QStringLiteral("/projections.dat"));
 }

@@ -70,7 +70,9 @@ void nyWinMain::onActionSaveCurrentFixinst()
                                    QStringLiteral("hole indices (*.dat);;All Files (*)"));
     if (name.isEmpty())
         return;
-    scene->saveInstalledFixtures(withExtension(name, QStringLiteral(".dat")));
+    const QString path = withExtension(name, QStringLiteral(".dat"));
+    if (!scene->saveInstalledFixtures(path))
+        nyDialogs::cannotWrite(this, QStringLiteral("Save current fastenings"), path);
 }
 
 void nyWinMain::onActionSaveCurrentSLV()
@@ -83,7 +85,9 @@ void nyWinMain::onActionSaveCurrentSLV()
                                    QStringLiteral("hole indices (*.slv);;All Files (*)"));
     if (name.isEmpty())
         return;
-    writeTextFile(fastenerHoleIndexText(*scene), withExtension(name, QStringLiteral(".slv")), true);
+    const QString path = withExtension(name, QStringLiteral(".slv"));
+    if (!writeTextFile(fastenerHoleIndexText(*scene), path, true))
+        nyDialogs::cannotWrite(this, QStringLiteral("Save SLV file"), path);
 }
 
 void nyWinMain::onActionArrangeByProbability()

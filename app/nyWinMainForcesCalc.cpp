@@ -179,5 +179,6 @@ void nyWinMain::onActionReportMonitor()
                                    QStringLiteral("Text files (*.txt);;All Files (*)"));
     if (name.isEmpty())
         return;
-    scene->writeMonitorReport(name);
+    if (!scene->writeMonitorReport(name))
+        nyDialogs::cannotWrite(this, QStringLiteral("Report monitor results"), name);
 }

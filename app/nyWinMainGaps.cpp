@@ -96,6 +96,11 @@ void nyWinMain::onActionLoadGapFromTxt()
     if (folder.isEmpty())
         return;
     const int result = scene->loadInitialGapFromTxt(folder);
+    if (result == nyNetModel::initialGapCopyFailed) {
+        nyDialogs::cannotWrite(this, QStringLiteral("Load Init gap from txt file"),
+                               currentFileName);
+        return;
+    }
     if (result == 5)
         nyDialogs::warning(this, title,
                            QStringLiteral("Number of input files is less than number of multinets"));
@@ -224,10 +229,19 @@ void nyWinMain::onActionSaveCloudOfGaps()
             break;
         if (!multinet->solveAllNets())
             break;
+        // A cloud with a file missing is no result: the run stops at the first one.
         const QString base = gapCloudBase(output, files.at(j), j);
-        scene->saveRandomGapToBinFile(base + QStringLiteral(".bin"), false);
-        if (const nyCalcNet* net = multinet->currentNet())
-            net->writeGapFile(base, false, false);
+        const QString binName = base + QStringLiteral(".bin");
+        const nyCalcNet* net = multinet->currentNet();
+        QString unwritten;
+        if (!scene->saveRandomGapToBinFile(binName, false))
+            unwritten = binName;
+        else if (net && !net->writeGapFile(base, false, false))
+            unwritten = net->gapFileName(base, false, false);
+        if (!unwritten.isEmpty()) {
+            nyDialogs::cannotWrite(this, QStringLiteral("Save cloud of current gaps"), unwritten);
+            break;
+        }
     }
     reportProgress(1, 0);
 }
@@ -274,9 +288,14 @@ void nyWinMain::onActionSaveGapStencil()
     if (file.isEmpty())
         return;
     const nyNetNodeTable& nodes = scene->m_netNodes;
-    saveStencilTexts(scene->m_stencils, file, [&nodes](int node) {
-        return node >= 0 && node < nodes.size() ? int(nodes.at(node).m_id) : 1;
-    });
+    QString failed;
+    if (!saveStencilTexts(
+            scene->m_stencils, file,
+            [&nodes](int node) {
+                return node >= 0 && node < nodes.size() ? int(nodes.at(node).m_id) : 1;
+            },
+            &failed))
+        nyDialogs::cannotWrite(this, QStringLiteral("Save stg template"), failed);
 }
 
 void nyWinMain::onActionResetGapWithStencil()

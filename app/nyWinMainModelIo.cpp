@@ -76,8 +76,8 @@ void nyWinMain::onActionSaveFastInExcel()
         this, QStringLiteral("Save export file as ..."), dataPath(),
         QStringLiteral("Excel (*.csv);;Text file (*.txt);;All Files (*)"));
     repaintNow(this);
-    if (!path.isEmpty())
-        writeFasteningTable(*scene, path);
+    if (!path.isEmpty() && !writeFasteningTable(*scene, path))
+        nyDialogs::cannotWrite(this, QStringLiteral("Export fast data in Excel"), path);
 }
 
 void nyWinMain::onActionLoadGrid()
@@ -150,8 +150,7 @@ void nyWinMain::onActionExportNet()
     m_exportFolder = folderOf(path);
     // The export stops at the first file it cannot write; the user must know the set is short.
     if (!scene->exportNets(path))
-        nyDialogs::warning(this, QStringLiteral("Export net"),
-                           QStringLiteral("Can't write ") + currentFileName);
+        nyDialogs::cannotWrite(this, QStringLiteral("Export net"), currentFileName);
 }
 
 void nyWinMain::onActionExportContact()
@@ -182,8 +181,8 @@ void nyWinMain::onActionExportHoleInd()
         nyDialogs::getSaveFileName(this, QStringLiteral("Save file with ids"), QString(),
                                    QStringLiteral("Model Files (*.txt);;All Files (*)"));
     repaintNow(this);
-    if (!path.isEmpty())
-        writeFileAtomically(path, holeNodeIdText(*scene));
+    if (!path.isEmpty() && !writeFileAtomically(path, holeNodeIdText(*scene)))
+        nyDialogs::cannotWrite(this, QStringLiteral("Export node indices for holes"), path);
 }
 
 namespace {
@@ -231,8 +230,7 @@ void mergeIntoChosenDeck(nyWinMain* window, nyNetScene* scene, QString& deckFold
         return;
     const QString output = bdfMergeFileName(path, kind);
     if (!merge(*scene, path, output)) {
-        nyDialogs::warning(window, QStringLiteral("merge BDF"),
-                           QStringLiteral("Can't write ") + output);
+        nyDialogs::cannotWrite(window, QStringLiteral("merge BDF"), output);
         return;
     }
     nyDialogs::information(window, QStringLiteral("merge BDF"), doneText);

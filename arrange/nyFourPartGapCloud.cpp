@@ -46,7 +46,7 @@ QString fourPartCloudFolderName(const nyFourPartGapSettings& s)
 }
 
 bool generateFourPartGapCloud(nyNetModel& model, const nyFourPartGapSettings& settings,
-                              const std::function<void()>& calculate)
+                              const std::function<void()>& calculate, QString* unwritten)
 {
     nyAppServices& services = nyAppServices::instance();
     seedRandomFromTime();
@@ -136,8 +136,16 @@ bool generateFourPartGapCloud(nyNetModel& model, const nyFourPartGapSettings& se
             model.setComplexNode(index, c);
         }
         if (settings.cloud) {
-            model.saveRandomGapToBinFile(folder + "/testGap_" + QString::number(k) + ".bin", true);
-            net->writeGapFile(folder + "/txt_testGap" + QString::number(k), true, false);
+            const QString failed =
+                writeCloudTest(model, *net, folder + "/testGap_" + QString::number(k) + ".bin",
+                               folder + "/txt_testGap" + QString::number(k));
+            if (!failed.isEmpty()) {
+                model.setInitialGapField(kept);
+                services.progress(1, 0);
+                if (unwritten)
+                    *unwritten = failed;
+                return false;
+            }
         }
     }
 

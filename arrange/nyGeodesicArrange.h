@@ -18,8 +18,9 @@ struct nyArrangeTask;
 // Writes one geodesic fastening pattern: the first n hole indices of holes, each followed by a
 // blank, as "pattern<number>_lp-norm<p>_delta<delta>_a_pow<a>.slv" in the data folder's
 // "two_patterns_geodesic" folder (made when missing), replacing a file of that name. A file
-// that cannot be written is skipped without a message.
-void saveGeodesicPattern(nyNetScene* scene, int n, const QVector<qint32>& holes, int number,
+// that cannot be written keeps its older version and is reported ("Can't write " and the
+// file); false then.
+bool saveGeodesicPattern(nyNetScene* scene, int n, const QVector<qint32>& holes, int number,
                          float delta, float a, int p);
 // The path saveGeodesicPattern writes to.
 QString geodesicPatternPath(int number, float delta, float a, int p);

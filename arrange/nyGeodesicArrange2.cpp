@@ -9,6 +9,7 @@
 #include "arrange/nyArrangeTask.h"
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
+#include "core/nyDialogs.h"
 #include "scene/nyNetScene.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ QString geodesicPatternPath(int number, float delta, float a, int p)
            QString::number(p) + "_delta" + nameNumber(delta) + "_a_pow" + nameNumber(a) + ".slv";
 }
 
-void saveGeodesicPattern(nyNetScene*, int n, const QVector<qint32>& holes, int number, float delta,
+bool saveGeodesicPattern(nyNetScene*, int n, const QVector<qint32>& holes, int number, float delta,
                          float a, int p)
 {
     const QString path = geodesicPatternPath(number, delta, a, p);
@@ -54,8 +55,12 @@ void saveGeodesicPattern(nyNetScene*, int n, const QVector<qint32>& holes, int n
     QByteArray text;
     for (int i = 0; i < n && i < holes.size(); ++i)
         text += QByteArray::number(holes[i]) + ' ';
-    // A pattern that cannot be written is skipped; the old file, if any, stays whole.
-    writeFileAtomically(path, text);
+    // The old file, if any, stays whole; the user must know that the pattern is not there.
+    if (writeFileAtomically(path, text))
+        return true;
+    nyDialogs::cannotWrite(nyAppServices::instance().mainWindow(),
+                           QStringLiteral("Arrange by number"), path);
+    return false;
 }
 
 int arrangeGeodesicByNumber2(nyNetScene* scene, nyArrangeTask& task, QVector<qint32>& chosenHoles)

@@ -122,8 +122,18 @@ bool collectSlotPoints(const nyNetModel& model, const nyGapSlotSettings& setting
     return true;
 }
 
+QString writeCloudTest(const nyNetModel& model, const nyCalcNet& net, const QString& binName,
+                       const QString& textBase)
+{
+    if (!model.saveRandomGapToBinFile(binName, true))
+        return binName;
+    if (!net.writeGapFile(textBase, true, false))
+        return net.gapFileName(textBase, true, false);
+    return QString();
+}
+
 bool generateGapCloud(nyNetModel& model, const nyGapSlotSettings& settings,
-                      const std::function<void()>& calculate)
+                      const std::function<void()>& calculate, QString* unwritten)
 {
     nyAppServices& services = nyAppServices::instance();
     seedRandomFromTime();
@@ -156,8 +166,16 @@ bool generateGapCloud(nyNetModel& model, const nyGapSlotSettings& settings,
         randomGapField(nullptr, points, settings.alpha, settings.beta, settings.amplitude, field);
         storeSlotGaps(model, settings, field, gaps, settings.addToInitial);
         if (settings.cloud) {
-            model.saveRandomGapToBinFile(folder + "/testGap_" + QString::number(i) + ".bin", true);
-            currentNet(model)->writeGapFile(folder + "/txtgap" + QString::number(i), true, false);
+            const QString failed = writeCloudTest(
+                model, *currentNet(model), folder + "/testGap_" + QString::number(i) + ".bin",
+                folder + "/txtgap" + QString::number(i));
+            if (!failed.isEmpty()) {
+                storeSlotGaps(model, settings, gaps, gaps, false);
+                services.progress(1, 0);
+                if (unwritten)
+                    *unwritten = failed;
+                return false;
+            }
         }
     }
 

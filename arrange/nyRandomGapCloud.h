@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class nyCalcNet;
 class nyNetModel;
 
 // The model plane the random field is laid on: the first two coordinates after the swap.
@@ -64,9 +65,17 @@ bool collectSlotPoints(const nyNetModel& model, const nyGapSlotSettings& setting
 // then calculate is run when given) or a cloud of settings.tests gap files and net gap texts in
 // a folder under "<data folder>/gaps_TEST/" (the model's initial gaps restored afterwards).
 // The generator is seeded from the time of day. False when the slot has no point on the current
-// net or the folder name is refused.
+// net or the folder name is refused, and when a file of the cloud cannot be written: the cloud
+// stops there (the model's initial gaps restored) and unwritten, when given, names the file.
 bool generateGapCloud(nyNetModel& model, const nyGapSlotSettings& settings,
-                      const std::function<void()>& calculate = std::function<void()>());
+                      const std::function<void()>& calculate = std::function<void()>(),
+                      QString* unwritten = nullptr);
+
+// Writes test i of a cloud: the model's initial gaps of all complex nodes as binName and the
+// net's initial gaps as its gap text named after textBase. The name of the file that could not
+// be written, empty when both were.
+QString writeCloudTest(const nyNetModel& model, const nyCalcNet& net, const QString& binName,
+                       const QString& textBase);
 
 // The end of a generator run that put one gap field into the model and keeps it there: the
 // model waits for a computation (the Calculate button shows it) and calculate runs when given.

@@ -237,4 +237,9 @@ int defaultFasteners(QWidget* parent)
     return provider().defaultFasteners(parent);
 }
 
+void cannotWrite(QWidget* parent, const QString& title, const QString& fileName)
+{
+    warning(parent, title, QStringLiteral("Can't write ") + fileName);
+}
+
 } // namespace nyDialogs

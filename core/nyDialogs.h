@@ -111,4 +111,7 @@ QString getItem(QWidget* parent, const QString& title, const QString& label,
                 bool* ok = nullptr);
 QColor getColor(const QColor& initial, QWidget* parent, const QString& title = QString());
 int defaultFasteners(QWidget* parent);
+// The warning that a file could not be written, titled by the action that wrote it: "Can't
+// write " and the file. Every writer that the user started reports its failure this way.
+void cannotWrite(QWidget* parent, const QString& title, const QString& fileName);
 } // namespace nyDialogs

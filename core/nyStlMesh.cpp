@@ -25,7 +25,7 @@ enum StlResult {
 int readWholeFile(const QString& fileName, QByteArray& contents)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return STL_CANNOT_OPEN;
     const qint64 size = file.size();
     // A QByteArray holds at most INT_MAX bytes; a larger file cannot be held in memory.
@@ -242,7 +242,7 @@ int nyStlMesh::readBinary(const QString& fileName)
 int nyStlMesh::readAscii(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return STL_CANNOT_OPEN;
 
     // The text is parsed line by line as it is read, and the facets grow with what was parsed:

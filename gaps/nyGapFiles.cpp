@@ -6,7 +6,9 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "core/nyDialogs.h"
+#include "core/nyErrorTexts.h"
 #include "core/nyGeometry.h"
+#include "core/nyTextFile.h"
 #include "gaps/nyGapField.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -45,6 +48,39 @@ QString badGapFileName(const QString& fileName)
     QString name = fileName.mid(slash + 1);
     name.replace(".bin", ".bad", Qt::CaseInsensitive);
     return fileName.left(slash + 1) + name;
+}
+
+// Moves a gap file with a NaN value to its ".bad" name, replacing an older file of that name.
+// When even that fails the file is removed: under its ".bin" name every gap folder would still
+// count it.
+void moveGapFileToBadName(const QString& fileName)
+{
+    const QString badName = badGapFileName(fileName);
+    if (badName == fileName)
+        return;
+    if (std::rename(QFile::encodeName(fileName).constData(),
+                    QFile::encodeName(badName).constData()) == 0)
+        return;
+    nyAppLog::appendLine("Cannot move the gap file " + fileName + " to " + badName +
+                         "; the file is removed\r\n");
+    QFile::remove(fileName);
+}
+
+// A free name beside target for a copy that a rename puts in place later.
+QString stagedGapCopyName(const QString& target)
+{
+    QString name = target + ".loading";
+    for (int k = 1; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++k)
+        name = target + ".loading" + QString::number(k);
+    return name;
+}
+
+// Removes the named files; empty names are passed over.
+void removeStagedGapCopies(const QStringList& names)
+{
+    for (const QString& name : names)
+        if (!name.isEmpty())
+            QFile::remove(name);
 }
 
 } // namespace
@@ -103,12 +139,9 @@ bool nyNetModel::saveRandomGapToBinFile(const QString& fileName, bool initial) c
     if (!written || !file.commit())
         return false;
 
-    // A file with a NaN value is kept under a name that readers of ".bin" files pass over;
-    // the outcome of the move is not checked.
+    // A file with a NaN value is kept under a name that readers of ".bin" files pass over.
     if (nanMet) {
-        const QString badName = badGapFileName(fileName);
-        if (badName != fileName)
-            QFile::rename(fileName, badName);
+        moveGapFileToBadName(fileName);
         return false;
     }
     return true;
@@ -119,7 +152,7 @@ nyGapField nyNetModel::readGapBin(const QString& fileName) const
     if (!fileName.endsWith("bin", Qt::CaseSensitive))
         return nyGapField();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return nyGapField();
 
     // Counts must match the model and every announced value must be in the file and finite.
@@ -159,7 +192,7 @@ bool nyNetModel::loadStatisticFromBin(const QString& fileName)
     if (!fileName.endsWith(".bin", Qt::CaseSensitive))
         return false;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return false;
 
     qint32 n = 0;
@@ -209,10 +242,9 @@ int nyNetModel::loadInitialGapFromTxt(const QString& folder)
     if (names.size() < netCount)
         return 5;
 
-    const QString fasteningMap = netFasteningMapPath();
-    const int slash = fasteningMap.lastIndexOf('/');
+    // 3.1 The file of each net: the first name holding "initgap" and the net index.
+    QStringList chosen;
     for (int i = 0; i < netCount; ++i) {
-        // 3.1 The first name holding "initgap" and the net index.
         const QString key = "initgap" + QString::number(i);
         QString name;
         for (const QString& candidate : names)
@@ -220,25 +252,56 @@ int nyNetModel::loadInitialGapFromTxt(const QString& folder)
                 name = candidate;
                 break;
             }
-        if (name.isEmpty())
-            return 6;
+        chosen.append(name);
+    }
 
-        // 3.2 The net reads it.
-        QString source = folder + "/" + name;
-        const int result = m_multinet->net(i)->readInitialGap(source);
-        if (result != 0)
-            return result;
-
-        // 3.3-3.4 A copy next to the fastening map becomes the net's initial-gap file; an
-        // existing file is not overwritten. Without a fastening-map folder the net keeps the
-        // file where it was read.
+    // 3.3 The copies next to the fastening map, which become the nets' initial-gap files
+    // (without a fastening-map folder a net keeps the file where it was read). They are
+    // written before any net changes, beside their targets, and put in place as each net is
+    // read: a copy that cannot be written (a full disk) fails the load with every net as it
+    // was, and a copy of a file that fails to read never replaces an older copy.
+    QStringList targets;
+    QStringList staged;
+    const QString fasteningMap = netFasteningMapPath();
+    const int slash = fasteningMap.lastIndexOf('/');
+    for (int i = 0; i < netCount && !chosen.at(i).isEmpty(); ++i) {
+        QString source = folder + "/" + chosen.at(i);
         source.replace('\\', '/');
-        QString target = source;
-        if (slash >= 0) {
-            target = fasteningMap.left(slash) + "/" + name;
-            QFile::copy(source, target);
+        const QString target = slash >= 0 ? fasteningMap.left(slash) + "/" + chosen.at(i) : source;
+        QString copy;
+        if (QFileInfo(source).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+            copy = stagedGapCopyName(target);
+            if (!copyFileAtomically(source, copy)) {
+                removeStagedGapCopies(staged);
+                setLastFailedFileName(target);
+                return initialGapCopyFailed;
+            }
         }
-        setNetInitialGapFile(i, target);
+        targets.append(target);
+        staged.append(copy);
+    }
+
+    for (int i = 0; i < netCount; ++i) {
+        // 3.1
+        if (chosen.at(i).isEmpty()) {
+            removeStagedGapCopies(staged.mid(i));
+            return 6;
+        }
+        // 3.2 The net reads it.
+        const int result = m_multinet->net(i)->readInitialGap(folder + "/" + chosen.at(i));
+        if (result != 0) {
+            removeStagedGapCopies(staged.mid(i));
+            return result;
+        }
+        // 3.3-3.4 An older copy of that name (of an earlier folder) is replaced.
+        const QString& copy = staged.at(i);
+        if (!copy.isEmpty() && std::rename(QFile::encodeName(copy).constData(),
+                                           QFile::encodeName(targets.at(i)).constData()) != 0) {
+            removeStagedGapCopies(staged.mid(i));
+            setLastFailedFileName(targets.at(i));
+            return initialGapCopyFailed;
+        }
+        setNetInitialGapFile(i, targets.at(i));
     }
 
     setNeedsComputation(true, false);

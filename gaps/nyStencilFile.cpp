@@ -3,6 +3,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
+#include "core/nyTextFile.h"
 #include "gaps/nyGapStencil.h"
 
 #include <QFile>
@@ -20,7 +21,7 @@ int loadInitGapStencil(const QString& fileName, const std::function<void(nyGapSt
                        const nyStgInterpolationSettings* settings)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return nyStencilFileNotOpened;
 
     // Every record is read before any is added, so a damaged file adds nothing.

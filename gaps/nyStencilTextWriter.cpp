@@ -70,7 +70,7 @@ QByteArray stencilTextTail(const nyGapStencil& stencil)
 }
 
 bool saveStencilTexts(const QVector<nyGapStencil*>& stencils, const QString& chosenName,
-                      const std::function<int(int node)>& nodeId)
+                      const std::function<int(int node)>& nodeId, QString* failedFile)
 {
     for (const nyGapStencil* stencil : stencils) {
         if (!stencil)
@@ -82,8 +82,11 @@ bool saveStencilTexts(const QVector<nyGapStencil*>& stencils, const QString& cho
         const QString fileName =
             stencilTextFileName(chosenName, stencil->m_part1, stencil->m_part2);
         nyAtomicFile file(fileName);
-        if (!file.open() || file.write(text) != text.size() || !file.commit())
+        if (!file.open() || file.write(text) != text.size() || !file.commit()) {
+            if (failedFile)
+                *failedFile = fileName;
             return false;
+        }
     }
     return true;
 }

@@ -20,7 +20,7 @@ QByteArray stencilTextHeader(const nyGapStencil& stencil);
 QByteArray stencilTextPointLine(const nyGapStencil& stencil, int k,
                                 const std::function<int(int node)>& nodeId);
 QByteArray stencilTextTail(const nyGapStencil& stencil);
-// Writes every stencil to its file in list order. Stops silently at the first file that cannot
-// be written (files written before stay); false then.
+// Writes every stencil to its file in list order. Stops at the first file that cannot be
+// written (files written before stay); false then, with that file's name in failedFile.
 bool saveStencilTexts(const QVector<nyGapStencil*>& stencils, const QString& chosenName,
-                      const std::function<int(int node)>& nodeId);
+                      const std::function<int(int node)>& nodeId, QString* failedFile = nullptr);

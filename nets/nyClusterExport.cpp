@@ -18,6 +18,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -104,7 +106,34 @@ nyClusterExport::nyClusterExport(nyNetScene& scene, QWidget* parent)
 QString nyClusterExport::path(const QString& name) const
 {
     m_lastPath = m_folder + QLatin1Char('/') + name;
+    m_written.insert(name);
     return m_lastPath;
+}
+
+bool nyClusterExport::isModelExportFileName(const QString& name)
+{
+    static const QSet<QString> fixed = {
+        QStringLiteral("constrIdxVec.bin"),  QStringLiteral("constrIdxVecD.bin"),
+        QStringLiteral("constrIdxVecR.bin"), QStringLiteral("constrIdxVecForce.bin"),
+        QStringLiteral("gapVecForce.bin"),   QStringLiteral("gapVec.bin"),
+        QStringLiteral("cholMatr.bin"),      QStringLiteral("icholMatr.bin"),
+        QStringLiteral("cholMatrD.bin"),     QStringLiteral("icholMatrD.bin"),
+        QStringLiteral("cholMatrR.bin"),     QStringLiteral("icholMatrR.bin"),
+        QStringLiteral("fastHoles.slv"),     QStringLiteral("drillHoles.slv"),
+        QStringLiteral("selectedHoles.slv"), QStringLiteral("drillData.bin"),
+        QStringLiteral("holeForce.bin"),     QStringLiteral("nodeConstraints.bin"),
+    };
+    static const QRegularExpression blocks(
+        QStringLiteral("^(rigMatr|rigMatrD|flexD|rigMatrR)_[0-9]+\\.bin$"));
+    return fixed.contains(name) || blocks.match(name).hasMatch();
+}
+
+void nyClusterExport::removeOlderExportFiles() const
+{
+    const QDir dir(m_folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!m_written.contains(name) && isModelExportFileName(name))
+            QFile::remove(dir.filePath(name));
 }
 
 void nyClusterExport::error(const QString& title, const QString& text) const
@@ -159,7 +188,13 @@ nyClusterExport::Result nyClusterExport::findProblems()
 
 nyClusterExport::Result nyClusterExport::exportModel(const QString& folder, int excludedPart)
 {
+    m_written.clear();
     const Result result = exportModelFiles(folder, excludedPart);
+    // The file that failed still holds its older version, of another export: it goes too.
+    if (result == FileNotWritten)
+        m_written.remove(m_lastPath.mid(m_folder.size() + 1));
+    if (!m_written.isEmpty())
+        removeOlderExportFiles();
     // The folder now mixes new files with old ones (or lacks some): the user must know.
     if (result == FileNotWritten)
         error(exportTitle, QStringLiteral("Error: file ") + m_lastPath +

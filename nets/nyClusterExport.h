@@ -2,6 +2,7 @@
 
 #include "core/nyV3d.h"
 
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -53,8 +54,14 @@ public:
     // Writes the model files of the current net into folder. excludedPart (-1 none) leaves the
     // complex nodes whose stack holds that part out of "nodeConstraints.bin". Asks whether the
     // loads come from the installed fasteners or from the library. A file that cannot be
-    // written ends the export with a message naming it (the files written before stay).
+    // written ends the export with a message naming it (the files written before stay). Once
+    // a file was written, the older files of the export's own names that this export did not
+    // write (matrix blocks beyond the new count, the relative problem's when it has none) are
+    // removed, so that the folder never mixes two exports; other files are left alone.
     Result exportModel(const QString& folder, int excludedPart);
+
+    // True when name (without folder) is one that a model export writes.
+    static bool isModelExportFileName(const QString& name);
 
     // Writes "translate/gaps_" N ".bin" in folder: N, the current net's constraint count c,
     // then for each of the N gap files of folder (gapBinFiles) the c right-hand sides of the
@@ -85,12 +92,17 @@ private:
     QString path(const QString& name) const;
     // Refreshes the primal right-hand sides from the complex nodes' initial gaps.
     void refreshGapVector();
+    // Removes the files of the folder that isModelExportFileName names and this export did
+    // not write.
+    void removeOlderExportFiles() const;
     void error(const QString& title, const QString& text) const;
 
     nyNetScene& m_scene;
     QWidget* m_parent;
     QString m_folder;
     mutable QString m_lastPath;
+    // Names (without folder) asked for by path() during this export.
+    mutable QSet<QString> m_written;
     int m_excludedPart = -1;
     nyCalcNet* m_net = nullptr;
     int m_netIndex = 0;

@@ -204,7 +204,7 @@ int readStiffnessFile(const QString& path, bool threeD, int maxSize, nyDenseMatr
     matrix = nullptr;
     mark = stiffnessMarkNone;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return stiffnessCannotRead;
     loadingProgress(0, 0);
     const int result = path.contains(QLatin1String(".bnr"))
@@ -349,7 +349,7 @@ bool readListedFlexibility(const QString& path, nyDenseMatrix& m)
 {
     QFile file(path);
     const qint64 nn = qint64(m.rows) * m.rows;
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() / 8 != nn + 1)
+    if (path.isEmpty() || !openRegularFile(file) || file.size() / 8 != nn + 1)
         return false;
     return readDoubles(file, m.data.data(), nn);
 }

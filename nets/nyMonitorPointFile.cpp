@@ -208,7 +208,7 @@ int readMonitorPointFile(nyMonitorPointList& points, int index, const QVector<QS
         return fileCannotOpen;
     const QString& name = files[index];
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return fileCannotOpen;
     if (name.contains(QLatin1String(".bnr")))
         return readBinaryFile(file, points);

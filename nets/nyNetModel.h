@@ -261,10 +261,13 @@ public:
     // infinity, or the model has no complex nodes.
     bool loadStatisticFromBin(const QString& fileName);
     // Loads every net's initial gaps from the files of a folder whose names contain "initgap"
-    // and the net index, copies each file next to the fastening map and makes it the net's
-    // initial-gap file. 0 on success; 5 when the folder holds fewer such files than there are
-    // nets; 6 when no file matches a net; else the gap reader's code for that net's file.
+    // and the net index, copies each file next to the fastening map (replacing an older copy)
+    // and makes it the net's initial-gap file. 0 on success; 5 when the folder holds fewer such
+    // files than there are nets; 6 when no file matches a net; initialGapCopyFailed, with no
+    // net changed and the copy's name as the last failed file, when a copy cannot be written;
+    // else the gap reader's code for that net's file.
     int loadInitialGapFromTxt(const QString& folder);
+    static constexpr int initialGapCopyFailed = 8;
     // Largest current gap of the model; at least 0.
     float maxComputedGap() const;
     // Every current gap of a pair that joins two stacked nodes becomes -1.

@@ -20,10 +20,10 @@ void nyNetScene::computeMonitorValues(const nyCalcNet& net)
     ::computeMonitorValues(m_monitorPoints, net, *this);
 }
 
-void nyNetScene::writeMonitorReport(const QString& fileName) const
+bool nyNetScene::writeMonitorReport(const QString& fileName) const
 {
     const nyMonitorQuantityFilter checked = m_monitorQuantityChecked;
-    ::writeMonitorReport(m_monitorPoints, fileName, [&checked](int type, int component) {
+    return ::writeMonitorReport(m_monitorPoints, fileName, [&checked](int type, int component) {
         return !checked || checked(type, component);
     });
 }

@@ -450,8 +450,8 @@ public:
     // Recomputes the values of every monitor point from the nodes of net.
     void computeMonitorValues(const nyCalcNet& net);
     // Writes the monitor report of m_monitorPoints, with the components that
-    // m_monitorQuantityChecked accepts; nothing when the file cannot be written.
-    void writeMonitorReport(const QString& fileName) const;
+    // m_monitorQuantityChecked accepts; false, an older file kept, when it cannot be written.
+    bool writeMonitorReport(const QString& fileName) const;
     // The result components ticked in the workspace; unset: every component.
     nyMonitorQuantityFilter m_monitorQuantityChecked;
     // What the free-part problems read of this model.

@@ -236,7 +236,7 @@ int nyNetScene::loadStages(const QString& path)
     if (path.isEmpty())
         return 1;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return 1;
     qint32 count = 0;
     if (!nyBinaryIo::readInt32(&file, count))

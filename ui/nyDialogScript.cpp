@@ -5,6 +5,7 @@
 #include "commands/nyUndoWindow.h"
 #include "core/nyDialogs.h"
 #include "core/nyResources.h"
+#include "core/nyTextFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -167,7 +168,7 @@ void nyDialogScript::onButtonOpen()
     if (m_fileName.isEmpty())
         return;
     QFile file(m_fileName);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray bytes = openRegularFile(file) ? file.readAll() : QByteArray();
     // A NUL byte makes it no text file: treated like one that does not open.
     if (!file.isOpen() || bytes.contains('\0')) {
         m_fileName.clear();

@@ -105,17 +105,26 @@ bool nyWinDialogGenerateGap::collectSlotPoints(QVector<nyV3d>& points, QVector<f
     return scene && ::collectSlotPoints(*scene, slotSettings(), points, gaps);
 }
 
-bool nyWinDialogGenerateGap::generateGapCloud()
+bool nyWinDialogGenerateGap::generateGapCloud(QString* unwritten)
 {
     nyNetScene* scene = nyWinWork::scene();
-    return scene && ::generateGapCloud(*scene, slotSettings(), m_calculate);
+    return scene && ::generateGapCloud(*scene, slotSettings(), m_calculate, unwritten);
+}
+
+bool nyWinDialogGenerateGap::reportUnwritten(const QString& unwritten)
+{
+    if (unwritten.isEmpty())
+        return false;
+    nyDialogs::cannotWrite(this, QStringLiteral("Generate"), unwritten);
+    return true;
 }
 
 void nyWinDialogGenerateGap::onButtonAccepted()
 {
     if (!nyWinWork::scene())
         return;
-    if (!generateGapCloud())
+    QString unwritten;
+    if (!generateGapCloud(&unwritten) && !reportUnwritten(unwritten))
         nyDialogs::critical(this, QStringLiteral("Generate"),
                             QStringLiteral("Cannot  start Generation"));
 }
@@ -257,8 +266,11 @@ bool nyWinDialogGenerateGap::onGenerateWithDiffParameters()
         m_amplitude = set.g;
         if (m_chkIsotropic->isChecked())
             m_beta = set.alpha;
-        if (!generateGapCloud())
+        QString unwritten;
+        if (!generateGapCloud(&unwritten)) {
+            reportUnwritten(unwritten);
             return false;
+        }
     }
     return true;
 }
@@ -383,7 +395,11 @@ bool nyWinDialogGenerateGap::onGenerateComplexGap()
     settings.amplitude = m_amplitude;
     settings.cloud = m_chkCloudGaps->isChecked();
     settings.isotropic = m_chkIsotropic->isChecked();
-    return generateFourPartGapCloud(*scene, settings, m_calculate);
+    QString unwritten;
+    if (generateFourPartGapCloud(*scene, settings, m_calculate, &unwritten))
+        return true;
+    reportUnwritten(unwritten);
+    return false;
 }
 
 bool nyWinDialogGenerateGap::changeSlotGap(double value, bool add)

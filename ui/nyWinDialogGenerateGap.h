@@ -26,8 +26,9 @@ public:
     // The slot points of the current net and their initial gaps (collectSlotPoints).
     bool collectSlotPoints(QVector<nyV3d>& points, QVector<float>& gaps) const;
     // One random initial gap or a cloud with the current settings (generateGapCloud); false
-    // when the slot has no point on the current net. Needs an open project.
-    bool generateGapCloud();
+    // when the slot has no point on the current net, or when a cloud file cannot be written
+    // (its name then in unwritten, when given). Needs an open project.
+    bool generateGapCloud(QString* unwritten = nullptr);
 
     float m_alpha = 0.0f;
     float m_beta = 0.0f;
@@ -67,6 +68,8 @@ public slots:
     bool onSetTermsNumber();
 
 private:
+    // Shows "Can't write " and the file when a generator named one; false when it named none.
+    bool reportUnwritten(const QString& unwritten);
     // Asks for a (G, Alpha) list file with caption and parses it; false when none was chosen,
     // it is no regular file or cannot be opened, or it asks for more than maxGapParamSets
     // sets (an "Error" box says so).

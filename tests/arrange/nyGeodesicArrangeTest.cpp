@@ -469,4 +469,17 @@ TEST_F(nyGeodesicArrangeTest, TwoPatternsNeedTwoCandidatesAndAnExistingPatternIs
     EXPECT_EQ(patternText(2, 0.05f, 1.5f, 3), "7 ");
 }
 
+// A pattern that cannot be written (a file stands where its folder would be made) is reported.
+TEST_F(nyGeodesicArrangeTest, PatternThatCannotBeWrittenIsReported)
+{
+    openStrip(3, {{2, 0.3}}, {0, 1});
+    ASSERT_TRUE(m_dir.write("two_patterns_geodesic", "a file"));
+    m_dialogs.m_shown.clear();
+    EXPECT_FALSE(saveGeodesicPattern(m_scene.get(), 2, {4, 5}, 1, 0.05f, 1.5f, 3));
+    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+    EXPECT_EQ(m_dialogs.m_shown[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(m_dialogs.m_shown[0].title, QStringLiteral("Arrange by number"));
+    EXPECT_EQ(m_dialogs.m_shown[0].text, "Can't write " + geodesicPatternPath(1, 0.05f, 1.5f, 3));
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/nyAppLog.h"
+#include "core/nyErrorTexts.h"
 #include "tests/nets/nyNetTestModel.h"
+#include "tests/support/nyChildProcess.h"
 #include "tests/support/nyRecordingServices.h"
 #include "tests/support/nyScriptedDialogs.h"
 #include "tests/support/nyTestDir.h"
@@ -125,6 +127,27 @@ TEST_F(GapFileTest, NanValuesAreLoggedAndTheFileRenamed)
     // The current gaps hold no NaN: that file is fine.
     EXPECT_TRUE(model.saveRandomGapToBinFile(dir.file("fine.bin"), false));
     EXPECT_FALSE(model.saveRandomGapToBinFile(dir.file("no/such/folder/x.bin"), true));
+}
+
+// An older ".bad" of the name replaces nothing of the new file: the NaN file is moved over it.
+// Where no file can take the ".bad" name (a folder holds it) the NaN file is removed, so that
+// no folder of gap files counts it as a member.
+TEST_F(GapFileTest, NanFileTakesTheBadNameOfAnOlderFile)
+{
+    nyComplexNode c = model.complexNode(0);
+    c.m_pairs[0].initialGap = std::numeric_limits<float>::quiet_NaN();
+    model.setComplexNode(0, c);
+    ASSERT_TRUE(dir.write("run.bad", "older"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("held.bad/inside"));
+
+    EXPECT_FALSE(model.saveRandomGapToBinFile(dir.file("run.bin"), true));
+    EXPECT_FALSE(QFile::exists(dir.file("run.bin")));
+    EXPECT_EQ(dir.read("run.bad").size(), modelInitialBytes.size());
+
+    EXPECT_FALSE(model.saveRandomGapToBinFile(dir.file("held.bin"), true));
+    EXPECT_FALSE(QFile::exists(dir.file("held.bin")));
+    EXPECT_TRUE(QDir(dir.file("held.bad/inside")).exists());
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.bin"}, QDir::Files), QStringList());
 }
 
 TEST_F(GapFileTest, NameEndingsOfTheReaders)
@@ -374,12 +397,44 @@ TEST_F(GapFolderTest, ListingOrderDecidesBetweenCandidates)
     writeGap("a_initgap0.dat", 1, 2, "0.1");
     writeGap("a_initgap10.dat", 3, 4, "0.3");
     writeGap("B_initgap1.dat", 3, 4, "0.2");
-    // An existing copy is not overwritten.
+    // A copy of an earlier folder is replaced: the net's file holds what the net read.
     dir.write("proj/a_initgap10.dat", "old");
     ASSERT_EQ(model.loadInitialGapFromTxt(dir.file("in")), 0);
     EXPECT_FLOAT_EQ(netGap(1), 0.3f);
-    EXPECT_EQ(dir.read("proj/a_initgap10.dat"), QByteArray("old"));
+    EXPECT_EQ(dir.read("proj/a_initgap10.dat"), dir.read("in/a_initgap10.dat"));
     EXPECT_EQ(model.m_initialGapFiles.value(1), dir.file("proj/a_initgap10.dat"));
+    EXPECT_EQ(QDir(dir.file("proj")).entryList(QDir::Files),
+              QStringList({"a_initgap0.dat", "a_initgap10.dat"}));
+}
+
+// On a full disk the copies cannot be written: the load fails, naming the copy, and leaves
+// every net, its file and the folder of the fastening map as they were. A file that fails to
+// read never replaces an older copy either.
+TEST_F(GapFolderTest, CopiesThatCannotBeWrittenFailTheLoadAndChangeNothing)
+{
+    writeGap("p_initgap0.dat", 1, 2, "0.1");
+    writeGap("p_initgap1.dat", 3, 4, "0.2");
+    dir.write("proj/p_initgap1.dat", "old");
+    const int result = runWithFileSizeLimit(16, [&] {
+        const int code = model.loadInitialGapFromTxt(dir.file("in"));
+        const bool unchanged = netGap(0) == -100.0f && netGap(1) == -100.0f &&
+                               model.m_initialGapFiles.isEmpty() && !model.m_needsComputation &&
+                               currentFileName == dir.file("proj/p_initgap0.dat");
+        return unchanged ? code : 100 + code;
+    });
+    EXPECT_EQ(result, nyNetModel::initialGapCopyFailed);
+    EXPECT_EQ(QDir(dir.file("proj")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"p_initgap1.dat"}));
+    EXPECT_EQ(dir.read("proj/p_initgap1.dat"), QByteArray("old"));
+
+    // Net 1's file names a node of net 0: net 0 is read and its copy made, net 1's older copy
+    // stays.
+    writeGap("p_initgap1.dat", 1, 2, "0.2");
+    EXPECT_EQ(model.loadInitialGapFromTxt(dir.file("in")), 7);
+    EXPECT_FLOAT_EQ(netGap(0), 0.1f);
+    EXPECT_EQ(dir.read("proj/p_initgap1.dat"), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.file("proj")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"p_initgap0.dat", "p_initgap1.dat"}));
 }
 
 TEST_F(GapFolderTest, ErrorCodes)

@@ -615,6 +615,44 @@ TEST_F(ClusterExportTest, RelativeProblemWithoutMatricesIsLeftOut)
     EXPECT_TRUE(exists("nodeConstraints.bin"));
 }
 
+// A new export replaces the older one whole: the files of the export's own names that it does
+// not write (blocks beyond its counts, the relative problem's when it has none) go; files of
+// other names stay.
+TEST_F(ClusterExportTest, TheFolderHoldsOneExport)
+{
+    open(layout());
+    buildRelative();
+    {
+        nyScriptedDialogs dialogs;
+        ASSERT_EQ(exportModel(dialogs, true), nyClusterExport::Complete);
+    }
+    ASSERT_TRUE(exists("rigMatrR_0.bin"));
+    const QStringList stale = {"rigMatr_7.bin", "rigMatrD_40.bin", "flexD_40.bin",
+                               "rigMatrR_3.bin"};
+    const QStringList others = {"rigMatr_7.bin.keep", "rigMatr_x.bin", "RigMatr_7.bin",
+                                "notes.txt",          "gaps_5.bin",    "holeForce.bin.old"};
+    for (const QString& name : stale + others)
+        ASSERT_TRUE(m_dir.write("cluster/" + name, "older"));
+    ASSERT_TRUE(QDir(out()).mkpath("translate/rigMatr_7.bin"));
+
+    // This time the relative problem has no matrices: none of its files is written.
+    relative()->releaseMatrices();
+    ASSERT_TRUE(QFile::remove(relative()->m_matrixPath));
+    {
+        nyScriptedDialogs dialogs;
+        ASSERT_EQ(exportModel(dialogs, true), nyClusterExport::Complete);
+        EXPECT_EQ(boxes(dialogs), (QStringList{relativeWarning, loadQuestion}));
+    }
+    for (const QString& name :
+         stale + QStringList{"rigMatrR_0.bin", "cholMatrR.bin", "icholMatrR.bin"})
+        EXPECT_FALSE(exists(name)) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_EQ(read(name), QByteArray("older")) << name.toStdString();
+    EXPECT_TRUE(QDir(out() + "/translate/rigMatr_7.bin").exists());
+    EXPECT_TRUE(exists("rigMatr_0.bin"));
+    EXPECT_TRUE(exists("nodeConstraints.bin"));
+}
+
 // A folder that cannot be written ends the export at its first file, and says which.
 TEST_F(ClusterExportTest, UnwritableFolderEndsWithAMessage)
 {

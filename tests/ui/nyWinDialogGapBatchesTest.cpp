@@ -20,6 +20,8 @@
 #include <QMetaObject>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 bool invoke(nyWinDialogGenerateGap& dialog, const char* slot)
@@ -563,6 +565,49 @@ TEST_F(FourPartTest, CloudIsWrittenUnderGapsTestAndTheModelKept)
     iso.alpha = 0.01f;
     iso.tests = 100;
     EXPECT_EQ(fourPartCloudFolderName(iso), QString("randgap_for_K27_g=0.5_al=0.0100_n=100"));
+}
+
+// A cloud file that cannot be written (a file stands where the cloud's folder would be made)
+// ends the generation with "Can't write " and the file; the model keeps its initial gaps.
+TEST_F(FourPartTest, CloudFileThatCannotBeWrittenIsReported)
+{
+    const QVector<float> before = initialGaps();
+    nyWinDialogGenerateGap dialog(nullptr);
+    dialog.m_spinNumTestsGap->setValue(2);
+    dialog.m_spinMaxGap->setValue(0.5);
+    dialog.m_spinAlpha->setValue(0.01);
+    ASSERT_TRUE(dialog.m_chkCloudGaps->isChecked());
+    const nyGapSlotSettings slot = dialog.slotSettings();
+    nyFourPartGapSettings fourParts;
+    fourParts.tests = 2;
+    fourParts.amplitude = 0.5f;
+    fourParts.alpha = fourParts.beta = 0.01f;
+    fourParts.cloud = true;
+    const struct
+    {
+        const char* generator;
+        std::function<void()> run;
+        QString folder;
+    } cases[] = {
+        {"slot cloud", [&] { dialog.onButtonAccepted(); },
+         gapCloudFolderName(m_scene->netPartName(slot.upPart), m_scene->netPartName(slot.lowPart),
+                            slot)},
+        {"four-part cloud", [&] { EXPECT_FALSE(dialog.onGenerateComplexGap()); },
+         fourPartCloudFolderName(fourParts)},
+    };
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("gaps_TEST"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.generator);
+        ASSERT_TRUE(m_dir.write("gaps_TEST/" + c.folder, "a file"));
+        m_dialogs.m_shown.clear();
+        c.run();
+        ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+        EXPECT_EQ(m_dialogs.m_shown[0].kind, QStringLiteral("warning"));
+        EXPECT_EQ(m_dialogs.m_shown[0].title, QStringLiteral("Generate"));
+        EXPECT_EQ(m_dialogs.m_shown[0].text,
+                  "Can't write " + m_dir.file("gaps_TEST/" + c.folder + "/testGap_0.bin"));
+        EXPECT_EQ(initialGaps(), before);
+    }
 }
 
 TEST_F(FourPartTest, NamesMustMatchExactlyAndTheProjectHaveFourParts)
