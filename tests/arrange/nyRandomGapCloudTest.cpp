@@ -81,6 +81,18 @@ protected:
     }
     ~GapSlot() override { setRandomSeedClock(nullptr); }
 
+    // A cloud of three fields with alpha = beta, under the data folder of the given services.
+    bool generateThreeMemberCloud(nyRecordingServices& services, const nyTestDir& dir,
+                                  float alphaBeta, float amplitude)
+    {
+        services.m_dataPath = dir.path();
+        m_settings.cloud = true;
+        m_settings.tests = 3;
+        m_settings.alpha = m_settings.beta = alphaBeta;
+        m_settings.amplitude = amplitude;
+        return generateGapCloud(m_model, m_settings);
+    }
+
     struct NodeAt
     {
         int part;
@@ -157,15 +169,10 @@ TEST_F(GapSlot, ACloudWritesItsFilesAndLeavesTheModelAsItWas)
     nyTestDir dir;
     nyLogCapture log;
     nyRecordingServices services;
-    services.m_dataPath = dir.path();
-    m_settings.cloud = true;
-    m_settings.tests = 3;
-    m_settings.alpha = m_settings.beta = 0.3f;
-    m_settings.amplitude = 2.0f;
     const QVector<float> before = initialGaps();
     m_model.m_needsComputation = false;
 
-    ASSERT_TRUE(generateGapCloud(m_model, m_settings));
+    ASSERT_TRUE(generateThreeMemberCloud(services, dir, 0.3f, 2.0f));
     const QString folder = dir.path() + "/gaps_TEST/randGap_frame_skin_g=2._a=0.300_n = 3";
     ASSERT_TRUE(QDir(folder).exists());
     EXPECT_EQ(initialGaps(), before);
@@ -204,12 +211,7 @@ TEST_F(GapSlot, ASeedWhoseFieldDrewAZeroAmplitudeStillGivesEveryMember)
     nyTestDir dir;
     nyLogCapture log;
     nyRecordingServices services;
-    services.m_dataPath = dir.path();
-    m_settings.cloud = true;
-    m_settings.tests = 3;
-    m_settings.alpha = m_settings.beta = 0.2f;
-    m_settings.amplitude = 1.0f;
-    ASSERT_TRUE(generateGapCloud(m_model, m_settings));
+    ASSERT_TRUE(generateThreeMemberCloud(services, dir, 0.2f, 1.0f));
     const QString folder = dir.path() + "/gaps_TEST/randGap_frame_skin_g=1._a=0.200_n = 3";
 
     EXPECT_EQ(QDir(folder).entryList({"*.bin"}, QDir::Files).size(), 3);

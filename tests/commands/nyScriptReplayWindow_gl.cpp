@@ -47,6 +47,17 @@ protected:
         layout.fastenedHoles = fastened;
         return writeTestProject(m_dir.file("project"), layout);
     }
+    // A new window with scripted dialogs, opened on the project; its scene (null when the
+    // opening failed).
+    nyNetScene* openInNewWindow(const nyTestProject& project)
+    {
+        nyWinMain& w = makeWindow();
+        // After the window's own provider, so that it answers every dialog.
+        scriptDialogs();
+        w.setTempPath(m_dir.file("temp"));
+        w.onActionOpenProject(project.projectFile);
+        return w.view()->scene();
+    }
     // Runs a script file from the Script tab (Open, then Run); the status line it ends with.
     QString runFromScriptTab(const QString& name, const QByteArray& text)
     {
@@ -87,21 +98,10 @@ QByteArray fileBytes(const QString& path)
 
 TEST_F(ScriptReplayWindowTest, RecordedLogReplaysToTheSameFixtures)
 {
-    nyTestProjectLayout layout;
-    layout.columns = 4;
-    layout.rows = 3;
-    for (int i = 0; i < 8; ++i)
-        layout.holes << QPoint(i % 4, i / 4);
-    layout.fastenedHoles = {0, 1};
-    const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+    const nyTestProject project = writeProject({0, 1});
     ASSERT_FALSE(project.projectFile.isEmpty());
-
-    nyWinMain& w = makeWindow();
-    // After the window's own provider, so that it answers every dialog.
-    scriptDialogs();
-    w.setTempPath(m_dir.file("temp"));
-    w.onActionOpenProject(project.projectFile);
-    nyNetScene* scene = w.view()->scene();
+    nyNetScene* scene = openInNewWindow(project);
+    nyWinMain& w = *m_window;
     ASSERT_NE(scene, nullptr);
     const QString logPath = w.scriptLog().path();
     ASSERT_FALSE(logPath.isEmpty());
@@ -257,11 +257,8 @@ TEST_F(ScriptReplayWindowTest, ALoggedDrillGroupEditReplaysToTheLiveForces)
 {
     const nyTestProject project = writeProject({});
     ASSERT_FALSE(project.projectFile.isEmpty());
-    nyWinMain& w = makeWindow();
-    scriptDialogs();
-    w.setTempPath(m_dir.file("temp"));
-    w.onActionOpenProject(project.projectFile);
-    nyNetScene* scene = w.view()->scene();
+    nyNetScene* scene = openInNewWindow(project);
+    nyWinMain& w = *m_window;
     ASSERT_NE(scene, nullptr);
     for (int h : {1, 3}) {
         nyDrillTerm drill;
