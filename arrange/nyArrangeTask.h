@@ -128,6 +128,7 @@ QString arrangeOccupiedPositions(const candidateMask& mask);
 // solve failed.
 int arrangeByGap(nyNetScene* scene, nyArrangeTask& task, QVector<qint32>& chosenHoles);
 // Geodesic positioning (algorithm 1) and geodesic positioning with two arrangements
-// (algorithm 5); chosenHoles stays empty.
+// (algorithm 5); chosenHoles stays empty. Geodesic positioning gives 17, with the fasteners it
+// installed taken out again, when the solve of the finished arrangement fails.
 int arrangeGeodesicByNumber(nyNetScene* scene, nyArrangeTask& task, QVector<qint32>& chosenHoles);
 int arrangeGeodesicByNumber2(nyNetScene* scene, nyArrangeTask& task, QVector<qint32>& chosenHoles);

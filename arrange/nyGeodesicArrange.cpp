@@ -337,7 +337,9 @@ int arrangeGeodesicByNumber(nyNetScene* scene, nyArrangeTask& task, QVector<qint
 
     // 16.
     scene->setNeedsComputation(true, true);
-    scene->solveCurrentNetForArrangement();
+    // A failed solve is no result: the fasteners of the run come out again.
+    if (!scene->solveCurrentNetForArrangement())
+        return arrangeRunFailed(scene, task, arrangeEvaluationFailure(scene));
     // 17.
     arrangeLog("\r\n Patterns saving and memory clearence finished, time = \r\n " + run.lap());
     arrangeLog("\r\n\r\n------------------------------------------------------ \r\n");

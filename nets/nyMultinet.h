@@ -70,7 +70,8 @@ public:
     void keepInitialFactors(const nyQuadraticProblem& problem);
     // Solves the current net only, when the model changed, and updates the largest computed
     // gap and the hole gaps; the Calculate button then shows the running state. False when the
-    // solve failed (its "Warning" box shown; the gaps it left are kept); true otherwise.
+    // solve failed (its "Warning" box shown; the gaps it left are kept, the model still needs
+    // computation); true otherwise.
     bool solveCurrentNet();
 
     // Replacement of the contact solution of one net: once the model needs computation,

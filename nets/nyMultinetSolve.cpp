@@ -427,6 +427,8 @@ bool nyMultinet::solveCurrentNet()
     const bool solved = solveNet(currentNet());
     m_scene->netSetMaxComputedGap(m_scene->maxComputedGap());
     m_scene->netUpdateHoleGaps();
-    m_scene->setNeedsComputation(false, true);
+    // A failed solution is no result: the model still needs computation, so that neither the
+    // next solve nor Calculate takes these gaps for current ones.
+    m_scene->setNeedsComputation(!solved, true);
     return solved;
 }

@@ -562,8 +562,9 @@ TEST_F(nyCloudEvaluationTest, AFailedMemberSolveEndsTheEvaluationAndFailsTheProb
 // that fails (always, or once a number of holes are fastened, so that the failure comes in
 // step 0, in a vote or in the second phase of a rearrangement): the run ends at the first
 // failed solve with code 17 and one box naming what could not be solved; nothing is installed,
-// no undo step is pushed and no closing report is logged. The same with 1 and with 4 OpenMP
-// threads, where the cloud's members are solved in parallel.
+// no undo step is pushed and no closing report is logged (geodesic positioning: the fasteners
+// it installed come out again). The same with 1 and with 4 OpenMP threads, where the cloud's
+// members are solved in parallel.
 TEST_F(nyCloudEvaluationTest, AFailedSolveEndsEveryArrangementWithNothingInstalled)
 {
     const QString cloud = m_dir.file("cloud");
@@ -572,6 +573,8 @@ TEST_F(nyCloudEvaluationTest, AFailedSolveEndsEveryArrangementWithNothingInstall
     const auto always = [](int) { return true; };
     const auto fromTwo = [](int fastened) { return fastened >= 2; };
     const auto fromOne = [](int fastened) { return fastened >= 1; };
+    const QStringList exponents = {"double|Forces calculation|distance * (force)^a, a =",
+                                   "int|Forces calculation|lp-norm, p = "};
     struct Case
     {
         const char* name;
@@ -681,6 +684,27 @@ TEST_F(nyCloudEvaluationTest, AFailedSolveEndsEveryArrangementWithNothingInstall
          },
          firstFile,
          {"critical|Error log|Current gap is less then required"}},
+        // Geodesic positioning solves once, for the installed arrangement.
+        {"geodesic positioning",
+         {},
+         fromOne,
+         [this](nyNetScene* s, const QString&) {
+             m_dialogs.answer(1.0);
+             m_dialogs.answer(3);
+             return s->startArrangeByNumber(false, 2, 25.0f, 1, 0, 0.0f, false, QString());
+         },
+         initialGap,
+         exponents},
+        {"geodesic positioning over a cloud",
+         {1, 4},
+         [](int fastened) { return fastened >= 3; },
+         [this](nyNetScene* s, const QString& f) {
+             m_dialogs.answer(1.0);
+             m_dialogs.answer(3);
+             return s->startArrangeByNumber(false, 1, 25.0f, 1, 0, 0.0f, true, f);
+         },
+         initialGap,
+         exponents},
     };
     const int savedThreads = omp_get_max_threads();
     nyCloudEvaluation::setThreadCount(0);

@@ -472,6 +472,37 @@ TEST_F(SolveLoopTest, SolveCurrentNetMarksTheRunningState)
     EXPECT_TRUE(model.calls.isEmpty());
 }
 
+// A failed solve of the current net is no result: the model still needs computation, so the
+// next solve tries again instead of answering success, and Calculate neither writes the
+// failed gaps as results nor shows them as current.
+TEST_F(SolveLoopTest, AFailedCurrentNetSolveLeavesTheModelNeedingComputation)
+{
+    addNet(gaps);
+    nySolveSettings refused;
+    refused.solverMethod = nyIPM; // refused on the primal problem of two parts
+    use(refused);
+    EXPECT_FALSE(model.m_multinet->solveCurrentNet());
+    EXPECT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_TRUE(model.m_needsComputation);
+    EXPECT_EQ(services.m_lastCalcState, 2);
+
+    EXPECT_FALSE(model.m_multinet->solveCurrentNet());
+    EXPECT_EQ(dialogs.m_shown.size(), 2);
+
+    services.m_lastCalcState = -1;
+    EXPECT_FALSE(model.m_multinet->solveAllNets());
+    EXPECT_TRUE(model.m_needsComputation);
+    EXPECT_EQ(services.m_lastCalcState, -1);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/calc_gap/calc0_net0.dat"));
+
+    // With a setting the solvers take, the same model solves and is current again.
+    use(nySolveSettings());
+    EXPECT_TRUE(model.m_multinet->solveCurrentNet());
+    expectClosedForm(0, gaps, 1e-6);
+    EXPECT_FALSE(model.m_needsComputation);
+    EXPECT_EQ(services.m_lastCalcState, 2);
+}
+
 TEST_F(SolveLoopTest, ThreeDSolvesOnceWithoutFriction)
 {
     addNet3d(gaps);
