@@ -98,7 +98,7 @@ int nyGeodesicPreparation::computeForces()
         if (!scene->forcesOverGapCloud(task.cloudFolder, double(delta), nodeCount, progressTotal,
                                        4.0f, nodeValues, nodeParts, progressCurrent,
                                        largest ? 10 : p))
-            return ARRANGE_GAP_CLOUD_FAILED;
+            return arrangeEvaluationFailure(scene);
         for (int k = 0; k < nodeCount; ++k) {
             const double w = largest ? nodeValues[k] : std::pow(nodeValues[k], 1.0 / p);
             forces.append(nyNodeForce{float(nodeParts[k]), float(w)});
@@ -106,12 +106,19 @@ int nyGeodesicPreparation::computeForces()
     } else {
         progressTotal = 5.0f;
         showArrangeIteration(0, progressTotal);
-        if (net && scene->m_problemSet)
+        if (net && scene->m_problemSet) {
             forces = toNodeForces(scene->m_problemSet->computeNodeForces(net->m_index, delta));
+            // A solution that failed has shown its warning and left no forces: no order may be
+            // taken from it.
+            if (forces.isEmpty() && nodeCount > 0) {
+                scene->m_arrangeSolveFailure = QStringLiteral("the current initial gap");
+                return arrangeEvaluationFailure(scene);
+            }
+        }
         progressCurrent = 1.0f;
         setArrangeProgressBar(20);
     }
-    // A solution that failed has shown its warning and left no forces: the nodes carry none.
+    // Nodes past the forces computed (none without a problem set) carry none.
     for (int k = forces.size(); k < nodeCount; ++k) {
         const int node = computed.at(k);
         const float part = node >= 0 && node < scene->m_netNodes.size()
@@ -259,8 +266,8 @@ int arrangeGeodesicByNumber(nyNetScene* scene, nyArrangeTask& task, QVector<qint
     // 6.
     run.logExponents();
     // 7.
-    if (run.computeForces() != 0)
-        return ARRANGE_GAP_CLOUD_FAILED;
+    if (const int failed = run.computeForces())
+        return failed;
     // 8.
     run.selectReferenceNodes();
     // 9.

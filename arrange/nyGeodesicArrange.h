@@ -44,7 +44,8 @@ public:
     // Logs Delta, a and p and starts the clock.
     void logExponents();
     // The node-force list for the current initial gap or over the task's gap cloud, then its
-    // log entry. 0, or ARRANGE_GAP_CLOUD_FAILED without a gap file or at a file that fails.
+    // log entry. 0, or ARRANGE_GAP_CLOUD_FAILED without a gap file or at a file that cannot be
+    // read, ARRANGE_SOLVE_FAILED (arrangeEvaluationFailure) where a solve fails.
     int computeForces();
     // The reference part (0 when a computed node lies on part 0, else 1) and its nodes, with
     // their two log entries.

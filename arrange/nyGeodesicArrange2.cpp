@@ -82,8 +82,8 @@ int arrangeGeodesicByNumber2(nyNetScene* scene, nyArrangeTask& task, QVector<qin
     // 4 (the run's set-up), 5.
     run.logExponents();
     // 6.
-    if (run.computeForces() != 0)
-        return ARRANGE_GAP_CLOUD_FAILED;
+    if (const int failed = run.computeForces())
+        return failed;
     // 7.
     int otherPart = 0;
     for (const nyNodeForce& f : run.forces)

@@ -231,13 +231,17 @@ bool nyNetScene::forcesOverGapCloud(const QString& folder, double delta, int nod
 
     // 2.
     int unreadable = -1;
+    m_arrangeSolveFailure.clear();
     const int visited = visitCloudNodeForces(
         *this, files, float(delta),
         [&](int member, const QVector<nyNodeForce>& forces) {
             progressCurrent = float(member);
-            // A solution that failed (its warning shown) has no forces to combine.
-            if (forces.size() < n)
+            // A solution that failed (its warning shown) has no forces to combine: it ends the
+            // run, named for the arrangement's error box.
+            if (forces.size() < n) {
+                m_arrangeSolveFailure = "the gap file " + files.value(member);
                 return false;
+            }
             for (int k = 0; k < n; ++k) {
                 const float f = forces.at(k).force;
                 nodeParts[k] = qint32(forces.at(k).partIndex);

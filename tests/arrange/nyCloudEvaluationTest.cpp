@@ -784,3 +784,36 @@ TEST_F(nyCloudEvaluationTest, ARefusedSolverSettingGivesOneWarningAndNoArrangeme
     }
     omp_set_num_threads(savedThreads);
 }
+
+// Geodesic positioning takes its order from node forces of a solution: where that solution
+// fails (a setting the solvers refuse), the run ends with code 17 before installing anything,
+// over the current initial gap and over a cloud, rather than ordering by forces of zero.
+TEST_F(nyCloudEvaluationTest, GeodesicPositioningEndsWhereItsForcesCannotBeSolved)
+{
+    nyMultinet::setSolveHook(nullptr);
+    for (const bool overCloud : {false, true}) {
+        SCOPED_TRACE(overCloud ? "over a cloud" : "over the current initial gap");
+        open({0.10, 0.30, 0.15, 0.25, 0.12}, {}, 0.05);
+        const QString folder =
+            writeCloud({{0.10f, 0.30f, 0.15f, 0.25f, 0.12f}, {0.10f, 0.12f, 0.15f, 0.35f, 0.12f}});
+        m_scene->m_solverMethod = nyLM;
+        m_dialogs.m_shown.clear();
+        m_stack.clear();
+        m_dialogs.answer(1.0);
+        m_dialogs.answer(3);
+
+        EXPECT_EQ(m_scene->startArrangeByNumber(false, 2, 25.0f, 1, 0, 0.0f, overCloud,
+                                                overCloud ? folder : QString()),
+                  ARRANGE_SOLVE_FAILED);
+
+        EXPECT_TRUE(installedHoles().isEmpty());
+        EXPECT_EQ(m_stack.count(), 0);
+        const QString what =
+            overCloud ? "the gap file " + folder + "/a.bin" : "the current initial gap";
+        const QStringList shown = boxes();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last(), "critical|Error log|The contact problem cannot be solved for " +
+                                    what + ".\nAuto arrangement is stopped without a result.");
+        EXPECT_EQ(shown.filter("warning|Warning|").size(), 1) << shown.join("\n").toStdString();
+    }
+}
