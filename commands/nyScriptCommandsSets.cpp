@@ -143,12 +143,9 @@ QScriptValue scriptAddHolesSet(QScriptContext* c, QScriptEngine*)
         const int index = s.indices[k];
         if (s.owned.terms[k]->type != FIXTURE_HOLE || !s.scene->insertTerm(s.owned.terms[k], index))
             continue;
-        // The fixtures of the later holes follow them up, as deleting moved them down.
-        for (int i = 0; i < s.scene->stageFixtureCount(); ++i) {
-            auto* fixture = dynamic_cast<nyFixtureTerm*>(s.scene->stageFixture(i));
-            if (fixture && fixture->isFastenerKind() && fixture->holeIndex >= index)
-                ++fixture->holeIndex;
-        }
+        // The fixtures of the later holes follow them up in every stage, as deleting moved
+        // them down.
+        s.scene->shiftStageHoleIndices(index, 1);
     }
     if (count > 0 && s.scene->m_pickingReady)
         s.scene->buildHoleGlyphs(s.scene->m_glyphSize); // the new holes get their cones

@@ -271,15 +271,8 @@ void nyCommandDelHolesSet::undo()
         const int index = m_copyIndices[k];
         if (!scene->insertTerm(m_copies[k], index))
             continue;
-        // The reverse of the lowering that deleteHole made.
-        for (int i = 0; i < scene->stageFixtureCount(); ++i) {
-            nyThroughConnectionTerm* term = scene->stageFixture(i);
-            if (!isHoleKind(term->type))
-                continue;
-            auto* fixture = static_cast<nyFixtureTerm*>(term);
-            if (fixture->holeIndex >= index)
-                ++fixture->holeIndex;
-        }
+        // The reverse of the lowering that deleteHole made, in every stage.
+        scene->shiftStageHoleIndices(index, 1);
     }
     if (!m_copies.isEmpty())
         rebuildHoleGlyphs(scene);

@@ -272,9 +272,13 @@ public:
     bool removeFastenerNamed(const QString& name);
     // Sets the normal force of the fastener at position i along its own normal.
     bool setFastenerForce(int i, float force);
-    // Deletes a hole that holds no fixture of the current stage; later holes move down one
-    // index, and so do the holeIndex values of the current stage's fixtures.
+    // Deletes a hole that holds no rivet, fastener or drill of any stage; later holes move
+    // down one index, and so do the hole indices of every stage's fixtures and hole records
+    // (a record of the deleted hole is left naming none, -1).
     bool deleteHole(nyHoleTerm* hole);
+    // Adds step to every hole index at or above first in every stage: the holeIndex of its
+    // rivets, fasteners and drills and the hole of its displacement and clearance records.
+    void shiftStageHoleIndices(int first, int step);
     // Rebuilds every hole's installedFixture from the holeIndex values of the current stage.
     void attachStageFixturesToHoles();
     // The index that hole fileIndex of the project's own files (numbered as the fastening map

@@ -414,25 +414,46 @@ bool nyGlScene::setFastenerForce(int i, float force)
     return true;
 }
 
+void nyGlScene::shiftStageHoleIndices(int first, int step)
+{
+    // Every stage, not only the current one: the stages file matches fixtures to holes by
+    // index, so a stage left behind would name the neighbouring holes.
+    for (nyOperationStage* stage : qAsConst(m_stages)) {
+        for (int k = 0; k < stage->fixtureCount(); ++k) {
+            nyFixtureTerm* fixture = holeKindFixture(stage->fixture(k));
+            if (fixture && fixture->holeIndex >= first)
+                fixture->holeIndex += step;
+        }
+        for (nyHoleDisplacement* record : stage->holeDisplacements())
+            if (record->hole >= first)
+                record->hole += step;
+        for (nyHoleClearance* record : stage->holeClearances())
+            if (record->hole >= first)
+                record->hole += step;
+    }
+}
+
 bool nyGlScene::deleteHole(nyHoleTerm* target)
 {
     const int i = holeIndex(target);
     if (i < 0)
         return false;
-    if (nyOperationStage* stage = currentStageOf(m_stages, m_currentStage)) {
-        QList<nyFixtureTerm*> later;
+    for (const nyOperationStage* stage : qAsConst(m_stages))
         for (int k = 0; k < stage->fixtureCount(); ++k) {
-            nyFixtureTerm* fixture = holeKindFixture(stage->fixture(k));
-            if (!fixture)
-                continue;
-            if (fixture->holeIndex == i)
+            const nyFixtureTerm* fixture = holeKindFixture(stage->fixture(k));
+            if (fixture && fixture->holeIndex == i)
                 return false;
-            if (fixture->holeIndex > i)
-                later.append(fixture);
         }
-        for (nyFixtureTerm* fixture : qAsConst(later))
-            --fixture->holeIndex;
+    // The history of a hole that goes names no hole, as after a deletion at load.
+    for (nyOperationStage* stage : qAsConst(m_stages)) {
+        for (nyHoleDisplacement* record : stage->holeDisplacements())
+            if (record->hole == i)
+                record->hole = -1;
+        for (nyHoleClearance* record : stage->holeClearances())
+            if (record->hole == i)
+                record->hole = -1;
     }
+    shiftStageHoleIndices(i + 1, -1);
     unlinkHole(target);
     m_holes.remove(i);
     shiftLinkedHoles(m_fastenerHoleLinks, i + 1, -1);

@@ -369,6 +369,49 @@ TEST_F(nyUndoEditTest, DeleteHolesWithARepeatedIndexOrAHeldHole)
     EXPECT_EQ(fixture(0)->holeIndex, 4);
 }
 
+TEST_F(nyUndoEditTest, DeleteHolesAndTheirUndoKeepEveryStageInItsHoles)
+{
+    // The current stage fastens hole 4, another stage hole 3 (with its hole records).
+    ASSERT_TRUE(open(holes(5), {4}));
+    auto* other = new nyOperationStage;
+    auto* fastener = static_cast<nyFixtureTerm*>(fixture(0)->clone());
+    fastener->name = "Other";
+    fastener->holeIndex = 3;
+    other->addFixture(fastener);
+    m_scene->appendStage(other);
+    // By name: the holes that undo puts back are copies.
+    const QStringList names = holeNames();
+    const auto otherHoles = [&] {
+        return QVector<int>{fastener->holeIndex, other->holeDisplacements().at(0)->hole,
+                            other->holeClearances().at(0)->hole};
+    };
+
+    struct Case
+    {
+        const char* what;
+        QVector<int> deleted;
+        QVector<int> kept;
+    };
+    const Case cases[] = {
+        {"earlier holes", {0, 2}, {1, 3, 4}},
+        {"a hole only the other stage holds", {3}, {0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList expected;
+        for (int k : c.kept)
+            expected << names[k];
+        m_stack.push(new nyCommandDelHolesSet(c.deleted));
+        EXPECT_EQ(holeNames(), expected);
+        EXPECT_EQ(otherHoles(), QVector<int>(3, holeNames().indexOf(names[3])));
+        EXPECT_EQ(holeNames().value(fixture(0)->holeIndex), names[4]);
+        m_stack.undo();
+        EXPECT_EQ(holeNames(), names);
+        EXPECT_EQ(otherHoles(), QVector<int>(3, 3));
+        EXPECT_EQ(fixture(0)->holeIndex, 4);
+    }
+}
+
 TEST_F(nyUndoEditTest, HoleDiameterChangeRescalesGlyphsAndMovesTheLink)
 {
     ASSERT_TRUE(open(holes(3)));

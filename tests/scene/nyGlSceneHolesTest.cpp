@@ -553,10 +553,78 @@ TEST_F(SceneHoles, DeleteHoleRefusesOccupiedHolesAndRenumbers)
     EXPECT_EQ(m_scene.m_holes[2]->installedFixture, fixtureAt(1));
     expectMarked(1);
 
-    // Without a current stage any hole may go.
+    // Without a current stage the stage still holds its holes; a free one may go.
     m_scene.m_currentStage = -1;
-    EXPECT_TRUE(m_scene.deleteHole(m_scene.m_holes[0]));
+    EXPECT_FALSE(m_scene.deleteHole(m_scene.m_holes[0]));
+    EXPECT_TRUE(m_scene.deleteHole(m_scene.m_holes[1]));
     EXPECT_EQ(m_scene.m_holes.size(), 3);
+}
+
+TEST_F(SceneHoles, DeleteHoleKeepsEveryStageInItsHoles)
+{
+    // The current stage holds a fastener in hole 0; a second stage a drill in hole 2 and a
+    // fastener in hole 3, a third a rivet in hole 4, each with its hole records.
+    ASSERT_TRUE(m_scene.installFixture(prototype(FIXTURE_FASTENER, "C0", 1.0f).get(), 0));
+    auto* second = new nyOperationStage;
+    auto* third = new nyOperationStage;
+    const auto place = [this](nyOperationStage* stage, int type, const char* name, int hole) {
+        std::unique_ptr<nyFixtureTerm> t = prototype(type, name, 1.0f);
+        t->holeIndex = hole;
+        stage->addFixture(t.release());
+    };
+    place(second, FIXTURE_DRILL, "D2", 2);
+    place(second, FIXTURE_FASTENER, "F3", 3);
+    place(third, FIXTURE_RIVET, "R4", 4);
+    m_scene.appendStage(second);
+    m_scene.appendStage(third);
+    // A fastener taken out of hole 1 leaves its displacement record, the stage's history.
+    place(third, FIXTURE_FASTENER, "Gone1", 1);
+    third->removeFixture(1);
+    const nyHoleDisplacement* history = third->holeDisplacements().at(1);
+    ASSERT_EQ(history->hole, 1);
+
+    // What every fixture and record of every stage names, as the hole itself (null: none).
+    const auto named = [this] {
+        QVector<const nyHoleTerm*> out;
+        for (const nyOperationStage* stage : qAsConst(m_scene.m_stages)) {
+            for (int k = 0; k < stage->fixtureCount(); ++k)
+                out << m_scene.hole(static_cast<nyFixtureTerm*>(stage->fixture(k))->holeIndex);
+            for (const nyHoleDisplacement* r : stage->holeDisplacements())
+                out << m_scene.hole(r->hole);
+            for (const nyHoleClearance* r : stage->holeClearances())
+                out << m_scene.hole(r->hole);
+        }
+        return out;
+    };
+
+    struct Case
+    {
+        const char* what;
+        int hole;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"a hole of the current stage", 0, false},
+        {"a drill's hole of another stage", 2, false},
+        {"a fastener's hole of another stage", 3, false},
+        {"a hole of a third stage only", 4, false},
+        {"a hole no stage holds", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVector<nyHoleTerm*> holesBefore = m_scene.m_holes;
+        QVector<const nyHoleTerm*> before = named();
+        EXPECT_EQ(m_scene.deleteHole(m_scene.m_holes[c.hole]), c.deleted);
+        if (!c.deleted) {
+            EXPECT_EQ(m_scene.m_holes, holesBefore);
+        } else {
+            EXPECT_EQ(m_scene.m_holes.size(), holesBefore.size() - 1);
+            // The history of the deleted hole names none; all else the same holes as before.
+            before.replace(before.indexOf(holesBefore[c.hole]), nullptr);
+        }
+        EXPECT_EQ(named(), before);
+    }
+    EXPECT_EQ(history->hole, -1);
 }
 
 TEST_F(SceneHoles, AttachFollowsTheHoleIndicesOfTheCurrentStage)

@@ -617,6 +617,31 @@ TEST_F(OpenSaveTest, SaveAsIntoTheProjectsOwnFolderLeavesItsFilesAsTheyAre)
     EXPECT_EQ(reopened.openProject(m_dir.file("again.nyr")), 0);
 }
 
+TEST_F(OpenSaveTest, AHoleDeletedBeforeASaveLeavesEveryStageInItsHoles)
+{
+    // Both stages fasten "Corner", hole 1: the current one from the file, the other here.
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    ASSERT_EQ(m_scene->m_stages.size(), 2);
+    ASSERT_EQ(m_scene->m_currentStage, 1);
+    m_scene->m_stages[0]->addFixture(fastenerInHole(1, "Tack"));
+
+    ASSERT_TRUE(m_scene->deleteHole(m_scene->m_holes[0]));
+    ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+    nyNetScene reopened(nullptr);
+    ASSERT_EQ(reopened.openProject(path), 0);
+    ASSERT_EQ(reopened.m_holes.size(), 1);
+    ASSERT_EQ(reopened.m_stages.size(), 2);
+    for (const nyOperationStage* stage : qAsConst(reopened.m_stages)) {
+        SCOPED_TRACE(stage->name().toStdString());
+        ASSERT_EQ(stage->fixtureCount(), 1);
+        const nyHoleTerm* h =
+            reopened.hole(static_cast<const nyFixtureTerm*>(stage->fixture(0))->holeIndex);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->name, "Corner");
+    }
+}
+
 TEST_F(OpenSaveTest, SaveRewritesTheOpenProjectAndNamesMissingSideFiles)
 {
     ProjectOptions options;
