@@ -223,7 +223,9 @@ public slots:
     void onActionTextureRainbow();
     void onActionTextureBinary();
     void onActionBallsRainbow();
-    void onActionCalculate();
+    // Solves every net and shows the results; false (nothing shown, results still to be
+    // calculated) when a solve failed.
+    bool onActionCalculate();
     void onActionReportMonitor();
     // Shows or hides the status bar.
     void onStatusBarVis(bool visible);

@@ -455,16 +455,23 @@ bool nyWinMain::showResults(float& lo, float& hi)
     return true;
 }
 
-void nyWinMain::onActionCalculate()
+bool nyWinMain::onActionCalculate()
 {
     nyNetScene* scene = m_view->scene();
     if (!scene)
-        return;
+        return false;
     // Red while the solve holds the GUI thread: painted now, not through the event queue.
     m_toolBar->setCalcState(CALC_STATE_RUNNING);
     m_toolBar->repaint();
-    if (nyMultinet* nets = scene->multinet())
-        nets->solveAllNets();
+    if (nyMultinet* nets = scene->multinet()) {
+        if (!nets->solveAllNets()) {
+            // The solver has shown what failed; its numbers are no result, so nothing is
+            // coloured by them and the results stay to be calculated.
+            m_toolBar->setCalcState(CALC_STATE_PENDING);
+            m_view->update();
+            return false;
+        }
+    }
     float lo = 0.0f, hi = 0.0f;
     showResults(lo, hi);
     m_toolBar->setCalcState(CALC_STATE_UP_TO_DATE);
@@ -477,6 +484,7 @@ void nyWinMain::onActionCalculate()
         setRangeEdits(lo, hi);
     m_work->updateMonitorValues();
     m_view->update();
+    return true;
 }
 
 void nyWinMain::followRangeMode()

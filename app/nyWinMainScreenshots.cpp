@@ -36,6 +36,7 @@ void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
 
     // 5.
     int unwritten = 0; // screenshots that could not be written, told once at the end
+    bool solveFailed = false;
     for (int pass = 0; pass < setCount; ++pass) {
         if (pass >= 1) {
             installSlavesListLine(setLines, pass - 1, this);
@@ -47,11 +48,12 @@ void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
         request.loadOnly = true;
         request.endsAt = [&](int member, const nyCloudMemberResult&) {
             // The window's Calculate solves and colours the view; without a window only the
-            // solve is left.
-            if (nyWinMain* window = nyWinMain::instance())
-                window->onActionCalculate();
-            else if (m_multinet)
-                m_multinet->solveAllNets();
+            // solve is left. A failed solve (its warning shown) ends the batch: no picture of
+            // its numbers is taken.
+            if (!nyVerifyWindow::calculate(this)) {
+                solveFailed = true;
+                return true;
+            }
             // The grab draws the scene into the picture.
             if (!saveScreenshot(folder, QFileInfo(files.value(member)).fileName()))
                 ++unwritten;
@@ -61,7 +63,7 @@ void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
         const nyCloudStatus status = nyCloudEvaluation::run(this, folder, request).status;
         // An unreadable file ends the run here too, with the gaps back and the progress stopped.
         reportProgress(1, 0);
-        if (status == nyCloudStatus::Unreadable)
+        if (status == nyCloudStatus::Unreadable || solveFailed)
             break;
     }
 

@@ -54,14 +54,11 @@ void removeFastenings()
         nyUndoWindow::instance().pushCommand(new nyCommandDelAllFixtures);
 }
 
-void calculate(nyNetScene* scene)
+bool calculate(nyNetScene* scene)
 {
-    if (nyWinMain* window = nyWinMain::instance()) {
-        window->onActionCalculate();
-        return;
-    }
-    if (scene && scene->multinet())
-        scene->multinet()->solveAllNets();
+    if (nyWinMain* window = nyWinMain::instance())
+        return window->onActionCalculate();
+    return scene && scene->multinet() && scene->multinet()->solveAllNets();
 }
 
 bool chooseDefaultFasteners(nyNetScene* scene)

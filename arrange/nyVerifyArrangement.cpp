@@ -156,8 +156,8 @@ bool nyNetScene::verifyGapArrangement(const QString& folder, bool perHoleStatist
             if (m_textureMode == 0) {
                 if (!m_multinet || !m_multinet->solveAllNets())
                     return endFailed();
-            } else {
-                nyVerifyWindow::calculate(this);
+            } else if (!nyVerifyWindow::calculate(this)) {
+                return endFailed();
             }
             allSlots.update();
             if (fourSlots)
@@ -267,13 +267,13 @@ bool nyNetScene::verifyGapArrangementByOrder(const QString& folder)
             // An occupied hole keeps what it holds.
             installFixture(entry, order.at(j));
             if (j + 1 < order.size()) {
-                nyVerifyWindow::calculate(this);
+                if (!nyVerifyWindow::calculate(this))
+                    return endFailed();
                 setNeedsComputation(true, false);
             }
         }
-        if (!m_multinet || !m_multinet->solveAllNets())
+        if (!m_multinet || !m_multinet->solveAllNets() || !nyVerifyWindow::calculate(this))
             return endFailed();
-        nyVerifyWindow::calculate(this);
 
         QVector<float> gaps;
         QVector<float> slips;

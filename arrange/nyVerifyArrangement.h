@@ -40,8 +40,9 @@ void readSlavesList(const QString& folder, QStringList& lines, int& count);
 // nyWinMain::onActionRemoveFastenings; without a window the same undo command is pushed
 // through the undo-window access.
 void removeFastenings();
-// nyWinMain::onActionCalculate; without a window the scene's nets are solved.
-void calculate(nyNetScene* scene);
+// nyWinMain::onActionCalculate; without a window the scene's nets are solved. False when a
+// solve failed.
+bool calculate(nyNetScene* scene);
 // nyWinMain::chooseDefaultFasteners for every hole; without a window: true when every hole
 // has a default fastener, else after the default-fasteners dialog whether every hole has one.
 bool chooseDefaultFasteners(nyNetScene* scene);

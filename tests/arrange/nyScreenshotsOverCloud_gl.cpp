@@ -3,6 +3,7 @@
 
 #include "app/nyWinMain.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyToolBar.h"
 #include "view/nyGlWidget.h"
 
 #include "nyTestProject.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QImage>
 #include <QSettings>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,45 @@ TEST_F(ScreenshotsOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
     nyGapField after;
     scene()->initialGapField(after);
     EXPECT_EQ(after, before);
+}
+
+// A solve that fails (a setting the solvers refuse) is no result: Calculate colours nothing by
+// it and leaves the results to be calculated, and the screenshot batch ends at the first member
+// without a picture of it, its gaps back.
+TEST_F(ScreenshotsOverCloudTest, AFailedSolveIsNeitherShownAsCurrentNorPhotographed)
+{
+    writeMember("a.bin", 0.1f);
+    writeMember("b.bin", 0.2f);
+    nyGapField before;
+    scene()->initialGapField(before);
+    scene()->m_solverMethod = nyLM;
+    scene()->setNeedsComputation(true, false);
+    const QToolButton* calculate = m_window->getHorToolBar()->calculateButton();
+
+    EXPECT_FALSE(m_window->onActionCalculate());
+    EXPECT_TRUE(scene()->m_needsComputation);
+    EXPECT_TRUE(calculate->styleSheet().contains("181, 230, 29")) // pending, not up to date
+        << calculate->styleSheet().toStdString();
+
+    m_dialogs->m_shown.clear();
+    m_dialogs->answer(m_dir.file("cloud"));
+    m_window->onActionSaveListOfScreenshots();
+
+    EXPECT_TRUE(screenshots().isEmpty()) << screenshots().join(' ').toStdString();
+    QStringList kinds;
+    for (const nyScriptedDialogs::Shown& shown : m_dialogs->m_shown)
+        kinds << shown.kind;
+    EXPECT_EQ(kinds, (QStringList{"dir", "warning"})); // the folder, the solver's one warning
+    nyGapField after;
+    scene()->initialGapField(after);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(scene()->m_needsComputation);
+
+    // With a setting the solvers take, the same batch photographs every member.
+    scene()->m_solverMethod = nyASM;
+    m_dialogs->answer(m_dir.file("cloud"));
+    m_window->onActionSaveListOfScreenshots();
+    EXPECT_EQ(screenshots(), (QStringList{"a_scrsht00.png", "b_scrsht01.png"}));
 }
 
 TEST_F(ScreenshotsOverCloudTest, AnEmptyCloudWarns)
