@@ -1,6 +1,7 @@
 #include "gaps/nyGapStencil.h"
 
 #include "core/nyBinaryIo.h"
+#include "core/nyStoredName.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -170,7 +171,7 @@ bool nyGapStencil::write(QIODevice& device) const
         out.float32(p.x);
         out.float32(p.y);
         out.float32(p.z);
-        const QByteArray name = p.name.toLatin1();
+        const QByteArray name = nyStoredName::toBytes(p.name);
         out.int32(name.size());
         out.raw(name);
         out.raw(QByteArray(1, '\0'));
@@ -212,7 +213,7 @@ bool nyGapStencil::read(QIODevice& device)
         // The name's L bytes and its terminator, which is not part of the name.
         const qint32 length = in.count(1);
         const QByteArray name = in.raw(qint64(length) + 1);
-        p.name = QString::fromLatin1(name.constData(), qMax(0, name.size() - 1));
+        p.name = nyStoredName::fromStored(QByteArray(name.constData(), qMax(0, name.size() - 1)));
         p.gap = in.float32();
         points.append(p);
     }

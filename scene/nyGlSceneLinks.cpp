@@ -1,10 +1,12 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyStoredName.h"
 #include "core/nyTextFile.h"
 #include "scene/nyFastenerHoleLink.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlScene.h"
 #include "scene/nyHoleTerm.h"
+#include "scene/nyProjectNames.h"
 #include "scene/nyTermTextRecord.h"
 
 #include <QFile>
@@ -154,8 +156,8 @@ int nyGlScene::saveFastenerHoleLinks(const QString& projectPath, const QString& 
 {
     QString path = linksPath;
     if (path.isEmpty()) {
-        path =
-            projectPath.left(std::max(projectPath.size() - 4, 0)) + QStringLiteral("_fastHole.dat");
+        path = projectPath.left(projectPath.lastIndexOf(QLatin1Char('/')) + 1) +
+               projectBaseName(projectPath) + QStringLiteral("_fastHole.dat");
         m_project.fastenerHoleLinks = path;
     }
 
@@ -164,8 +166,8 @@ int nyGlScene::saveFastenerHoleLinks(const QString& projectPath, const QString& 
     for (const nyFastenerHoleLink& link : m_fastenerHoleLinks) {
         if (link.fastenerName.isEmpty())
             continue;
-        lines +=
-            nyTermTextRecord::formatReal(link.size) + "   " + link.fastenerName.toLatin1() + "\r\n";
+        lines += nyTermTextRecord::formatReal(link.size) + "   " +
+                 nyStoredName::toToken(link.fastenerName) + "\r\n";
         ++count;
     }
     QByteArray text = QByteArray("numLinks=") + QByteArray::number(qlonglong(count)) + "\r\n";
@@ -211,7 +213,7 @@ int nyGlScene::loadFastenerHoleLinks(const QString& linksPath)
         if (pieces.size() != 2)
             continue;
         const float size = pieces.at(0).toFloat(); // 0 when unreadable
-        const QString& name = pieces.at(1);
+        const QString name = nyStoredName::fromStored(pieces.at(1));
         const int c = fastenerHoleLinkIndex(size);
         if (name.isEmpty() || c < 0)
             continue;

@@ -6,6 +6,7 @@
 #include "core/nyErrorTexts.h"
 #include "core/nyFileTransaction.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyProjectNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,8 +59,13 @@ bool copyInto(const QString& source, const QString& folder, QString& failed)
 int nyNetScene::saveProject(const QString& path, int mode)
 {
     const QString folder = folderOf(path);
-    QString baseName = fileNameOf(path);
-    baseName.chop(4);
+    const QString baseName = projectBaseName(path);
+    // The project file lists its side and gap files by names made from the base name; a name
+    // it cannot list would give a project that does not open again.
+    if (!isListableBaseName(baseName)) {
+        setLastFailedFileName(path);
+        return CANNOT_CREATE_FILE;
+    }
     // Every writer counts, not only the links writer: a save that could not write one of the
     // project's files is not reported as done. The first file that failed is the one named
     // (the folder for the initial-gap files, whose writer does not say which net failed).

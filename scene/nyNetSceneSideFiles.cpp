@@ -3,9 +3,11 @@
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
+#include "core/nyStoredName.h"
 #include "core/nyTextFile.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyProjectNames.h"
 #include "scene/nyOperationStage.h"
 #include "scene/nyTermTextRecord.h"
 
@@ -93,7 +95,7 @@ int nyNetScene::saveFasteningMap(const QString& path)
                 out += QByteArray::number(hole->geometryType) + "  " + real(entry.x) + "  " +
                        real(entry.y) + "  " + real(entry.z) + "  " + real(hole->size);
                 if (hole->name != defaultHoleName(h))
-                    out += ' ' + hole->name.toLatin1();
+                    out += ' ' + nyStoredName::toToken(hole->name);
                 out += "\r\n";
             }
             out += "\r\n";
@@ -180,7 +182,9 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
             if (!readFloat(tokens[1], point.x) || !readFloat(tokens[2], point.y) ||
                 !readFloat(tokens[3], point.z) || !readFloat(tokens[4], size))
                 return MAP_FORMAT_ERROR;
-            const QString name = tokens.value(5);
+            // A name token that decodes to an empty name is still a name.
+            const bool named = tokens.size() > 5;
+            const QString name = named ? nyStoredName::fromStored(tokens[5]) : QString();
             if (nyHoleTerm* hole = findHole(subArea, position)) {
                 hole->partIndices.append(pivotPart);
                 hole->posStart.append(point);
@@ -193,7 +197,7 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
                 hole->pivotPartIndex = pivotPart;
                 hole->pivotPosition = point;
                 hole->size = size;
-                hole->name = name.isEmpty() ? defaultHoleName(m_holes.size()) : name;
+                hole->name = named ? name : defaultHoleName(m_holes.size());
                 hole->partIndices = {pivotPart};
                 hole->posStart = {point};
                 hole->posEnd = {point};
@@ -212,8 +216,7 @@ bool nyNetScene::saveStages(const QString& path)
     QString target = path;
     if (target.isEmpty()) {
         const nyAppServices& services = nyAppServices::instance();
-        QString baseName = services.projectFileName();
-        baseName.chop(4);
+        const QString baseName = projectBaseName(services.projectFileName());
         target = services.dataPath() + QLatin1Char('/') + baseName + QStringLiteral("_stages.bin");
         m_project.operationStages = target;
     }

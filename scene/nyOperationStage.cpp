@@ -1,6 +1,7 @@
 #include "scene/nyOperationStage.h"
 
 #include "core/nyBinaryIo.h"
+#include "core/nyStoredName.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyThroughConnectionTerm.h"
 
@@ -161,7 +162,7 @@ void nyOperationStage::setLastHoleDisplacement(double tangent1, double tangent2)
 bool nyOperationStage::writeBinary(QIODevice* device) const
 {
     using namespace nyBinaryIo;
-    if (!writeByte(device, m_current ? 1 : 0) || !writeLatin1(device, m_name) ||
+    if (!writeByte(device, m_current ? 1 : 0) || !writeText(device, nyStoredName::toBytes(m_name)) ||
         !writeInt32(device, m_fixtures.size()))
         return false;
     for (const nyThroughConnectionTerm* term : m_fixtures) {
@@ -187,8 +188,10 @@ bool nyOperationStage::readBinary(QIODevice* file)
     m_current = current != 0;
 
     // 2. name
-    if (!readLatin1(file, m_name))
+    QByteArray storedName;
+    if (!readText(file, storedName))
         return false;
+    m_name = nyStoredName::fromStored(storedName);
 
     // 3. fixture count, checked against the smallest record each fixture needs
     qint32 count = 0;

@@ -68,6 +68,19 @@ QByteArray readToken(const char*& cursor)
     return QByteArray(buffer);
 }
 
+QByteArray readNameToken(const char*& cursor)
+{
+    const auto separator = [](char c) {
+        return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ',' || c == '=';
+    };
+    while (*cursor != '\0' && separator(*cursor))
+        ++cursor;
+    const char* start = cursor;
+    while (*cursor != '\0' && !separator(*cursor))
+        ++cursor;
+    return QByteArray(start, int(cursor - start));
+}
+
 QByteArray peekToken(const char* cursor)
 {
     return readToken(cursor);

@@ -25,6 +25,8 @@ void writeLine(QIODevice* device, const char* key, const QByteArray& value);
 
 // Reads the next token (cut to kMaxTokenLength characters) and advances the cursor.
 QByteArray readToken(const char*& cursor);
+// Reads the next token whole, however long, and advances the cursor (names are not cut).
+QByteArray readNameToken(const char*& cursor);
 // The next token without advancing the cursor.
 QByteArray peekToken(const char* cursor);
 // Reads the next token and tells whether it is exactly the key (case-sensitive).

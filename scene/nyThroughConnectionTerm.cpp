@@ -1,6 +1,7 @@
 #include "scene/nyThroughConnectionTerm.h"
 
 #include "core/nyBinaryIo.h"
+#include "core/nyStoredName.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
@@ -109,9 +110,9 @@ bool nyThroughConnectionTerm::readBinary(QIODevice* file)
 bool nyThroughConnectionTerm::writeBaseBinary(QIODevice* device) const
 {
     using namespace nyBinaryIo;
-    if (!writeInt32(device, type) || !writeLatin1(device, name) || !writeV3d(device, normal) ||
-        !writeV3d(device, pivotPosition) || !writeInt32(device, subAreaIndex) ||
-        !writeInt32(device, partIndices.size()))
+    if (!writeInt32(device, type) || !nyBinaryIo::writeText(device, nyStoredName::toBytes(name)) ||
+        !writeV3d(device, normal) || !writeV3d(device, pivotPosition) ||
+        !writeInt32(device, subAreaIndex) || !writeInt32(device, partIndices.size()))
         return false;
     const nyV3d zero = {0.0f, 0.0f, 0.0f};
     for (int i = 0; i < partIndices.size(); ++i) {
@@ -126,10 +127,12 @@ bool nyThroughConnectionTerm::readBaseBinary(QIODevice* file, BinaryBase& base)
 {
     using namespace nyBinaryIo;
     qint32 count = 0;
-    if (!readLatin1(file, base.name) || !readV3d(file, base.normal) ||
+    QByteArray storedName;
+    if (!nyBinaryIo::readText(file, storedName) || !readV3d(file, base.normal) ||
         !readV3d(file, base.pivotPosition) || !readInt32(file, base.subAreaIndex) ||
         !readInt32(file, count))
         return false;
+    base.name = nyStoredName::fromStored(storedName);
     // A damaged count must not size the lists: every part needs its bytes in the file.
     if (!fits(file, count, kBinaryPartBytes))
         return false;
@@ -234,7 +237,7 @@ bool nyThroughConnectionTerm::readBaseText(const char*& cursor)
     readToken(cursor);
     if (!expectKey(cursor, "name"))
         return false;
-    name = QString::fromLatin1(readToken(cursor));
+    name = nyStoredName::fromStored(readNameToken(cursor));
     if (!readKeyV3d(cursor, "normal", normal) ||
         !readKeyV3d(cursor, "pivotPosition", pivotPosition))
         return false;
@@ -264,7 +267,7 @@ void nyThroughConnectionTerm::writeBaseText(QIODevice* device) const
 {
     using namespace nyTermTextRecord;
     writeLine(device, "type", fixtureTypeName(type).toLatin1());
-    writeLine(device, "name", name.toLatin1());
+    writeLine(device, "name", nyStoredName::toToken(name));
     writeLine(device, "normal", formatVector(normal));
     writeLine(device, "pivotPosition", formatVector(pivotPosition));
     writeLine(device, "numParts", QByteArray::number(partIndices.size()));

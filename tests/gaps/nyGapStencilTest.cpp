@@ -169,6 +169,24 @@ TEST(nyGapStencil, RecordRoundTripReproducesTheStencil)
     EXPECT_TRUE(back.m_trigSideA != nullptr);
 }
 
+TEST(nyGapStencil, PointNamesOutsideLatin1ComeBackExactly)
+{
+    nyGapStencil s;
+    s.m_part1 = 0;
+    s.m_part2 = 1;
+    const QStringList names = {QString::fromUtf8("Точка 1"), QString::fromUtf8("№7"),
+                               QString::fromUtf8("螺栓"), QStringLiteral("\x7f%41"),
+                               QStringLiteral("two words")};
+    QVector<nyStgPoint> points;
+    for (int i = 0; i < names.size(); ++i)
+        points << stgPoint(i, 0, 0, names[i], 0.1f * i);
+    fillStencil(s, points, QVector<bool>(names.size(), true));
+    nyGapStencil back;
+    ASSERT_TRUE(readRecord(back, recordOf(s)));
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(back.point(i).name, names[i]);
+}
+
 TEST(nyGapStencil, DamagedRecordsAreRefusedAndLeaveTheStencilUnchanged)
 {
     nyGapStencil source;

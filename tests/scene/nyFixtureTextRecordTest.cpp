@@ -269,15 +269,15 @@ TEST(FixtureTextRecord, EdgeCasesOfReading)
         EXPECT_EQ(read.at<nyFastenerTerm>(0).diameter, 0.0f);
         EXPECT_EQ(read.at<nyFastenerTerm>(0).color, 0xff000000u | (1u << 16) | (256u << 8) | 2u);
     }
-    // Names: 30 characters kept, a longer one cut.
+    // Names are kept whole, also beyond 30 characters (a cut name is another fixture).
     {
-        nyProbeTerm p30, p31;
+        nyProbeTerm p30, p40;
         p30.name = QString(30, QLatin1Char('a'));
-        p31.name = QString(40, QLatin1Char('b'));
+        p40.name = QString(40, QLatin1Char('b'));
         TermList read;
-        ASSERT_TRUE(readFixtureListText(listOf({&p30, &p31}), read.terms));
+        ASSERT_TRUE(readFixtureListText(listOf({&p30, &p40}), read.terms));
         EXPECT_EQ(read.terms[0]->name, p30.name);
-        EXPECT_EQ(read.terms[1]->name, QString(30, QLatin1Char('b')));
+        EXPECT_EQ(read.terms[1]->name, p40.name);
     }
     // Latin-1 names pass byte for byte.
     {
