@@ -17,6 +17,7 @@
 #include "scene/nyGlSphere.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyProjectNames.h"
 #include "ui/nyLeftToolBar.h"
 #include "ui/nyToolBar.h"
 #include "ui/nyWinWork.h"
@@ -354,8 +355,28 @@ bool nyWinMain::saveProjectAs()
     nyNetScene* scene = m_view->scene();
     if (!scene)
         return false;
-    const QString name = nyDialogs::getSaveFileName(this, "Save Project File As...", m_dataPath,
-                                                    "NYR Files (*.nyr);;All Files (*)");
+    QString name = nyDialogs::getSaveFileName(this, "Save Project File As...", m_dataPath,
+                                              "NYR Files (*.nyr);;All Files (*)");
+    // A name typed without the extension gets it: the project is opened by its ".nyr" file,
+    // and its side files are named after the name without it.
+    if (!name.isEmpty() && !name.endsWith(".nyr", Qt::CaseInsensitive)) {
+        name += ".nyr";
+        // The dialog asked about the name as typed, not about this file.
+        if (QFileInfo::exists(name) &&
+            nyDialogs::question(this, "Save Project File As...",
+                                QFileInfo(name).fileName() +
+                                    " already exists.\nDo you want to replace it?",
+                                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            name.clear();
+    }
+    if (!name.isEmpty() && !isListableBaseName(projectBaseName(name))) {
+        nyDialogs::critical(this, "Cannot save project",
+                            "The project file cannot name its files after " +
+                                QFileInfo(name).fileName() +
+                                ": choose a name of Latin-1 letters, digits and signs without "
+                                "blanks, commas or \"=\".");
+        name.clear();
+    }
     bool saved = false;
     if (!name.isEmpty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

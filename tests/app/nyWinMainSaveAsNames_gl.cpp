@@ -1,0 +1,132 @@
+// Save As with the names a user types in the file dialog: without the extension, short, the
+// open project's own name, another folder, and names the project file cannot list.
+
+#include "app/nyWinMain.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+
+#include "nyScriptedDialogs.h"
+#include "nyWindowTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SaveAsNamesTest : public nyWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        nyWindowTest::SetUp();
+        makeWindow().onSignalTimerIntro();
+        m_project = writeSample(12, 4);
+        m_window->onActionOpenProject(m_project);
+        ASSERT_NE(scene(), nullptr);
+    }
+
+    // Save As answered with typed (and the answers after it); the boxes it showed after the
+    // file dialog.
+    QStringList saveAs(const QString& typed, const QList<QVariant>& more = {})
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(typed);
+        for (const QVariant& answer : more)
+            dialogs.answer(answer);
+        m_window->undoStack()->push(new QUndoCommand("change"));
+        m_window->onActionSaveProjectAs();
+        QStringList shown;
+        for (int i = 1; i < dialogs.m_shown.size(); ++i)
+            shown << dialogs.m_shown[i].kind + ": " + dialogs.m_shown[i].title + ": " +
+                         dialogs.m_shown[i].text;
+        return shown;
+    }
+
+    // Opens path in the window; the name of its first stage ("-" when it did not open).
+    QString reopen(const QString& path)
+    {
+        nyScriptedDialogs dialogs;
+        m_window->onActionOpenProject(path);
+        if (!dialogs.m_shown.isEmpty() || !scene() || scene()->m_stages.isEmpty())
+            return "-";
+        return scene()->m_stages[0]->name();
+    }
+
+    QString m_project;
+};
+
+} // namespace
+
+TEST_F(SaveAsNamesTest, ATypedNameGetsTheExtensionAndItsOwnSideFiles)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("other")));
+    struct Case
+    {
+        const char* typed; // under the test folder
+        const char* saved; // the project file written
+        const char* base;  // of its side files
+    };
+    const Case cases[] = {
+        {"other/v1", "other/v1.nyr", "v1"},
+        {"other/v2", "other/v2.nyr", "v2"},
+        {"other/joint2", "other/joint2.nyr", "joint2"},
+        {"other/a.nyr", "other/a.nyr", "a"},
+        {"other/K.NYR", "other/K.NYR", "K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        scene()->m_stages[0]->setName(c.typed);
+        EXPECT_EQ(saveAs(m_dir.file(c.typed)), QStringList());
+        EXPECT_TRUE(m_window->undoStack()->isClean());
+        EXPECT_TRUE(QFile::exists(m_dir.file(c.saved)));
+        for (const char* side : {"_fixinst.dat", "_fastmap.dat", "_stages.bin", "_initgap0.dat"})
+            EXPECT_TRUE(QFile::exists(m_dir.file(QString("other/") + c.base + side))) << side;
+    }
+    EXPECT_FALSE(QFile::exists(m_dir.file("other/v1")));
+    EXPECT_FALSE(QFile::exists(m_dir.file("other/_stages.bin")));
+    EXPECT_FALSE(QFile::exists(m_dir.file("other/jo_stages.bin")));
+    // Each copy reopens with what it was saved with.
+    for (const Case& c : cases)
+        EXPECT_EQ(reopen(m_dir.file(c.saved)), c.typed);
+}
+
+TEST_F(SaveAsNamesTest, SaveAsUnderTheProjectsOwnNameRewritesItInPlace)
+{
+    const QString own = m_project.left(m_project.size() - 4); // typed without the extension
+    scene()->m_stages[0]->setName("Own name");
+    const int holes = scene()->m_holes.size();
+    // The file exists, so the user is asked whether to replace it.
+    const QStringList shown = saveAs(own, {int(QMessageBox::Yes)});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("question: Save Project File As...: lapjoint.nyr already"))
+        << shown[0].toStdString();
+    EXPECT_TRUE(m_window->undoStack()->isClean());
+    EXPECT_EQ(reopen(m_project), "Own name");
+    EXPECT_EQ(scene()->m_holes.size(), holes);
+
+    // No keeps the file as it was.
+    scene()->m_stages[0]->setName("Not saved");
+    EXPECT_EQ(saveAs(own, {int(QMessageBox::No)}).size(), 1);
+    EXPECT_FALSE(m_window->undoStack()->isClean());
+    EXPECT_EQ(reopen(m_project), "Own name");
+}
+
+TEST_F(SaveAsNamesTest, ANameTheProjectFileCannotListIsRefusedWithAMessage)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("other")));
+    for (const QString& typed : {QString("other/my joint"), QString("other/a,b.nyr"),
+                                 QString::fromUtf8("other/Болт"), QString("other/.nyr")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const QStringList shown = saveAs(m_dir.file(typed));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith("critical: Cannot save project: "))
+            << shown[0].toStdString();
+        EXPECT_FALSE(m_window->undoStack()->isClean());
+        EXPECT_TRUE(QDir(m_dir.file("other")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
