@@ -164,7 +164,15 @@ void nyWinMain::onActionCalculatePressure()
         return;
     // The current net by its own index: its position in the net order names another net once
     // the order has been changed.
-    p.problems->computePressure(p.net->m_index);
+    if (!p.problems->computePressure(p.net->m_index)) {
+        // The solver's own warning came first; no earlier pressure stays on show as current.
+        nyDialogs::warning(this, QStringLiteral("Calculate pressure"),
+                           QStringLiteral("The contact problem cannot be solved: the pressure "
+                                          "is not calculated"));
+        if (view())
+            view()->updateGL();
+        return;
+    }
     nyDialogs::information(this, QStringLiteral("Calculate pressure"),
                            QStringLiteral("Pressure is calculated"));
 }

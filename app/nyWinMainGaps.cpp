@@ -209,17 +209,22 @@ void nyWinMain::onActionSaveCloudOfGaps()
     nyNetScene* scene = openScene();
     if (!scene)
         return;
+    const QString title = QStringLiteral("Save cloud of current gaps");
     const QString input = nyDialogs::getExistingDirectory(
         this, QStringLiteral("Choose folder with initial gaps"), gapStartFolder(m_dataPath));
     if (input.isEmpty())
         return;
+    const QStringList files = gapBinFiles(input);
+    if (files.isEmpty()) {
+        nyDialogs::noGapFiles(this, title, input);
+        return;
+    }
     const QString output = nyDialogs::getExistingDirectory(
         this, QStringLiteral("Choose output folder"), gapStartFolder(m_dataPath));
     if (output.isEmpty())
         return;
     QDir().mkpath(output);
 
-    const QStringList files = gapBinFiles(input);
     const int n = files.size();
     nyMultinet* multinet = scene->multinet();
     reportProgress(0, 0);
@@ -227,8 +232,10 @@ void nyWinMain::onActionSaveCloudOfGaps()
         reportProgress(2, j * 256 / n);
         if (!scene->loadInitialGapFromBin(input + QLatin1Char('/') + files.at(j), true))
             break;
-        if (!multinet->solveAllNets())
+        if (!multinet->solveAllNets()) {
+            nyDialogs::memberNotSolved(this, title, input + QLatin1Char('/') + files.at(j));
             break;
+        }
         // A cloud with a file missing is no result: the run stops at the first one.
         const QString base = gapCloudBase(output, files.at(j), j);
         const QString binName = base + QStringLiteral(".bin");
@@ -239,7 +246,7 @@ void nyWinMain::onActionSaveCloudOfGaps()
         else if (net && !net->writeGapFile(base, false, false))
             unwritten = net->gapFileName(base, false, false);
         if (!unwritten.isEmpty()) {
-            nyDialogs::cannotWrite(this, QStringLiteral("Save cloud of current gaps"), unwritten);
+            nyDialogs::cannotWrite(this, title, unwritten);
             break;
         }
     }
@@ -266,7 +273,9 @@ void nyWinMain::onActionCompareGaps()
         *scene, first, second, testFolder + QStringLiteral("gaps_comparison_log.txt"),
         reportProgress, &failedFile);
     // A comparison that stops part way leaves a block without summary: say which file.
-    if (result == nyGapCompareResult::DifferentCounts)
+    if (result == nyGapCompareResult::NoFiles)
+        nyDialogs::noGapFiles(this, QStringLiteral("Warning"), failedFile);
+    else if (result == nyGapCompareResult::DifferentCounts)
         nyDialogs::warning(this, QStringLiteral("Warning"),
                            QStringLiteral("Different number of gaps in two folders"));
     else if (result == nyGapCompareResult::Unreadable)
@@ -370,8 +379,13 @@ void nyWinMain::onActionReadStgData()
     if (file.isEmpty())
         return;
     reportProgress(0, 0);
-    const int result = scene->readStgData(file, reportProgress, mode, choice.abStencil);
-    if (result != 0)
+    QString unwritten;
+    const int result =
+        scene->readStgData(file, reportProgress, mode, choice.abStencil, &unwritten);
+    if (result == 6)
+        nyDialogs::cannotWrite(this, QStringLiteral("Load Init gaps based on stg points"),
+                               unwritten);
+    else if (result != 0)
         nyDialogs::warning(this, QStringLiteral("Error"),
                            QStringLiteral("Gaps were not loaded. Check file or stg template"));
     reportProgress(1, 0);

@@ -36,7 +36,7 @@ void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
 
     // 5.
     int unwritten = 0; // screenshots that could not be written, told once at the end
-    bool solveFailed = false;
+    QString notSolved; // the member whose solve failed
     for (int pass = 0; pass < setCount; ++pass) {
         if (pass >= 1) {
             installSlavesListLine(setLines, pass - 1, this);
@@ -51,7 +51,7 @@ void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
             // solve is left. A failed solve (its warning shown) ends the batch: no picture of
             // its numbers is taken.
             if (!nyVerifyWindow::calculate(this)) {
-                solveFailed = true;
+                notSolved = files.value(member);
                 return true;
             }
             // The grab draws the scene into the picture.
@@ -63,13 +63,16 @@ void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
         const nyCloudStatus status = nyCloudEvaluation::run(this, folder, request).status;
         // An unreadable file ends the run here too, with the gaps back and the progress stopped.
         reportProgress(1, 0);
-        if (status == nyCloudStatus::Unreadable || solveFailed)
+        if (status == nyCloudStatus::Unreadable || !notSolved.isEmpty())
             break;
     }
 
     // 6.
     setInitialGapField(saved);
     setNeedsComputation(true, false);
+    if (!notSolved.isEmpty())
+        nyDialogs::memberNotSolved(nyAppServices::instance().mainWindow(),
+                                   QStringLiteral("Save list of screenshots"), notSolved);
     if (unwritten > 0)
         nyDialogs::critical(nyAppServices::instance().mainWindow(), QStringLiteral("Error"),
                             QStringLiteral("Cannot write %1 screenshots under ").arg(unwritten) +

@@ -257,6 +257,7 @@ int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chos
         showErrorLog(154);
         break;
     case ARRANGE_CANCELLED:
+    case ARRANGE_NOT_WRITTEN:
         break;
     case ARRANGE_NO_DEFAULT_FASTENER:
         showErrorLog(155);

@@ -62,14 +62,16 @@ enum nyArrangeResult {
     ARRANGE_GAP_CLOUD_FAILED = 16,
     // A contact solve failed: the run ends there with nothing installed.
     ARRANGE_SOLVE_FAILED = 17,
+    // An output file of the run could not be written (its box already shown): no result.
+    ARRANGE_NOT_WRITTEN = 18,
 };
 
 // The tolerance of every gap comparison of the arrangement (single precision).
 constexpr float arrangeGapTolerance = 1e-4f;
 
-// Reacts to a result code: an error or warning box for the failure codes, nothing for 14, and
-// for every other code one undoable command that installs the default fastener of each chosen
-// hole. With replacedHoles that command is one step that first empties those holes (a
+// Reacts to a result code: an error or warning box for the failure codes, nothing for 14 and 18
+// (an output that could not be written has shown its own box), and for every other code one
+// undoable command that installs the default fastener of each chosen hole. With replacedHoles that command is one step that first empties those holes (a
 // rearrangement's fixtures, put back in place before the call) and then fills the chosen ones.
 // Returns the code unchanged.
 int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chosenHoles,

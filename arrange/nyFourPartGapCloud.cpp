@@ -49,8 +49,11 @@ bool generateFourPartGapCloud(nyNetModel& model, const nyFourPartGapSettings& se
                               const std::function<void()>& calculate, QString* unwritten)
 {
     nyAppServices& services = nyAppServices::instance();
+    // No test, no cloud: not even its folder.
+    if (settings.tests < 1)
+        return false;
     seedRandomFromTime();
-    const int tests = qMax(settings.tests, 0);
+    const int tests = settings.tests;
 
     QString folder;
     if (settings.cloud) {

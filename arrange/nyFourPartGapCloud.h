@@ -28,10 +28,10 @@ QString fourPartCloudFolderName(const nyFourPartGapSettings& settings);
 // skin-bar / skin-corners the skin field. Cloud: a gap file and a net gap text per test under
 // "<data folder>/gaps_TEST/<fourPartCloudFolderName>", the model's initial gaps put back;
 // otherwise the gaps stay, the model is marked changed and calculate runs. Seeded from the
-// time of day. False when the model has no complex node, the project does not have exactly
-// four parts or a name is missing (case-sensitive), and when a file of the cloud cannot be
-// written: the cloud stops there (the initial gaps put back) and unwritten, when given, names
-// the file.
+// time of day. False, nothing made, when settings.tests is below 1; false when the model has no
+// complex node, the project does not have exactly four parts or a name is missing
+// (case-sensitive), and when a file of the cloud cannot be written: the cloud stops there (the
+// initial gaps put back) and unwritten, when given, names the file.
 bool generateFourPartGapCloud(nyNetModel& model, const nyFourPartGapSettings& settings,
                               const std::function<void()>& calculate = std::function<void()>(),
                               QString* unwritten = nullptr);

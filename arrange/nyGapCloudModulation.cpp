@@ -84,11 +84,18 @@ QVector<float> modulationAlphaList(float minAlpha, float maxAlpha, float step)
 }
 
 bool modulateSlotGapCloud(nyNetModel& model, const nyGapSlotSettings& slot, const QString& source,
-                          const QString& outFolder, float alpha, float beta, float amplitude)
+                          const QString& outFolder, float alpha, float beta, float amplitude,
+                          QString* unwritten)
 {
     nyAppServices& services = nyAppServices::instance();
-    QDir().mkpath(outFolder);
     const QStringList names = cloudFileNames(source);
+    QVector<nyV3d> points;
+    QVector<float> slotGaps;
+    const nyCalcNet* net = currentNet(model);
+    // Nothing to modulate: no folder is made.
+    if (names.isEmpty() || !net || !collectSlotPoints(model, slot, points, slotGaps))
+        return false;
+    QDir().mkpath(outFolder);
 
     nyGapField kept;
     model.initialGapField(kept);
@@ -98,12 +105,6 @@ bool modulateSlotGapCloud(nyNetModel& model, const nyGapSlotSettings& slot, cons
         model.setInitialGapField(kept);
         return false;
     };
-
-    QVector<nyV3d> points;
-    QVector<float> slotGaps;
-    const nyCalcNet* net = currentNet(model);
-    if (!net || !collectSlotPoints(model, slot, points, slotGaps))
-        return fail();
 
     const unsigned n = unsigned(names.size());
     QVector<float> field;
@@ -124,10 +125,15 @@ bool modulateSlotGapCloud(nyNetModel& model, const nyGapSlotSettings& slot, cons
             c.m_pairs[pair].initialGap += field.at(k++);
             model.setComplexNode(index, c);
         }
-        model.saveRandomGapToBinFile(outFolder + "/" + name, true);
         QString base = name;
         base.remove(QLatin1String(".bin"));
-        net->writeGapFile(outFolder + "/txt" + base, true, false);
+        const QString failed =
+            writeCloudTest(model, *net, outFolder + "/" + name, outFolder + "/txt" + base);
+        if (!failed.isEmpty()) {
+            if (unwritten)
+                *unwritten = failed;
+            return fail();
+        }
     }
 
     services.progress(1, 0);
@@ -138,10 +144,23 @@ bool modulateSlotGapCloud(nyNetModel& model, const nyGapSlotSettings& slot, cons
 }
 
 bool modulateGapCloudOverAlphas(nyNetModel& model, int upPosition, const QString& source, float g,
-                                const QVector<float>& alphas)
+                                const QVector<float>& alphas, QString* unwritten)
 {
     nyAppServices& services = nyAppServices::instance();
     const nyCalcNet* net = currentNet(model);
+    // Nothing to modulate: no folder is made.
+    if (cloudFileNames(source).isEmpty())
+        return false;
+    // The members' gaps are the run's own: the project's initial gap comes back at the end.
+    nyGapField kept;
+    model.initialGapField(kept);
+    const auto end = [&](bool done) {
+        services.progress(1, 0);
+        model.setInitialGapField(kept);
+        model.m_needsComputation = true;
+        services.setCalcState(1);
+        return done;
+    };
     for (int k = 0; k < alphas.size(); ++k) {
         const QString outFolder =
             source + "/" + modulationAlphaFolderName(g, alphas.first(), alphas.at(k));
@@ -173,10 +192,8 @@ bool modulateGapCloudOverAlphas(nyNetModel& model, int upPosition, const QString
         for (unsigned i = 0; i < n; ++i) {
             const QString& name = names.at(int(i));
             services.progress(2, int(i * 256u / n));
-            if (!model.loadInitialGapFromBin(source + "/" + name, true)) {
-                services.progress(1, 0);
-                return false;
-            }
+            if (!model.loadInitialGapFromBin(source + "/" + name, true))
+                return end(false);
             const float alpha = alphas.at(c);
             c = c + 1 > k ? 0 : c + 1;
             randomGapField(nullptr, points, alpha, alpha, g, field);
@@ -185,11 +202,19 @@ bool modulateGapCloudOverAlphas(nyNetModel& model, int upPosition, const QString
                 cn.m_pairs[upPosition].initialGap += field.at(j);
                 model.setComplexNode(nodes.at(j), cn);
             }
-            model.saveRandomGapToBinFile(outFolder + "/" + name, true);
+            const QString binName = outFolder + "/" + name;
+            QString failed;
             if (net)
-                net->writeGapFile(outFolder + "/tmp_" + name, true, false);
+                failed = writeCloudTest(model, *net, binName, outFolder + "/tmp_" + name);
+            else if (!model.saveRandomGapToBinFile(binName, true))
+                failed = binName;
+            if (!failed.isEmpty()) {
+                if (unwritten)
+                    *unwritten = failed;
+                return end(false);
+            }
         }
         services.progress(1, 0);
     }
-    return true;
+    return end(true);
 }

@@ -137,25 +137,25 @@ QString percentColumns(const QVector<qint32>& bins)
 
 } // namespace
 
-void nyGapVerificationResult::writeTableLine(const QString& fileName) const
+bool nyGapVerificationResult::writeTableLine(const QString& fileName) const
 {
     if (m_totals.isEmpty())
-        return;
+        return true;
     const QString tableLabel = m_allSlots ? QStringLiteral("All_slots   ") : label();
     QString text = "      " + tableLabel + percentColumns(m_totals) + "\r\n";
     if (m_perHole)
         text += "Holes_" + tableLabel + percentColumns(m_holeTotals) + "\r\n";
-    writeTextFile(text, fileName, false);
+    return writeTextFile(text, fileName, false);
 }
 
-void nyGapVerificationResult::writeShortLine(const QString& fileName, const QString& caption) const
+bool nyGapVerificationResult::writeShortLine(const QString& fileName, const QString& caption) const
 {
     if (m_totals.isEmpty())
-        return;
+        return true;
     const int last = m_stepCounts.size() - 1;
     const qint64 n =
         last >= 0 ? qint64(m_stepCounts.at(last)) + (last >= 1 ? m_stepCounts.at(last - 1) : 0) : 0;
     const QString text = " " + caption + " " + label() + " N = " + QString::number(n) + "\r\n" +
                          percentColumns(m_stepCounts) + "\r\n";
-    writeTextFile(text, fileName, false);
+    return writeTextFile(text, fileName, false);
 }

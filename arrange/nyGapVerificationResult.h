@@ -40,11 +40,11 @@ public:
     // flag) into the step counts and totals.
     void update();
     // Appends the line of the totals' percentages per bound (and the holes' line with the
-    // per-hole flag) to a text file.
-    void writeTableLine(const QString& fileName) const;
+    // per-hole flag) to a text file; false when that write failed (true with nothing to write).
+    bool writeTableLine(const QString& fileName) const;
     // Appends the caption, label and count of the last step, and a line of its percentages, to
-    // a text file.
-    void writeShortLine(const QString& fileName, const QString& caption) const;
+    // a text file; false when that write failed (true with nothing to write).
+    bool writeShortLine(const QString& fileName, const QString& caption) const;
 
     // "first/second" for a slot, "All_slots" for all slots.
     QString label() const;

@@ -177,11 +177,16 @@ int arrangeGeodesicByNumber2(nyNetScene* scene, nyArrangeTask& task, QVector<qin
     arrangeLog("\r\n Optimization finished, time = \r\n " + run.lap());
     run.progressStep();
     // 14.
+    // The patterns are the run's only result: one that cannot be written ends it.
     const float a = float(run.a);
-    saveGeodesicPattern(scene, patterns[0].holes.size(), patterns[0].holes, 1, run.delta, a, run.p);
+    if (!saveGeodesicPattern(scene, patterns[0].holes.size(), patterns[0].holes, 1, run.delta, a,
+                             run.p))
+        return ARRANGE_NOT_WRITTEN;
     setArrangeProgressBar(95);
     arrangeLog("\r\n\r\n---- Geodesic Arrange fasteners by number 2 ==> \r\n");
-    saveGeodesicPattern(scene, patterns[1].holes.size(), patterns[1].holes, 2, run.delta, a, run.p);
+    if (!saveGeodesicPattern(scene, patterns[1].holes.size(), patterns[1].holes, 2, run.delta, a,
+                             run.p))
+        return ARRANGE_NOT_WRITTEN;
     // 15.
     scene->setNeedsComputation(true, true);
     arrangeLog("\r\n Patterns saving and memory clearance finished = \r\n " + run.lap());

@@ -115,7 +115,7 @@ void appendProbabilityLog(const nyProbabilityArranger& arranger, const QString& 
 {
     const QString folder = batchTestFolder();
     QDir().mkpath(folder);
-    appendFileBytes(folder + arranger.m_logFileName, line.toLatin1() + "\r\n");
+    arranger.m_out.append(line + QStringLiteral("\r\n"), folder + arranger.m_logFileName);
 }
 
 nyProbabilityArranger::nyProbabilityArranger(nyNetScene* scene, int gapFileCount,
@@ -160,7 +160,7 @@ nyProbabilityArranger::nyProbabilityArranger(nyNetScene* scene, int gapFileCount
     for (const float bound : scene->m_boundGaps)
         text += number(bound) + QStringLiteral("      ");
     QDir().mkpath(batchTestFolder());
-    writeTextFile(text + QStringLiteral("\r\n"), m_verificationFile, false);
+    m_out.append(text + QStringLiteral("\r\n"), m_verificationFile);
 }
 
 int evaluateGapCloudForProbability(nyProbabilityArranger& a, float& probability)
@@ -237,7 +237,8 @@ int evaluateGapCloudForProbability(nyProbabilityArranger& a, float& probability)
             running += float(total[k]) * 100.0f / float(all);
         line += QString::asprintf("%.2f", double(running)) + QStringLiteral("   ");
     }
-    writeTextFile(line + QStringLiteral("\r\n"), a.m_verificationFile, false);
+    if (!a.m_out.append(line + QStringLiteral("\r\n"), a.m_verificationFile))
+        return PROBABILITY_STEP_UNWRITTEN;
 
     // 5.
     if (a.m_worstPositions.isEmpty()) {
@@ -263,6 +264,9 @@ int nyProbabilityArranger::run(float& probability, int& hole)
     // 1.
     if (!m_scene)
         return PROBABILITY_STEP_FAILED;
+    // No step over a log or table that could not be written.
+    if (!m_out.ok())
+        return PROBABILITY_STEP_UNWRITTEN;
     // 2.
     const QDateTime now = QDateTime::currentDateTime();
     appendProbabilityLog(*this, QStringLiteral("\r\n") + now.toString(QStringLiteral("dd.MM.yy")) +
@@ -298,7 +302,7 @@ int nyProbabilityArranger::run(float& probability, int& hole)
     }
     // 7.
     writeResult();
-    return PROBABILITY_STEP_DONE;
+    return m_out.ok() ? PROBABILITY_STEP_DONE : PROBABILITY_STEP_UNWRITTEN;
 }
 
 bool nyProbabilityArranger::installAtMaxGap(int& hole)

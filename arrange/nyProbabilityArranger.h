@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/nyTextFile.h"
+
 #include "core/nyV3d.h"
 
 #include <QString>
@@ -35,6 +37,8 @@ enum {
     PROBABILITY_STEP_FAILED = 1,
     PROBABILITY_STEP_BAD_FILE = 2,
     PROBABILITY_STEP_ABORTED = 3,
+    // The log or the verification table could not be written (m_out names the file).
+    PROBABILITY_STEP_UNWRITTEN = 4,
 };
 
 // Places temporary fasteners one at a time until the share of a gap cloud's counted gaps at or
@@ -76,14 +80,17 @@ public:
     QVector<qint32> m_candidateHoles;
     QVector<qint32> m_startHoles;
     nyArrangeAbortProgress* m_progress = nullptr; // not owned
+    // The run's log and table writes, and the member whose solve failed; mutable, as the log
+    // is appended through const access.
+    mutable nyRunOutput m_out;
 };
 
 // Evaluates the arranger's current arrangement over its cloud: probability gets the share of
 // counted gaps at or below the required gap; the worst positions are renewed.
 int evaluateGapCloudForProbability(nyProbabilityArranger& arranger, float& probability);
 
-// Appends line and CR LF to the arranger's log file under the batch-test folder; nothing when
-// it cannot be opened.
+// Appends line and CR LF to the arranger's log file under the batch-test folder; a failed
+// append is recorded in the arranger's m_out, and nothing more is written after one.
 void appendProbabilityLog(const nyProbabilityArranger& arranger, const QString& line);
 
 // Epanechnikov density at (px, py) of the x and y of samples (not empty), bandwidths from the

@@ -164,8 +164,10 @@ bool nyNetScene::allGapsNotAbove(float bound) const
 }
 
 bool nyNetScene::checkInitialForces(const QString& cloudFolder, const QString& resultsFile,
-                                    int excludedPart)
+                                    int excludedPart, nyRunOutput* output)
 {
+    nyRunOutput own;
+    nyRunOutput& out = output ? *output : own;
     nyAppServices& services = nyAppServices::instance();
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
     if (!net)
@@ -181,10 +183,12 @@ bool nyNetScene::checkInitialForces(const QString& cloudFolder, const QString& r
         QString bounds = QStringLiteral("BoundGaps:  ");
         for (const float b : m_boundGaps)
             bounds += reportReal(b) + QStringLiteral("  ");
-        writeTextFile(bounds + QStringLiteral("\r\n"), resultsFile, false);
-        writeTextFile(QStringLiteral("numFast = %1\r\n").arg(stageFixtureCount()), resultsFile,
-                      false);
-        writeTextFile(QStringLiteral("For initial forces:\r\n"), resultsFile, false);
+        out.append(bounds + QStringLiteral("\r\n") +
+                       QStringLiteral("numFast = %1\r\n").arg(stageFixtureCount()) +
+                       QStringLiteral("For initial forces:\r\n"),
+                   resultsFile);
+        if (!out.ok())
+            return false;
     }
 
     services.progress(0, 0);
@@ -192,7 +196,12 @@ bool nyNetScene::checkInitialForces(const QString& cloudFolder, const QString& r
     QVector<float> gaps;
     QVector<qint32> bins;
     for (int i = 0; i < n; ++i) {
-        if (!loadInitialGapFromBin(members.at(i), true) || !m_multinet->solveAllNets()) {
+        if (!loadInitialGapFromBin(members.at(i), true)) {
+            services.progress(1, 0);
+            return false;
+        }
+        if (!m_multinet->solveAllNets()) {
+            out.notSolved(members.at(i));
             services.progress(1, 0);
             return false;
         }
@@ -204,8 +213,7 @@ bool nyNetScene::checkInitialForces(const QString& cloudFolder, const QString& r
         services.progress(2, int(256LL * (i + 1) / n));
     }
     services.progress(1, 0);
-    writeTextFile(initialForceResultLine(totals), resultsFile, false);
-    return true;
+    return out.append(initialForceResultLine(totals), resultsFile);
 }
 
 QString nyNetScene::randomForceTestFolder() const
@@ -219,8 +227,10 @@ QString nyNetScene::randomForceTestFolder() const
 }
 
 bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float spreadPercent,
-                                  bool uniform, bool withCheck)
+                                  bool uniform, bool withCheck, nyRunOutput* output)
 {
+    nyRunOutput own;
+    nyRunOutput& out = output ? *output : own;
     nyAppServices& services = nyAppServices::instance();
     if (!m_multinet)
         return false;
@@ -252,9 +262,9 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
     int excludedPart = -1;
     if (withCheck) {
         excludedPart = nyBatchTestChoices::instance().excludedPart();
-        if (!checkInitialForces(cloudFolder, resultsFile, excludedPart))
+        if (!checkInitialForces(cloudFolder, resultsFile, excludedPart, &out) ||
+            !out.append(QStringLiteral("For test forces:"), resultsFile))
             return false;
-        writeTextFile(QStringLiteral("For test forces:"), resultsFile, false);
     } else {
         services.progress(0, 0);
     }
@@ -274,6 +284,7 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
             perturbForcesUniform(spreadPercent, saved);
         else
             perturbForcesNormal(spreadPercent, saved);
+        // Not a cloud member: the solver's own warning names the failure.
         if (!m_multinet->solveAllNets())
             return abandon();
         QString name = QStringLiteral("random_fixinst_") + QString::number(i);
@@ -281,9 +292,11 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
             ++failedCount;
             name += QStringLiteral("_failed");
         }
-        // A variation file that cannot be written is skipped.
-        saveInstalledFixtures(folder + name + QStringLiteral(".dat"));
-        if (withCheck && !checkInitialForces(cloudFolder, resultsFile, excludedPart))
+        // A variation without its file is no result the user can go back to.
+        const QString variation = folder + name + QStringLiteral(".dat");
+        if (!out.check(saveInstalledFixtures(variation), variation))
+            return abandon();
+        if (withCheck && !checkInitialForces(cloudFolder, resultsFile, excludedPart, &out))
             return abandon();
     }
 

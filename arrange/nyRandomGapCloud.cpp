@@ -136,6 +136,9 @@ bool generateGapCloud(nyNetModel& model, const nyGapSlotSettings& settings,
                       const std::function<void()>& calculate, QString* unwritten)
 {
     nyAppServices& services = nyAppServices::instance();
+    // No test, no cloud: not even its folder.
+    if (settings.tests < 1)
+        return false;
     seedRandomFromTime();
 
     // Cloud folder under the data folder (the current folder without a window).

@@ -64,8 +64,8 @@ bool collectSlotPoints(const nyNetModel& model, const nyGapSlotSettings& setting
 // Generates one random initial gap of the slot (single gap: kept in the model, marked pending,
 // then calculate is run when given) or a cloud of settings.tests gap files and net gap texts in
 // a folder under "<data folder>/gaps_TEST/" (the model's initial gaps restored afterwards).
-// The generator is seeded from the time of day. False when the slot has no point on the current
-// net or the folder name is refused, and when a file of the cloud cannot be written: the cloud
+// The generator is seeded from the time of day. False, nothing made, when settings.tests is
+// below 1; false when the slot has no point on the current net or the folder name is refused, and when a file of the cloud cannot be written: the cloud
 // stops there (the model's initial gaps restored) and unwritten, when given, names the file.
 bool generateGapCloud(nyNetModel& model, const nyGapSlotSettings& settings,
                       const std::function<void()>& calculate = std::function<void()>(),

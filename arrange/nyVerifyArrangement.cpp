@@ -69,6 +69,9 @@ bool hasFourSlotParts(const nyNetScene& scene)
     return true;
 }
 
+// The title of the verification's boxes: the action that starts it.
+const QString verifyTitle = QStringLiteral("Verify arrangement for gap cloud");
+
 QString fixtureCountLine(const nyNetScene& scene)
 {
     return QStringLiteral("numFast = ") + QString::number(scene.stageFixtureCount()) +
@@ -86,8 +89,7 @@ bool nyNetScene::verifyGapArrangement(const QString& folder, bool perHoleStatist
     const QString reportFolder = batchTestFolder();
     const QStringList files = arrangeGapCloudFiles(folder);
     if (files.isEmpty()) {
-        nyDialogs::warning(window, QStringLiteral("Choose folder"),
-                           QStringLiteral("Cannot read gap from folder:\r\n") + folder);
+        nyDialogs::noGapFiles(window, QStringLiteral("Choose folder"), folder);
         return false;
     }
     // 3. The slot layout.
@@ -124,18 +126,24 @@ bool nyNetScene::verifyGapArrangement(const QString& folder, bool perHoleStatist
         }
         header += setCountLine(setCount);
     }
-    // 10.
+    // 10. Every report goes through one checked output: a report that cannot be written
+    // ends the run, never a result over cut or missing files.
     header += boundGapsLine(*this);
-    writeTextFile(header, verifyTableFile(), false);
-    writeTextFile(header, verifyInfoFile(), false);
+    nyRunOutput out;
+    out.append(header, verifyTableFile());
+    out.append(header, verifyInfoFile());
 
-    // A failed file or solve: the saved gaps back, the results stale.
+    // A failed file, solve or write: the saved gaps back, the results stale.
     auto endFailed = [&]() {
         services.progress(1, 0);
         setInitialGapField(savedGaps);
         setNeedsComputation(true, false);
+        if (!out.ok())
+            nyDialogs::cannotWrite(window, verifyTitle, out.failedFile());
         return false;
     };
+    if (!out.ok())
+        return endFailed();
 
     // 11. Each fastener set in turn; the sets add up.
     const int n = files.size();
@@ -153,10 +161,11 @@ bool nyNetScene::verifyGapArrangement(const QString& folder, bool perHoleStatist
             const QString& path = files.at(k - 1);
             if (!loadInitialGapFromBin(path, true))
                 return endFailed();
-            if (m_textureMode == 0) {
-                if (!m_multinet || !m_multinet->solveAllNets())
-                    return endFailed();
-            } else if (!nyVerifyWindow::calculate(this)) {
+            const bool solved = m_textureMode == 0
+                                    ? m_multinet && m_multinet->solveAllNets()
+                                    : nyVerifyWindow::calculate(this);
+            if (!solved) {
+                nyDialogs::memberNotSolved(window, verifyTitle, path);
                 return endFailed();
             }
             allSlots.update();
@@ -165,16 +174,22 @@ bool nyNetScene::verifyGapArrangement(const QString& folder, bool perHoleStatist
                     slot.update();
             curve.accumulate(allSlots.m_gaps);
             inNodes.accumulate();
-            allSlots.writeShortLine(verifyInfoFile(), QFileInfo(path).fileName());
+            out.check(allSlots.writeShortLine(verifyInfoFile(), QFileInfo(path).fileName()),
+                      verifyInfoFile());
+            if (!out.ok())
+                return endFailed();
             services.progress(2, int(256u * unsigned(k) / unsigned(n)));
         }
         services.progress(1, 0);
-        writeTextFile(fixtureCountLine(*this), verifyTableFile(), false);
-        allSlots.writeTableLine(verifyTableFile());
+        out.append(fixtureCountLine(*this), verifyTableFile());
+        out.check(allSlots.writeTableLine(verifyTableFile()), verifyTableFile());
         for (const nyGapVerificationResult& slot : slotResults)
-            slot.writeTableLine(verifyTableFile());
-        inNodes.saveAsGapFiles();
-        curve.write();
+            out.check(slot.writeTableLine(verifyTableFile()), verifyTableFile());
+        const QString unwrittenGap = inNodes.saveAsGapFiles();
+        out.check(unwrittenGap.isEmpty(), unwrittenGap);
+        out.check(curve.write(), curve.m_file);
+        if (!out.ok())
+            return endFailed();
     }
 
     // 12.
@@ -244,8 +259,13 @@ bool nyNetScene::verifyGapArrangementByOrder(const QString& folder)
         header += setCountLine(setCount);
     }
     header += boundGapsLine(*this);
-    writeTextFile(header, verifyTableFile(), false);
-    writeTextFile(header, verifyInfoFile(), false);
+    nyRunOutput out;
+    out.append(header, verifyTableFile());
+    out.append(header, verifyInfoFile());
+    if (!out.ok()) {
+        nyDialogs::cannotWrite(window, verifyTitle, out.failedFile());
+        return endFailed();
+    }
 
     // 9. Each gap file with the order installed on an empty stage.
     nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
@@ -267,13 +287,17 @@ bool nyNetScene::verifyGapArrangementByOrder(const QString& folder)
             // An occupied hole keeps what it holds.
             installFixture(entry, order.at(j));
             if (j + 1 < order.size()) {
-                if (!nyVerifyWindow::calculate(this))
+                if (!nyVerifyWindow::calculate(this)) {
+                    nyDialogs::memberNotSolved(window, verifyTitle, path);
                     return endFailed();
+                }
                 setNeedsComputation(true, false);
             }
         }
-        if (!m_multinet || !m_multinet->solveAllNets() || !nyVerifyWindow::calculate(this))
+        if (!m_multinet || !m_multinet->solveAllNets() || !nyVerifyWindow::calculate(this)) {
+            nyDialogs::memberNotSolved(window, verifyTitle, path);
             return endFailed();
+        }
 
         QVector<float> gaps;
         QVector<float> slips;
@@ -294,8 +318,12 @@ bool nyNetScene::verifyGapArrangementByOrder(const QString& folder)
             for (int k = 0; k < slipBins.size() && k < binCount; ++k)
                 slipTotals[k] += slipBins.at(k);
         }
-        appendHistogramText(gapBins, QFileInfo(path).fileName(), verifyInfoFile(),
-                            QStringLiteral("0"));
+        if (!out.check(appendHistogramText(gapBins, QFileInfo(path).fileName(), verifyInfoFile(),
+                                           QStringLiteral("0")),
+                       verifyInfoFile())) {
+            nyDialogs::cannotWrite(window, verifyTitle, out.failedFile());
+            return endFailed();
+        }
         services.progress(2, int(256u * unsigned(i) / unsigned(g)));
     }
 
@@ -304,7 +332,11 @@ bool nyNetScene::verifyGapArrangementByOrder(const QString& folder)
     QString table = fixtureCountLine(*this) + initialForceResultLine(gapTotals);
     if (m_threeD)
         table += QStringLiteral("TangGaps  ") + initialForceResultLine(slipTotals);
-    writeTextFile(table, verifyTableFile(), false);
-    curve.write();
+    out.append(table, verifyTableFile());
+    out.check(curve.write(), curve.m_file);
+    if (!out.ok()) {
+        nyDialogs::cannotWrite(window, verifyTitle, out.failedFile());
+        return false;
+    }
     return true;
 }

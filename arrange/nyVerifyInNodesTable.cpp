@@ -71,17 +71,17 @@ void nyVerifyInNodesTable::finish()
         value /= count;
 }
 
-void nyVerifyInNodesTable::saveAsGapFiles()
+QString nyVerifyInNodesTable::saveAsGapFiles()
 {
     if (!m_finished) {
         finish();
         m_finished = true;
     }
     if (m_accumulations == 0 || !m_scene || !m_scene->m_multinet)
-        return;
+        return QString();
     const nyCalcNet* net = m_scene->m_multinet->currentNet();
     if (!net)
-        return;
+        return QString();
     const int fixtures = m_scene->stageFixtureCount();
 
     struct Statistic
@@ -115,6 +115,8 @@ void nyVerifyInNodesTable::saveAsGapFiles()
         }
         const QString name = "Ver" + QString::number(m_runNumber) + statistic.suffix +
                              " numFE=" + QString::number(fixtures) + ".bin";
-        m_scene->saveRandomGapToBinFile(m_folder + name, true);
+        if (!m_scene->saveRandomGapToBinFile(m_folder + name, true))
+            return m_folder + name;
     }
+    return QString();
 }

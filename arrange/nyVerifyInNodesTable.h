@@ -28,8 +28,9 @@ public:
     // .bin", n the number of fixtures of the current stage, by putting each statistic into the
     // scene's initial gaps (0 at the nodes the trial restriction leaves out). The initial gaps
     // are left holding the maximum; the caller restores them. Writes nothing, and changes no
-    // gap, when nothing was accumulated.
-    void saveAsGapFiles();
+    // gap, when nothing was accumulated. The name of the first file that could not be written
+    // (the later ones are not tried); empty when every file was written.
+    QString saveAsGapFiles();
 
     nyNetScene* m_scene = nullptr;
     // The cloud folder followed by "/Verify in nodes/".

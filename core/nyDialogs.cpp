@@ -1,5 +1,7 @@
 #include "core/nyDialogs.h"
 
+#include "core/nyTextFile.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -240,6 +242,32 @@ int defaultFasteners(QWidget* parent)
 void cannotWrite(QWidget* parent, const QString& title, const QString& fileName)
 {
     warning(parent, title, QStringLiteral("Can't write ") + fileName);
+}
+
+QString memberNotSolvedText(const QString& fileName)
+{
+    return QStringLiteral("The contact problem cannot be solved for the gap file ") + fileName;
+}
+
+void memberNotSolved(QWidget* parent, const QString& title, const QString& fileName)
+{
+    critical(parent, title, memberNotSolvedText(fileName));
+}
+
+void noGapFiles(QWidget* parent, const QString& title, const QString& folder)
+{
+    warning(parent, title, QStringLiteral("Cannot read gap from folder:\r\n") + folder);
+}
+
+bool reportRunFailure(QWidget* parent, const QString& title, const nyRunOutput& out)
+{
+    if (!out.notSolvedMember().isEmpty())
+        memberNotSolved(parent, title, out.notSolvedMember());
+    else if (!out.failedFile().isEmpty())
+        cannotWrite(parent, title, out.failedFile());
+    else
+        return false;
+    return true;
 }
 
 } // namespace nyDialogs

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+class nyRunOutput;
+
 class QWidget;
 
 // Every message box, file, input and colour dialog of the program goes through here, so that
@@ -114,4 +116,16 @@ int defaultFasteners(QWidget* parent);
 // The warning that a file could not be written, titled by the action that wrote it: "Can't
 // write " and the file. Every writer that the user started reports its failure this way.
 void cannotWrite(QWidget* parent, const QString& title, const QString& fileName);
+// The error that a gap-cloud member's contact problem could not be solved, titled by the run
+// it ended: "The contact problem cannot be solved for the gap file " and the file. The solver's
+// own warning says why; this one says which member ended the run.
+void memberNotSolved(QWidget* parent, const QString& title, const QString& fileName);
+// Its text.
+QString memberNotSolvedText(const QString& fileName);
+// The warning that a folder holds no gap file to work on, titled by the tool: "Cannot read gap
+// from folder:", CR LF and the folder.
+void noGapFiles(QWidget* parent, const QString& title, const QString& folder);
+// The box of a run that failed (memberNotSolved or cannotWrite, titled title); false, nothing
+// shown, when out records no failure.
+bool reportRunFailure(QWidget* parent, const QString& title, const nyRunOutput& out);
 } // namespace nyDialogs

@@ -56,6 +56,29 @@ bool writeTextFile(const QString& text, const QString& fileName, bool replace)
     return appendFileBytes(fileName, bytes);
 }
 
+bool nyRunOutput::append(const QString& text, const QString& fileName)
+{
+    return ok() && check(writeTextFile(text, fileName, false), fileName);
+}
+
+bool nyRunOutput::replace(const QString& text, const QString& fileName)
+{
+    return ok() && check(writeTextFile(text, fileName, true), fileName);
+}
+
+bool nyRunOutput::check(bool written, const QString& fileName)
+{
+    if (!written && ok())
+        m_failed = fileName;
+    return written && ok();
+}
+
+void nyRunOutput::notSolved(const QString& member)
+{
+    if (ok())
+        m_notSolved = member;
+}
+
 QString percentageText(float part, float whole)
 {
     // The quotient is computed only for a non-zero whole; 0/0 and x/0 are spelt out.
@@ -94,10 +117,10 @@ QString histogramText(const QVector<int>& counts, const QString& label, const QS
     return text;
 }
 
-void appendHistogramText(const QVector<int>& counts, const QString& label, const QString& fileName,
+bool appendHistogramText(const QVector<int>& counts, const QString& label, const QString& fileName,
                          const QString& gMaxText)
 {
-    writeTextFile(histogramText(counts, label, gMaxText), fileName, false);
+    return writeTextFile(histogramText(counts, label, gMaxText), fileName, false);
 }
 
 nyTextRead readTextFileBytes(const QString& fileName, QByteArray& bytes)

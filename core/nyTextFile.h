@@ -78,11 +78,40 @@ bool appendFileBytes(const QString& fileName, const QByteArray& bytes);
 // opened or written; callers of dumps and reports may ignore it.
 bool writeTextFile(const QString& text, const QString& fileName, bool replace);
 
+// The outputs of one tool run, written through the checked writers, and how the run failed:
+// the first write that fails is remembered and every later one is skipped, so that the run can
+// end with "Can't write " and that file instead of reporting a result over missing or cut
+// files; a gap-cloud member whose contact problem could not be solved is remembered likewise
+// (nyDialogs::reportRunFailure shows either).
+class nyRunOutput
+{
+public:
+    // writeTextFile(text, fileName, false); false once the run failed.
+    bool append(const QString& text, const QString& fileName);
+    // writeTextFile(text, fileName, true); false once the run failed.
+    bool replace(const QString& text, const QString& fileName);
+    // Records the result of another writer of fileName; gives written && ok().
+    bool check(bool written, const QString& fileName);
+    // Records that the contact problem of the gap file member could not be solved.
+    void notSolved(const QString& member);
+    // Whether every write and solve so far succeeded.
+    bool ok() const { return m_failed.isEmpty() && m_notSolved.isEmpty(); }
+    // The file whose write failed first; empty when none did.
+    QString failedFile() const { return m_failed; }
+    // The member whose solve failed; empty when none did.
+    QString notSolvedMember() const { return m_notSolved; }
+
+private:
+    QString m_failed;
+    QString m_notSolved;
+};
+
 // Appends one block of a cumulative histogram to a text file: a line with the label in a
 // column of 17, " N = " and the total count together in a column of 12, and " \t gMax=" with
 // gMaxText when that has more than 3 characters; then a line of the running percentages of the
 // counts, each after four blanks with two decimals ("nan" throughout when all counts are 0).
-void appendHistogramText(const QVector<int>& counts, const QString& label, const QString& fileName,
+// False when the append failed.
+bool appendHistogramText(const QVector<int>& counts, const QString& label, const QString& fileName,
                          const QString& gMaxText);
 
 // part * 100 / whole in single precision, with two decimals in the C locale: the percentage

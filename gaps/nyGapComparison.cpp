@@ -102,6 +102,8 @@ nyGapCompareResult compareGapFolders(const nyNetModel& model, const QString& fir
     };
     const QStringList first = gapBinFiles(firstFolder);
     const QStringList second = gapBinFiles(secondFolder);
+    if (first.isEmpty() || second.isEmpty())
+        return failed(nyGapCompareResult::NoFiles, first.isEmpty() ? firstFolder : secondFolder);
     const bool againstOne = second.size() == 1;
     if (!againstOne && first.size() != second.size())
         return nyGapCompareResult::DifferentCounts;

@@ -49,6 +49,9 @@ enum class nyGapCompareResult {
     Done,
     // The second folder holds neither one file nor as many as the first; nothing written.
     DifferentCounts,
+    // A folder holds no gap file: there is nothing to compare and nothing is written (a block
+    // of the search's start values would read as a result). failedFile names the folder.
+    NoFiles,
     // A file could not be read or does not fit the model; the lines written so far stay, no
     // summary.
     Unreadable,

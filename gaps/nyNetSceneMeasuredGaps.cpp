@@ -181,7 +181,7 @@ bool nyNetScene::setStgValuesCD(const QVector<float>& values, int abStencil, int
 }
 
 int nyNetScene::readStgData(const QString& fileName, const std::function<void(int, int)>& progress,
-                            int mode, int abStencil)
+                            int mode, int abStencil, QString* unwritten)
 {
     // 1.
     if (mode < 0)
@@ -284,12 +284,23 @@ int nyNetScene::readStgData(const QString& fileName, const std::function<void(in
         // 5.3 The initial gap of this measurement, written as a gap file and a per-net text file.
         interpolateStencilGap();
         const QString name = folder + "initGap" + QString::number(c);
-        saveRandomGapToBinFile(name + ".bin", true);
         const nyCalcNet* net = nullptr;
         if (m_multinet)
             net = mode == nyStgStandardLoading ? m_multinet->currentNet() : m_multinet->m_baseNet;
-        if (net)
-            net->writeGapFile(folder + "txt_initGap" + QString::number(c), true, false);
+        const QString textBase = folder + "txt_initGap" + QString::number(c);
+        QString failed;
+        if (!saveRandomGapToBinFile(name + ".bin", true))
+            failed = name + ".bin";
+        else if (net && !net->writeGapFile(textBase, true, false))
+            failed = net->gapFileName(textBase, true, false);
+        // A measurement without its files is no result: the run ends with the file named.
+        if (!failed.isEmpty()) {
+            if (unwritten)
+                *unwritten = failed;
+            restoreMasters();
+            interpolateStencilGap();
+            return 6;
+        }
         ++c;
     }
 

@@ -229,9 +229,10 @@ public:
     // Empty when the solution is refused or fails (after a "Warning" box).
     QVector<QPair<float, float>> computeNodeForces(int net, float targetGap);
     // Node forces at target gap 0 divided by each node's area weight in the net, into the
-    // nodes' m_pressure. A node without area weight gets pressure 0 (logged). Nothing changes
-    // when the node forces cannot be had.
-    void computePressure(int net);
+    // nodes' m_pressure. A node without area weight gets pressure 0 (logged). False when the
+    // node forces cannot be had (no such net, a refused or failed solve): the net's computed
+    // nodes then hold pressure 0, so that no earlier pressure is shown as the current one.
+    bool computePressure(int net);
 
     // Removes the rigid motion (shift and/or rotation, as the settings say) of the part's
     // 3-D hole nodes on the net from their displacements, corrects the contact forces of the

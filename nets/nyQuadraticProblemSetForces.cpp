@@ -290,24 +290,27 @@ QVector<QPair<float, float>> nyQuadraticProblemSet::computeNodeForces(int net, f
     return result;
 }
 
-void nyQuadraticProblemSet::computePressure(int net)
+bool nyQuadraticProblemSet::computePressure(int net)
 {
     if (!m_scene || !m_scene->m_multinet)
-        return;
+        return false;
     const nyCalcNet* calcNet = m_scene->m_multinet->net(net);
     if (!calcNet)
-        return;
+        return false;
     // 1.
     const QVector<QPair<float, float>> forces = computeNodeForces(net, 0.0f);
     // 2.
     const QVector<qint32> list = calcNet->computedNodeIndices(false);
-    for (int k = 0; k < list.size() && k < forces.size(); ++k) {
+    const bool solved = forces.size() == list.size();
+    for (int k = 0; k < list.size(); ++k) {
         const int i = list.at(k);
         if (i < 0 || i >= m_scene->m_netNodes.size())
             continue;
         nyNetNode node = m_scene->m_netNodes.at(i);
         const double weight = node.m_areaWeights.value(net, 0.0);
-        if (weight == 0.0) {
+        if (!solved) {
+            node.m_pressure = 0.0f;
+        } else if (weight == 0.0) {
             // A node without area carries no pressure; an infinite value would spoil every
             // range and colour scale that shows it.
             node.m_pressure = 0.0f;
@@ -321,4 +324,5 @@ void nyQuadraticProblemSet::computePressure(int net)
         }
         m_scene->setNetNode(i, node);
     }
+    return solved;
 }

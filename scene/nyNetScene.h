@@ -34,6 +34,7 @@ class nyMarkerBatch;
 class nyNetQuadrangle;
 class nyPointProjector;
 class nyQuadraticProblemSet;
+class nyRunOutput;
 struct nyFixtureForceState;
 struct nyArrangeTask;
 struct nyGeodesicArrangeRecord;
@@ -771,19 +772,21 @@ public:
     // Solves the installed fasteners for every gap file of the cloud folder and appends to
     // resultsFile (with its header when the file is empty) the cumulative shares of the
     // current net's gaps, excludedPart left out, per gap bound. False when a gap file cannot
-    // be loaded or a solve fails; the scene then keeps the gaps of the file reached. A cloud
+    // be loaded, a solve fails or the results cannot be written (output, when given, names the
+    // member or the file); the scene then keeps the gaps of the file reached. A cloud
     // without a gap file is refused (warning box) with nothing written.
     bool checkInitialForces(const QString& cloudFolder, const QString& resultsFile,
-                            int excludedPart);
+                            int excludedPart, nyRunOutput* output = nullptr);
     // Varies the fastener forces at random tests times by spreadPercent (uniform or normal),
     // solves each variation, counts in failed those that leave a gap above gapBound and saves
     // each variation's fixture list under "gaps_TEST/random_forces_tests/" beside the project
     // file; withCheck runs the initial-force check over a chosen gap cloud before and after
     // each variation. The saved forces are back on the fasteners afterwards, also when it
     // fails. False when the test cannot run (nothing chosen, a gap cloud without a gap file,
-    // a gap file or a solve failed); failed is set only on success.
+    // a gap file or a solve failed, a result or variation file cannot be written: output, when
+    // given, names the cloud member or the file); failed is set only on success.
     bool testRandomForces(int& failed, float gapBound, int tests, float spreadPercent, bool uniform,
-                          bool withCheck);
+                          bool withCheck, nyRunOutput* output = nullptr);
     // The folder of the random-force test's variation files, ending in "/".
     QString randomForceTestFolder() const;
 
@@ -797,9 +800,11 @@ public:
     // their former values back (and the initial gap is interpolated from them when it changed).
     // progress (may be empty) gets (2, 255 g / G) before gap g of G. 1 when the data file, or in
     // mode 4 the second file, cannot be had; 5 without stencils (the folder is made already);
-    // else 0 (also after a refused gap or a negative mode).
+    // 6 when an output file cannot be written (named in unwritten, when given; the run ends
+    // there, the master gaps and their initial gap back); else 0 (also after a refused gap or a
+    // negative mode).
     int readStgData(const QString& fileName, const std::function<void(int, int)>& progress,
-                    int mode, int abStencil);
+                    int mode, int abStencil, QString* unwritten = nullptr);
     // Mode 0: the values in order to the master entries of all stencils in list order, then
     // every stencil prepared again. False, after the wrong-amount message naming line
     // lineIndex + 1, when the count differs from the number of master entries.

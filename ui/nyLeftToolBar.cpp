@@ -249,6 +249,11 @@ void nyLeftToolBar::onActionVerifyGapArrange()
     if (QFileInfo(folder).fileName() == "gapsToVerify") {
         const QStringList subFolders = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot,
                                                               QDir::Name | QDir::IgnoreCase);
+        if (subFolders.isEmpty()) {
+            nyDialogs::warning(m_mainWindow, "Choose folder",
+                               "There is no gap folder to verify in:\r\n" + folder);
+            return;
+        }
         for (const QString& sub : subFolders)
             m_runs.verify(scene, folder + "/" + sub, true);
         refreshStageAndFastenerTrees();

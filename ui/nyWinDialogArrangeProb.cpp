@@ -296,7 +296,12 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
     // the stack's commands no longer fit the stage.
     nyUndoWindow::instance().clearUndoStack();
 
-    // 8.
+    // 8. A log or table that could not be written is named; no result is shown over it.
+    if (code == PROBABILITY_STEP_UNWRITTEN) {
+        nyDialogs::reportRunFailure(mainWindow, QStringLiteral("Error"),
+                                    a->m_out.ok() && b ? b->m_out : a->m_out);
+        return true;
+    }
     if (code == PROBABILITY_STEP_FAILED || code == PROBABILITY_STEP_BAD_FILE) {
         const QString text =
             code == PROBABILITY_STEP_BAD_FILE
@@ -323,6 +328,9 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
         a->writeResult();
         appendProbabilityLog(*b, QStringLiteral("\r\n  Results for second group:"));
         b->writeResult();
+        if (nyDialogs::reportRunFailure(mainWindow, QStringLiteral("Error"),
+                                        a->m_out.ok() ? b->m_out : a->m_out))
+            return true;
         f.m_progressBar->setValue(100);
         showStep(fastenerNumber(*b), pB);
         nyDialogs::information(mainWindow, QStringLiteral("Result"),

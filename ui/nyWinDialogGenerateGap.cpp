@@ -1,12 +1,14 @@
 #include "ui/nyWinDialogGenerateGap.h"
 
 #include "app/nyWinMain.h"
+#include "arrange/nyArrangeTask.h"
 #include "arrange/nyFourPartGapCloud.h"
 #include "arrange/nyGapCloudModulation.h"
 #include "arrange/nyVerifySettings.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "core/nyRandom.h"
+#include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
@@ -119,9 +121,26 @@ bool nyWinDialogGenerateGap::reportUnwritten(const QString& unwritten)
     return true;
 }
 
+bool nyWinDialogGenerateGap::reportNoTests()
+{
+    if (m_spinNumTestsGap->value() > 0)
+        return true;
+    nyDialogs::warning(this, QStringLiteral("Generate"),
+                       QStringLiteral("The number of tests is 0: there is no gap to generate"));
+    return false;
+}
+
+bool nyWinDialogGenerateGap::reportEmptyCloud(const QString& folder)
+{
+    if (!arrangeGapCloudFiles(folder).isEmpty())
+        return true;
+    nyDialogs::noGapFiles(this, QStringLiteral("Choose folder"), folder);
+    return false;
+}
+
 void nyWinDialogGenerateGap::onButtonAccepted()
 {
-    if (!nyWinWork::scene())
+    if (!nyWinWork::scene() || !reportNoTests())
         return;
     QString unwritten;
     if (!generateGapCloud(&unwritten) && !reportUnwritten(unwritten))
@@ -235,12 +254,21 @@ bool nyWinDialogGenerateGap::readParamList(const QString& caption, bool verifica
 {
     const QString fileName = nyDialogs::getOpenFileName(this, caption, batchTestFolder(),
                                                         tr("Txt files ( *.txt);;All Files (*)"));
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (fileName.isEmpty())
         return false;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file)) {
+        nyDialogs::critical(this, QStringLiteral("Error"),
+                            QStringLiteral("Cannot read file:\r\n") + fileName);
         return false;
+    }
     list = parseGapParamList(file.readAll(), verification);
+    if (list.requested == 0) {
+        nyDialogs::critical(this, QStringLiteral("Error"),
+                            QStringLiteral("The list gives no parameter set (G, Alpha):\r\n") +
+                                fileName);
+        return false;
+    }
     if (list.requested > maxGapParamSets) {
         nyDialogs::critical(this, QStringLiteral("Error"),
                             QStringLiteral("The list gives %1 parameter sets (G, Alpha); at most "
@@ -256,6 +284,8 @@ bool nyWinDialogGenerateGap::onGenerateWithDiffParameters()
 {
     seedRandomFromTime();
     if (!nyWinWork::scene())
+        return false;
+    if (!reportNoTests())
         return false;
     nyGapParamList list;
     if (!readParamList(tr("Open file with list of (G, Alpha) values"), false, list))
@@ -284,6 +314,7 @@ bool nyWinDialogGenerateGap::onVerifyWithDiffParameters()
     nyGapParamList list;
     if (!readParamList(tr("Open File with Gaps for Stg Points..."), true, list))
         return false;
+    int verified = 0;
     for (const nyGapParamSet& set : list.sets) {
         const QString folder =
             batchTestFolder() + paramListVerificationFolderName(set.alpha, set.g, list.numTests);
@@ -292,6 +323,13 @@ bool nyWinDialogGenerateGap::onVerifyWithDiffParameters()
         readVerifyGapSettings(scene);
         if (!m_verify || !m_verify(scene, folder))
             return false;
+        ++verified;
+    }
+    if (verified == 0) {
+        nyDialogs::warning(this, QStringLiteral("Choose folder"),
+                           QStringLiteral("No gap cloud of the list is in folder:\r\n") +
+                               batchTestFolder());
+        return false;
     }
     return true;
 }
@@ -302,7 +340,7 @@ bool nyWinDialogGenerateGap::onModulateExistingGaps()
     if (!scene)
         return false;
     const QString source = chooseInitialGapFolder();
-    if (source.isEmpty())
+    if (source.isEmpty() || !reportEmptyCloud(source))
         return false;
     QWidget* window = nyAppServices::instance().mainWindow();
     const QMessageBox::StandardButton answer =
@@ -339,8 +377,12 @@ bool nyWinDialogGenerateGap::onModulateExistingGaps()
     // A part name that could lead out of the source folder is refused.
     if (name.isEmpty())
         return false;
-    return modulateSlotGapCloud(*scene, slotSettings(), source, source + "/" + name, alpha, beta,
-                                amplitude);
+    QString unwritten;
+    if (modulateSlotGapCloud(*scene, slotSettings(), source, source + "/" + name, alpha, beta,
+                             amplitude, &unwritten))
+        return true;
+    reportUnwritten(unwritten);
+    return false;
 }
 
 bool nyWinDialogGenerateGap::onModulateWithDiffAlpha()
@@ -349,7 +391,7 @@ bool nyWinDialogGenerateGap::onModulateWithDiffAlpha()
     if (!scene)
         return false;
     const QString source = chooseInitialGapFolder();
-    if (source.isEmpty())
+    if (source.isEmpty() || !reportEmptyCloud(source))
         return false;
     QWidget* window = nyAppServices::instance().mainWindow();
     struct Input
@@ -379,8 +421,12 @@ bool nyWinDialogGenerateGap::onModulateWithDiffAlpha()
     // A step of 0 would never reach the bound.
     if (!(step > 0.0f))
         return false;
-    return modulateGapCloudOverAlphas(*scene, m_upPartIndex, source, g,
-                                      modulationAlphaList(minAlpha, maxAlpha, step));
+    QString unwritten;
+    if (modulateGapCloudOverAlphas(*scene, m_upPartIndex, source, g,
+                                   modulationAlphaList(minAlpha, maxAlpha, step), &unwritten))
+        return true;
+    reportUnwritten(unwritten);
+    return false;
 }
 
 bool nyWinDialogGenerateGap::onGenerateComplexGap()
@@ -395,6 +441,8 @@ bool nyWinDialogGenerateGap::onGenerateComplexGap()
     settings.amplitude = m_amplitude;
     settings.cloud = m_chkCloudGaps->isChecked();
     settings.isotropic = m_chkIsotropic->isChecked();
+    if (!reportNoTests())
+        return false;
     QString unwritten;
     if (generateFourPartGapCloud(*scene, settings, m_calculate, &unwritten))
         return true;

@@ -70,9 +70,13 @@ public slots:
 private:
     // Shows "Can't write " and the file when a generator named one; false when it named none.
     bool reportUnwritten(const QString& unwritten);
+    // "Cannot read gap from folder:" and the folder, false, when folder holds no gap file.
+    bool reportEmptyCloud(const QString& folder);
+    // "Number of tests" of 0 makes no cloud: says so and gives false.
+    bool reportNoTests();
     // Asks for a (G, Alpha) list file with caption and parses it; false when none was chosen,
-    // it is no regular file or cannot be opened, or it asks for more than maxGapParamSets
-    // sets (an "Error" box says so).
+    // and, after an "Error" box saying which, when it is no regular file or cannot be read,
+    // gives no parameter set, or asks for more than maxGapParamSets sets.
     bool readParamList(const QString& caption, bool verification, nyGapParamList& list);
     // Sets (add false) or adds value to the initial gap of the slot pair of every complex
     // node of the current net, marks the model changed and calculates; false without a scene.

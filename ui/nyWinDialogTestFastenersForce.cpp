@@ -1,6 +1,7 @@
 #include "ui/nyWinDialogTestFastenersForce.h"
 
 #include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyWinWork.h"
 
@@ -53,10 +54,13 @@ void nyWinDialogTestFastenersForce::onButtonAccepted()
     if (!scene)
         return;
     const bool useGapCloud = m_form.m_chkUseGapCloud->isChecked();
+    nyRunOutput out;
     if (!scene->testRandomForces(m_failed, m_criticalGap, m_numTests, m_deviation, m_uniform,
-                                 useGapCloud)) {
-        nyDialogs::critical(this, QStringLiteral("Generator results"),
-                            QStringLiteral("Cannot run test fastener configuration for FORCES"));
+                                 useGapCloud, &out)) {
+        // The member or file that ended the run, else the general failure.
+        if (!nyDialogs::reportRunFailure(this, QStringLiteral("Generator results"), out))
+            nyDialogs::critical(this, QStringLiteral("Generator results"),
+                                QStringLiteral("Cannot run test fastener configuration for FORCES"));
         return;
     }
     // A run over a gap cloud reports through its own files.

@@ -727,6 +727,36 @@ TEST_F(WindowForcesTest, NodeForcesPressureAndMonitorReport)
     EXPECT_GT(QFileInfo(m_dir.file("monitor.txt")).size(), 0);
 }
 
+TEST_F(WindowForcesTest, PressureOfAFailedSolveIsNeitherReportedNorShownAsCurrent)
+{
+    open(4, {1});
+    {
+        nyScriptedDialogs dialogs;
+        trigger("Calculate pressure");
+        ASSERT_EQ(boxes(dialogs), QStringList{"information|Calculate pressure|Pressure is "
+                                              "calculated"});
+    }
+    const QVector<qint32> computed = net()->computedNodeIndices(false);
+    int pressed = 0;
+    for (const qint32 i : computed)
+        pressed += scene()->m_netNodes.at(i).m_pressure > 0.0f ? 1 : 0;
+    ASSERT_GT(pressed, 0);
+
+    // A combination the solvers refuse: the solver's warning, then the action's own; the
+    // earlier pressures are gone rather than shown as those of this calculation.
+    scene()->m_relative = true;
+    scene()->m_solverMethod = nyIPM;
+    nyScriptedDialogs dialogs;
+    trigger("Calculate pressure");
+    const QStringList shown = boxes(dialogs);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith("warning|Warning|")) << shown[0].toStdString();
+    EXPECT_EQ(shown[1], "warning|Calculate pressure|The contact problem cannot be solved: the "
+                        "pressure is not calculated");
+    for (const qint32 i : computed)
+        EXPECT_EQ(scene()->m_netNodes.at(i).m_pressure, 0.0f) << i;
+}
+
 TEST_F(WindowForcesTest, PressureGoesToTheCurrentNetWhateverTheNetOrder)
 {
     open(2, {}, false, false, 3);

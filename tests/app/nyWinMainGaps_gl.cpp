@@ -164,10 +164,14 @@ TEST_F(WindowGapsTest, BinGapsAreSavedLoadedComparedAndSolvedAsACloud)
     }
     EXPECT_EQ(initialGaps(), original);
 
-    // Compare: the test folder is made; unequal counts warn; a pair appends to the log.
+    // Compare: the test folder is made; a folder without gap files is named and unequal
+    // counts warn, neither writing to the log; a pair appends to the log.
     QDir().mkpath(m_dir.file("single"));
     QFile::copy(m_dir.file("bins/a.bin"), m_dir.file("single/a.bin"));
     QDir().mkpath(m_dir.file("empty"));
+    QDir().mkpath(m_dir.file("three"));
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        QFile::copy(m_dir.file("bins/a.bin"), m_dir.file("three/") + name);
     {
         nyScriptedDialogs dialogs;
         dialogs.answer(m_dir.file("bins"));
@@ -176,8 +180,13 @@ TEST_F(WindowGapsTest, BinGapsAreSavedLoadedComparedAndSolvedAsACloud)
         ASSERT_EQ(dialogs.m_shown.size(), 3);
         EXPECT_EQ(dialogs.m_shown[0].title, "Open Directory with bin gaps...");
         EXPECT_EQ(dialogs.m_shown[0].dir, data + "/gaps_TEST/");
-        EXPECT_EQ(boxes(dialogs),
-                  QStringList{"warning|Warning|Different number of gaps in two folders"});
+        EXPECT_EQ(boxes(dialogs), QStringList{"warning|Warning|Cannot read gap from folder:\r\n" +
+                                              m_dir.file("empty")});
+        dialogs.answer(m_dir.file("bins"));
+        dialogs.answer(m_dir.file("three"));
+        trigger("Compare Init gaps");
+        EXPECT_EQ(boxes(dialogs).last(), "warning|Warning|Different number of gaps in two folders");
+        EXPECT_FALSE(QFile::exists(data + "/gaps_TEST/gaps_comparison_log.txt"));
         dialogs.answer(m_dir.file("bins"));
         dialogs.answer(m_dir.file("single"));
         trigger("Compare Init gaps");
@@ -400,4 +409,41 @@ TEST_F(WindowGapsTest, SavedStencilsReadBackAndAnUnreadableFileGetsItsOwnBox)
     EXPECT_EQ(read.point(3).node, 6);
     EXPECT_FLOAT_EQ(read.point(2).gap, 0.2f);
     EXPECT_EQ(read.point(2).name, "A2");
+}
+
+// "Save cloud of current gaps" names a folder without gap files before asking for the output
+// folder, and a member whose contact problem cannot be solved.
+TEST_F(WindowGapsTest, SaveCloudNamesAnEmptyFolderAndAMemberThatCannotBeSolved)
+{
+    openSample();
+    ASSERT_NE(scene(), nullptr);
+    QDir().mkpath(m_dir.file("empty"));
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("empty"));
+        trigger("Save cloud of current gaps");
+        EXPECT_EQ(boxes(dialogs), QStringList{"warning|Save cloud of current gaps|Cannot read gap "
+                                              "from folder:\r\n" +
+                                              m_dir.file("empty")});
+        EXPECT_EQ(dialogs.m_shown.size(), 2); // no output folder asked for
+    }
+
+    QDir().mkpath(m_dir.file("cloud"));
+    ASSERT_TRUE(scene()->saveRandomGapToBinFile(m_dir.file("cloud/a.bin"), true));
+    ASSERT_TRUE(scene()->saveRandomGapToBinFile(m_dir.file("cloud/b.bin"), true));
+    int solves = 0;
+    nyMultinet::setSolveHook([&](nyMultinet&, nyCalcNet&) { return ++solves < 2; });
+    struct HookReset
+    {
+        ~HookReset() { nyMultinet::setSolveHook(nullptr); }
+    } reset;
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(m_dir.file("cloud"));
+        dialogs.answer(m_dir.file("out"));
+        trigger("Save cloud of current gaps");
+        EXPECT_EQ(boxes(dialogs).last(), "critical|Save cloud of current gaps|The contact problem "
+                                         "cannot be solved for the gap file " +
+                                             m_dir.file("cloud") + "/b.bin");
+    }
 }

@@ -482,4 +482,25 @@ TEST_F(nyGeodesicArrangeTest, PatternThatCannotBeWrittenIsReported)
     EXPECT_EQ(m_dialogs.m_shown[0].text, "Can't write " + geodesicPatternPath(1, 0.05f, 1.5f, 3));
 }
 
+
+// The two patterns are the run's only result: when one cannot be written the run ends with
+// its box alone (no "complete"), whichever of the two it is.
+TEST_F(nyGeodesicArrangeTest, TwoPatternsEndAtAPatternThatCannotBeWritten)
+{
+    for (const int blocked : {1, 2}) {
+        SCOPED_TRACE(blocked);
+        openStrip(7, {{6, 0.3}, {8, 0.1}});
+        const QString path = geodesicPatternPath(blocked, 0.05f, 0.0f, 3);
+        QDir(m_dir.file("two_patterns_geodesic")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(path));
+        m_dialogs.m_shown.clear();
+        nyRecordingArrangeView view;
+        EXPECT_EQ(geodesic(5, 1, 0.0, 3, 0.05f), ARRANGE_NOT_WRITTEN);
+        EXPECT_EQ(boxes().last(), "warning|Arrange by number|Can't write " + path);
+        EXPECT_FALSE(view.m_bar.contains(100));
+        EXPECT_TRUE(installedHoles().isEmpty());
+        EXPECT_EQ(m_stack.count(), 0);
+    }
+}
+
 } // namespace

@@ -433,3 +433,25 @@ TEST_F(nyProbabilityArrangerTest, StopIsEnabledDuringTheRunAndEndsIt)
     dialog.onPressedArrange();
     EXPECT_EQ(installedHoles(), QVector<int>({0, 2, 4}));
 }
+
+// A log or verification table that cannot be written (a folder in its place) ends the run
+// with "Can't write " and the file, and no result box, in one group and in two.
+TEST_F(nyProbabilityArrangerTest, AnUnwritableLogOrTableEndsTheRunWithTheFileNamed)
+{
+    for (const char* name : {"Arrange_by_probability_Verification.txt",
+                             "Arrange_by_probability_Out.txt"}) {
+        for (const bool twoGroups : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (twoGroups ? ", two groups" : ", one group"));
+            m_dialogs.m_shown.clear();
+            open(QVector<double>(6, 0.5));
+            writeBounds();
+            const QString blocked = m_dir.path() + "/gaps_TEST/" + name;
+            QFile::remove(blocked);
+            ASSERT_TRUE(QDir().mkpath(blocked));
+            press(writeCloud(2), 0.95, twoGroups);
+            EXPECT_EQ(boxes().mid(1), QStringList{"warning|Error|Can't write " + blocked});
+            EXPECT_TRUE(installedHoles().isEmpty());
+            QDir(blocked).removeRecursively();
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "arrange/nyRandomForceTest.h"
 
 #include "core/nyRandom.h"
+#include "core/nyTextFile.h"
 #include "nyArrangeTestFixture.h"
 
 #include <QDir>
@@ -396,6 +397,59 @@ TEST_F(InitialForceCheck, AFailureAfterTheFirstVariationRestoresTheForces)
     EXPECT_EQ(failed, -7);
     EXPECT_TRUE(forces() == before);
     EXPECT_EQ(m_services.callsStartingWith("progress").last(), QString("progress 1 0"));
+}
+
+
+// The test over a cloud ends at the first output it cannot write (its results file, or a
+// variation's fixture list) and at the first member it cannot solve, naming either; the forces
+// come back.
+TEST_F(InitialForceCheck, AnUnwrittenOutputOrAnUnsolvedMemberEndsTheTestNamed)
+{
+    writeCloudFile(m_cloud + "/a.bin", {0.05f, 0.1f, 0.15f, 0.3f});
+    writeCloudFile(m_cloud + "/b.bin", {0.3f, 0.3f, 0.3f, 0.3f});
+    const QVector<Forces> before = forces();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        QString unwritten;
+        QString unsolved;
+    };
+    const QString variation = variationFolder() + "random_fixinst_0_failed.dat";
+    const Case cases[] = {
+        {"results file", [this] { QDir().mkpath(m_results); }, m_results, QString()},
+        {"variation file", [&] { QDir().mkpath(variation); }, variation, QString()},
+        {"member b.bin not solved",
+         [this] {
+             // b.bin holds 0.3 at every row-0 pair, a.bin at one.
+             nyMultinet::setSolveHook([this](nyMultinet&, nyCalcNet& net) {
+                 int high = 0;
+                 for (const nyComplexNode& node : m_scene->m_complexNodes)
+                     for (const nyNodePairGap& pair : node.m_pairs)
+                         high += pair.initialGap == 0.3f ? 1 : 0;
+                 return high <= 1 && fakeSolve(net);
+             });
+         },
+         QString(), m_cloud + "/b.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_results).removeRecursively();
+        QFile::remove(m_results);
+        QDir(variationFolder()).removeRecursively();
+        QDir().mkpath(variationFolder());
+        c.arrange();
+        m_dialogs.answer(m_cloud);
+        m_dialogs.answer(m_results);
+        int failed = -7;
+        nyRunOutput out;
+        EXPECT_FALSE(m_scene->testRandomForces(failed, 0.2f, 2, 0.0f, false, true, &out));
+        EXPECT_EQ(out.failedFile(), c.unwritten);
+        EXPECT_EQ(out.notSolvedMember(), c.unsolved);
+        EXPECT_EQ(failed, -7);
+        EXPECT_TRUE(forces() == before);
+        nyMultinet::setSolveHook([this](nyMultinet&, nyCalcNet& net) { return fakeSolve(net); });
+    }
 }
 
 } // namespace

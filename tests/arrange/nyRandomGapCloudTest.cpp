@@ -258,7 +258,8 @@ TEST_F(GapSlot, ModulationAddsToTheGapBeforeTheRunAndASingleGapStaysAndCalculate
     EXPECT_EQ(calculated, 2);
 }
 
-TEST_F(GapSlot, NoTestsMakeAnEmptyFolder)
+// No test makes no cloud: nothing is made, not even the cloud's folder.
+TEST_F(GapSlot, NoTestsMakeNothing)
 {
     nyTestDir dir;
     nyRecordingServices services;
@@ -268,17 +269,15 @@ TEST_F(GapSlot, NoTestsMakeAnEmptyFolder)
     m_settings.amplitude = 1.0f;
     m_settings.alpha = 0.1f;
     const QVector<float> before = initialGaps();
-    ASSERT_TRUE(generateGapCloud(m_model, m_settings));
-    const QDir folder(dir.path() + "/gaps_TEST/randGap_frame_skin_g=1._a=0.100_n = 0");
-    ASSERT_TRUE(folder.exists());
-    EXPECT_TRUE(folder.entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_FALSE(generateGapCloud(m_model, m_settings));
+    EXPECT_FALSE(QDir(dir.path() + "/gaps_TEST").exists());
     EXPECT_EQ(initialGaps(), before);
 
-    // A refused part name makes nothing.
+    // A refused part name makes nothing either.
+    m_settings.tests = 1;
     m_model.m_partNames[2] = "..";
     EXPECT_FALSE(generateGapCloud(m_model, m_settings));
-    EXPECT_EQ(QDir(dir.path() + "/gaps_TEST").entryList(QDir::NoDotAndDotDot | QDir::Dirs).size(),
-              1);
+    EXPECT_FALSE(QDir(dir.path() + "/gaps_TEST").exists());
 }
 
 TEST_F(GapSlot, EachCloudFileHoldsTheGapBeforeTheRunPlusItsOwnField)

@@ -389,3 +389,83 @@ TEST_F(nyVerifyArrangementTest, ReadingTheListRemovesFasteningsAsOneStep)
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_EQ(installedHoles(), (QVector<int>{0, 2}));
 }
+
+// Every report of a verification run goes through the checked writers: one that cannot be
+// written (a folder stands in its place) ends the run with "Can't write " and the file, false,
+// so that no plot is offered over missing or cut tables, and the initial gaps come back.
+TEST_F(nyVerifyArrangementTest, AReportThatCannotBeWrittenEndsTheRunWithTheFileNamed)
+{
+    struct Case
+    {
+        const char* what;
+        bool byOrder;
+        QString blocked; // made a folder (or, for the in-nodes folder, a file)
+        QString named;   // the start of the file the box names
+    };
+    openProject(3);
+    addGapFile("a.bin", {0.05f, 0.15f, 0.25f});
+    addGapFile("b.bin", {0.3f, 0.3f, 0.3f});
+    ASSERT_TRUE(m_dir.write("gaps_TEST/order.slv", "2 0"));
+    const QString table = reportFolder() + "/__verify_TABLE.txt";
+    const QString info = reportFolder() + "/__verify_INFO.txt";
+    const QString curve = reportFolder() + "/Verify_results/results_data.txt";
+    const QString inNodes = m_cloud + "/Verify in nodes";
+    const Case cases[] = {
+        {"table", false, table, table},
+        {"information", false, info, info},
+        {"distribution", false, curve, curve},
+        {"per-point gap files", false, inNodes, inNodes + "/Ver0 "},
+        {"order mode: table", true, table, table},
+        {"order mode: information", true, info, info},
+        {"order mode: distribution", true, curve, curve},
+    };
+    const QVector<float> before = initialGaps();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(reportFolder()).removeRecursively();
+        QDir(inNodes).removeRecursively();
+        QFile::remove(inNodes);
+        QDir().mkpath(reportFolder());
+        ASSERT_TRUE(m_dir.write("gaps_TEST/order.slv", "2 0"));
+        if (c.blocked == inNodes)
+            ASSERT_TRUE(m_dir.write("cloud/Verify in nodes", "a file"));
+        else
+            ASSERT_TRUE(QDir().mkpath(c.blocked));
+        m_dialogs.m_shown.clear();
+        if (c.byOrder) {
+            m_dialogs.answer(reportFolder() + "/order.slv");
+            EXPECT_FALSE(m_scene->verifyGapArrangementByOrder(m_cloud));
+        } else {
+            EXPECT_FALSE(m_scene->verifyGapArrangement(m_cloud, false));
+            EXPECT_EQ(initialGaps(), before);
+        }
+        ASSERT_FALSE(m_dialogs.m_shown.isEmpty());
+        const auto& box = m_dialogs.m_shown.last();
+        EXPECT_EQ(box.kind + "|" + box.title, "warning|Verify arrangement for gap cloud");
+        EXPECT_TRUE(box.text.startsWith("Can't write " + c.named)) << box.text.toStdString();
+    }
+}
+
+// A cloud member whose contact problem cannot be solved is named, in both modes, besides the
+// solver's own warning.
+TEST_F(nyVerifyArrangementTest, AMemberThatCannotBeSolvedIsNamed)
+{
+    openProject(3);
+    addGapFile("a.bin", {0.05f, 0.15f, 0.25f});
+    addGapFile("b.bin", {0.3f, 0.3f, 0.3f});
+    ASSERT_TRUE(m_dir.write("gaps_TEST/order.slv", "2"));
+    const QString named = "critical|Verify arrangement for gap cloud|The contact problem cannot be "
+                          "solved for the gap file " +
+                          m_cloud + "/b.bin";
+    // The solve of b.bin's gaps (0.3 everywhere on row 0) fails.
+    nyMultinet::setSolveHook([&](nyMultinet&, nyCalcNet& net) {
+        return initialGaps().contains(0.3f) ? false : fakeSolve(net);
+    });
+    EXPECT_FALSE(m_scene->verifyGapArrangement(m_cloud, false));
+    EXPECT_EQ(boxes(), QStringList{named});
+
+    m_dialogs.m_shown.clear();
+    m_dialogs.answer(reportFolder() + "/order.slv");
+    EXPECT_FALSE(m_scene->verifyGapArrangementByOrder(m_cloud));
+    EXPECT_EQ(boxes().last(), named);
+}

@@ -226,3 +226,30 @@ TEST(TextFile, LineReaderSplitsAtEveryLineEndAsItReads)
         EXPECT_EQ(reader.lineEnded(), c.text.endsWith('\n') || c.text.endsWith('\r'));
     }
 }
+
+// A run's outputs: the first write that fails is kept and every later write of the run is
+// skipped, so that the run ends naming that file; a failed member solve ends it likewise.
+TEST(nyRunOutput, TheFirstFailureEndsTheRunsWrites)
+{
+    nyTestDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("folder.txt")));
+    nyRunOutput out;
+    EXPECT_TRUE(out.append("a\r\n", dir.file("log.txt")));
+    EXPECT_TRUE(out.replace("table\r\n", dir.file("table.txt")));
+    EXPECT_TRUE(out.ok());
+    EXPECT_FALSE(out.append("b\r\n", dir.file("folder.txt")));
+    EXPECT_FALSE(out.ok());
+    EXPECT_FALSE(out.append("c\r\n", dir.file("log.txt")));
+    EXPECT_FALSE(out.check(true, dir.file("other.txt")));
+    EXPECT_EQ(out.failedFile(), dir.file("folder.txt"));
+    EXPECT_EQ(dir.read("log.txt"), QByteArray("a\r\n"));
+    EXPECT_EQ(dir.read("table.txt"), QByteArray("table\r\n"));
+
+    nyRunOutput solved;
+    solved.notSolved("/cloud/b.bin");
+    solved.notSolved("/cloud/c.bin");
+    EXPECT_FALSE(solved.ok());
+    EXPECT_EQ(solved.notSolvedMember(), "/cloud/b.bin");
+    EXPECT_FALSE(solved.append("x", dir.file("never.txt")));
+    EXPECT_FALSE(QFile::exists(dir.file("never.txt")));
+}

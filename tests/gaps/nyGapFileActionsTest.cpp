@@ -77,13 +77,33 @@ protected:
 
 } // namespace
 
-TEST_F(GapComparisonTest, TwoEmptyFoldersWriteTheStartValuesAsSummary)
+// A folder without gap files has nothing to compare: no block of the search's start values
+// (which would read as a result), and the empty folder is named.
+TEST_F(GapComparisonTest, AnEmptyFolderIsNamedAndNothingIsWritten)
 {
-    QVector<std::pair<int, int>> progress;
-    EXPECT_EQ(compare(&progress), nyGapCompareResult::Done);
-    EXPECT_EQ(dir.read("log.txt"),
-              header() + "Summary:\r\n0  0  0    0  -3.4e+38  -3.4e+38  3.4e+38  3.4e+38\r\n\r\n");
-    EXPECT_EQ(progress, (QVector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+    struct Case
+    {
+        const char* firstFiles;
+        const char* secondFiles;
+        const char* named;
+    };
+    const Case cases[] = {{"", "", "one"}, {"", "a", "one"}, {"a", "", "two"}};
+    for (const Case& c : cases) {
+        QDir(dir.file("one")).removeRecursively();
+        QDir(dir.file("two")).removeRecursively();
+        QDir().mkpath(dir.file("one"));
+        QDir().mkpath(dir.file("two"));
+        if (*c.firstFiles)
+            writeGaps("one/a.bin", original);
+        if (*c.secondFiles)
+            writeGaps("two/a.bin", original);
+        QVector<std::pair<int, int>> progress;
+        QString failed;
+        EXPECT_EQ(compare(&progress, &failed), nyGapCompareResult::NoFiles) << c.named;
+        EXPECT_EQ(failed, dir.file(c.named));
+        EXPECT_FALSE(QFile::exists(dir.file("log.txt"))) << c.named;
+        EXPECT_TRUE(progress.isEmpty());
+    }
 }
 
 TEST_F(GapComparisonTest, IdenticalAndChangedFilesGiveTheirNormsAndTheLogGrows)

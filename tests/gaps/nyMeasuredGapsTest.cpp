@@ -419,6 +419,31 @@ TEST_F(MeasuredGaps, RefusedGapEndsTheRunAndKeepsTheFilesBeforeIt)
     EXPECT_TRUE(QFileInfo::exists(folder + "initGap2.bin"));
 }
 
+// An output file that cannot be written (a folder in its place) ends the run with 6 and the
+// file named, the project's master gaps and initial gap back: the gap file or the net text.
+TEST_F(MeasuredGaps, AnOutputThatCannotBeWrittenEndsTheRunNamed)
+{
+    nyNetScene& s = scene.m_scene;
+    const QVector<float> original{0.1f, 0.2f, 0.3f, 0.4f};
+    nyGapStencil* st = addSquareStencil(1, 2, original);
+    const int centre = stack(1, 2, {5, 5, 0});
+    s.m_interpolationType = 0;
+    const QString folder = outputFolder("w_lin/");
+    for (const QString& blocked :
+         {folder + "initGap1.bin", folder + "txt_initGap1_initgap_net0.dat"}) {
+        SCOPED_TRACE(blocked.toStdString());
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        dir.write("w.txt", "1 2 3 4\r\n0.5 0.5 0.5 0.5\r\n5 6 7 8\r\n");
+        QString unwritten;
+        EXPECT_EQ(s.readStgData(dir.file("w.txt"), progress, 0, 0, &unwritten), 6);
+        EXPECT_EQ(unwritten, blocked);
+        EXPECT_FALSE(QFileInfo::exists(folder + "initGap2.bin"));
+        EXPECT_EQ(masterGapsOf(*st), original);
+        EXPECT_NEAR(scene.initialGap(centre, 0), 0.25f, 1e-6f);
+    }
+}
+
 TEST_F(MeasuredGaps, RunResultsAndFailures)
 {
     nyNetScene& s = scene.m_scene;

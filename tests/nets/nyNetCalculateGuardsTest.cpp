@@ -372,14 +372,22 @@ TEST_F(NetCalculateGuardsTest, FastenerForcesOfARefusedCombinationChangeNothing)
     ASSERT_EQ(m_dialogs.m_shown.size(), 1);
     EXPECT_EQ(m_dialogs.m_shown[0].text, solveStatusWarningText());
 
-    // Node forces and pressures of the same combination are refused alike.
-    QVector<float> pressures;
-    for (const nyNetNode& n : m_scene->m_netNodes)
-        pressures << n.m_pressure;
+    // Node forces and pressures of the same combination are refused alike; the pressures of
+    // an earlier computation are not left on show as the current ones.
+    m_scene->m_relative = false;
+    m_scene->m_solverMethod = nyASM;
+    ASSERT_TRUE(set.computePressure(0));
+    const QVector<qint32> computed = base->computedNodeIndices(false);
+    bool anyPressure = false;
+    for (const qint32 n : computed)
+        anyPressure = anyPressure || m_scene->m_netNodes.at(n).m_pressure != 0.0f;
+    ASSERT_TRUE(anyPressure);
+    m_scene->m_relative = true;
+    m_scene->m_solverMethod = nyIPM;
     EXPECT_TRUE(set.computeNodeForces(0, 0.0f).isEmpty());
-    set.computePressure(0);
-    for (int i = 0; i < m_scene->m_netNodes.size(); ++i)
-        EXPECT_EQ(m_scene->m_netNodes.at(i).m_pressure, pressures.at(i));
+    EXPECT_FALSE(set.computePressure(0));
+    for (const qint32 n : computed)
+        EXPECT_EQ(m_scene->m_netNodes.at(n).m_pressure, 0.0f) << n;
 }
 
 TEST_F(NetCalculateGuardsTest, FixturesKeepTheirHolesWhenHolesAreDeletedAtLoad)

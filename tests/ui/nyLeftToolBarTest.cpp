@@ -228,6 +228,21 @@ TEST_F(ViewToolBarTest, VerificationRunsTheSubFoldersOfGapsToVerifyInCaseInsensi
     EXPECT_TRUE(QDir(m_dir.file("gaps_TEST")).exists());
 }
 
+// A "gapsToVerify" folder without sub-folders has nothing to verify: it says so.
+TEST_F(ViewToolBarTest, GapsToVerifyWithoutSubFoldersSaysSo)
+{
+    emit m_window->newScene();
+    QDir().mkpath(m_dir.file("gapsToVerify"));
+    ASSERT_TRUE(m_dir.write("gapsToVerify/a.bin", "a file, no folder"));
+    m_dialogs.answer(m_dir.file("gapsToVerify"));
+    m_bar->action("Verify arrangement for gap cloud")->trigger();
+    EXPECT_EQ(m_calls, QStringList({"read"}));
+    EXPECT_EQ(shownKinds(), QStringList({"dir Choose Directory with initial gaps",
+                                         "warning Choose folder"}));
+    EXPECT_EQ(m_dialogs.m_shown.last().text,
+              "There is no gap folder to verify in:\r\n" + m_dir.file("gapsToVerify"));
+}
+
 TEST_F(ViewToolBarTest, VerificationOfOneCloudAsksForThePlotOnlyAfterSuccess)
 {
     emit m_window->newScene();

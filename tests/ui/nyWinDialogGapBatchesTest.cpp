@@ -22,6 +22,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool invoke(nyWinDialogGenerateGap& dialog, const char* slot)
@@ -405,8 +407,8 @@ TEST_F(GapBatchTest, ModulationOverAlphasAlternatesTheAlphasOfEachStep)
         for (int j = 0; j < field.size(); ++j)
             EXPECT_FLOAT_EQ(modulated.at(j), source_.at(j) + field.at(j)) << i << " " << j;
     }
-    // The model keeps the last file modulated.
-    EXPECT_EQ(initialGaps(), gapsOfFile(last + "/g2.bin"));
+    // The members' gaps were the run's own: the project's initial gap is back.
+    EXPECT_EQ(initialGaps(), gapsOfFile(source + "/g0.bin"));
 }
 
 TEST_F(GapBatchTest, ModulationOverAlphasRefusesAZeroStepAndPassesOverNodesWithoutTheUpperPair)
@@ -631,3 +633,97 @@ TEST_F(FourPartTest, NamesMustMatchExactlyAndTheProjectHaveFourParts)
 }
 
 } // namespace
+
+// Input that gives nothing to make is refused with a box that says what is missing, and
+// nothing is written: a cloud folder without gap files for both modulations, a test count of
+// 0 for the generators, a (G, Alpha) list that is missing, no regular file or gives no set.
+TEST_F(GapBatchTest, EmptyInputIsNamedAndWritesNothing)
+{
+    ASSERT_TRUE(openStack(2));
+    const QVector<float> before = initialGaps();
+    nyWinDialogGenerateGap dialog(nullptr);
+    const QString empty = m_dir.file("empty");
+    QDir().mkpath(empty);
+    ASSERT_TRUE(m_dir.write("empty/notes.txt", "no gap file"));
+    const QString noGaps = "warning|Choose folder|Cannot read gap from folder:\r\n" + empty;
+
+    m_dialogs.answer(empty);
+    m_dialogs.answer(int(QMessageBox::Yes));
+    EXPECT_FALSE(dialog.onModulateExistingGaps());
+    EXPECT_EQ(boxes().mid(1), QStringList{noGaps});
+    m_dialogs.m_shown.clear();
+    m_dialogs.m_answers.clear();
+    m_dialogs.answer(empty);
+    EXPECT_FALSE(invoke(dialog, "onModulateWithDiffAlpha"));
+    EXPECT_EQ(boxes().mid(1), QStringList{noGaps});
+    EXPECT_EQ(QDir(empty).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"notes.txt"});
+    m_dialogs.m_answers.clear();
+
+    // No test: the Apply button, the list and the four-part cloud make nothing.
+    dialog.m_spinNumTestsGap->setValue(0);
+    ASSERT_TRUE(m_dir.write("list.txt", "0.5 0.01\n"));
+    const QString noTests = "warning|Generate|The number of tests is 0: there is no gap to generate";
+    m_dialogs.m_shown.clear();
+    dialog.onButtonAccepted();
+    EXPECT_EQ(boxes(), QStringList{noTests});
+    m_dialogs.m_shown.clear();
+    m_dialogs.answer(m_dir.file("list.txt"));
+    EXPECT_FALSE(dialog.onGenerateWithDiffParameters());
+    EXPECT_EQ(boxes(), QStringList{noTests});
+    m_dialogs.m_answers.clear();
+    EXPECT_TRUE(
+        QDir(m_dir.file("gaps_TEST")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+    // Lists: missing, a FIFO (refused at once, never waited on), no set.
+    dialog.m_spinNumTestsGap->setValue(2);
+    const QString fifo = m_dir.file("fifo.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(m_dir.write("none.txt", "numTest 300\n"));
+    struct Case
+    {
+        QString file;
+        QString box;
+    };
+    const Case cases[] = {
+        {m_dir.file("missing.txt"), "critical|Error|Cannot read file:\r\n" + m_dir.file("missing.txt")},
+        {fifo, "critical|Error|Cannot read file:\r\n" + fifo},
+        {m_dir.file("none.txt"),
+         "critical|Error|The list gives no parameter set (G, Alpha):\r\n" + m_dir.file("none.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        m_dialogs.m_shown.clear();
+        m_dialogs.answer(c.file);
+        EXPECT_FALSE(dialog.onGenerateWithDiffParameters());
+        EXPECT_EQ(boxes().mid(1), QStringList{c.box});
+    }
+    EXPECT_EQ(initialGaps(), before);
+}
+
+// A modulated file that cannot be written ends the modulation with the file named and the
+// project's initial gap back, in both modulations.
+TEST_F(GapBatchTest, AModulatedFileThatCannotBeWrittenIsNamed)
+{
+    ASSERT_TRUE(openStack(2));
+    const QString source = writeSourceCloud(2);
+    const QVector<float> before = initialGaps();
+    nyWinDialogGenerateGap dialog(nullptr);
+    const QString blocked = source + "/Mod Skin_Frame, G=5 a=0.0025/g1.bin";
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    m_dialogs.answer(source);
+    m_dialogs.answer(int(QMessageBox::Yes));
+    EXPECT_FALSE(dialog.onModulateExistingGaps());
+    EXPECT_EQ(boxes().last(), "warning|Generate|Can't write " + blocked);
+    EXPECT_EQ(initialGaps(), before);
+
+    const QString alphaBlocked = source + "/Mod G=0.15,a from 0.01 to 0.01/g0.bin";
+    ASSERT_TRUE(QDir().mkpath(alphaBlocked));
+    m_dialogs.m_shown.clear();
+    for (const QVariant& v :
+         {QVariant(source), QVariant(0.15), QVariant(0.01), QVariant(0.025), QVariant(0.01)})
+        m_dialogs.answer(v);
+    EXPECT_FALSE(invoke(dialog, "onModulateWithDiffAlpha"));
+    EXPECT_EQ(boxes().last(), "warning|Generate|Can't write " + alphaBlocked);
+    EXPECT_EQ(initialGaps(), before);
+}
