@@ -33,13 +33,51 @@ QByteArray cardNameOf(const QByteArray& line)
 
 } // namespace
 
+const char* const bdfContactSectionMarker =
+    "$ NYRO contact section: replaced when this deck is merged again";
+
+namespace {
+
+// A comment line as written, without the blanks that end it.
+QByteArray commentText(const QByteArray& line)
+{
+    QByteArray text = line;
+    while (text.endsWith(' ') || text.endsWith('\t'))
+        text.chop(1);
+    return text;
+}
+
+// Whether line k opens a contact section written before the marker existed: its first
+// comment, the card "MPCADD 3" right after it, and its second comment before the deck's end.
+bool opensUnmarkedSection(const QVector<QByteArray>& lines, int k)
+{
+    if (commentText(lines[k]) != "$ Multipoint Constraints of Group :" || k + 1 >= lines.size())
+        return false;
+    const QByteArray& mpcadd = lines[k + 1];
+    const int width = mpcadd.left(8).contains('*') ? 16 : 8;
+    if (cardNameOf(mpcadd) != "MPCADD" || mpcadd.mid(8, width).trimmed() != "3")
+        return false;
+    for (int j = k + 2; j < lines.size() && cardNameOf(lines[j]) != "ENDDATA"; ++j) {
+        if (commentText(lines[j]) == "$ MPC Constraints for Points :")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind)
 {
+    QVector<QByteArray> lines;
+    for (const QPair<int, int>& range : textLineRanges(input))
+        lines.append(input.mid(range.first, range.second - range.first));
     QByteArray head;
-    for (const QPair<int, int>& range : textLineRanges(input)) {
-        const QByteArray line = input.mid(range.first, range.second - range.first);
-        const QByteArray name = cardNameOf(line);
-        if (name == "ENDDATA" || (kind == nyBdfMergeKind::ContactConstraints && name == "MPCADD"))
+    for (int k = 0; k < lines.size(); ++k) {
+        const QByteArray& line = lines[k];
+        if (cardNameOf(line) == "ENDDATA")
+            break;
+        if (kind == nyBdfMergeKind::ContactConstraints &&
+            (commentText(line) == bdfContactSectionMarker || opensUnmarkedSection(lines, k)))
             break;
         head += line;
         head += "\r\n";
@@ -84,11 +122,20 @@ bool writeContactForceMerge(const nyNetScene& scene, const QString& input, const
 bool writeContactConstraintMerge(const nyNetScene& scene, const QString& input,
                                  const QString& output)
 {
-    return writeBdfMerge(input, output, nyBdfMergeKind::ContactConstraints,
-                         [&](const QByteArray& head, QByteArray& cards) {
-                             QBuffer deck(&cards);
-                             return deck.open(QIODevice::WriteOnly) &&
-                                    scene.writeContactConstraintCards(
-                                        &deck, nyBdfModel::mpcCardsOf(input, head));
-                         });
+    return writeBdfMerge(
+        input, output, nyBdfMergeKind::ContactConstraints,
+        [&](const QByteArray& head, QByteArray& cards) {
+            const nyBdfModel::MpcSets carried = nyBdfModel::mpcSetsOf(input, head);
+            nyNetScene::ContactDeckBase base;
+            base.mpcSets = carried.mpcSets;
+            base.largestSetId = carried.largestId;
+            QByteArray deckCards;
+            QBuffer deck(&deckCards);
+            if (!deck.open(QIODevice::WriteOnly) || !scene.writeContactConstraintCards(&deck, base))
+                return false;
+            cards.clear();
+            if (!deckCards.isEmpty())
+                cards = QByteArray(bdfContactSectionMarker) + "\r\n" + deckCards;
+            return true;
+        });
 }
