@@ -132,7 +132,6 @@ int main(int argc, char** argv)
     std::printf("| %d | %.1f | %.3f |\n", 4 * n, megabytes, four);
     std::printf("\nratio 4N / N: %.1f\n", four / once);
     const double growth = oneLinePeakGrowth(4 * n, megabytes);
-    std::printf("\none-line printout of %.1f MB: peak memory grew by %.1f MB\n", megabytes,
-                growth);
+    std::printf("\none-line printout of %.1f MB: peak memory grew by %.1f MB\n", megabytes, growth);
     return 0;
 }

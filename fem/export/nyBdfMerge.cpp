@@ -122,20 +122,20 @@ bool writeContactForceMerge(const nyNetScene& scene, const QString& input, const
 bool writeContactConstraintMerge(const nyNetScene& scene, const QString& input,
                                  const QString& output)
 {
-    return writeBdfMerge(
-        input, output, nyBdfMergeKind::ContactConstraints,
-        [&](const QByteArray& head, QByteArray& cards) {
-            const nyBdfModel::MpcSets carried = nyBdfModel::mpcSetsOf(input, head);
-            nyNetScene::ContactDeckBase base;
-            base.mpcSets = carried.mpcSets;
-            base.largestSetId = carried.largestId;
-            QByteArray deckCards;
-            QBuffer deck(&deckCards);
-            if (!deck.open(QIODevice::WriteOnly) || !scene.writeContactConstraintCards(&deck, base))
-                return false;
-            cards.clear();
-            if (!deckCards.isEmpty())
-                cards = QByteArray(bdfContactSectionMarker) + "\r\n" + deckCards;
-            return true;
-        });
+    return writeBdfMerge(input, output, nyBdfMergeKind::ContactConstraints,
+                         [&](const QByteArray& head, QByteArray& cards) {
+                             const nyBdfModel::MpcSets carried = nyBdfModel::mpcSetsOf(input, head);
+                             nyNetScene::ContactDeckBase base;
+                             base.mpcSets = carried.mpcSets;
+                             base.largestSetId = carried.largestId;
+                             QByteArray deckCards;
+                             QBuffer deck(&deckCards);
+                             if (!deck.open(QIODevice::WriteOnly) ||
+                                 !scene.writeContactConstraintCards(&deck, base))
+                                 return false;
+                             cards.clear();
+                             if (!deckCards.isEmpty())
+                                 cards = QByteArray(bdfContactSectionMarker) + "\r\n" + deckCards;
+                             return true;
+                         });
 }

@@ -202,7 +202,8 @@ TEST_F(WindowModelIoTest, MergesWriteBesideTheInputAndRememberItsFolder)
     EXPECT_EQ(m_dialogs->m_shown.last().text,
               QStringLiteral("MPC for contact nodes are added to BDF file"));
     // The deck's own MPCADD stays with its other cards.
-    EXPECT_TRUE(m_dir.read("fem/wing_contact.bdf").startsWith(plateDeck({line8({"MPCADD", "9", "1"})})));
+    EXPECT_TRUE(
+        m_dir.read("fem/wing_contact.bdf").startsWith(plateDeck({line8({"MPCADD", "9", "1"})})));
 
     // A file that is no deck (a broken compressed one): the box says so and the forces merge
     // stops there, since there are no forces to add; the folder is kept.

@@ -173,8 +173,8 @@ TEST(CfemFiles, PrintoutRowsMatchedById)
         "           x61      G      6.1 6.2 6.3 6.4 6.5 6.6\r\n" // another character before it
         "           071      G      7.1 7.2 7.3 7.4 7.5 7.6\r\n" // "071" is not 71 as printed
         "            -8      G      8.1 8.2 8.3 8.4 8.5 8.6\r\n"
-        "            91      G      9.1 9.2 9.3\r\n"                  // too short: passed over
-        "0 0 1 2\t3 4 5 6 92      G 93      G\r\n" // both ids, mid-row
+        "            91      G      9.1 9.2 9.3\r\n" // too short: passed over
+        "0 0 1 2\t3 4 5 6 92      G 93      G\r\n"   // both ids, mid-row
         "            91      G      -1.0E+01 +1.0E-2 -0.0 1.5E-3 2 3.40282347E+38\r\n"
         "            21      G      0.0 0.0 0.0 0.0 0.0 0.0\r\n" // a later table: not taken
         "             0      G      1 2 3 4 5 6\r\n"

@@ -125,11 +125,11 @@ long double powerOfTen(int scale)
 }
 
 // The smallest distance from value of any real that a field of width columns (8 or 16) can
-// hold, found without the writer. A form is an optional minus sign, digits with one point somewhere among them, and
-// then no exponent, an exponent after E ("E7", "E-7") or the short exponent ("+7", "-7"). Its
-// number is a mantissa M of its digits times 10^scale; for every digit count and scale near the
-// value the two mantissas around it are tried when some form of that many digits and that scale
-// fits in 8 characters. Each is read back with strtod and taken to a float; beyond the float
+// hold, found without the writer. A form is an optional minus sign, digits with one point
+// somewhere among them, and then no exponent, an exponent after E ("E7", "E-7") or the short
+// exponent ("+7", "-7"). Its number is a mantissa M of its digits times 10^scale; for every
+// digit count and scale near the value the two mantissas around it are tried when some form of
+// that many digits and that scale fits in width characters. Each is read back with strtod and taken to a float; beyond the float
 // range it counts as 0, as the reader gives it.
 double nearestWritableDistance(float value, int width = 8)
 {

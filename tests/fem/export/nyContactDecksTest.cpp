@@ -327,7 +327,8 @@ TEST_F(ContactDecks, CorpusDeckMergedEndToEnd)
 }
 
 // The model's own MPC equations appear once in the merged deck whether they stand in the copied
-// head, in a file the head includes, or after the model's MPCADD; the model's MPCADD stays. Reloaded, the deck has the model's equations and the new one.
+// head, in a file the head includes, or after the model's MPCADD; the model's MPCADD stays.
+// Reloaded, the deck has the model's equations and the new one.
 TEST_F(ContactDecks, ModelMpcEquationsAppearOnceWhenReloaded)
 {
     const QByteArray grids = deck(
