@@ -149,6 +149,8 @@ QByteArray cfemContactRunDeck(const QByteArray& runDeck)
     };
     const QVector<QByteArray> lines = linesOf(runDeck);
     QByteArray out;
+    // Once a name runs to the deck's end, so does every later one: no line is joined twice.
+    bool unended = false;
     for (int k = 0; k < lines.size(); ++k) {
         const QByteArray& line = lines[k];
         if (!line.toUpper().contains("INCLUDE")) {
@@ -159,10 +161,14 @@ QByteArray cfemContactRunDeck(const QByteArray& runDeck)
         // ".bdf" would not be seen, and the run would take the file without the contact cards.
         QByteArray name;
         int last = k;
-        if (isIncludeLine(line) && joinedIncludeName(lines, k, name, &last) && last > k &&
-            includeLines(line.left(line.indexOf('\'')), contactNames(name), out)) {
-            k = last;
-            continue;
+        if (!unended && isIncludeLine(line)) {
+            const bool ended = joinedIncludeName(lines, k, name, &last);
+            unended = !ended && last > k;
+            if (ended && last > k &&
+                includeLines(line.left(line.indexOf('\'')), contactNames(name), out)) {
+                k = last;
+                continue;
+            }
         }
         // Only a ".bdf" that ends a file name is changed, as cfemContactName does, so that the
         // line names the files the coupling writes even inside folders called "x.bdf.d".
@@ -178,10 +184,15 @@ QStringList cfemIncludeNames(const QByteArray& deck)
     for (int k = 0; k < lines.size(); ++k) {
         QByteArray name;
         int last = k;
-        if (isIncludeLine(lines[k]) && joinedIncludeName(lines, k, name, &last)) {
-            names.append(QString::fromLatin1(name.mid(1, name.size() - 2)));
-            k = last;
+        if (!isIncludeLine(lines[k]))
+            continue;
+        if (!joinedIncludeName(lines, k, name, &last)) {
+            if (last > k)
+                break; // the name runs to the deck's end
+            continue;
         }
+        names.append(QString::fromLatin1(name.mid(1, name.size() - 2)));
+        k = last;
     }
     return names;
 }

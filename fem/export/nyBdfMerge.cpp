@@ -48,20 +48,15 @@ QByteArray commentText(const QByteArray& line)
 }
 
 // Whether line k opens a contact section written before the marker existed: its first
-// comment, the card "MPCADD 3" right after it, and its second comment before the deck's end.
-bool opensUnmarkedSection(const QVector<QByteArray>& lines, int k)
+// comment, the card "MPCADD 3" right after it, and its second comment further on, which the
+// last such comment before the deck's end (at lastPoints) tells.
+bool opensUnmarkedSection(const QVector<QByteArray>& lines, int k, int lastPoints)
 {
-    if (commentText(lines[k]) != "$ Multipoint Constraints of Group :" || k + 1 >= lines.size())
+    if (commentText(lines[k]) != "$ Multipoint Constraints of Group :" || k + 2 > lastPoints)
         return false;
     const QByteArray& mpcadd = lines[k + 1];
     const int width = mpcadd.left(8).contains('*') ? 16 : 8;
-    if (cardNameOf(mpcadd) != "MPCADD" || mpcadd.mid(8, width).trimmed() != "3")
-        return false;
-    for (int j = k + 2; j < lines.size() && cardNameOf(lines[j]) != "ENDDATA"; ++j) {
-        if (commentText(lines[j]) == "$ MPC Constraints for Points :")
-            return true;
-    }
-    return false;
+    return cardNameOf(mpcadd) == "MPCADD" && mpcadd.mid(8, width).trimmed() == "3";
 }
 
 } // namespace
@@ -69,15 +64,22 @@ bool opensUnmarkedSection(const QVector<QByteArray>& lines, int k)
 QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind)
 {
     QVector<QByteArray> lines;
-    for (const QPair<int, int>& range : textLineRanges(input))
+    int lastPoints = -1;
+    for (const QPair<int, int>& range : textLineRanges(input)) {
         lines.append(input.mid(range.first, range.second - range.first));
+        if (cardNameOf(lines.last()) == "ENDDATA")
+            break;
+        if (commentText(lines.last()) == "$ MPC Constraints for Points :")
+            lastPoints = lines.size() - 1;
+    }
     QByteArray head;
     for (int k = 0; k < lines.size(); ++k) {
         const QByteArray& line = lines[k];
         if (cardNameOf(line) == "ENDDATA")
             break;
         if (kind == nyBdfMergeKind::ContactConstraints &&
-            (commentText(line) == bdfContactSectionMarker || opensUnmarkedSection(lines, k)))
+            (commentText(line) == bdfContactSectionMarker ||
+             opensUnmarkedSection(lines, k, lastPoints)))
             break;
         head += line;
         head += "\r\n";
