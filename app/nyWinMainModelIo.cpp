@@ -210,9 +210,10 @@ bool loadMergeModel(nyWinMain* window, nyNetScene* scene, const QString& path)
 
 // Asks for a model deck starting in deckFolder (which then becomes the deck's folder), loads
 // it as the scene's merge model and writes the deck's merge copy of kind with the cards made
-// from the scene; doneText is shown once the copy is written. Without a model, the forces merge
-// stops after "File can't be read": a copy without its cards is no result. Cards that cannot be
-// made, or a copy that cannot be written, are reported instead of the success.
+// from the scene; doneText is shown once the copy is written. Without a model both merges stop
+// after "File can't be read": a copy of a deck that cannot be read is no result, whatever
+// cards it would get. Cards that cannot be made, or a copy that cannot be written, are
+// reported instead of the success.
 void mergeIntoChosenDeck(nyWinMain* window, nyNetScene* scene, QString& deckFolder,
                          nyBdfMergeKind kind,
                          const std::function<bool(const nyNetScene&, const QString& input,
@@ -226,7 +227,7 @@ void mergeIntoChosenDeck(nyWinMain* window, nyNetScene* scene, QString& deckFold
     if (path.isEmpty())
         return;
     deckFolder = folderOf(path);
-    if (!loadMergeModel(window, scene, path) && kind == nyBdfMergeKind::ContactForces)
+    if (!loadMergeModel(window, scene, path))
         return;
     const QString output = bdfMergeFileName(path, kind);
     if (!merge(*scene, path, output)) {

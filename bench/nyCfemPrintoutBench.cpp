@@ -3,6 +3,9 @@
 // not take) is read for all N grid ids, asked for in a scattered order. Times cfemReadPrintout at
 // N and at 4N, best of three, and prints one Markdown table row per size with the ratio of the
 // two (about 4 when the read grows linearly, about 16 when it grows with the square).
+// Then reads the same rows written as one line (a printout without line ends, about 48 MB at
+// 4N) and prints how far the process's peak memory grew over the read: it stays near the size of
+// the printout when the reader splits only the fields it takes.
 //
 // Usage: bench_cfem_printout [N]   (N defaults to 25000, so 4N is 100,000 grids)
 
@@ -15,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -87,6 +92,28 @@ double bestRead(int n, double& megabytes)
     return best;
 }
 
+// The process's peak resident memory so far, in MB.
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The printout of n grids as one line; the peak memory growth of reading it, in MB, and the
+// printout's size.
+double oneLinePeakGrowth(int n, double& megabytes)
+{
+    QByteArray printout = makePrintout(n);
+    printout.replace("\r\n", "  ");
+    megabytes = printout.size() / 1e6;
+    const QVector<qint32> ids = askedIds(n);
+    const double before = peakMegabytes();
+    QVector<nyV3d> translations, rotations;
+    cfemReadPrintout(printout, ids, translations, rotations);
+    return peakMegabytes() - before;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,5 +131,7 @@ int main(int argc, char** argv)
         return 1;
     std::printf("| %d | %.1f | %.3f |\n", 4 * n, megabytes, four);
     std::printf("\nratio 4N / N: %.1f\n", four / once);
+    const double growth = oneLinePeakGrowth(4 * n, megabytes);
+    std::printf("\none-line printout of %.1f MB: peak memory grew by %.1f MB\n", megabytes, growth);
     return 0;
 }

@@ -28,9 +28,14 @@ QVector<QPair<QByteArray, QByteArray>> cfemPairs(const QByteArray& text);
 QString cfemContactName(const QString& deck);
 
 // The contact run deck: the lines of the run deck (CR and LF alike, empty lines dropped), each
-// ended with CR LF, where a line holding "INCLUDE" names the contact versions of its files (a
-// ".bdf" ending a file name, before a quote, a blank or the line's end, becomes "_contact.bdf").
+// ended with CR LF, where a line holding "INCLUDE" (any letter case) names the contact versions
+// of its files (a ".bdf" ending a file name, before a quote, a blank or the line's end, becomes
+// "_contact.bdf"). A quoted INCLUDE name that runs over several lines is joined as the reader
+// joins it, rewritten whole and written again over lines of at most 72 columns.
 QByteArray cfemContactRunDeck(const QByteArray& runDeck);
+// The names of a deck's INCLUDE statements with a quoted name, each joined over its lines as
+// the bulk-data reader joins it, without the quotes.
+QStringList cfemIncludeNames(const QByteArray& deck);
 
 // The solver's arguments for a deck: the deck, "out=" with its folder and "/", then the fixed
 // options of a batch run.
@@ -42,9 +47,12 @@ QString cfemPrintoutName(const QString& deck);
 // The displacement-table rows of a printout for each grid id: the first line holding a blank,
 // the id, six blanks and "G" with at least 8 fields (blanks and tabs) gives the translation
 // (fields 3 to 5) and rotation (fields 6 to 8); ids without such a row keep zeros. Both lists get
-// one entry per id.
-void cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds,
-                      QVector<nyV3d>& translations, QVector<nyV3d>& rotations);
+// one entry per id. False, with every value zero and why naming the grid and the field, when a
+// row taken holds a value that is no number or lies beyond the float range ("nan", "inf",
+// "1.0E+39"): a diverged solution is refused, never read as a zero displacement.
+bool cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds,
+                      QVector<nyV3d>& translations, QVector<nyV3d>& rotations,
+                      QString* why = nullptr);
 
 // Runs the solver program on the deck with cfemSolverArguments, in the deck's folder, and waits
 // for it without a time limit. False, with the reason in why, when no program is named, it

@@ -169,12 +169,23 @@ bool nyNetScene::runCfem()
     };
     if (mpcInclude.isEmpty())
         return false;
+    // Every included deck must be named in its contact version: a name left as it was would
+    // let the solver run without the contact constraints and the run report success.
+    const QByteArray contactText = cfemContactRunDeck(runDeck);
+    for (const QString& name : cfemIncludeNames(contactText)) {
+        if (name.endsWith(QLatin1String(".bdf"), Qt::CaseInsensitive) &&
+            !name.endsWith(QLatin1String("_contact.bdf"), Qt::CaseInsensitive)) {
+            nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
+                               QStringLiteral("Can't name the contact version of ") + name +
+                                   QStringLiteral(" in ") + m_cfemModelPath);
+            return false;
+        }
+    }
     const QString contactInclude = cfemContactName(mpcInclude);
     if (!replaceFile(contactInclude,
                      [this](QIODevice* d) { return writeContactConstraintCards(d); }))
         return cantWrite(contactInclude);
     const QString contactDeck = cfemContactName(m_cfemModelPath);
-    const QByteArray contactText = cfemContactRunDeck(runDeck);
     if (!replaceFile(contactDeck, [&contactText](QIODevice* d) {
             return d->write(contactText) == contactText.size();
         }))
@@ -200,8 +211,16 @@ bool nyNetScene::runCfemSolver(const QString& deck)
     if (m_pointProjector)
         m_pointProjector->fillResultGridIds();
     QVector<nyV3d> translations, rotations;
-    if (readCfemResults(cfemPrintoutName(deck), translations, rotations) != 0) {
-        showErrorLog(104);
+    QString bad;
+    if (readCfemResults(cfemPrintoutName(deck), translations, rotations, &bad) != 0) {
+        if (bad.isEmpty()) {
+            showErrorLog(104);
+        } else {
+            nyAppLog::appendLine(QStringLiteral("Run CFEM: ") + bad);
+            nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
+                               errorCodeText(104) + QStringLiteral(" from ") +
+                                   cfemPrintoutName(deck) + QStringLiteral(":\n") + bad);
+        }
         return false;
     }
     if (!writeCfemResults(translations, rotations)) {
@@ -213,16 +232,16 @@ bool nyNetScene::runCfemSolver(const QString& deck)
 }
 
 int nyNetScene::readCfemResults(const QString& printout, QVector<nyV3d>& translations,
-                                QVector<nyV3d>& rotations) const
+                                QVector<nyV3d>& rotations, QString* why) const
 {
     translations.clear();
     rotations.clear();
     QByteArray text;
     if (readTextFileBytes(printout, text) != nyTextRead::Done)
         return 104;
-    cfemReadPrintout(text, m_pointProjector ? m_pointProjector->m_resultGridIds : QVector<qint32>(),
-                     translations, rotations);
-    return 0;
+    const QVector<qint32> ids =
+        m_pointProjector ? m_pointProjector->m_resultGridIds : QVector<qint32>();
+    return cfemReadPrintout(text, ids, translations, rotations, why) ? 0 : 104;
 }
 
 bool nyNetScene::writeCfemResults(const QVector<nyV3d>& translations,

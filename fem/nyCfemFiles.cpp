@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -14,28 +15,41 @@ const char* const cfemSolverSettingKey = "CFEM solver";
 
 namespace {
 
-// The fields of a line, split at blanks and tabs, empty ones dropped.
-QList<QByteArray> fieldsOf(const QByteArray& line)
+// The first count fields of a line (split at blanks and tabs, empty ones dropped), as views
+// into it; fewer when the line has fewer. Only those are split off: a printout written as one
+// long line costs no list of all its fields.
+QVector<QByteArray> firstFieldsOf(const char* line, int length, int count)
 {
-    QList<QByteArray> fields;
+    QVector<QByteArray> fields;
     int start = -1;
-    for (int i = 0; i <= line.size(); ++i) {
-        const bool separator = i == line.size() || line.at(i) == ' ' || line.at(i) == '\t';
+    for (int i = 0; i <= length && fields.size() < count; ++i) {
+        const bool separator = i == length || line[i] == ' ' || line[i] == '\t';
         if (!separator && start < 0)
             start = i;
         else if (separator && start >= 0) {
-            fields.append(line.mid(start, i - start));
+            fields.append(QByteArray::fromRawData(line + start, i - start));
             start = -1;
         }
     }
     return fields;
 }
 
-// A printed number; 0 when the field is no finite number.
-float printedValue(const QByteArray& field)
+// A printed number as a float: the whole field a decimal number ("-1.234567E-03", an optional
+// plus sign) within the float range, the float maximum's own text included. False for "nan",
+// "inf", "1.0E+39" or a text that is no number: a diverged or garbled solution is never read as
+// a displacement.
+bool printedValue(const QByteArray& field, float& value)
 {
-    const float value = field.toFloat();
-    return std::isfinite(value) ? value : 0.0f;
+    const char* first = field.constData();
+    const char* last = first + field.size();
+    if (first != last && *first == '+')
+        ++first;
+    double number = 0.0;
+    const std::from_chars_result r = std::from_chars(first, last, number);
+    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(number))
+        return false;
+    value = float(number);
+    return std::isfinite(value);
 }
 
 } // namespace
@@ -67,22 +81,120 @@ QString cfemContactName(const QString& deck)
     return bdfMergeFileName(deck, nyBdfMergeKind::ContactConstraints);
 }
 
+namespace {
+
+// The lines of a text, CR and LF alike, empty ones dropped.
+QVector<QByteArray> linesOf(const QByteArray& text)
+{
+    QVector<QByteArray> lines;
+    for (const QPair<int, int>& range : textLineRanges(text))
+        lines.append(text.mid(range.first, range.second - range.first));
+    return lines;
+}
+
+bool isIncludeLine(const QByteArray& line)
+{
+    return line.left(7).toUpper() == "INCLUDE";
+}
+
+// The quoted name of the INCLUDE statement that starts at line k, as the bulk-data reader joins
+// a name running over several lines: from the opening quote, each further line trimmed and
+// appended until the name ends in a quote. *last is the statement's last line. False when the
+// line holds no opening quote or the name never ends.
+bool joinedIncludeName(const QVector<QByteArray>& lines, int k, QByteArray& name, int* last)
+{
+    const int quote = lines[k].indexOf('\'');
+    if (quote < 0)
+        return false;
+    name = lines[k].mid(quote).trimmed();
+    int j = k;
+    while (!(name.size() > 1 && name.endsWith('\'')) && j + 1 < lines.size())
+        name += lines[++j].trimmed();
+    *last = j;
+    return name.size() > 1 && name.endsWith('\'');
+}
+
+// Lines of at most 72 columns holding prefix and then text, to be joined as the reader joins
+// an INCLUDE name: never cut beside a blank, which the reader's trimming would lose. False
+// when text cannot be cut so.
+bool includeLines(const QByteArray& prefix, const QByteArray& text, QByteArray& out)
+{
+    QByteArray lines;
+    QByteArray line = prefix;
+    int at = 0;
+    while (text.size() - at > 72 - line.size()) {
+        int cut = at + 72 - line.size();
+        while (cut > at && (text.at(cut - 1) == ' ' || text.at(cut) == ' '))
+            --cut;
+        if (cut == at)
+            return false;
+        lines += line + text.mid(at, cut - at) + "\r\n";
+        line.clear();
+        at = cut;
+    }
+    out += lines + line + text.mid(at) + "\r\n";
+    return true;
+}
+
+} // namespace
+
 QByteArray cfemContactRunDeck(const QByteArray& runDeck)
 {
     static const QRegularExpression includeSuffix(QStringLiteral("\\.bdf(?=['\"\\s]|$)"),
                                                   QRegularExpression::CaseInsensitiveOption);
+    auto contactNames = [](const QByteArray& text) {
+        return QString::fromLatin1(text)
+            .replace(includeSuffix, QStringLiteral("_contact.bdf"))
+            .toLatin1();
+    };
+    const QVector<QByteArray> lines = linesOf(runDeck);
     QByteArray out;
-    for (const QPair<int, int>& range : textLineRanges(runDeck)) {
-        QByteArray line = runDeck.mid(range.first, range.second - range.first);
+    // Once a name runs to the deck's end, so does every later one: no line is joined twice.
+    bool unended = false;
+    for (int k = 0; k < lines.size(); ++k) {
+        const QByteArray& line = lines[k];
+        if (!line.toUpper().contains("INCLUDE")) {
+            out += line + "\r\n";
+            continue;
+        }
+        // A quoted name that runs over further lines is rewritten whole: line by line its
+        // ".bdf" would not be seen, and the run would take the file without the contact cards.
+        QByteArray name;
+        int last = k;
+        if (!unended && isIncludeLine(line)) {
+            const bool ended = joinedIncludeName(lines, k, name, &last);
+            unended = !ended && last > k;
+            if (ended && last > k &&
+                includeLines(line.left(line.indexOf('\'')), contactNames(name), out)) {
+                k = last;
+                continue;
+            }
+        }
         // Only a ".bdf" that ends a file name is changed, as cfemContactName does, so that the
         // line names the files the coupling writes even inside folders called "x.bdf.d".
-        if (line.contains("INCLUDE"))
-            line = QString::fromLatin1(line)
-                       .replace(includeSuffix, QStringLiteral("_contact.bdf"))
-                       .toLatin1();
-        out += line + "\r\n";
+        out += contactNames(line) + "\r\n";
     }
     return out;
+}
+
+QStringList cfemIncludeNames(const QByteArray& deck)
+{
+    const QVector<QByteArray> lines = linesOf(deck);
+    QStringList names;
+    for (int k = 0; k < lines.size(); ++k) {
+        QByteArray name;
+        int last = k;
+        if (!isIncludeLine(lines[k]))
+            continue;
+        if (!joinedIncludeName(lines, k, name, &last)) {
+            if (last > k)
+                break; // the name runs to the deck's end
+            continue;
+        }
+        names.append(QString::fromLatin1(name.mid(1, name.size() - 2)));
+        k = last;
+    }
+    return names;
 }
 
 QStringList cfemSolverArguments(const QString& deck)
@@ -123,8 +235,8 @@ bool rowIdBefore(const char* line, int at, qint32* id)
 
 } // namespace
 
-void cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds,
-                      QVector<nyV3d>& translations, QVector<nyV3d>& rotations)
+bool cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds,
+                      QVector<nyV3d>& translations, QVector<nyV3d>& rotations, QString* why)
 {
     translations = QVector<nyV3d>(gridIds.size(), nyV3d{0.0f, 0.0f, 0.0f});
     rotations = translations;
@@ -155,11 +267,22 @@ void cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds
                 continue;
             if (!parsed) {
                 parsed = true;
-                const QList<QByteArray> f = fieldsOf(QByteArray::fromRawData(line, length));
+                const QVector<QByteArray> f = firstFieldsOf(line, length, 8);
                 longEnough = f.size() >= 8;
-                if (longEnough)
-                    values = {nyV3d{printedValue(f[2]), printedValue(f[3]), printedValue(f[4])},
-                              nyV3d{printedValue(f[5]), printedValue(f[6]), printedValue(f[7])}};
+                float v[6] = {};
+                for (int k = 0; longEnough && k < 6; ++k) {
+                    if (!printedValue(f[k + 2], v[k])) {
+                        if (why)
+                            *why = QStringLiteral("The row of grid %1 holds \"%2\", which is no "
+                                                  "number within the float range")
+                                       .arg(id)
+                                       .arg(QString::fromLatin1(f[k + 2].left(40)));
+                        translations = QVector<nyV3d>(gridIds.size(), nyV3d{0.0f, 0.0f, 0.0f});
+                        rotations = translations;
+                        return false;
+                    }
+                }
+                values = {nyV3d{v[0], v[1], v[2]}, nyV3d{v[3], v[4], v[5]}};
             }
             if (!longEnough)
                 break;
@@ -175,4 +298,5 @@ void cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds
             rotations[j] = found[slot].second;
         }
     }
+    return true;
 }

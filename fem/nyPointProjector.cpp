@@ -70,6 +70,26 @@ void nyPointProjector::setModel(nyBdfModel* model, nyFemReportSink* sink)
 {
     m_model.reset(model);
     m_sink.reset(sink);
+    m_modelSize = -1.0f;
+}
+
+float nyPointProjector::modelSize() const
+{
+    if (m_modelSize >= 0.0f)
+        return m_modelSize;
+    nyV3d lo{0.0f, 0.0f, 0.0f}, hi{0.0f, 0.0f, 0.0f};
+    bool any = false;
+    for (const nyFemNode* node : m_model->nodes()) {
+        if (!node)
+            continue;
+        const nyV3d g{node->x, node->y, node->z};
+        lo = any ? nyV3d{std::min(lo.x, g.x), std::min(lo.y, g.y), std::min(lo.z, g.z)} : g;
+        hi = any ? nyV3d{std::max(hi.x, g.x), std::max(hi.y, g.y), std::max(hi.z, g.z)} : g;
+        any = true;
+    }
+    const float size = length(hi - lo);
+    m_modelSize = std::isfinite(size) ? size : 0.0f;
+    return m_modelSize;
 }
 
 qint32 nyPointProjector::gridIdOf(int gridNumber) const
@@ -99,11 +119,12 @@ nyProjectionResult nyPointProjector::locate(const nyV3d& p, float tolerance) con
     if (!m_model)
         return result;
 
-    // Relative to the point's distance from the origin: at the origin no grid point matches.
-    const float distance = length(p);
-    if (distance > 0.0f) {
+    // Relative to the point's distance from the origin, but never below the model's size: a
+    // grid point at the origin or beside it is matched too.
+    const float scale = std::max(length(p), modelSize());
+    if (scale > 0.0f) {
         for (const nyFemNode* node : m_model->nodes()) {
-            if (node && length(nyV3d{node->x, node->y, node->z} - p) / distance < tolerance) {
+            if (node && length(nyV3d{node->x, node->y, node->z} - p) / scale < tolerance) {
                 result.gridIds = {gridIdOf(node->gridId)};
                 result.weights = {1.0};
                 return result;

@@ -46,7 +46,8 @@ public:
     nyProjectionResult projection(int i) const { return m_results.at(i); }
 
     // The grid point, edge or face that p lies on within tolerance (point index 0); empty when
-    // none, or without a model.
+    // none, or without a model. A grid point matches within tolerance times the larger of p's
+    // distance from the origin and the model's size.
     nyProjectionResult locate(const nyV3d& p, float tolerance) const;
     // The nearest projection of p onto a triangle or quadrilateral whose bounding box, enlarged
     // by margin, holds p on some axis; appends the projection to the projected points when one
@@ -80,8 +81,12 @@ private:
     qint32 gridIdOf(int gridNumber) const;
     // The position of grid number n; false when the model has no such grid.
     bool gridPosition(int gridNumber, nyV3d& position) const;
+    // The diagonal of the box around the model's grid points (the model must exist); kept
+    // until the model is replaced.
+    float modelSize() const;
 
     // Declared first so that it outlives the model that reports to it.
     std::unique_ptr<nyFemReportSink> m_sink;
     std::unique_ptr<nyBdfModel> m_model;
+    mutable float m_modelSize = -1.0f; // -1 until modelSize() measured the model
 };

@@ -120,13 +120,19 @@ public:
     // The contact-constraint deck of the closed pairs of the current net: MPCADD with the
     // model's MPC sets first, the model's MPC cards, one new MPC per constrained direction tying
     // the pair to an additional grid point, those grid points, the enforced displacements and
-    // ENDDATA. Ids from m_nextEntityId, which stays unchanged. Nothing without a closed pair.
-    // Model MPC cards found in carriedMpcCards (as the connectors write them, each counted
-    // once) are left out: the deck follows a copy that already holds them.
-    // False when the device refused a section or a value no card can hold (infinity, NaN)
-    // stopped the deck.
-    bool writeContactConstraintCards(QIODevice* device,
-                                     const QVector<QByteArray>& carriedMpcCards = {}) const;
+    // ENDDATA. Ids from m_nextEntityId, which stays unchanged; new sets above the model's.
+    // Nothing without a closed pair. False when the device refused a section or a value no
+    // card can hold (infinity, NaN) stopped the deck.
+    bool writeContactConstraintCards(QIODevice* device) const;
+    // What a deck written after a copy of a bulk-data file takes from that copy instead of the
+    // point projector's model: the sets MPCADD lists first and the set ids the new ones must
+    // stay above. The copy holds its MPC cards itself, so the deck writes none of them.
+    struct ContactDeckBase
+    {
+        QVector<int> mpcSets;
+        int largestSetId = 0;
+    };
+    bool writeContactConstraintCards(QIODevice* device, const ContactDeckBase& base) const;
 
     // Coarse-model coupling (the project's "cfem" folder).
     // Reads "cfem/cfem.dat" of the project folder into a new point projector (model, named
@@ -146,9 +152,10 @@ public:
     // False (after error 104, or a box when the result files cannot be written) on failure.
     bool runCfemSolver(const QString& deck);
     // The translations and rotations printed for the projector's result grid ids (zeros for
-    // ids not printed): 104 when the printout cannot be read, else 0.
+    // ids not printed): 104 when the printout cannot be read, or when a grid's row holds a
+    // value that is no float (why then names the grid), else 0.
     int readCfemResults(const QString& printout, QVector<nyV3d>& translations,
-                        QVector<nyV3d>& rotations) const;
+                        QVector<nyV3d>& rotations, QString* why = nullptr) const;
     // "outCFEM.dat", "outGAP.dat" and the OUT file for the projected points; false, nothing
     // written, when any of them cannot be created.
     bool writeCfemResults(const QVector<nyV3d>& translations,
@@ -836,6 +843,8 @@ protected:
     float fixtureRangeForce(int i) const override;
 
 private:
+    // The contact-constraint deck over base, or over the projector's model without one.
+    bool writeContactDeck(QIODevice* device, const ContactDeckBase* base) const;
     // Display positions of the computed nodes of the net drawn last, built once per net so
     // that drawing them allocates nothing.
     const nyCalcNet* m_netNodeCacheNet = nullptr;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -25,9 +26,53 @@ void countField(QByteArray& out, int continuationStart, int& fieldCounter)
 
 } // namespace
 
+namespace {
+
+// Whether a text reads back as the value: through a double to a float, as the bulk-data reader
+// takes it, and straight to a float; never beyond the float range, which a reader refuses.
+bool readsBackAs(const char* text, float value)
+{
+    const double asDouble = std::strtod(text, nullptr);
+    return std::fabs(asDouble) <= double(std::numeric_limits<float>::max()) &&
+           float(asDouble) == value && std::strtof(text, nullptr) == value;
+}
+
+// The exponent form of a value for a 16-column field, with the fewest decimals from 6
+// to 8 that reads back as the value: 6 as before wherever they suffice ("1.234560e+02"), 8 (nine
+// significant digits) give every float back. Near the float maximum the nine digits rounded up
+// would leave the float range; the last digit is then taken one lower ("3.40282346e+38").
+QByteArray largeRealText(float value)
+{
+    const double v = value == 0.0f ? 0.0 : double(value); // a negative zero is written as 0
+    char text[32];
+    if (!std::isfinite(v)) {
+        std::snprintf(text, sizeof text, "%.6e", v);
+        return QByteArray(text);
+    }
+    for (int decimals = 6; decimals <= 7; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*e", decimals, v);
+        if (readsBackAs(text, value))
+            return QByteArray(text);
+    }
+    std::snprintf(text, sizeof text, "%.8e", v);
+    if (std::fabs(std::strtod(text, nullptr)) > double(std::numeric_limits<float>::max())) {
+        // Digits one unit lower in the last place, borrowing through nines.
+        char* digit = std::strchr(text, 'e') - 1;
+        while (*digit == '0' || *digit == '.') {
+            if (*digit == '0')
+                *digit = '9';
+            --digit;
+        }
+        --*digit;
+    }
+    return QByteArray(text);
+}
+
+} // namespace
+
 QString bdfRealTextNoE(float value)
 {
-    QString text = QString::asprintf("%.6e", double(value));
+    QString text = QString::fromLatin1(largeRealText(value));
     text.remove(QLatin1Char('e'), Qt::CaseInsensitive);
     return text;
 }
@@ -327,8 +372,7 @@ bool bdfAppendLargeReal(QByteArray& out, float value)
 {
     if (!std::isfinite(value))
         return false;
-    const double v = value == 0.0f ? 0.0 : double(value); // a negative zero is written as 0
-    QByteArray text = QString::asprintf("%.6e", v).toLatin1();
+    QByteArray text = largeRealText(value);
     while (text.size() < 16)
         text.append(' ');
     out.append(text);

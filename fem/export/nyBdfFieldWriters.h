@@ -7,7 +7,8 @@
 // caller's buffer, in ASCII; no writer adds a line end except the continuation line break of the
 // counted writers. Reals are widened to double before formatting, in the C locale.
 
-// The exponent form with 6 decimals without its letter e: 123.456 gives "1.234560+02".
+// The exponent form of a 16-column field (below) without its letter e: 123.456 gives
+// "1.234560+02", 1014618432 "1.01461843+09".
 QString bdfRealTextNoE(float value);
 // The small real in exactly 8 characters: the fixed form with 4 decimals ("0.5000  ") when it
 // fits and gives the float back, else the form that the bulk-data reader gives back nearest to
@@ -20,7 +21,9 @@ bool bdfSmallRealText(float value, char text[8]);
 // Appends the small real; false, nothing appended, for infinity and NaN. The writers below
 // refuse them the same way: a caller seeing false must not write its card.
 bool bdfAppendSmallReal(QByteArray& out, float value);
-// Appends the exponent form with 6 decimals, padded with blanks to 16 characters.
+// Appends the exponent form that reads back as the value, padded with blanks to 16 characters:
+// 6 decimals where they suffice ("1.234560e+02"), else 7 or 8 (nine significant digits give
+// every float back: "1.01461843e+09"). False, nothing appended, for infinity and NaN.
 bool bdfAppendLargeReal(QByteArray& out, float value);
 // Counted fields: append the field, then add one to fieldCounter; when it reaches 8 the line is
 // full: CR LF, an empty continuation field and continuationStart - 1 empty fields follow, and

@@ -33,13 +33,53 @@ QByteArray cardNameOf(const QByteArray& line)
 
 } // namespace
 
+const char* const bdfContactSectionMarker =
+    "$ NYRO contact section: replaced when this deck is merged again";
+
+namespace {
+
+// A comment line as written, without the blanks that end it.
+QByteArray commentText(const QByteArray& line)
+{
+    QByteArray text = line;
+    while (text.endsWith(' ') || text.endsWith('\t'))
+        text.chop(1);
+    return text;
+}
+
+// Whether line k opens a contact section written before the marker existed: its first
+// comment, the card "MPCADD 3" right after it, and its second comment further on, which the
+// last such comment before the deck's end (at lastPoints) tells.
+bool opensUnmarkedSection(const QVector<QByteArray>& lines, int k, int lastPoints)
+{
+    if (commentText(lines[k]) != "$ Multipoint Constraints of Group :" || k + 2 > lastPoints)
+        return false;
+    const QByteArray& mpcadd = lines[k + 1];
+    const int width = mpcadd.left(8).contains('*') ? 16 : 8;
+    return cardNameOf(mpcadd) == "MPCADD" && mpcadd.mid(8, width).trimmed() == "3";
+}
+
+} // namespace
+
 QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind)
 {
-    QByteArray head;
+    QVector<QByteArray> lines;
+    int lastPoints = -1;
     for (const QPair<int, int>& range : textLineRanges(input)) {
-        const QByteArray line = input.mid(range.first, range.second - range.first);
-        const QByteArray name = cardNameOf(line);
-        if (name == "ENDDATA" || (kind == nyBdfMergeKind::ContactConstraints && name == "MPCADD"))
+        lines.append(input.mid(range.first, range.second - range.first));
+        if (cardNameOf(lines.last()) == "ENDDATA")
+            break;
+        if (commentText(lines.last()) == "$ MPC Constraints for Points :")
+            lastPoints = lines.size() - 1;
+    }
+    QByteArray head;
+    for (int k = 0; k < lines.size(); ++k) {
+        const QByteArray& line = lines[k];
+        if (cardNameOf(line) == "ENDDATA")
+            break;
+        if (kind == nyBdfMergeKind::ContactConstraints &&
+            (commentText(line) == bdfContactSectionMarker ||
+             opensUnmarkedSection(lines, k, lastPoints)))
             break;
         head += line;
         head += "\r\n";
@@ -86,9 +126,18 @@ bool writeContactConstraintMerge(const nyNetScene& scene, const QString& input,
 {
     return writeBdfMerge(input, output, nyBdfMergeKind::ContactConstraints,
                          [&](const QByteArray& head, QByteArray& cards) {
-                             QBuffer deck(&cards);
-                             return deck.open(QIODevice::WriteOnly) &&
-                                    scene.writeContactConstraintCards(
-                                        &deck, nyBdfModel::mpcCardsOf(input, head));
+                             const nyBdfModel::MpcSets carried = nyBdfModel::mpcSetsOf(input, head);
+                             nyNetScene::ContactDeckBase base;
+                             base.mpcSets = carried.mpcSets;
+                             base.largestSetId = carried.largestId;
+                             QByteArray deckCards;
+                             QBuffer deck(&deckCards);
+                             if (!deck.open(QIODevice::WriteOnly) ||
+                                 !scene.writeContactConstraintCards(&deck, base))
+                                 return false;
+                             cards.clear();
+                             if (!deckCards.isEmpty())
+                                 cards = QByteArray(bdfContactSectionMarker) + "\r\n" + deckCards;
+                             return true;
                          });
 }

@@ -5,23 +5,31 @@
 
 #include <functional>
 
-// Bulk-data merge files: a copy of an input deck's cards up to its end (or its first contact
-// constraint set) with new cards appended, written beside the input.
+// Bulk-data merge files: a copy of an input deck's cards up to its end (or the contact section
+// an earlier merge wrote) with new cards appended, written beside the input.
 
 // What the merge appends and where the copy of the input stops.
 enum class nyBdfMergeKind {
     ContactForces,     // "_contForce.bdf"; the copy stops at the first "ENDDATA" line
-    ContactConstraints // "_contact.bdf"; the copy stops at the first "MPCADD" or "ENDDATA" line
+    ContactConstraints // "_contact.bdf"; the copy stops at "ENDDATA" or at a contact section
 };
+
+// The comment line that opens the contact section of a constraint merge, so that merging the
+// merged deck again replaces the section instead of keeping it as the deck's own cards.
+extern const char* const bdfContactSectionMarker;
 
 // The output name: input with its file's ".bdf" suffix (any letter case) replaced by the kind's
 // suffix; folders keep their names. A file not ending in ".bdf" gets the suffix appended, so
 // that the merge never writes over its input.
 QString bdfMergeFileName(const QString& input, nyBdfMergeKind kind);
 
-// The input's lines before the stop line, empty lines dropped, each ended with CR LF. Only a
-// card line stops the copy: one whose card name (columns 1 to 8 without "*", exact letter case)
-// is the word; comments naming it are copied. Any line end is accepted in the input.
+// The input's lines before the stop line, empty lines dropped, each ended with CR LF. The
+// "ENDDATA" card stops the copy: a card line whose card name (columns 1 to 8 without "*", exact
+// letter case) is the word; comments naming it are copied. A constraint merge also stops at
+// the contact section an earlier one wrote: the marker line, or (before there was a marker)
+// the comment "$ Multipoint Constraints of Group :" followed by the card "MPCADD 3" and,
+// further on, the comment "$ MPC Constraints for Points :". The deck's own MPCADD cards stay.
+// Any line end is accepted in the input.
 QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind);
 
 // Reads input whole and replaces output by its head followed by cards. False, nothing written,
@@ -36,10 +44,12 @@ bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind k
 class nyNetScene;
 
 // The two merges of a contact solution into a copy of the input deck (output replaced whole).
-// Forces: the head, then the scene's contact-force deck. Constraints: the head, then the
-// scene's contact-constraint deck without the model's MPC equations that the head already
-// carries, itself or through its INCLUDE files, so that each appears once. False, nothing
-// written, when the input cannot be read, a card cannot be made or the output not written.
+// Forces: the head, then the scene's contact-force deck. Constraints: the head, then (when
+// there is a closed pair) the marker line and the scene's contact-constraint deck, whose
+// MPCADD lists the MPC sets the head carries, itself or through its INCLUDE files, and whose
+// new sets lie above every MPC and MPCADD set id of the head; the head's MPC cards are not
+// written again. False, nothing written, when the input cannot be read, a card cannot be
+// made or the output not written.
 bool writeContactForceMerge(const nyNetScene& scene, const QString& input, const QString& output);
 bool writeContactConstraintMerge(const nyNetScene& scene, const QString& input,
                                  const QString& output);

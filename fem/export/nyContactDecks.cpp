@@ -12,7 +12,6 @@
 #include "nets/nyQuadraticProblemSet.h"
 #include "solvers/nyQuadraticProblem.h"
 
-#include <QHash>
 #include <QIODevice>
 
 #include <cstdarg>
@@ -103,8 +102,17 @@ QByteArray nyNetScene::contactForceCards(bool* ok) const
     return out;
 }
 
-bool nyNetScene::writeContactConstraintCards(QIODevice* device,
-                                             const QVector<QByteArray>& carriedMpcCards) const
+bool nyNetScene::writeContactConstraintCards(QIODevice* device) const
+{
+    return writeContactDeck(device, nullptr);
+}
+
+bool nyNetScene::writeContactConstraintCards(QIODevice* device, const ContactDeckBase& base) const
+{
+    return writeContactDeck(device, &base);
+}
+
+bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base) const
 {
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
     if (!device)
@@ -184,31 +192,23 @@ bool nyNetScene::writeContactConstraintCards(QIODevice* device,
     if (records.isEmpty())
         return true;
 
-    const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr;
+    // The sets and cards the deck starts with: those of the copy it follows, or the model's.
     QVector<int> modelSets;
     QByteArray modelCards;
-    if (model) {
-        // Equations the copied head already holds are not written twice; their sets still join
-        // the MPCADD set.
-        QHash<QByteArray, int> carried;
-        for (const QByteArray& card : carriedMpcCards)
-            ++carried[card];
-        QByteArray card;
+    int largestSet = 0;
+    if (base) {
+        modelSets = base->mpcSets;
+        largestSet = base->largestSetId;
+    } else if (const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr) {
         for (const nyFemConnector* connector : model->mpcConnectors()) {
             modelSets.append(connector->id());
-            card.clear();
-            if (!connector->writeCard(card))
+            if (!connector->writeCard(modelCards))
                 return false;
-            const auto held = carried.find(card);
-            if (held != carried.end() && held.value() > 0)
-                --held.value();
-            else
-                modelCards += card;
         }
     }
-    const int firstSet = modelSets.isEmpty()
-                             ? 1
-                             : *std::max_element(modelSets.begin(), modelSets.end()) + 1;
+    for (const int set : modelSets)
+        largestSet = std::max(largestSet, set);
+    const int firstSet = largestSet + 1;
 
     // 1. One MPCADD set over the model's sets and the new ones.
     QByteArray out = "$ Multipoint Constraints of Group : \r\nMPCADD  " + fmt("%-8d", 3);

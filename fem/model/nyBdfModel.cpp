@@ -197,21 +197,38 @@ bool readFileChain(nyBdfReader& reader, const QString& fileName, const QByteArra
 
 } // namespace
 
-QVector<QByteArray> nyBdfModel::mpcCardsOf(const QString& fileName, const QByteArray& text)
+nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteArray& text)
 {
     nyBdfReader reader;
     // A file that fails half-way still gives the cards read before: they are in the text.
     readFileChain(reader, fileName, &text);
-    QVector<QByteArray> cards;
+    MpcSets sets;
     for (const nyBdfElementAbstract* record : reader.allRecords()) {
         if (record->cardName() != QLatin1String("MPC"))
             continue;
         std::unique_ptr<nyFemConnector> mpc(nyFemConnector::create(CONNECTOR_MPC));
-        QByteArray card;
-        if (mpc->build(*record) && mpc->writeCard(card))
-            cards.append(card);
+        if (mpc->build(*record)) {
+            sets.mpcSets.append(mpc->id());
+            sets.largestId = std::max(sets.largestId, mpc->id());
+        }
     }
-    return cards;
+    // The reader keeps no MPCADD record: its fields come from the unrecognised records, one
+    // per line. Every integer field counts, the MPCADD's own set and the sets it combines.
+    const QByteArray unrecognized = reader.unrecognizedText().toLatin1();
+    for (const QPair<int, int>& range : textLineRanges(unrecognized)) {
+        const QByteArray record = unrecognized.mid(range.first, range.second - range.first);
+        nyBdfFieldTexts fields;
+        int width = 8;
+        if (!nyBdfReader::splitFields(record, fields, width) || fields.empty() ||
+            fields[0] != "MPCADD")
+            continue;
+        for (size_t k = 1; k < fields.size(); ++k) {
+            int id = 0;
+            if (parseBdfInt(fields[k], id))
+                sets.largestId = std::max(sets.largestId, id);
+        }
+    }
+    return sets;
 }
 
 bool nyBdfModel::readFiles(const QString& fileName)

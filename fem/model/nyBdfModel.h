@@ -60,10 +60,14 @@ public:
     bool load(const QString& fileName);
 
     bool readFiles(const QString& fileName);
-    // The MPC cards, each as an MPC connector of the model writes it, of text read as the file
-    // fileName (its INCLUDE names resolved beside it) and of every file it includes, in reading
-    // order: what a copy of that text carries of a model's MPC equations.
-    static QVector<QByteArray> mpcCardsOf(const QString& fileName, const QByteArray& text);
+    // The multipoint-constraint sets of text read as the file fileName (its INCLUDE names
+    // resolved beside it) and of every file it includes: what a copy of that text carries.
+    struct MpcSets
+    {
+        QVector<int> mpcSets; // the set id of each MPC card, in reading order
+        int largestId = 0;    // the largest set id of any MPC card and any MPCADD field
+    };
+    static MpcSets mpcSetsOf(const QString& fileName, const QByteArray& text);
     bool readNodes();
     bool readMaterials();
     bool readGroups();

@@ -123,3 +123,28 @@ TEST_F(WindowCfemTest, RunFromTheToolsMenuWithTheFakeSolver)
     EXPECT_TRUE(m_dir.read("sample/cfem/outCFEM.dat").startsWith("Ux   Uy   Uz"));
     EXPECT_EQ(m_dir.read("sample/cfem/outGAP.dat").count("\r\n"), 2);
 }
+
+// "Run CFEM" on a run deck whose INCLUDE of the MPC file runs over two lines: the contact run
+// deck names the contact version of that file too, joined as the reader joins it.
+TEST_F(WindowCfemTest, RunWithAnIncludeOverTwoLines)
+{
+    m_dir.write("sample/cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\n"
+                                       "INCLUDE 'MPC_\r\n        root.bdf'\r\nENDDATA\r\n");
+    m_dir.write("sample/cfem/cfem.dat", "BDF = run.bdf\r\nINTERPOLATE = coarse.bdf\r\n"
+                                        "POINTS = points.xyz\r\nOUT = moved.dat\r\n");
+    m_dir.write("sample/cfem/points.xyz", "A 0 0 0\r\nB 10 10 0\r\n");
+    appSettings().setValue(cfemSolverSettingKey, nyTestData::path("cfem/fake_nastran.sh"));
+    open();
+    ASSERT_NE(m_scene, nullptr);
+    QAction* run = m_window->getHorToolBar()->action("Run CFEM");
+    ASSERT_NE(run, nullptr);
+    m_dialogs->m_shown.clear();
+    run->trigger();
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+    const QByteArray contact = m_dir.read("sample/cfem/run_contact.bdf");
+    EXPECT_EQ(cfemIncludeNames(contact),
+              (QStringList{"coarse_contact.bdf", "MPC_root_contact.bdf"}))
+        << contact.constData();
+    EXPECT_TRUE(m_dir.read("sample/cfem/MPC_root_contact.bdf").startsWith("$ Multipoint"));
+    appSettings().remove(cfemSolverSettingKey);
+}

@@ -50,6 +50,22 @@ protected:
     nyNetScene* m_scene = nullptr;
 };
 
+// A deck that loads as a model: a quadrilateral with its material and property, then the
+// further lines.
+QByteArray plateDeck(std::initializer_list<QByteArray> further = {})
+{
+    QByteArray text = deck({line8({"GRID", "1", "", "0.", "0.", "0."}),
+                            line8({"GRID", "2", "", "10.", "0.", "0."}),
+                            line8({"GRID", "3", "", "10.", "10.", "0."}),
+                            line8({"GRID", "4", "", "0.", "10.", "0."}),
+                            line8({"MAT1", "1", "70000.", "", "0.3"}),
+                            line8({"PSHELL", "5", "1", "1.0", "1"}),
+                            line8({"CQUAD4", "1", "5", "1", "2", "3", "4"})});
+    for (const QByteArray& line : further)
+        text += line + "\r\n";
+    return text;
+}
+
 } // namespace
 
 TEST_F(WindowModelIoTest, ExportFolderIsRememberedOnlyByExportNet)
@@ -175,8 +191,8 @@ TEST_F(WindowModelIoTest, MergesWriteBesideTheInputAndRememberItsFolder)
 {
     ASSERT_NE(m_scene, nullptr);
     QDir().mkpath(m_dir.file("fem"));
-    m_dir.write("fem/wing.BDF", deck({line8({"GRID", "1", "", "0.", "0.", "0."}), "",
-                                      line8({"MPCADD", "9", "1"}), "ENDDATA"}));
+    const QByteArray wing = plateDeck({"", line8({"MPCADD", "9", "1"}), "ENDDATA"});
+    m_dir.write("fem/wing.BDF", wing);
     trigger("Add contact MPC to bdf file", m_dir.file("fem/wing.BDF"));
     ASSERT_GE(m_dialogs->m_shown.size(), 2);
     EXPECT_EQ(shown(0).title, QStringLiteral("Open bdf file"));
@@ -185,9 +201,9 @@ TEST_F(WindowModelIoTest, MergesWriteBesideTheInputAndRememberItsFolder)
     EXPECT_EQ(m_dialogs->m_shown.last().title, QStringLiteral("merge BDF"));
     EXPECT_EQ(m_dialogs->m_shown.last().text,
               QStringLiteral("MPC for contact nodes are added to BDF file"));
-    EXPECT_TRUE(m_dir.read("fem/wing_contact.bdf")
-                    .startsWith(line8({"GRID", "1", "", "0.", "0.", "0."}) + "\r\n"));
-    EXPECT_FALSE(m_dir.read("fem/wing_contact.bdf").contains("MPCADD  9"));
+    // The deck's own MPCADD stays with its other cards.
+    EXPECT_TRUE(
+        m_dir.read("fem/wing_contact.bdf").startsWith(plateDeck({line8({"MPCADD", "9", "1"})})));
 
     // A file that is no deck (a broken compressed one): the box says so and the forces merge
     // stops there, since there are no forces to add; the folder is kept.
@@ -205,8 +221,7 @@ TEST_F(WindowModelIoTest, MergesWriteBesideTheInputAndRememberItsFolder)
     // Inside a folder whose name holds ".bdf", only the file's suffix changes.
     m_dialogs->m_shown.clear();
     QDir().mkpath(m_dir.file("run.bdf.d"));
-    m_dir.write("run.bdf.d/model.bdf",
-                deck({line8({"GRID", "1", "", "0.", "0.", "0."}), "ENDDATA"}));
+    m_dir.write("run.bdf.d/model.bdf", plateDeck({"ENDDATA"}));
     trigger("Add contact MPC to bdf file", m_dir.file("run.bdf.d/model.bdf"));
     EXPECT_EQ(m_dialogs->m_shown.last().text,
               QStringLiteral("MPC for contact nodes are added to BDF file"));
@@ -215,7 +230,7 @@ TEST_F(WindowModelIoTest, MergesWriteBesideTheInputAndRememberItsFolder)
     // A copy that cannot be written is reported, never claimed as done.
     m_dialogs->m_shown.clear();
     QDir().mkpath(m_dir.file("fem/locked_contact.bdf"));
-    m_dir.write("fem/locked.bdf", deck({line8({"GRID", "1", "", "0.", "0.", "0."})}));
+    m_dir.write("fem/locked.bdf", plateDeck());
     trigger("Add contact MPC to bdf file", m_dir.file("fem/locked.bdf"));
     EXPECT_EQ(m_dialogs->m_shown.last().kind, QStringLiteral("warning"));
     EXPECT_EQ(m_dialogs->m_shown.last().title, QStringLiteral("merge BDF"));
@@ -266,17 +281,59 @@ TEST_F(WindowModelIoTest, CorpusDeckMergeAndPointLoadingOnTheSample)
     EXPECT_EQ(m_scene->m_pointProjector->m_points.size(), 1);
     EXPECT_EQ(m_dir.read("sample/projections.dat"), QByteArray("Q 2.000 1.000 0.000\r\n"));
 
-    // A deck that cannot be loaded leaves the projector without a model: the next merge lists
-    // none of the corpus' sets.
+    // A deck that cannot be loaded is not merged: the box says so, no copy is written, and
+    // the projector keeps no model (neither the corpus' nor the broken deck's).
     m_dialogs->m_shown.clear();
     m_dir.write("fem/broken.bdf", "GRID    1\r\n");
     trigger("Add contact MPC to bdf file", m_dir.file("fem/broken.bdf"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(1).title, QStringLiteral("Read bdf file"));
     EXPECT_EQ(shown(1).text, QStringLiteral("File can't be read"));
     EXPECT_EQ(m_scene->m_pointProjector->model(), nullptr);
-    const QByteArray broken = m_dir.read("fem/broken_contact.bdf");
-    EXPECT_TRUE(broken.startsWith(
-        "GRID    1\r\n$ Multipoint Constraints of Group : \r\nMPCADD  3       1       "))
-        << broken.left(200).constData();
+    EXPECT_FALSE(QFile::exists(m_dir.file("fem/broken_contact.bdf")));
+}
+
+// As a user would on the sample: Calculate, then "Add contact MPC to bdf file" on a deck that
+// holds its own MPC set 1 and an MPCADD before its other cards, then on the merged deck, then
+// on a deck holding "MPC 1" that cannot be loaded.
+TEST_F(WindowModelIoTest, ConstraintMergeKeepsTheDeckItsSetsAndOneContactSection)
+{
+    ASSERT_NE(m_scene, nullptr);
+    m_window->onActionCalculate();
+    QDir().mkpath(m_dir.file("fem"));
+    const QByteArray own = deck({line8({"MPCADD", "7", "1"})}) +
+                           plateDeck({line8({"MPC", "1", "1", "1", "1.0", "2", "1", "-1.0"}),
+                                      line8({"SPC1", "4", "123", "1"})});
+    m_dir.write("fem/own.bdf", own + "ENDDATA\r\n");
+    trigger("Add contact MPC to bdf file", m_dir.file("fem/own.bdf"));
+    EXPECT_EQ(m_dialogs->m_shown.last().text,
+              QStringLiteral("MPC for contact nodes are added to BDF file"));
+    const QByteArray once = m_dir.read("fem/own_contact.bdf");
+    ASSERT_TRUE(once.startsWith(own + "$ ")) << once.left(600).constData();
+    // The sample closes pairs: the deck's set 1 first, then new sets from 8 up, none joining
+    // the deck's own set.
+    EXPECT_TRUE(once.contains("\r\nMPCADD  3       1       8       9       "))
+        << once.mid(own.size(), 400).constData();
+    EXPECT_EQ(once.count("\nMPC     1 "), 1);
+    EXPECT_EQ(once.count("$ MPC Constraints for Points"), 1);
+    EXPECT_TRUE(once.endsWith("\r\nENDDATA\r\n"));
+
+    // The merged deck merged again: one contact section, the deck's cards as they were.
+    m_dialogs->m_shown.clear();
+    m_dir.write("fem/again.bdf", once);
+    trigger("Add contact MPC to bdf file", m_dir.file("fem/again.bdf"));
+    EXPECT_EQ(m_dialogs->m_shown.last().text,
+              QStringLiteral("MPC for contact nodes are added to BDF file"));
+    EXPECT_EQ(m_dir.read("fem/again_contact.bdf"), once);
+
+    // A deck that cannot be read: no copy, no success.
+    m_dialogs->m_shown.clear();
+    m_dir.write("fem/bad.bdf", deck({line8({"MPC", "1", "1", "1", "1.0", "2", "1", "-1.0"}),
+                                     line8({"GRID", "1", "", "0.", "0.", "0."})}));
+    trigger("Add contact MPC to bdf file", m_dir.file("fem/bad.bdf"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(1).text, QStringLiteral("File can't be read"));
+    EXPECT_FALSE(QFile::exists(m_dir.file("fem/bad_contact.bdf")));
 }
 
 // Without a coupling folder the "Projected points" item is hidden at opening; points loaded

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <sys/stat.h>
 
 namespace {
@@ -97,6 +99,41 @@ TEST(CfemFiles, RunDeckAndIncludeNames)
                            "old =no", "news=no", "delete=f04"}));
 }
 
+// An INCLUDE name that runs over several lines is joined as the reader joins it and rewritten
+// whole: line by line its ".bdf" is not seen and the run would take the original file.
+TEST(CfemFiles, IncludeNamesOverSeveralLinesAreRewrittenWhole)
+{
+    const QByteArray folder = "/a/folder/whose/name/is/long/enough/to/need/a/second/line/";
+    const struct
+    {
+        const char* name;
+        QByteArray runDeck;
+        QStringList names; // the contact deck's include names
+        QByteArray contactDeck;
+    } cases[] = {
+        {"a name on two lines", "INCLUDE 'MPC_\r\n        root.bdf'\r\nENDDATA\r\n",
+         {"MPC_root_contact.bdf"}, "INCLUDE 'MPC_root_contact.bdf'\r\nENDDATA\r\n"},
+        {"the suffix cut by the line end", "INCLUDE 'MPC_root.b\r\ndf'\r\n",
+         {"MPC_root_contact.bdf"}, "INCLUDE 'MPC_root_contact.bdf'\r\n"},
+        {"lower case, a blank line between", "include 'mesh\r\n\r\n  .BDF'\r\n",
+         {"mesh_contact.bdf"}, "include 'mesh_contact.bdf'\r\n"},
+        {"too long for one line",
+         "INCLUDE '" + folder + "\r\n" + "MPC_root.bdf'\r\n",
+         {QString::fromLatin1(folder) + "MPC_root_contact.bdf"},
+         "INCLUDE '" + folder + "MPC_r\r\noot_contact.bdf'\r\n"},
+        {"a name that never ends", "INCLUDE 'MPC_root.bdf\r\nGRID    1\r\n", {},
+         "INCLUDE 'MPC_root_contact.bdf\r\nGRID    1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray contact = cfemContactRunDeck(c.runDeck);
+        EXPECT_EQ(contact, c.contactDeck);
+        EXPECT_EQ(cfemIncludeNames(contact), c.names);
+        for (const QByteArray& line : contact.split('\n'))
+            EXPECT_LE(line.size(), 73) << line.constData(); // 72 columns and the CR
+    }
+}
+
 TEST(CfemFiles, PrintoutSearch)
 {
     const QByteArray printout = nyTestData::bytes("cfem/canned.f06");
@@ -136,9 +173,9 @@ TEST(CfemFiles, PrintoutRowsMatchedById)
         "           x61      G      6.1 6.2 6.3 6.4 6.5 6.6\r\n" // another character before it
         "           071      G      7.1 7.2 7.3 7.4 7.5 7.6\r\n" // "071" is not 71 as printed
         "            -8      G      8.1 8.2 8.3 8.4 8.5 8.6\r\n"
-        "            91      G      9.1 9.2 9.3\r\n"                  // too short: passed over
-        "    row 92      G 93      GRID 9.4\t9.5 nan inf 9.8 9.9\r\n" // both ids, mid-row
-        "            91      G      -1.0E+01 1.0-2 x 1.5E-3 2 3\r\n"
+        "            91      G      9.1 9.2 9.3\r\n" // too short: passed over
+        "0 0 1 2\t3 4 5 6 92      G 93      G\r\n"   // both ids, mid-row
+        "            91      G      -1.0E+01 +1.0E-2 -0.0 1.5E-3 2 3.40282347E+38\r\n"
         "            21      G      0.0 0.0 0.0 0.0 0.0 0.0\r\n" // a later table: not taken
         "             0      G      1 2 3 4 5 6\r\n"
         "                 32766      G      1 1 1 1 1 1\r\n"
@@ -160,9 +197,9 @@ TEST(CfemFiles, PrintoutRowsMatchedById)
         {61, {0, 0, 0}, {0, 0, 0}},
         {71, {0, 0, 0}, {0, 0, 0}},
         {-8, {8.1f, 8.2f, 8.3f}, {8.4f, 8.5f, 8.6f}},
-        {91, {-10.0f, 0.0f, 0.0f}, {0.0015f, 2.0f, 3.0f}},
-        {92, {0.0f, 93.0f, 0.0f}, {9.4f, 9.5f, 0.0f}},
-        {93, {0.0f, 93.0f, 0.0f}, {9.4f, 9.5f, 0.0f}},
+        {91, {-10.0f, 0.01f, 0.0f}, {0.0015f, 2.0f, FLT_MAX}},
+        {92, {1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}},
+        {93, {1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}},
         {0, {1, 2, 3}, {4, 5, 6}},
         {32766, {1, 1, 1}, {1, 1, 1}},
         {-2147483647 - 1, {-3, -3, -3}, {-3, -3, -3}},
@@ -172,7 +209,7 @@ TEST(CfemFiles, PrintoutRowsMatchedById)
     for (const Row& row : rows)
         ids << row.id;
     QVector<nyV3d> t, r;
-    cfemReadPrintout(printout, ids, t, r);
+    ASSERT_TRUE(cfemReadPrintout(printout, ids, t, r));
     ASSERT_EQ(t.size(), ids.size());
     ASSERT_EQ(r.size(), ids.size());
     for (int j = 0; j < ids.size(); ++j) {
@@ -193,6 +230,49 @@ TEST(CfemFiles, PrintoutRowsMatchedById)
     cfemReadPrintout(QByteArray(), {21}, t, r);
     ASSERT_EQ(t.size(), 1);
     EXPECT_EQ(t[0].x, 0.0f);
+}
+
+// A diverged or garbled solution is refused, naming the grid and the value, never read as a
+// zero displacement: one row per printout, the first of the grids asked for.
+TEST(CfemFiles, PrintoutRowsWithoutFloatsAreRefused)
+{
+    const struct
+    {
+        const char* values; // T1 to R3 of grid 7's row
+        const char* field;  // the field named
+    } cases[] = {
+        {"nan 0.0 0.0 0.0 0.0 0.0", "nan"},
+        {"0.0 -nan 0.0 0.0 0.0 0.0", "-nan"},
+        {"0.0 0.0 inf 0.0 0.0 0.0", "inf"},
+        {"0.0 0.0 0.0 -INF 0.0 0.0", "-INF"},
+        {"0.0 0.0 0.0 0.0 1.0E+39 0.0", "1.0E+39"},
+        {"0.0 0.0 0.0 0.0 0.0 -1.E+40", "-1.E+40"},
+        {"3.402824E+38 0.0 0.0 0.0 0.0 0.0", "3.402824E+38"},
+        {"1.0E+400 0.0 0.0 0.0 0.0 0.0", "1.0E+400"},
+        {"0.0 1.0-2 0.0 0.0 0.0 0.0", "1.0-2"},
+        {"0.0 0.0 ******** 0.0 0.0 0.0", "********"},
+        {"0.0 0.0 0.0 1.5E 0.0 0.0", "1.5E"},
+        {"0.0 0.0 0.0 0.0 . 0.0", "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        const QByteArray printout = "             4      G      1 2 3 4 5 6\r\n"
+                                    "             7      G      " +
+                                    QByteArray(c.values) + "\r\n";
+        QVector<nyV3d> t, r;
+        QString why;
+        EXPECT_FALSE(cfemReadPrintout(printout, {4, 7}, t, r, &why));
+        EXPECT_EQ(why, QStringLiteral("The row of grid 7 holds \"%1\", which is no number within "
+                                      "the float range")
+                           .arg(QLatin1String(c.field)));
+        // Nothing is taken from the printout, not even the sound row of grid 4.
+        ASSERT_EQ(t.size(), 2);
+        EXPECT_EQ(t[0].x, 0.0f);
+        EXPECT_EQ(r[0].z, 0.0f);
+        // A grid not asked for is not read: its row stands in no way.
+        EXPECT_TRUE(cfemReadPrintout(printout, {4}, t, r));
+        EXPECT_EQ(t[0].x, 1.0f);
+    }
 }
 
 namespace {
@@ -443,6 +523,64 @@ TEST_F(CfemRun, FailedSolverRunsShowTheErrorAndWriteNoResults)
         EXPECT_FALSE(QFile::exists(dir.file("cfem/out.dat")));
         EXPECT_FALSE(QFile::exists(dir.file("cfem/outGAP.dat")));
     }
+}
+
+// A solver whose printout shows a diverged solution at a grid the points stand on: the run ends
+// with a box naming the grid, and no result file is written.
+TEST_F(CfemRun, ADivergedPrintoutIsRefusedNamingTheGrid)
+{
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    // The fake solver copies the canned printout that stands beside it.
+    QDir().mkpath(dir.file("solver"));
+    ASSERT_TRUE(QFile::copy(nyTestData::path("cfem/fake_nastran.sh"), dir.file("solver/run.sh")));
+    dir.write("solver/canned.f06",
+              "             1      G      1.0E-01 2.0E-01 3.0E-01 0.0 0.0 0.0\r\n"
+              "             2      G      nan nan nan nan nan nan\r\n"
+              "             3      G      0.0 0.0 1.0 0.0 0.0 0.0\r\n");
+    appSettings().setValue(cfemSolverSettingKey, dir.file("solver/run.sh"));
+    EXPECT_FALSE(scene.runCfem());
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: Cannot  read Nastran results from " +
+                                   dir.file("cfem/run_contact.f06") +
+                                   ":\nThe row of grid 2 holds \"nan\", which is no number "
+                                   "within the float range"});
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/outCFEM.dat")));
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/out.dat")));
+    EXPECT_FALSE(QFile::exists(dir.file("cfem/outGAP.dat")));
+}
+
+// A run deck whose INCLUDE of the MPC file runs over two lines names the contact version; one
+// whose name cannot be written again within 72 columns is refused before anything is written.
+TEST_F(CfemRun, AnIncludeOverTwoLinesNamesTheContactVersionOrTheRunIsRefused)
+{
+    dir.write("cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\n"
+                              "INCLUDE 'MPC_\r\n        root.bdf'\r\nENDDATA\r\n");
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    EXPECT_TRUE(scene.runCfem());
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+    EXPECT_EQ(cfemIncludeNames(dir.read("cfem/run_contact.bdf")),
+              (QStringList{"coarse_contact.bdf", "MPC_root_contact.bdf"}));
+    EXPECT_TRUE(dir.read("cfem/MPC_root_contact.bdf").startsWith("$ Multipoint"));
+
+    // A first line longer than a card's 72 columns whose name has blanks on both sides of every
+    // place where it could be cut again (the reader's trimming would lose them): the run deck
+    // would keep naming the original file, so the run is refused.
+    dialogs.m_shown.clear();
+    for (const char* name : {"cfem/run_contact.bdf", "cfem/MPC_root_contact.bdf",
+                             "cfem/solver_args.txt", "cfem/out.dat"})
+        QFile::remove(dir.file(name));
+    QByteArray spaced;
+    for (int i = 0; i < 40; ++i)
+        spaced += "a ";
+    dir.write("cfem/run.bdf",
+              "BEGIN BULK\r\nINCLUDE '" + spaced + "\r\n" + "x.bdf'\r\nENDDATA\r\n");
+    EXPECT_FALSE(scene.runCfem());
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].title, QStringLiteral("Run CFEM"));
+    EXPECT_TRUE(dialogs.m_shown[0].text.startsWith("Can't name the contact version of a a"))
+        << dialogs.m_shown[0].text.toStdString();
+    for (const char* name : {"cfem/run_contact.bdf", "cfem/MPC_root_contact.bdf",
+                             "cfem/solver_args.txt", "cfem/out.dat"})
+        EXPECT_FALSE(QFile::exists(dir.file(name))) << name;
 }
 
 TEST_F(CfemRun, WithoutACouplingModelOrMpcIncludeTheRunStopsSilently)

@@ -62,6 +62,40 @@ TEST_F(ProjectorTest, LocateOnGridEdgeAndFace)
     EXPECT_TRUE(empty.locate({3, 3, 0}, 1e-5f).isEmpty());
 }
 
+// A grid point matches within the tolerance relative to the model's size, also at the origin
+// (grid 11), where a tolerance relative to the point's own distance from it matches nothing.
+TEST_F(ProjectorTest, GridPointsAtAndBesideTheOrigin)
+{
+    const struct
+    {
+        nyV3d point;
+        QVector<qint32> ids;
+        QVector<double> weights;
+    } cases[] = {
+        {{0, 0, 0}, {11}, {1.0}},
+        {{1e-6f, 0, 0}, {11}, {1.0}},
+        {{0, 3e-6f, -2e-6f}, {11}, {1.0}},
+        {{0, 3, 0}, {14}, {1.0}},
+        // Farther than the tolerance of the model's size: on the edge, not on the grid.
+        {{3e-3f, 0, 0}, {11, 12}, {0.999, 0.001}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << " " << c.point.y << " " << c.point.z);
+        expectResult(projector.locate(c.point, 1e-5f), c.ids, c.weights);
+    }
+    // Far from the origin the point's own distance still sets the tolerance.
+    ASSERT_TRUE(dir.write("far.bdf", deck({line8({"GRID", "1", "", "1.0E+5", "0.0", "0.0"}),
+                                           line8({"GRID", "2", "", "100001.", "0.0", "0.0"}),
+                                           line8({"GRID", "3", "", "100001.", "1.0", "0.0"}),
+                                           line8({"MAT1", "1", "70000.", "", "0.3"}),
+                                           line8({"PSHELL", "5", "1", "1.0", "1"}),
+                                           line8({"CTRIA3", "1", "5", "1", "2", "3"})})));
+    auto* far = new nyBdfModel;
+    ASSERT_TRUE(far->load(dir.file("far.bdf"))) << qPrintable(far->errorText());
+    projector.setModel(far);
+    expectResult(projector.locate({100000.5f, 0, 0}, 1e-5f), {1}, {1.0});
+}
+
 TEST_F(ProjectorTest, NearestProjection)
 {
     // Two above the quadrilateral: its foot (1, 2, 0) with corners c1, c4, c3, c2.

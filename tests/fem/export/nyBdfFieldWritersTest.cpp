@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <string>
@@ -123,14 +124,14 @@ long double powerOfTen(int scale)
     return powers.at(size_t(scale + 60));
 }
 
-// The smallest distance from value of any real that an 8-column field can hold, found without
-// the writer. A form is an optional minus sign, digits with one point somewhere among them, and
-// then no exponent, an exponent after E ("E7", "E-7") or the short exponent ("+7", "-7"). Its
-// number is a mantissa M of its digits times 10^scale; for every digit count and scale near the
-// value the two mantissas around it are tried when some form of that many digits and that scale
-// fits in 8 characters. Each is read back with strtod and taken to a float; beyond the float
+// The smallest distance from value of any real that a field of width columns (8 or 16) can
+// hold, found without the writer. A form is an optional minus sign, digits with one point
+// somewhere among them, and then no exponent, an exponent after E ("E7", "E-7") or the short
+// exponent ("+7", "-7"). Its number is a mantissa M of its digits times 10^scale; for every
+// digit count and scale near the value the two mantissas around it are tried when some form of
+// that many digits and that scale fits in width characters. Each is read back with strtod and taken to a float; beyond the float
 // range it counts as 0, as the reader gives it.
-double nearestWritableDistance(float value)
+double nearestWritableDistance(float value, int width = 8)
 {
     const double target = double(value);
     const long double magnitude = std::fabs(static_cast<long double>(target));
@@ -148,7 +149,8 @@ double nearestWritableDistance(float value)
     };
     const int decade = int(std::floor(std::log10(magnitude)));
     double best = std::numeric_limits<double>::infinity();
-    for (int digits = 1; digits <= 7; ++digits) {
+    // From the most digits down: a form that reads back exactly ends the search.
+    for (int digits = width - 1; digits >= 1 && best > 0.0; --digits) {
         long long limit = 1;
         for (int i = 0; i < digits; ++i)
             limit *= 10;
@@ -156,7 +158,7 @@ double nearestWritableDistance(float value)
             // after digits behind the point: the exponent is scale + after.
             bool anyForm = false;
             for (int after = 0; after <= digits && !anyForm; ++after)
-                anyForm = sign + digits + 1 + exponentChars(scale + after) <= 8;
+                anyForm = sign + digits + 1 + exponentChars(scale + after) <= width;
             if (!anyForm)
                 continue;
             const long double ratio = magnitude / powerOfTen(scale);
@@ -244,6 +246,80 @@ TEST(BdfSmallReal, TheNearestFormWhereTheExponentOrTheRangeLimitsTheDigits)
         EXPECT_EQ(smallReal(c.value), QByteArray(c.text)) << c.text;
         EXPECT_NE(readBack(c.text), 0.0) << c.text;
     }
+}
+
+// Floats over their whole range, denormals and the range's edges included, with both signs:
+// a stride through the bit patterns of the positive floats and their negatives.
+std::vector<float> floatSweep(int count)
+{
+    std::vector<float> values = {FLT_MAX, std::nextafter(FLT_MAX, 0.0f), FLT_MIN, FLT_TRUE_MIN,
+                                 1.0f,    std::nextafter(1.0f, 2.0f),    0.1f,    123.456f};
+    const uint32_t last = 0x7f7fffffu; // FLT_MAX
+    for (int i = 1; i <= count; ++i) {
+        const uint32_t bits = uint32_t(uint64_t(last) * uint64_t(i) / uint64_t(count));
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+    }
+    const size_t positives = values.size();
+    for (size_t i = 0; i < positives; ++i)
+        values.push_back(-values[i]);
+    return values;
+}
+
+// The 16-column real (and its text without E) reads back, through the program's reader, as near
+// to the value as any real 16 columns hold: every float exactly.
+TEST(BdfLargeReal, ReadsBackAsNearAsAnySixteenColumnForm)
+{
+    int misses = 0;
+    for (const float value : floatSweep(100000)) {
+        if (value == 0.0f)
+            continue;
+        QByteArray text;
+        ASSERT_TRUE(bdfAppendLargeReal(text, value)) << value;
+        ASSERT_EQ(text.size(), 16) << value;
+        const QByteArray noE = bdfRealTextNoE(value).toLatin1();
+        ASSERT_LE(noE.size(), 16) << value;
+        const double nearest = nearestWritableDistance(value, 16);
+        for (const QByteArray& written : {text, noE}) {
+            const double distance = std::fabs(readBack(written) - double(value));
+            if (distance != nearest && ++misses <= 20)
+                ADD_FAILURE() << std::setprecision(9) << value << " written \""
+                              << written.constData() << "\" is " << distance << " off, a form "
+                              << nearest << " off exists";
+        }
+    }
+    EXPECT_EQ(misses, 0);
+}
+
+TEST(BdfLargeReal, SixDecimalsWhereTheyGiveTheFloatBack)
+{
+    const struct
+    {
+        float value;
+        const char* text;
+    } cases[] = {
+        {123.456f, "1.234560e+02    "},
+        {-0.5f, "-5.000000e-01   "},
+        {0.0f, "0.000000e+00    "},
+        {-0.0f, "0.000000e+00    "},
+        {0.1f, "1.000000e-01    "},
+        {FLT_TRUE_MIN, "1.401298e-45    "},
+        // Seven significant digits name another float: eight or nine are written.
+        {std::nextafter(1.0f, 2.0f), "1.0000001e+00   "},
+        {1014618432.0f, "1.01461843e+09  "},
+        {16777215.0f, "1.6777215e+07   "},
+        {-123.456789f, "-1.2345679e+02  "},
+        // The float maximum rounded to nine digits lies beyond it; the digit below stays inside.
+        {FLT_MAX, "3.40282346e+38  "},
+        {-FLT_MAX, "-3.40282346e+38 "},
+    };
+    for (const auto& c : cases) {
+        QByteArray out;
+        EXPECT_TRUE(bdfAppendLargeReal(out, c.value));
+        EXPECT_EQ(out, QByteArray(c.text)) << c.text;
+    }
+    EXPECT_EQ(bdfRealTextNoE(1014618432.0f), QStringLiteral("1.01461843+09"));
 }
 
 TEST(BdfFieldWriters, LargeRealsAndTextsWithoutE)

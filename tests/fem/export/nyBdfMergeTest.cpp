@@ -40,15 +40,16 @@ TEST(BdfMerge, HeadStopsAtTheStopLineAndDropsEmptyLines)
                              "ENDDATA\r\nGRID    2\r\n";
     EXPECT_EQ(bdfMergeHead(input, nyBdfMergeKind::ContactForces),
               QByteArray("GRID    1\r\nMPCADD  9\r\nCQUAD4  5\r\n$ enddata\r\n"));
+    // The deck's own MPCADD is one of its cards: the constraint copy keeps it too.
     EXPECT_EQ(bdfMergeHead(input, nyBdfMergeKind::ContactConstraints),
-              QByteArray("GRID    1\r\n"));
-    // Only card lines stop the copy: comments and other cards that name the words are copied;
-    // a large-field MPCADD* stops it too; the words count in their own letter case only.
+              QByteArray("GRID    1\r\nMPCADD  9\r\nCQUAD4  5\r\n$ enddata\r\n"));
+    // Only card lines stop the copy: comments and other cards that name the word are copied;
+    // the word counts in its own letter case only.
     EXPECT_EQ(bdfMergeHead("$ MPCADD and ENDDATA follow\r\nGRID    1\r\nB  ENDDATA\r\n"
-                           "INCLUDE 'MPCADD.bdf'\r\nmpcadd  1\r\nMPCADD* 3\r\nC\r\n",
+                           "INCLUDE 'MPCADD.bdf'\r\nenddata\r\nMPCADD* 3\r\nENDDATA*\r\nC\r\n",
                            nyBdfMergeKind::ContactConstraints),
               QByteArray("$ MPCADD and ENDDATA follow\r\nGRID    1\r\nB  ENDDATA\r\n"
-                         "INCLUDE 'MPCADD.bdf'\r\nmpcadd  1\r\n"));
+                         "INCLUDE 'MPCADD.bdf'\r\nenddata\r\nMPCADD* 3\r\n"));
     EXPECT_EQ(bdfMergeHead("$ ENDDATA\r\nGRID    1\r\nENDDATA \r\nGRID    2\r\n",
                            nyBdfMergeKind::ContactForces),
               QByteArray("$ ENDDATA\r\nGRID    1\r\n"));
@@ -81,4 +82,51 @@ TEST(BdfMerge, WritesHeadAndCardsBesideTheInput)
     EXPECT_FALSE(writeBdfMerge(dir.file("missing.bdf"), dir.file("missing_contact.bdf"),
                                nyBdfMergeKind::ContactConstraints, "X\r\n"));
     EXPECT_FALSE(QFile::exists(dir.file("missing_contact.bdf")));
+}
+
+// The constraint copy ends at a contact section a merge wrote (with its marker line, or in the
+// form merges wrote before the marker) and keeps every other card, MPCADD cards included.
+TEST(BdfMerge, ConstraintCopyCutsOnlyAContactSectionAMergeWrote)
+{
+    const QByteArray user = "GRID    1               0.      0.      0.\r\n"
+                            "MPCADD  7       1\r\n"
+                            "MAT1    1       70000.          0.3\r\n";
+    const QByteArray oldSection = "$ Multipoint Constraints of Group : \r\n"
+                                  "MPCADD  3       1       2       \r\n"
+                                  "MPC     1       5       1       1.0     6       1       -1.0\r\n"
+                                  "$ MPC Constraints for Points : \r\n"
+                                  "MPC     2       10      3       -1.0000 \r\n";
+    const QByteArray marker = QByteArray(bdfContactSectionMarker);
+    const struct
+    {
+        const char* name;
+        QByteArray input;
+        QByteArray head;
+    } cases[] = {
+        {"the deck's own MPCADD before its other cards", user + "ENDDATA\r\n", user},
+        {"a section with its marker", user + marker + "\r\n" + oldSection + "ENDDATA\r\n", user},
+        {"the marker with blanks after it", user + marker + "  \r\nGRID    2\r\n", user},
+        {"a section written before the marker", user + oldSection + "ENDDATA\r\n", user},
+        {"that section as large fields", user + "$ Multipoint Constraints of Group :\r\n"
+                                              "MPCADD* 3               1\r\n"
+                                              "$ MPC Constraints for Points :\r\n",
+         user},
+        {"the comment before another MPCADD set",
+         user + "$ Multipoint Constraints of Group : \r\nMPCADD  8       1\r\n"
+                "$ MPC Constraints for Points : \r\n",
+         user + "$ Multipoint Constraints of Group : \r\nMPCADD  8       1\r\n"
+                "$ MPC Constraints for Points : \r\n"},
+        {"the comment and MPCADD 3 without the section's points",
+         user + "$ Multipoint Constraints of Group : \r\nMPCADD  3       1\r\nENDDATA\r\n"
+                "$ MPC Constraints for Points : \r\n",
+         user + "$ Multipoint Constraints of Group : \r\nMPCADD  3       1\r\n"},
+        {"the marker inside a comment's text", user + "$ see " + marker + "\r\n",
+         user + "$ see " + marker + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bdfMergeHead(c.input, nyBdfMergeKind::ContactConstraints), c.head);
+    }
+    // The forces copy knows no contact section: it stops at ENDDATA only.
+    EXPECT_EQ(bdfMergeHead(user + oldSection, nyBdfMergeKind::ContactForces), user + oldSection);
 }

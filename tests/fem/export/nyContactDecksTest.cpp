@@ -72,6 +72,16 @@ TEST_F(ContactDecks, ForceCardForANodeOnAGrid)
                                 "*       0.000000e+00    0.000000e+00    -1.000000e+01   \r\n";
     // Node b carries no load and gets no card.
     EXPECT_EQ(scene.contactForceCards(), expected);
+
+    // A loaded node at the origin stands on grid 11 there and gets its card as well.
+    const int origin = nyTestAddNode(scene, net, 0, 29, nyV3d{0, 0, 0});
+    nyNetNode atOrigin = scene.m_netNodes.at(origin);
+    atOrigin.m_force = nyV3d{0, 2, 0};
+    scene.setNetNode(origin, atOrigin);
+    EXPECT_EQ(scene.contactForceCards(),
+              expected + "FORCE*  1               11              0               1.0"
+                         "             \r\n"
+                         "*       0.000000e+00    -2.000000e+00   0.000000e+00    \r\n");
 }
 
 TEST_F(ContactDecks, ConstraintDeckForOneClosedPair)
@@ -295,7 +305,8 @@ TEST_F(ContactDecks, CorpusDeckMergedEndToEnd)
     const QByteArray cards = merged.mid(head.size());
     // The corpus' set 3 first, then the new set 4; its card, already in the copy, is not
     // written again.
-    EXPECT_TRUE(cards.startsWith("$ Multipoint Constraints of Group : \r\nMPCADD  3       3"
+    EXPECT_TRUE(cards.startsWith(QByteArray(bdfContactSectionMarker) +
+                                 "\r\n$ Multipoint Constraints of Group : \r\nMPCADD  3       3"
                                  "       4       \r\n$ MPC Constraints for Points : \r\n"))
         << cards.constData();
     EXPECT_EQ(merged.count("\nMPC     3 "), 1);
@@ -316,8 +327,8 @@ TEST_F(ContactDecks, CorpusDeckMergedEndToEnd)
 }
 
 // The model's own MPC equations appear once in the merged deck whether they stand in the copied
-// head, in a file the head includes, or after the model's MPCADD; a comment naming MPCADD
-// does not end the copy. Reloaded, the deck has the model's equations and the new one.
+// head, in a file the head includes, or after the model's MPCADD; the model's MPCADD stays.
+// Reloaded, the deck has the model's equations and the new one.
 TEST_F(ContactDecks, ModelMpcEquationsAppearOnceWhenReloaded)
 {
     const QByteArray grids = deck(
@@ -346,7 +357,7 @@ TEST_F(ContactDecks, ModelMpcEquationsAppearOnceWhenReloaded)
     EXPECT_TRUE(merged.contains(grids)) << merged.constData();
     EXPECT_TRUE(merged.contains("MPCADD  3       7       5       4       8       \r\n"));
     EXPECT_EQ(merged.count("\nMPC     7 "), 1);
-    EXPECT_EQ(merged.count("\nMPC     5 "), 1);    // after the model's MPCADD: written by the deck
+    EXPECT_EQ(merged.count("\nMPC     5 "), 1);    // after the model's MPCADD: in the copy
     EXPECT_FALSE(merged.contains("\nMPC     4 ")); // carried by the INCLUDE line
 
     nyBdfModel reloaded;
@@ -356,4 +367,51 @@ TEST_F(ContactDecks, ModelMpcEquationsAppearOnceWhenReloaded)
         sets.append(c->id());
     std::sort(sets.begin(), sets.end());
     EXPECT_EQ(sets, (QVector<int>{4, 5, 7, 8}));
+}
+
+// A deck with its own MPCADD before its other cards keeps every card in the merge; the new
+// sets lie above every MPC and MPCADD set id of the deck; merging the merged deck again, or a
+// deck merged before the section had its marker, leaves one contact section.
+TEST_F(ContactDecks, MergingTwiceKeepsTheDeckAndOneContactSection)
+{
+    const QByteArray own =
+        deck({line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
+              line8({"MPCADD", "7", "1", "12"}),
+              line8({"GRID", "2", "", "1.0", "0.0", "0.0"}),
+              line8({"GRID", "3", "", "1.0", "1.0", "0.0"}),
+              line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+              line8({"CTRIA3", "1", "5", "1", "2", "3"}),
+              line8({"MPC", "1", "1", "1", "1.0", "2", "1", "-1.0"}),
+              line8({"FORCE", "9", "3", "0", "1.0", "0.", "0.", "1."}),
+              line8({"SPC1", "4", "123", "1"})});
+    ASSERT_TRUE(dir.write("own.bdf", own + "ENDDATA\r\n"));
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+
+    ASSERT_TRUE(writeContactConstraintMerge(scene, dir.file("own.bdf"), dir.file("once.bdf")));
+    const QByteArray once = dir.read("once.bdf");
+    ASSERT_TRUE(once.startsWith(own + bdfContactSectionMarker + "\r\n")) << once.constData();
+    // The deck's set 1 first, then the new set above the 12 its MPCADD names; its MPC card is
+    // in the copy and not written again.
+    const QByteArray section = once.mid(own.size());
+    EXPECT_TRUE(section.contains("\r\nMPCADD  3       1       13      \r\n$ MPC Constraints"))
+        << section.constData();
+    EXPECT_TRUE(section.contains("\r\nMPC     13      10      3       -1.0000 "));
+    EXPECT_EQ(once.count("MPC     1       1       1"), 1);
+    nyBdfModel reloaded;
+    ASSERT_TRUE(reloaded.load(dir.file("once.bdf"))) << qPrintable(reloaded.errorText());
+    QVector<int> sets;
+    for (const nyFemConnector* c : reloaded.mpcConnectors())
+        sets.append(c->id());
+    EXPECT_EQ(sets, (QVector<int>{1, 13}));
+
+    // Merged again, the section is replaced, not kept as the deck's own.
+    ASSERT_TRUE(writeContactConstraintMerge(scene, dir.file("once.bdf"), dir.file("twice.bdf")));
+    EXPECT_EQ(dir.read("twice.bdf"), once);
+
+    // A deck merged before there was a marker: the same.
+    const QByteArray unmarked = own + section.mid(section.indexOf("$ Multipoint"));
+    ASSERT_TRUE(dir.write("unmarked.bdf", unmarked));
+    ASSERT_TRUE(
+        writeContactConstraintMerge(scene, dir.file("unmarked.bdf"), dir.file("again.bdf")));
+    EXPECT_EQ(dir.read("again.bdf"), once);
 }
