@@ -216,11 +216,10 @@ QVector<QByteArray> nyBdfModel::mpcCardsOf(const QString& fileName, const QByteA
 
 bool nyBdfModel::readFiles(const QString& fileName)
 {
-    if (!readFileChain(*m_reader, fileName, nullptr))
+    if (!readFileChain(*m_reader, fileName, nullptr) || !m_reader->renumber())
         return false;
-    m_reader->renumber();
     m_reader->createPartGroups();
-    m_reader->writeRecognizedLog(QStringLiteral("Recognized_BDF.log"));
+    m_reader->writeRecognizedLog(m_recognizedLogName);
     m_reader->writeUnrecognizedLog();
     return true;
 }

@@ -154,13 +154,18 @@ TEST(BdfReader, LeadingBlanksShiftTheRecord)
 
 TEST(BdfReader, LongRecordAfterACardFails)
 {
+    // A comment of asterisks after a card is a comment.
+    nyBdfReader comment;
+    ASSERT_TRUE(comment.readFile(deck({line8({"GRID", "1", "", "1.0"}), "$*************"})));
+    EXPECT_EQ(comment.allRecords().size(), 1u);
+
     nyLogCapture log;
     nyBdfReader reader;
-    EXPECT_FALSE(reader.readFile(deck({line8({"GRID", "1", "", "1.0"}), "$*************"})));
+    EXPECT_FALSE(reader.readFile(deck({line8({"GRID", "1", "", "1.0"}), "        *************"})));
     EXPECT_EQ(reader.errorText(), QStringLiteral("GRID    1               1.0"));
     ASSERT_EQ(log.lines().size(), 3);
-    EXPECT_EQ(log.lines()[1],
-              QStringLiteral("Long record: $******* ******") + QString(58, QLatin1Char(' ')));
+    EXPECT_EQ(log.lines()[1], QStringLiteral("Long record:          *************") +
+                                  QString(51, QLatin1Char(' ')));
 }
 
 TEST(BdfReader, IncludeNamesAndPartComments)
@@ -228,11 +233,9 @@ TEST(BdfReader, EmptyCommentsUnknownAndFailedCards)
     nyBdfReader unknown;
     ASSERT_TRUE(unknown.readFile(deck({"SOL 101", "BEGIN BULK", line8({"FORCE", "1", "2"}),
                                        line8({"GRID", "1"}), "GRID,2,,0.,0.,0.", "ENDDATA"})));
-    EXPECT_EQ(unknown.allRecords().size(), 1u);
-    // Free-field (comma) input is not recognised: the comma line is an unknown card.
-    EXPECT_EQ(unknown.unrecognizedText(),
-              QStringLiteral("SOL 101\r\nBEGIN BULK\r\nFORCE   1       2\r\n"
-                             "GRID,2,,0.,0.,0.\r\nENDDATA\r\n"));
+    // The free-field GRID is read; executive control and ENDDATA are no cards.
+    EXPECT_EQ(unknown.allRecords().size(), 2u);
+    EXPECT_EQ(unknown.unrecognizedText(), QStringLiteral("FORCE   1       2\r\n"));
 
     nyLogCapture log;
     nyBdfReader nul;
@@ -611,8 +614,9 @@ TEST(BdfRecordText, FixedColumnsAndShortenedReals)
               "GRID    7               0.5     -0.25   1.5e-05         123");
     grid.field(2)->setReal(1234567.0f);
     grid.field(3)->setReal(-0.123456f);
+    // Too long even shortened: rounded to what the field holds, never cut.
     EXPECT_EQ(grid.toText().toStdString(),
-              "GRID    7               1.2345+6-.1234561.5e-05         123");
+              "GRID    7               1.2346+6-.1234561.5e-05         123");
     grid.setFieldWidth(16);
     EXPECT_EQ(grid.toText().toStdString(),
               "GRID*   7                               1.23457e+06     -0.123456       \r\n"

@@ -166,10 +166,11 @@ TEST(BdfModel, StageFailures)
     EXPECT_TRUE(sink.logs.last().startsWith("128:Error in the data file format:\n"));
 }
 
+// Two MAT1 cards of one id with other values are refused (the deck-cases tests); coordinate
+// systems of one id keep the first.
 TEST(BdfModel, DuplicatesKeepTheFirst)
 {
-    Loaded l(kModel + deck({line8({"MAT1", "1", "1000.", "", "0.2"}),
-                            line8({"CORD2R", "3", "", "0.0", "0.0", "0.0", "0.0", "0.0", "1.0"}),
+    Loaded l(kModel + deck({line8({"CORD2R", "3", "", "0.0", "0.0", "0.0", "0.0", "0.0", "1.0"}),
                             line8({"", "1.0", "0.0", "0.0"}),
                             line8({"CORD2R", "3", "", "5.0", "0.0", "0.0", "0.0", "0.0", "1.0"}),
                             line8({"", "1.0", "0.0", "0.0"})}));
