@@ -262,7 +262,26 @@ int roundRealText(float value, int width, char* text)
                 if (!std::memchr(buffer, '.', size_t(length)))
                     buffer[length++] = '.';
             }
+            // Zeros that end the digits after the point say nothing: 0.0100000 is .01.
+            char* exponent = static_cast<char*>(std::memchr(buffer, 'e', size_t(length)));
+            const int mantissaEnd = exponent ? int(exponent - buffer) : length;
+            int kept = mantissaEnd;
+            if (std::memchr(buffer, '.', size_t(mantissaEnd))) {
+                while (kept > 0 && buffer[kept - 1] == '0')
+                    --kept;
+            }
+            if (kept < mantissaEnd) {
+                std::memmove(buffer + kept, buffer + mantissaEnd, size_t(length - mantissaEnd));
+                length -= mantissaEnd - kept;
+            }
             length = shortenRealText(buffer, length);
+            // Rounding up may pass the float maximum: such a text would not read back.
+            bool error = false;
+            if (length <= width) {
+                parseBdfReal(nyBdfText(buffer, size_t(length)), error);
+                if (error)
+                    continue;
+            }
             if (length <= width) {
                 std::memcpy(text, buffer, size_t(length));
                 return length;

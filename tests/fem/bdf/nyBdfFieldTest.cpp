@@ -154,6 +154,29 @@ TEST(BdfUnionField, SubKindFollowsTheText)
     }
 }
 
+// A card that writes the blank mark's value has written a value: the field is not blank, its
+// text is the value and it differs from a field the card left blank.
+TEST(BdfRealField, AWrittenBlankValueIsAValue)
+{
+    nyBdfFieldFloat written;
+    ASSERT_TRUE(written.fill("-999999."));
+    EXPECT_FALSE(written.isBlank());
+    EXPECT_EQ(written.value(), BDF_BLANK_REAL);
+    EXPECT_EQ(written.text(), QStringLiteral("-999999."));
+
+    nyBdfFieldFloat blank;
+    ASSERT_TRUE(blank.fill("  "));
+    EXPECT_TRUE(blank.isBlank());
+    EXPECT_EQ(blank.text(), QString());
+    EXPECT_FALSE(written.equals(blank));
+    EXPECT_FALSE(blank.equals(written));
+    EXPECT_EQ(written.hashKey(), blank.hashKey()); // a shared key is allowed, equality decides
+
+    // Set by the program rather than read, the blank value is the blank mark again.
+    written.setReal(BDF_BLANK_REAL);
+    EXPECT_TRUE(written.isBlank());
+}
+
 TEST(BdfFieldText, RealsIntegersAndUnions)
 {
     struct Case

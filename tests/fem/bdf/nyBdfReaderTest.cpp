@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -621,6 +622,27 @@ TEST(BdfRecordText, FixedColumnsAndShortenedReals)
     EXPECT_EQ(grid.toText().toStdString(),
               "GRID*   7                               1.23457e+06     -0.123456       \r\n"
               "*       1.5e-05                         123");
+    // Rounded, not cut: the nearest text of the widest precision that fits 8 columns.
+    grid.setFieldWidth(8);
+    const struct
+    {
+        float value;
+        const char* text;
+    } rounded[] = {
+        {-1.235e-4f, "-1.235-4"}, {-0.000123456f, "-1.235-4"}, {0.00999999f, ".01"},
+        {-1234567.0f, "-1.235+6"}, {9.99996e9f, "1.+10"},     {-1.23456e-30f, "-1.23-30"},
+        // Rounded up, the float maximum would not read back.
+        {3.40282347e38f, "3.4+38"},
+    };
+    for (const auto& r : rounded) {
+        grid.field(2)->setReal(r.value);
+        const QString text = grid.toText();
+        EXPECT_EQ(text.mid(24, 8).trimmed().toStdString(), r.text) << r.value;
+        bool error = true;
+        const float back = parseBdfReal(r.text, error);
+        EXPECT_FALSE(error) << r.text;
+        EXPECT_NEAR(back, r.value, std::fabs(r.value) * 5e-3f) << r.text;
+    }
 }
 
 // The recognised-records log of a small deck, written out by hand: the header, then the buckets
