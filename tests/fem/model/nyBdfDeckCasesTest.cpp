@@ -73,8 +73,8 @@ void runCases(const std::vector<DeckCase>& cases)
         nyBdfModel model;
         const bool loaded = model.load(dir.file("deck.bdf"));
         if (c.refusal.isEmpty()) {
-            ASSERT_TRUE(loaded) << qPrintable(model.errorText());
-            if (c.check)
+            EXPECT_TRUE(loaded) << qPrintable(model.errorText());
+            if (loaded && c.check)
                 c.check(model);
         } else {
             EXPECT_FALSE(loaded);
@@ -237,7 +237,7 @@ TEST(BdfDeckCases, IncludesResolveBesideTheIncludingFile)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(dir.write("model/main.bdf", c.main));
         nyBdfModel model;
-        ASSERT_TRUE(model.load(dir.file("model/main.bdf"))) << qPrintable(model.errorText());
+        EXPECT_TRUE(model.load(dir.file("model/main.bdf"))) << qPrintable(model.errorText());
         EXPECT_EQ(model.nodes().size(), 4);
         EXPECT_EQ(model.elements().size(), 1);
         EXPECT_EQ(model.reader()->fileList(),
