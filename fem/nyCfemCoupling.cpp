@@ -112,10 +112,10 @@ int nyNetScene::readCfem(const QString& projectFolder)
                 const QString reason = model->errorText().trimmed();
                 delete model;
                 delete sink;
-                nyDialogs::information(nullptr, QStringLiteral("Read CFEM"),
-                                       QStringLiteral("Bad data") +
-                                           (reason.isEmpty() ? QString()
-                                                             : QStringLiteral("\n\n") + reason));
+                nyDialogs::information(
+                    nullptr, QStringLiteral("Read CFEM"),
+                    QStringLiteral("Bad data") +
+                        (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason));
             }
             break;
         }

@@ -234,8 +234,8 @@ int roundRealText(float value, int width, char* text)
             char buffer[64];
             int length = 0;
             if (format == std::chars_format::scientific) {
-                const std::to_chars_result r = std::to_chars(
-                    buffer, buffer + sizeof buffer - 2, double(value), format, digits - 1);
+                const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 2,
+                                                             double(value), format, digits - 1);
                 length = int(r.ptr - buffer);
                 // A real is written with its point: 1e-04 as 1.e-04.
                 if (!std::memchr(buffer, '.', size_t(length))) {
@@ -254,8 +254,8 @@ int roundRealText(float value, int width, char* text)
                 const int decimals = digits - leading;
                 if (decimals < 0)
                     continue;
-                const std::to_chars_result r =
-                    std::to_chars(buffer, buffer + sizeof buffer - 2, double(value), format, decimals);
+                const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 2,
+                                                             double(value), format, decimals);
                 if (r.ec != std::errc())
                     continue;
                 length = int(r.ptr - buffer);
@@ -293,9 +293,8 @@ int roundRealText(float value, int width, char* text)
 
 float realOf(const nyBdfField& field)
 {
-    return field.kind() == BDF_FIELD_REAL
-               ? static_cast<const nyBdfFieldFloat&>(field).value()
-               : static_cast<const nyBdfFieldUnion&>(field).realValue();
+    return field.kind() == BDF_FIELD_REAL ? static_cast<const nyBdfFieldFloat&>(field).value()
+                                          : static_cast<const nyBdfFieldUnion&>(field).realValue();
 }
 
 bool holdsReal(const nyBdfField& field)

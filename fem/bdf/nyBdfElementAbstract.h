@@ -78,7 +78,10 @@ public:
     // false for a blank field, another kind or no field.
     bool realGiven(int index) const;
     // The real of the field at index, or fallback when the card left it blank.
-    float realOr(int index, float fallback) const { return realGiven(index) ? realField(index) : fallback; }
+    float realOr(int index, float fallback) const
+    {
+        return realGiven(index) ? realField(index) : fallback;
+    }
     // The text form of the field at index; empty when there is none.
     QString textField(int index) const;
 

@@ -155,7 +155,8 @@ float parseBdfReal(nyBdfText text, bool& error)
         const bool wideRead = wideResult.ec == std::errc();
         const char* exponent =
             std::find_if(first, last, [](char c) { return c == 'E' || c == 'e'; });
-        const bool negativeExponent = exponent != last && exponent + 1 != last && exponent[1] == '-';
+        const bool negativeExponent =
+            exponent != last && exponent + 1 != last && exponent[1] == '-';
         const bool tiny = wideRead ? std::fabs(wide) < 1.0 : negativeExponent;
         if (!tiny) {
             error = true;

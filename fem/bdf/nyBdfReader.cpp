@@ -93,7 +93,8 @@ int cardIndex(nyBdfText name)
 {
     for (int card = 0; card < CARD_COUNT; ++card) {
         const nyBdfText known = cardNameAt(card);
-        if (known.size() == name.size() && qstrnicmp(known.data(), name.data(), uint(name.size())) == 0)
+        if (known.size() == name.size() &&
+            qstrnicmp(known.data(), name.data(), uint(name.size())) == 0)
             return card;
     }
     return -1;
@@ -379,7 +380,8 @@ bool fixedColumnsOf(const QByteArray& text, QByteArray& out, QString& error)
             size_t from = 0;
             for (;;) {
                 const size_t to = line.find(',', from);
-                pieces.push_back(bdfTrimmed(line.substr(from, to == nyBdfText::npos ? nyBdfText::npos : to - from)));
+                pieces.push_back(bdfTrimmed(
+                    line.substr(from, to == nyBdfText::npos ? nyBdfText::npos : to - from)));
                 if (to == nyBdfText::npos)
                     break;
                 from = to + 1;
@@ -522,11 +524,6 @@ void nyBdfReader::splitLine(nyBdfText line, nyBdfText& name, nyBdfText& continua
     name = body.substr(0, std::min<size_t>(body.size(), 8));
     data = body.size() > 8 ? body.substr(8) : nyBdfText();
 }
-
-namespace {
-
-
-} // namespace
 
 bool nyBdfReader::readRecord(LineSource& lines, nyBdfText firstLine, nyBdfText& nextLine,
                              bool& hasNext, QString& error)
@@ -795,8 +792,8 @@ bool nyBdfReader::readFile(const QByteArray& fileText)
 
         QString recordError;
         if (!readRecord(lines, line, pending, hasPending, recordError)) {
-            m_errorText = recordError.isEmpty() ? QString::fromLatin1(m_record).trimmed()
-                                                : recordError;
+            m_errorText =
+                recordError.isEmpty() ? QString::fromLatin1(m_record).trimmed() : recordError;
             return false;
         }
         int width = 8;
@@ -1002,7 +999,8 @@ bool nyBdfReader::dropIdenticalDuplicates(std::vector<nyBdfElementAbstract*>& so
     for (size_t from = 0; from < sorted.size(); ++from) {
         nyBdfElementAbstract* record = sorted[from];
         if (to > 0 && sorted[first]->intField(0) == record->intField(0)) {
-            if (sorted[first]->equalsIgnoringId(*record) && record->equalsIgnoringId(*sorted[first]))
+            if (sorted[first]->equalsIgnoringId(*record) &&
+                record->equalsIgnoringId(*sorted[first]))
                 continue;
             // Which of the two a reference meant cannot be known: the deck is refused.
             m_errorText = QStringLiteral("Cards with the same id and different values:\n") +

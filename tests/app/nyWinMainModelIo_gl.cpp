@@ -290,7 +290,8 @@ TEST_F(WindowModelIoTest, ARefusedDeckNamesItsCardOrLine)
     ASSERT_TRUE(full.contains("ENDDATA"));
     // The cards go before the deck's ENDDATA, which ends what is read.
     const QByteArray corpus = full.left(full.lastIndexOf("ENDDATA"));
-    const QByteArray overLong = "GRID    90              1.0     2.0     3.0" + QByteArray(45, ' ') + "9";
+    const QByteArray overLong =
+        "GRID    90              1.0     2.0     3.0" + QByteArray(45, ' ') + "9";
     const struct
     {
         const char* what;

@@ -47,9 +47,9 @@ TEST(BdfRealSyntax, ForbiddenCharactersSetTheErrorAndGiveZero)
 // would move a grid or thin a shell without a word.
 TEST(BdfRealSyntax, TextsThatFormNoNumberOrOverflowAreRefused)
 {
-    const char* refused[] = {"5-",   "1+2+3", "E",   ".",      "1e39", "1.5E", "+",
-                             "1.5E+", "-",    "E5",  "1-",     "1.0+39", "-1.E+40", "+.",
-                             "-.E1", "1.E",   "3.4028236E+38", "1.+99999"};
+    const char* refused[] = {
+        "5-", "1+2+3", "E",      ".",       "1e39", "1.5E", "+",   "1.5E+",         "-",
+        "E5", "1-",    "1.0+39", "-1.E+40", "+.",   "-.E1", "1.E", "3.4028236E+38", "1.+99999"};
     for (const char* text : refused) {
         bool error = false;
         EXPECT_EQ(parseBdfReal(text, error), 0.0f) << text;

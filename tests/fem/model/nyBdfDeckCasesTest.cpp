@@ -80,8 +80,8 @@ void runCases(const std::vector<DeckCase>& cases)
             EXPECT_FALSE(loaded);
             for (const QString& piece : c.refusal)
                 EXPECT_TRUE(model.errorText().contains(piece))
-                    << "error: " << qPrintable(model.errorText()) << "\nmissing: "
-                    << qPrintable(piece);
+                    << "error: " << qPrintable(model.errorText())
+                    << "\nmissing: " << qPrintable(piece);
         }
     }
 }
@@ -94,21 +94,33 @@ TEST(BdfDeckCases, DuplicateIdsAreOneCardOrRefused)
     const QByteArray otherShell = deck({line8({"PSHELL", "5", "1", "2.0", "1"})});
     const QByteArray otherMaterial = deck({line8({"MAT1", "1", "1000.", "", "0.2"})});
     runCases({
-        {"a GRID id twice with other coordinates", kModel + movedGrid,
-         {"Cards with the same id and different values", "GRID     13", "5.0"}, {}},
-        {"a GRID written twice alike", kModel + sameGrid, {},
+        {"a GRID id twice with other coordinates",
+         kModel + movedGrid,
+         {"Cards with the same id and different values", "GRID     13", "5.0"},
+         {}},
+        {"a GRID written twice alike",
+         kModel + sameGrid,
+         {},
          [](const nyBdfModel& m) {
              expectNodeCount(m, 4);
              EXPECT_EQ(m.elements()[0]->cornerGrids(), QVector<int32_t>({1, 2, 3, 4}));
          }},
         {"a CQUAD4 id twice with other corners", kModel + otherQuad, {"same id", "CQUAD4   1"}, {}},
-        {"a CQUAD4 written twice alike", kModel + kElement, {},
+        {"a CQUAD4 written twice alike",
+         kModel + kElement,
+         {},
          [](const nyBdfModel& m) { EXPECT_EQ(m.elements().size(), 1); }},
-        {"a PSHELL id twice with another thickness", kModel + otherShell,
-         {"same id", "PSHELL   5", "2.0"}, {}},
-        {"a MAT1 id twice with other values", kModel + otherMaterial,
-         {"same id", "MAT1     1", "1000."}, {}},
-        {"a MAT1 written twice alike", kModel + kMaterial, {},
+        {"a PSHELL id twice with another thickness",
+         kModel + otherShell,
+         {"same id", "PSHELL   5", "2.0"},
+         {}},
+        {"a MAT1 id twice with other values",
+         kModel + otherMaterial,
+         {"same id", "MAT1     1", "1000."},
+         {}},
+        {"a MAT1 written twice alike",
+         kModel + kMaterial,
+         {},
          [](const nyBdfModel& m) { EXPECT_EQ(m.materials().size(), 1); }},
     });
 }
@@ -124,7 +136,8 @@ TEST(BdfDeckCases, CommentsInsideACardAreSkipped)
         {"comments between a CQUAD4 and its thickness line",
          kGrids + kMaterial + kGroup +
              deck({line8({"CQUAD4", "1", "5", "11", "12", "13", "14", "", "", "+Q1"}),
-                   "$ corner thicknesses", "$$", line8({"+Q1", "", "", "0.5", "0.6", "0.7", "0.8"})}),
+                   "$ corner thicknesses", "$$",
+                   line8({"+Q1", "", "", "0.5", "0.6", "0.7", "0.8"})}),
          {},
          [](const nyBdfModel& m) {
              ASSERT_EQ(m.elements().size(), 1);
@@ -139,15 +152,19 @@ TEST(BdfDeckCases, RealsThatAreNoNumberAreRefusedAndEveryValueIsKept)
 {
     std::vector<DeckCase> cases;
     for (const char* text : {"1.5E", ".", "+", "1.5E+", "-", "E5", "1-", "1.0+39", "-1.E+40"})
-        cases.push_back({text, kModel + gridWithX(text),
-                         {QStringLiteral("GRID    15              ") + QLatin1String(text)}, {}});
+        cases.push_back({text,
+                         kModel + gridWithX(text),
+                         {QStringLiteral("GRID    15              ") + QLatin1String(text)},
+                         {}});
     cases.push_back({"the float maximum's own text",
                      kModel + deck({"GRID*   15                              3.40282347E+38  0.0",
                                     "*       0.0"}),
                      {},
                      lastNodeAt(std::numeric_limits<float>::max(), 0.0f, 0.0f)});
-    cases.push_back({"a written value equal to the blank mark", kModel + gridWithX("-999999."),
-                     {}, lastNodeAt(-999999.0f, 0.0f, 0.0f)});
+    cases.push_back({"a written value equal to the blank mark",
+                     kModel + gridWithX("-999999."),
+                     {},
+                     lastNodeAt(-999999.0f, 0.0f, 0.0f)});
     runCases(cases);
 }
 
@@ -155,11 +172,12 @@ TEST(BdfDeckCases, OnlyTheBulkDataIsRead)
 {
     runCases({
         {"a GRID after ENDDATA",
-         kModel + deck({"ENDDATA", line8({"GRID", "15", "", "9.0", "9.0", "9.0"})}), {},
+         kModel + deck({"ENDDATA", line8({"GRID", "15", "", "9.0", "9.0", "9.0"})}),
+         {},
          [](const nyBdfModel& m) { expectNodeCount(m, 4); }},
         {"a full deck with executive and case control",
-         deck({"SOL 101", "CEND", "TITLE = PLATE", "SPC     = 2", "MPC     = 1",
-               "SUBCASE 1", "BEGIN BULK"}) +
+         deck({"SOL 101", "CEND", "TITLE = PLATE", "SPC     = 2", "MPC     = 1", "SUBCASE 1",
+               "BEGIN BULK"}) +
              kModel + deck({"ENDDATA"}),
          {},
          [](const nyBdfModel& m) {
@@ -172,11 +190,16 @@ TEST(BdfDeckCases, OnlyTheBulkDataIsRead)
 TEST(BdfDeckCases, LowerCaseTabsAndFreeFieldLinesAreReadOrRefused)
 {
     runCases({
-        {"a lower-case card name", kModel + deck({line8({"grid", "15", "", "2.0", "0.0", "0.0"})}),
-         {}, lastNodeAt(2.0f, 0.0f, 0.0f)},
-        {"a tab-separated GRID", kModel + "GRID\t15\t\t2.\t3.\t4.\r\n", {},
+        {"a lower-case card name",
+         kModel + deck({line8({"grid", "15", "", "2.0", "0.0", "0.0"})}),
+         {},
+         lastNodeAt(2.0f, 0.0f, 0.0f)},
+        {"a tab-separated GRID",
+         kModel + "GRID\t15\t\t2.\t3.\t4.\r\n",
+         {},
          lastNodeAt(2.0f, 3.0f, 4.0f)},
-        {"a tab-separated CQUAD4", kGrids + kMaterial + kGroup + "CQUAD4\t1\t5\t11\t12\t13\t14\r\n",
+        {"a tab-separated CQUAD4",
+         kGrids + kMaterial + kGroup + "CQUAD4\t1\t5\t11\t12\t13\t14\r\n",
          {},
          [](const nyBdfModel& m) {
              ASSERT_EQ(m.elements().size(), 1);
@@ -184,20 +207,29 @@ TEST(BdfDeckCases, LowerCaseTabsAndFreeFieldLinesAreReadOrRefused)
          }},
         {"a free-field GRID", kModel + "GRID,15,,2.,3.,4.\r\n", {}, lastNodeAt(2.0f, 3.0f, 4.0f)},
         {"a free-field GRID with a continuation",
-         kModel + "GRID,15,,2.,3.,4.,,,,+G\r\n+G,,\r\n", {}, lastNodeAt(2.0f, 3.0f, 4.0f)},
-        {"a tab in a large-field line", kModel + "GRID*\t15\t\t2.\r\n",
-         {"Tab in a large-field line: GRID*\t15"}, {}},
-        {"a free-field value longer than its field", kModel + "GRID,15,,2.000000001,3.,4.\r\n",
-         {"Free-field value longer than its field: GRID,15,,2.000000001,3.,4."}, {}},
+         kModel + "GRID,15,,2.,3.,4.,,,,+G\r\n+G,,\r\n",
+         {},
+         lastNodeAt(2.0f, 3.0f, 4.0f)},
+        {"a tab in a large-field line",
+         kModel + "GRID*\t15\t\t2.\r\n",
+         {"Tab in a large-field line: GRID*\t15"},
+         {}},
+        {"a free-field value longer than its field",
+         kModel + "GRID,15,,2.000000001,3.,4.\r\n",
+         {"Free-field value longer than its field: GRID,15,,2.000000001,3.,4."},
+         {}},
     });
 }
 
 // The error text names what the user must mend: the over-long line, not the card before it.
 TEST(BdfDeckCases, AnOverLongLineAfterACardIsNamed)
 {
-    const QByteArray longLine = "GRID    15              2.0     3.0     4.0" + QByteArray(50, ' ') + "x";
-    runCases({{"an over-long line after a valid card", kModel + deck({longLine}),
-               {QString::fromLatin1(longLine)}, {}}});
+    const QByteArray longLine =
+        "GRID    15              2.0     3.0     4.0" + QByteArray(50, ' ') + "x";
+    runCases({{"an over-long line after a valid card",
+               kModel + deck({longLine}),
+               {QString::fromLatin1(longLine)},
+               {}}});
     nyTestDir dir;
     ASSERT_TRUE(dir.write("deck.bdf", kModel + deck({longLine})));
     nyBdfModel model;
@@ -229,8 +261,8 @@ TEST(BdfDeckCases, IncludesResolveBesideTheIncludingFile)
         const char* what;
         QByteArray main;
     } cases[] = {
-        {"a relative name with a folder and ./", deck({"INCLUDE 'sub/mesh.bdf'",
-                                                       "INCLUDE './props.bdf'"})},
+        {"a relative name with a folder and ./",
+         deck({"INCLUDE 'sub/mesh.bdf'", "INCLUDE './props.bdf'"})},
         {"a lower-case include", deck({"include 'sub/mesh.bdf'", "Include './props.bdf'"})},
     };
     for (const auto& c : cases) {
