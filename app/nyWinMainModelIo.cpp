@@ -199,12 +199,15 @@ bool loadMergeModel(nyWinMain* window, nyNetScene* scene, const QString& path)
         scene->m_pointProjector = new nyPointProjector(model, sink);
         return true;
     }
+    // The reader's reason (the card or line it refused) is what the user must mend.
+    const QString reason = model->errorText().trimmed();
     delete model;
     delete sink;
     if (scene->m_pointProjector)
         scene->m_pointProjector->setModel(nullptr);
     nyDialogs::information(window, QStringLiteral("Read bdf file"),
-                           QStringLiteral("File can't be read"));
+                           QStringLiteral("File can't be read") +
+                               (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason));
     return false;
 }
 

@@ -109,10 +109,13 @@ int nyNetScene::readCfem(const QString& projectFolder)
             if (model->load(path)) {
                 m_pointProjector->setModel(model, sink);
             } else {
+                const QString reason = model->errorText().trimmed();
                 delete model;
                 delete sink;
-                nyDialogs::information(nullptr, QStringLiteral("Read CFEM"),
-                                       QStringLiteral("Bad data"));
+                nyDialogs::information(
+                    nullptr, QStringLiteral("Read CFEM"),
+                    QStringLiteral("Bad data") +
+                        (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason));
             }
             break;
         }

@@ -65,11 +65,14 @@ struct nyFuzzWorld
         static char name[] = "nyro_fuzz";
         static char* argv[] = {name, nullptr};
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
+        // A test that runs the target in its own process has its application already.
+        if (!QCoreApplication::instance())
+            app = std::make_unique<QApplication>(argc, argv);
         nyDialogs::install(&dialogs);
         nyAppLog::setFileName(dir.filePath("fuzz.log"));
-        // The bulk-data load writes its recognised-records log in the current folder.
-        QDir::setCurrent(dir.path());
+        // The current folder is kept: libFuzzer reads the corpus folders of its command line,
+        // given relative to it, after the first input has run. The bulk-data targets write
+        // their recognised-records log into the temporary folder instead.
     }
 
     // Writes the input as a file of that name and returns its path.
@@ -192,15 +195,16 @@ void runReader(const uint8_t* data, size_t size)
         // file: distribution, renumbering, part groups and the logs.
         nyBdfReader bdf;
         bdf.appendFileName(w.input(data, size, "deck.bdf"));
-        if (bdf.readFile(QByteArray(reinterpret_cast<const char*>(data), int(size)))) {
-            bdf.renumber();
+        if (bdf.readFile(QByteArray(reinterpret_cast<const char*>(data), int(size))) &&
+            bdf.renumber()) {
             bdf.createPartGroups();
-            bdf.writeRecognizedLog(QStringLiteral("Recognized_BDF.log"));
+            bdf.writeRecognizedLog(w.dir.filePath(QStringLiteral("Recognized_BDF.log")));
             bdf.writeUnrecognizedLog();
         }
     } else if (reader == "bdf_model") {
         // The whole load with its INCLUDE files (the input may name itself) and its six stages.
         nyBdfModel model;
+        model.setRecognizedLogName(w.dir.filePath(QStringLiteral("Recognized_BDF.log")));
         model.load(w.input(data, size, "deck.bdf"));
     } else if (reader == "stencil_binary") {
         loadInitGapStencil(
@@ -211,6 +215,7 @@ void runReader(const uint8_t* data, size_t size)
 
 } // namespace
 
+#ifndef NYRO_FUZZ_EMBEDDED
 // Qt's platform plugin and screens stay allocated until the process ends, as in the tests;
 // leaks in our own code are still reported.
 extern "C" const char* __lsan_default_suppressions()
@@ -226,3 +231,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     runReader(data, size);
     return 0;
 }
+#endif

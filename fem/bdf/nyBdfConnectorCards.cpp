@@ -470,7 +470,7 @@ bool nyBdfElementMpc::parse(const nyBdfFieldTexts& texts)
                 return false;
         }
         m_coefficients.emplace_back();
-        m_coefficients.back().setReal(coefficient);
+        m_coefficients.back().setWrittenReal(coefficient);
         if ((p + 2) % 8 != 7) {
             p += 3;
             continue;

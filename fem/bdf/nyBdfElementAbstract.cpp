@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 int32_t bdfIdMapLookup(int32_t id, const nyBdfIdPair* map, int count)
@@ -165,6 +167,18 @@ float nyBdfElementAbstract::realField(int index) const
     return BDF_BLANK_REAL;
 }
 
+bool nyBdfElementAbstract::realGiven(int index) const
+{
+    const nyBdfField* f = field(index);
+    if (!f)
+        return false;
+    if (f->kind() == BDF_FIELD_REAL)
+        return !static_cast<const nyBdfFieldFloat*>(f)->isBlank();
+    if (f->kind() == BDF_FIELD_UNION)
+        return static_cast<const nyBdfFieldUnion*>(f)->valueKind() == BDF_UNION_REAL;
+    return false;
+}
+
 QString nyBdfElementAbstract::textField(int index) const
 {
     const nyBdfField* f = field(index);
@@ -181,10 +195,10 @@ int compareBdfElementsById(const nyBdfElementAbstract* const* a,
 
 namespace {
 
-// A real's text shortened to fit width characters: no leading zero, the exponent without its
-// letter and without the zeros after its sign. A text still too long loses mantissa digits, not
-// its exponent. text holds length characters; the new length.
-int shortenRealText(char* text, int length, int width)
+// A real's text shortened: no leading zero, the exponent without its letter and without the
+// zeros after its sign. text holds length characters; the new length, which may still exceed
+// width.
+int shortenRealText(char* text, int length)
 {
     const int signLength = length > 0 && text[0] == '-' ? 1 : 0;
     if (length > signLength + 1 && text[signLength] == '0') {
@@ -205,10 +219,82 @@ int shortenRealText(char* text, int length, int width)
             exponent[exponentLength++] = text[k];
         length = at;
     }
-    if (length + exponentLength > width)
-        length = qMax(0, width - exponentLength);
     std::memcpy(text + length, exponent, size_t(exponentLength));
     return length + exponentLength;
+}
+
+// The value written in at most width characters, rounded to the most significant digits that
+// fit (-1.235e-04 in 8 columns is -1.235-4, not the cut -.000123): fixed and exponent forms are
+// both tried, the first that fits with the most digits is taken. text receives it; its length.
+int roundRealText(float value, int width, char* text)
+{
+    for (int digits = 6; digits >= 1; --digits) {
+        for (const std::chars_format format :
+             {std::chars_format::fixed, std::chars_format::scientific}) {
+            char buffer[64];
+            int length = 0;
+            if (format == std::chars_format::scientific) {
+                const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 2,
+                                                             double(value), format, digits - 1);
+                length = int(r.ptr - buffer);
+                // A real is written with its point: 1e-04 as 1.e-04.
+                if (!std::memchr(buffer, '.', size_t(length))) {
+                    char* e = static_cast<char*>(std::memchr(buffer, 'e', size_t(length)));
+                    if (e) {
+                        std::memmove(e + 1, e, size_t(buffer + length - e));
+                        *e = '.';
+                        ++length;
+                    }
+                }
+            } else {
+                // Fixed with the digits that are significant: as many decimals as needed.
+                const double magnitude = std::fabs(double(value));
+                const int leading =
+                    magnitude > 0.0 ? int(std::floor(std::log10(magnitude))) + 1 : 1;
+                const int decimals = digits - leading;
+                if (decimals < 0)
+                    continue;
+                const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 2,
+                                                             double(value), format, decimals);
+                if (r.ec != std::errc())
+                    continue;
+                length = int(r.ptr - buffer);
+                if (!std::memchr(buffer, '.', size_t(length)))
+                    buffer[length++] = '.';
+            }
+            // Zeros that end the digits after the point say nothing: 0.0100000 is .01.
+            char* exponent = static_cast<char*>(std::memchr(buffer, 'e', size_t(length)));
+            const int mantissaEnd = exponent ? int(exponent - buffer) : length;
+            int kept = mantissaEnd;
+            if (std::memchr(buffer, '.', size_t(mantissaEnd))) {
+                while (kept > 0 && buffer[kept - 1] == '0')
+                    --kept;
+            }
+            if (kept < mantissaEnd) {
+                std::memmove(buffer + kept, buffer + mantissaEnd, size_t(length - mantissaEnd));
+                length -= mantissaEnd - kept;
+            }
+            length = shortenRealText(buffer, length);
+            // Rounding up may pass the float maximum: such a text would not read back.
+            bool error = false;
+            if (length <= width) {
+                parseBdfReal(nyBdfText(buffer, size_t(length)), error);
+                if (error)
+                    continue;
+            }
+            if (length <= width) {
+                std::memcpy(text, buffer, size_t(length));
+                return length;
+            }
+        }
+    }
+    return 0;
+}
+
+float realOf(const nyBdfField& field)
+{
+    return field.kind() == BDF_FIELD_REAL ? static_cast<const nyBdfFieldFloat&>(field).value()
+                                          : static_cast<const nyBdfFieldUnion&>(field).realValue();
 }
 
 bool holdsReal(const nyBdfField& field)
@@ -261,7 +347,13 @@ void nyBdfRecordTextWriter::append(const nyBdfElementAbstract& record, QByteArra
         if (length > width && holdsReal(*record.fields()[size_t(i)]) &&
             length <= int(sizeof shortened)) {
             std::memcpy(shortened, text, size_t(length));
-            length = shortenRealText(shortened, length, width);
+            length = shortenRealText(shortened, length);
+            if (length > width) {
+                const int rounded =
+                    roundRealText(realOf(*record.fields()[size_t(i)]), width, shortened);
+                if (rounded > 0)
+                    length = rounded;
+            }
             text = shortened;
         }
         length = qMin(length, width);

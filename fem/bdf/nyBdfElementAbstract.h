@@ -74,6 +74,14 @@ public:
     // The real of the field at index (a real field or a union holding a real); the blank value
     // otherwise.
     float realField(int index) const;
+    // True when the field at index holds a real that the card gave (a written -999999. too);
+    // false for a blank field, another kind or no field.
+    bool realGiven(int index) const;
+    // The real of the field at index, or fallback when the card left it blank.
+    float realOr(int index, float fallback) const
+    {
+        return realGiven(index) ? realField(index) : fallback;
+    }
     // The text form of the field at index; empty when there is none.
     QString textField(int index) const;
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -131,17 +132,43 @@ float parseBdfReal(nyBdfText text, bool& error)
         }
     }
 
+    if (accumulated.isEmpty())
+        return 0.0f;
     const char* first = accumulated.constData();
     const char* last = first + accumulated.size();
-    if (first != last && *first == '+')
+    if (*first == '+')
         ++first;
-    double value = 0.0;
+    // A text that forms no number ("1.5E", ".", "-", "E5", "1-") or lies beyond the float range
+    // is refused: read as 0 it would move a grid or thin a shell without a word. The float
+    // conversion rounds once, so the float maximum's own text reads as the maximum.
+    float value = 0.0f;
     const std::from_chars_result result = std::from_chars(first, last, value);
-    if (first == last || result.ec != std::errc() || result.ptr != last)
+    if (first == last || result.ptr != last) {
+        error = true;
         return 0.0f;
-    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max()))
+    }
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small for a float is read as the nearest float (zero or a subnormal); too large
+        // is refused.
+        double wide = 0.0;
+        const std::from_chars_result wideResult = std::from_chars(first, last, wide);
+        const bool wideRead = wideResult.ec == std::errc();
+        const char* exponent =
+            std::find_if(first, last, [](char c) { return c == 'E' || c == 'e'; });
+        const bool negativeExponent =
+            exponent != last && exponent + 1 != last && exponent[1] == '-';
+        const bool tiny = wideRead ? std::fabs(wide) < 1.0 : negativeExponent;
+        if (!tiny) {
+            error = true;
+            return 0.0f;
+        }
+        return wideRead ? float(wide) : (*first == '-' ? -0.0f : 0.0f);
+    }
+    if (result.ec != std::errc() || !std::isfinite(value)) {
+        error = true;
         return 0.0f;
-    return float(value);
+    }
+    return value;
 }
 
 int bdfGeneralChars(double value, char* buffer)
@@ -280,9 +307,11 @@ bool nyBdfField::equals(const nyBdfField& other) const
     case BDF_FIELD_INT:
         return static_cast<const nyBdfFieldInt&>(*this).value() ==
                static_cast<const nyBdfFieldInt&>(other).value();
-    case BDF_FIELD_REAL:
-        return realsEqual(static_cast<const nyBdfFieldFloat&>(*this).value(),
-                          static_cast<const nyBdfFieldFloat&>(other).value());
+    case BDF_FIELD_REAL: {
+        const auto& a = static_cast<const nyBdfFieldFloat&>(*this);
+        const auto& b = static_cast<const nyBdfFieldFloat&>(other);
+        return a.isBlank() == b.isBlank() && realsEqual(a.value(), b.value());
+    }
     case BDF_FIELD_STRING:
         return static_cast<const nyBdfFieldString&>(*this).value() ==
                static_cast<const nyBdfFieldString&>(other).value();
@@ -319,7 +348,7 @@ bool nyBdfField::fill(nyBdfText text)
         const float value = parseBdfReal(text, error);
         if (error)
             return false;
-        setReal(value);
+        static_cast<nyBdfFieldFloat*>(this)->setWrittenReal(value);
         return true;
     }
     case BDF_FIELD_STRING:
@@ -365,7 +394,7 @@ QString nyBdfFieldInt::text() const
 
 QString nyBdfFieldFloat::text() const
 {
-    return m_value == BDF_BLANK_REAL ? QString() : bdfRealText(m_value);
+    return isBlank() ? QString() : bdfRealText(m_value);
 }
 
 void nyBdfFieldInt::appendText(QByteArray& out) const
@@ -376,7 +405,7 @@ void nyBdfFieldInt::appendText(QByteArray& out) const
 
 void nyBdfFieldFloat::appendText(QByteArray& out) const
 {
-    if (m_value != BDF_BLANK_REAL)
+    if (!isBlank())
         appendReal(m_value, out);
 }
 

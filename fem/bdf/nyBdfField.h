@@ -58,9 +58,10 @@ bool bdfIsBlank(nyBdfText text);
 // false (value unchanged) for anything else.
 bool parseBdfInt(nyBdfText text, int& value);
 // Converts a real field text by the Nastran real syntax: an implicit exponent ("1.5-3" is
-// 1.5E-3) and no point needed; a "D" exponent, an inner blank, a second point or exponent or any
-// other letter sets error and gives 0. A text that passes the scan but forms no number, or lies
-// beyond the float range, gives 0 without error.
+// 1.5E-3) and no point needed; a "D" exponent, an inner blank, a second point or exponent, any
+// other letter, a text that forms no number ("1.5E", "-", "E5") or a value beyond the float range
+// sets error and gives 0. A value too small for a float gives the nearest float; an empty text
+// gives 0 without error.
 float parseBdfReal(nyBdfText text, bool& error);
 // The text form of a real: 6 significant digits in the shorter of fixed and exponent notation,
 // with a point appended when the text holds neither a point nor an "e" (5.0 gives "5.").
@@ -135,15 +136,27 @@ class nyBdfFieldFloat : public nyBdfField
 {
 public:
     nyBdfFieldFloat() : nyBdfField(BDF_FIELD_REAL) {}
-    void setReal(float value) override { m_value = value; }
+    void setReal(float value) override
+    {
+        m_value = value;
+        m_written = false;
+    }
+    // Stores a value read from a card: never blank, even when it equals the blank value.
+    void setWrittenReal(float value)
+    {
+        m_value = value;
+        m_written = true;
+    }
     QString text() const override;
     void appendText(QByteArray& out) const override;
 
     float value() const { return m_value; }
-    bool isBlank() const { return m_value == BDF_BLANK_REAL; }
+    bool isBlank() const { return !m_written && m_value == BDF_BLANK_REAL; }
 
 private:
     float m_value = BDF_BLANK_REAL;
+    // A card wrote the value: a written -999999. is a value, not the blank mark.
+    bool m_written = false;
 };
 
 class nyBdfFieldString : public nyBdfField

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 // The same names as the shared table bdfCardNames of core, as bytes for the line scan.
 static const char* const kCardNames[31] = {
@@ -73,11 +74,27 @@ bool isShellCard(int card)
     return card >= CARD_FIRST_ELEMENT && card <= CARD_LAST_SHELL;
 }
 
-// The card-table index of a name (exact, case-sensitive), or -1.
+// True when text equals word (upper-case ASCII) in any letter case.
+bool equalsIgnoringCase(nyBdfText text, const char* word)
+{
+    const size_t length = std::strlen(word);
+    return text.size() == length && qstrnicmp(text.data(), word, uint(length)) == 0;
+}
+
+// True when text begins with word (upper-case ASCII) in any letter case.
+bool startsWithIgnoringCase(nyBdfText text, const char* word)
+{
+    const size_t length = std::strlen(word);
+    return text.size() >= length && qstrnicmp(text.data(), word, uint(length)) == 0;
+}
+
+// The card-table index of a name in any letter case ("grid" is GRID), or -1.
 int cardIndex(nyBdfText name)
 {
     for (int card = 0; card < CARD_COUNT; ++card) {
-        if (cardNameAt(card) == name)
+        const nyBdfText known = cardNameAt(card);
+        if (known.size() == name.size() &&
+            qstrnicmp(known.data(), name.data(), uint(name.size())) == 0)
             return card;
     }
     return -1;
@@ -282,6 +299,132 @@ QString fileKey(const QString& path)
     return resolved.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : resolved;
 }
 
+// The lines of a text: each line with its start offset, CR, LF and CR LF ending it.
+template <typename Visit> void forEachLine(const QByteArray& text, Visit visit)
+{
+    const char* data = text.constData();
+    const size_t size = size_t(text.size());
+    size_t start = 0;
+    while (start < size) {
+        size_t end = start;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        size_t next = end;
+        if (next < size) {
+            ++next;
+            if (data[end] == '\r' && next < size && data[next] == '\n')
+                ++next;
+        }
+        if (!visit(nyBdfText(data + start, end - start), start, next))
+            return;
+        start = next;
+    }
+}
+
+// A full deck's bulk data: the text after its "BEGIN BULK" line, so that executive and case
+// control ("SPC = 2") are not read as cards; the whole text when there is no such line.
+QByteArray bulkDataOf(const QByteArray& text)
+{
+    int from = -1;
+    forEachLine(text, [&from](nyBdfText line, size_t, size_t next) {
+        const nyBdfText trimmed = bdfTrimmed(line);
+        if (trimmed.empty() || trimmed[0] == '$' || !startsWithIgnoringCase(trimmed, "BEGIN"))
+            return true;
+        const nyBdfText rest = trimmed.substr(5);
+        if (rest.empty() || (rest[0] != ' ' && rest[0] != '\t'))
+            return true;
+        if (!startsWithIgnoringCase(bdfTrimmed(rest), "BULK"))
+            return true;
+        from = int(next);
+        return false;
+    });
+    return from < 0 ? text : text.mid(from);
+}
+
+// Appends text with blanks to width characters.
+void appendPadded(QByteArray& out, nyBdfText text, size_t width)
+{
+    out.append(text.data(), int(text.size()));
+    if (text.size() < width)
+        out.append(int(width - text.size()), ' ');
+}
+
+// Writes the lines in fixed columns. A tab advances to the next column that is a multiple of 8,
+// as small-field cards written with tabs mean them. A line with a comma in its first 10
+// columns is a free-field line: its comma-separated fields are placed in fixed columns (8 wide,
+// 16 for a large-field card, the tenth piece as the continuation field). What has no such
+// reading -- a tab in a large-field line, a free-field value longer than its field, more fields
+// than a line holds -- is refused: false, with the reason and the line in error.
+bool fixedColumnsOf(const QByteArray& text, QByteArray& out, QString& error)
+{
+    out.clear();
+    out.reserve(text.size() + text.size() / 4);
+    bool ok = true;
+    forEachLine(text, [&](nyBdfText line, size_t start, size_t next) {
+        const size_t comma = line.substr(0, std::min<size_t>(line.size(), 10)).find(',');
+        const bool tab = std::memchr(line.data(), '\t', line.size()) != nullptr;
+        const bool comment = !line.empty() && line[0] == '$';
+        const bool include = startsWithIgnoringCase(line, "INCLUDE");
+        const nyBdfText ending(text.constData() + start + line.size(), next - start - line.size());
+        auto refuse = [&](const char* reason) {
+            error = QLatin1String(reason) + latin1(line);
+            ok = false;
+            return false;
+        };
+        if (comment || (!tab && (comma == nyBdfText::npos || include))) {
+            out.append(text.constData() + start, int(next - start));
+            return true;
+        }
+        if (comma != nyBdfText::npos && !include) {
+            std::vector<nyBdfText> pieces;
+            size_t from = 0;
+            for (;;) {
+                const size_t to = line.find(',', from);
+                pieces.push_back(bdfTrimmed(
+                    line.substr(from, to == nyBdfText::npos ? nyBdfText::npos : to - from)));
+                if (to == nyBdfText::npos)
+                    break;
+                from = to + 1;
+            }
+            const nyBdfText name = pieces[0];
+            const size_t width = name.find('*') != nyBdfText::npos ? 16 : 8;
+            const size_t perLine = 64 / width;
+            if (name.size() > 8)
+                return refuse("Free-field card name longer than 8 characters: ");
+            if (pieces.size() > perLine + 2)
+                return refuse("Free-field line with more fields than a card line holds: ");
+            appendPadded(out, name, 8);
+            for (size_t k = 1; k < pieces.size(); ++k) {
+                // Fields 1 to perLine are data; the one after them names the continuation.
+                const size_t room = k <= perLine ? width : 8;
+                if (pieces[k].size() > room)
+                    return refuse("Free-field value longer than its field: ");
+                appendPadded(out, pieces[k], k <= perLine ? width : 0);
+            }
+            out.append(ending.data(), int(ending.size()));
+            return true;
+        }
+        const size_t firstTab = line.find('\t');
+        const nyBdfText nameField = line.substr(0, std::min<size_t>(firstTab, 8));
+        if (nameField.find('*') != nyBdfText::npos)
+            return refuse("Tab in a large-field line: ");
+        size_t column = 0;
+        for (char c : line) {
+            if (c == '\t') {
+                const size_t to = (column / 8 + 1) * 8;
+                out.append(int(to - column), ' ');
+                column = to;
+            } else {
+                out.append(c);
+                ++column;
+            }
+        }
+        out.append(ending.data(), int(ending.size()));
+        return true;
+    });
+    return ok;
+}
+
 } // namespace
 
 int bdfBucketOfCard(const QString& cardName)
@@ -382,21 +525,10 @@ void nyBdfReader::splitLine(nyBdfText line, nyBdfText& name, nyBdfText& continua
     data = body.size() > 8 ? body.substr(8) : nyBdfText();
 }
 
-namespace {
-
-// Appends a field to the record, padded with blanks to its width.
-void appendPadded(QByteArray& record, nyBdfText text, size_t width)
-{
-    record.append(text.data(), int(text.size()));
-    if (text.size() < width)
-        record.append(int(width - text.size()), ' ');
-}
-
-} // namespace
-
 bool nyBdfReader::readRecord(LineSource& lines, nyBdfText firstLine, nyBdfText& nextLine,
-                             bool& hasNext)
+                             bool& hasNext, QString& error)
 {
+    error.clear();
     hasNext = false;
     nyBdfText name, continuation, data;
     splitLine(firstLine, name, continuation, data);
@@ -411,7 +543,14 @@ bool nyBdfReader::readRecord(LineSource& lines, nyBdfText firstLine, nyBdfText& 
         if (tooLong(line)) {
             report(QStringLiteral("Incorrect line in BDF file \r\n"), 2);
             nyAppLog::appendLine(latin1(line));
+            // The failing line itself, not the card before it, is what the user must mend.
+            error = latin1(line);
             return false;
+        }
+        // A comment between a card and its continuation belongs to neither: the card goes on.
+        if (!line.empty() && line[0] == '$') {
+            readPartComment(line);
+            continue;
         }
         if (bdfIsBlank(line)) {
             nextLine = line;
@@ -520,8 +659,10 @@ bool nyBdfReader::readInclude(LineSource& lines, nyBdfText line)
         return false;
     QString fileName = QString::fromLatin1(name.mid(1, name.size() - 2));
 
+    // A relative name ("mesh.bdf", "sub/mesh.bdf", "./main.bdf") lies beside the file that
+    // names it, never in the program's current folder.
     const QString current = m_fileList.value(m_currentFileIndex);
-    if (!fileName.contains(QLatin1Char('/')) && current.contains(QLatin1Char('/')))
+    if (QDir::isRelativePath(fileName) && current.contains(QLatin1Char('/')))
         fileName = current.left(current.lastIndexOf(QLatin1Char('/')) + 1) + fileName;
 
     if (!m_fileKeys.contains(fileKey(fileName)))
@@ -585,9 +726,9 @@ bool nyBdfReader::failureEnd(const QString& text)
     return false;
 }
 
-bool nyBdfReader::readFile(const QByteArray& text)
+bool nyBdfReader::readFile(const QByteArray& fileText)
 {
-    if (text.isEmpty()) {
+    if (fileText.isEmpty()) {
         m_errorText = QStringLiteral("Empty file");
         return false;
     }
@@ -596,6 +737,15 @@ bool nyBdfReader::readFile(const QByteArray& text)
     m_fileCounts.emplace_back();
     std::array<int, BDF_PROPERTY_CARDS>& counts = m_fileCounts.back();
     counts.fill(0);
+
+    QByteArray text = bulkDataOf(fileText);
+    if (text.contains('\t') || text.contains(',')) {
+        QByteArray fixed;
+        QString error;
+        if (!fixedColumnsOf(text, fixed, error))
+            return failureEnd(error);
+        text = fixed;
+    }
 
     LineSource lines(text);
     const double size = double(text.size());
@@ -634,26 +784,37 @@ bool nyBdfReader::readFile(const QByteArray& text)
             readPartComment(line);
             continue;
         }
-        if (line.substr(0, 7) == "INCLUDE") {
+        if (startsWithIgnoringCase(line, "INCLUDE")) {
             if (!readInclude(lines, line))
                 return failureEnd(latin1(line));
             continue;
         }
 
-        if (!readRecord(lines, line, pending, hasPending)) {
-            m_errorText = QString::fromLatin1(m_record).trimmed();
+        QString recordError;
+        if (!readRecord(lines, line, pending, hasPending, recordError)) {
+            m_errorText =
+                recordError.isEmpty() ? QString::fromLatin1(m_record).trimmed() : recordError;
             return false;
         }
         int width = 8;
         if (!splitFields(m_record, m_fieldTexts, width))
             return failureEnd(QString::fromLatin1(m_record).trimmed());
 
-        const int card = cardIndex(m_fieldTexts[0]);
+        const nyBdfText name = m_fieldTexts[0];
+        if (equalsIgnoringCase(name, "ENDDATA")) {
+            // The bulk data ends here; what follows is no part of the model.
+            if (hasPending || !lines.atEnd())
+                report(QStringLiteral("Lines after ENDDATA are not read\r\n"), 2);
+            break;
+        }
+        const int card = cardIndex(name);
         if (card < 0) {
             m_unrecognizedText += QString::fromLatin1(m_record).trimmed();
             m_unrecognizedText += QLatin1String("\r\n");
             continue;
         }
+        // A card written in lower case is read under its own name.
+        m_fieldTexts[0] = cardNameAt(card);
         nyBdfElementAbstract* record = createRecord(card);
         const bool parsed = record->parse(m_fieldTexts);
         record->setFieldWidth(width);
@@ -774,6 +935,8 @@ bool nyBdfReader::distributeRecords()
         if (records.empty() || k == nySPEC_POINT)
             continue;
         sortById(records);
+        if (!dropIdenticalDuplicates(records))
+            return false;
         nyBdfIdMap& map = m_maps[k];
         std::vector<nyBdfElementAbstract*>& bucket = m_buckets[k];
         map.reserve(records.size());
@@ -800,6 +963,25 @@ bool nyBdfReader::distributeRecords()
 
     if (!shells.empty()) {
         sortById(shells);
+        const size_t before = shells.size();
+        if (!dropIdenticalDuplicates(shells))
+            return false;
+        if (shells.size() != before) {
+            // A shell read twice is one element.
+            const std::unordered_set<const nyBdfElementAbstract*> kept(shells.begin(),
+                                                                       shells.end());
+            std::vector<nyBdfElementAbstract*>& elements = gathered[nySPEC_ELEMENTS];
+            size_t to = 0;
+            for (size_t from = 0; from < elements.size(); ++from) {
+                if (isShellCard(m_elementCards[from]) && !kept.count(elements[from]))
+                    continue;
+                elements[to] = elements[from];
+                m_elementCards[to] = m_elementCards[from];
+                ++to;
+            }
+            elements.resize(to);
+            m_elementCards.resize(to);
+        }
         nyBdfIdMap& map = m_maps[10];
         map.reserve(shells.size());
         for (size_t k = 0; k < shells.size(); ++k)
@@ -810,9 +992,33 @@ bool nyBdfReader::distributeRecords()
     return true;
 }
 
-void nyBdfReader::renumber()
+bool nyBdfReader::dropIdenticalDuplicates(std::vector<nyBdfElementAbstract*>& sorted)
 {
-    distributeRecords();
+    size_t to = 0;
+    size_t first = 0; // the first kept record of the current id
+    for (size_t from = 0; from < sorted.size(); ++from) {
+        nyBdfElementAbstract* record = sorted[from];
+        if (to > 0 && sorted[first]->intField(0) == record->intField(0)) {
+            if (sorted[first]->equalsIgnoringId(*record) &&
+                record->equalsIgnoringId(*sorted[first]))
+                continue;
+            // Which of the two a reference meant cannot be known: the deck is refused.
+            m_errorText = QStringLiteral("Cards with the same id and different values:\n") +
+                          sorted[first]->recordText() + QStringLiteral("\n") +
+                          record->recordText() + QStringLiteral("\n");
+            return false;
+        }
+        first = to;
+        sorted[to++] = record;
+    }
+    sorted.resize(to);
+    return true;
+}
+
+bool nyBdfReader::renumber()
+{
+    if (!distributeRecords())
+        return false;
     const nyBdfIdMap& gridMap = m_maps[nySPEC_GRID];
     for (nyBdfElementAbstract* grid : m_buckets[nySPEC_GRID])
         grid->renumberId(mapData(gridMap), mapCount(gridMap));
@@ -886,6 +1092,7 @@ void nyBdfReader::renumber()
             system->renumberDefinitionGrids(mapData(gridMap), mapCount(gridMap));
     }
     transformGridsToBasic();
+    return true;
 }
 
 void nyBdfReader::renumberPartProperties()

@@ -92,13 +92,16 @@ public:
     // Every record whose card name is not known, each followed by CR LF.
     const QString& unrecognizedText() const { return m_unrecognizedText; }
 
-    // Sorts the records into the buckets and builds the id maps; true. The scalar points go
+    // Sorts the records into the buckets and builds the id maps. Cards of one id map that share
+    // an id are read as one when they are equal, and refused (false, errorText naming both)
+    // when they differ. The scalar points go
     // into their map once each (a point named twice is one point) and into their bucket as one
     // SPOINT record per run of consecutive ids: a single point, or a THRU range.
     bool distributeRecords();
     // Distributes, renumbers grids, scalar points, materials, properties and elements, and moves
-    // GRIDs given in a local system into the basic system.
-    void renumber();
+    // GRIDs given in a local system into the basic system; false when the distribution refuses
+    // the cards (errorText says why).
+    bool renumber();
     // Replaces the property ids of the part records by property numbers.
     void renumberPartProperties();
     // Moves GRIDs with a CP into the basic system: the number moved, or -1 (a CORD1 grid
@@ -135,11 +138,15 @@ public:
 
 private:
     class LineSource;
-    bool readRecord(LineSource& lines, nyBdfText firstLine, nyBdfText& nextLine, bool& hasNext);
+    bool readRecord(LineSource& lines, nyBdfText firstLine, nyBdfText& nextLine, bool& hasNext,
+                    QString& error);
     bool readInclude(LineSource& lines, nyBdfText line);
     bool failureEnd(const QString& text);
     void report(const QString& text, int kind) const;
     void renumberElements();
+    // Drops each record equal to an earlier one of the same id from a list sorted by id; false
+    // (errorText naming both cards) for two records of one id that differ.
+    bool dropIdenticalDuplicates(std::vector<nyBdfElementAbstract*>& sorted);
 
     nyFemReportSink* m_sink = nullptr;
     std::vector<std::array<int, BDF_PROPERTY_CARDS>> m_fileCounts;

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QSettings>
 #include <QtEndian>
 
@@ -233,11 +234,10 @@ nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteAr
 
 bool nyBdfModel::readFiles(const QString& fileName)
 {
-    if (!readFileChain(*m_reader, fileName, nullptr))
+    if (!readFileChain(*m_reader, fileName, nullptr) || !m_reader->renumber())
         return false;
-    m_reader->renumber();
     m_reader->createPartGroups();
-    m_reader->writeRecognizedLog(QStringLiteral("Recognized_BDF.log"));
+    m_reader->writeRecognizedLog(m_recognizedLogName);
     m_reader->writeUnrecognizedLog();
     return true;
 }
@@ -458,6 +458,8 @@ bool nyBdfModel::readCoordSystems()
     } kinds[] = {{"CORD1C", 1}, {"CORD1R", 2}, {"CORD1S", 3},
                  {"CORD2C", 4}, {"CORD2R", 5}, {"CORD2S", 6}};
     const int n = int(records.size());
+    // The card that defined each kept system, to tell a card written twice from a clash.
+    QHash<int32_t, const nyBdfElementAbstract*> definedBy;
     if (m_view)
         m_view->loadingStart();
     for (int i = 0; i < n; ++i) {
@@ -488,8 +490,19 @@ bool nyBdfModel::readCoordSystems()
         if (isCoordSystemIdFree(system)) {
             m_coordSystems.append(system);
             m_coordSystemIds.insert(system->id());
+            definedBy.insert(system->id(), &record);
         } else {
+            // A system written twice alike is one system; two different ones of one id are
+            // refused, since which one a grid meant cannot be known.
+            const nyBdfElementAbstract* first = definedBy.value(system->id());
             delete system;
+            if (first && !(first->equalsIgnoringId(record) && record.equalsIgnoringId(*first))) {
+                if (m_view)
+                    m_view->loadingStop();
+                return fail(QStringLiteral("Cards with the same id and different values:\n") +
+                            first->recordText() + QStringLiteral("\n") + record.recordText() +
+                            QStringLiteral("\n"));
+            }
         }
     }
     if (m_view)

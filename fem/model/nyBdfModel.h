@@ -93,6 +93,9 @@ public:
     // The vertex-merge tolerance of the settings ("VertexMergeEpsilon5", default 0.001) as the
     // last load read it; nothing uses it yet.
     double vertexMergeEpsilon() const { return m_vertexMergeEpsilon; }
+    // Where a load writes its recognised-records log: "Recognized_BDF.log" in the current
+    // folder unless a caller (the fuzz targets) names another file.
+    void setRecognizedLogName(const QString& fileName) { m_recognizedLogName = fileName; }
     // The reader's error text, empty without a reader.
     QString errorText() const;
 
@@ -121,4 +124,5 @@ private:
     // The ids that the SPC1 cards of the load named so far (BDF_MAX_CONSTRAINED_IDS at most).
     int64_t m_constrainedIdCount = 0;
     double m_vertexMergeEpsilon = 0.001;
+    QString m_recognizedLogName = QStringLiteral("Recognized_BDF.log");
 };

@@ -140,8 +140,7 @@ bool nyCoordSystem2::build(const nyBdfElementAbstract& record)
     m_secondId = 0;
 
     for (int i = 0; i < 9; ++i) {
-        const float value = record.realField(2 + i);
-        m_points[i] = value == BDF_BLANK_REAL ? 0.0f : value;
+        m_points[i] = record.realOr(2 + i, 0.0f);
     }
     const float* a = m_points;
     const float* b = m_points + 3;

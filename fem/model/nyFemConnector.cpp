@@ -134,9 +134,9 @@ bool nyFemConnectorMPC::build(const nyBdfElementAbstract& record)
         term.grid = record.intField(i);
         if (term.grid <= 0 || !componentsOf(record.textField(i + 1), term.components))
             return false;
-        const float coefficient = i + 2 < count ? record.realField(i + 2) : 0.0f;
+        const float coefficient = record.realOr(i + 2, 0.0f);
         m_terms.append(term);
-        m_coefficients.append(coefficient == BDF_BLANK_REAL ? 0.0f : coefficient);
+        m_coefficients.append(coefficient);
     }
     return true;
 }

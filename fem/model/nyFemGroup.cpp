@@ -17,7 +17,7 @@ bool intGiven(const nyBdfElementAbstract& record, int index)
 
 bool realGiven(const nyBdfElementAbstract& record, int index)
 {
-    return record.realField(index) != BDF_BLANK_REAL;
+    return record.realGiven(index);
 }
 
 // A given real must be at least 0.

@@ -33,9 +33,8 @@ bool nyFemMaterial::build(const nyBdfElementAbstract& record)
     m_id = id;
     m_name = QStringLiteral("Material") + QString::number(id);
     for (int i = 0; i < m_values.size(); ++i) {
-        const float value = record.realField(i + 1);
-        if (value != BDF_BLANK_REAL)
-            m_values[i] = value;
+        if (record.realGiven(i + 1))
+            m_values[i] = record.realField(i + 1);
     }
     return true;
 }

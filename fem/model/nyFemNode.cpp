@@ -11,8 +11,7 @@ bool isComponentDigit(QChar c)
 
 float coordinate(const nyBdfElementAbstract& grid, int index)
 {
-    const float value = grid.realField(index);
-    return value == BDF_BLANK_REAL ? 0.0f : value;
+    return grid.realOr(index, 0.0f);
 }
 
 } // namespace

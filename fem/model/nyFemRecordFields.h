@@ -53,7 +53,7 @@ inline bool holdsInt(const nyBdfElementAbstract& record, int index, int32_t* val
 
 inline bool holdsReal(const nyBdfElementAbstract& record, int index)
 {
-    return record.realField(index) != BDF_BLANK_REAL;
+    return record.realGiven(index);
 }
 
 inline bool isTextField(const nyBdfElementAbstract& record, int index)

@@ -213,7 +213,8 @@ TEST_F(WindowModelIoTest, MergesWriteBesideTheInputAndRememberItsFolder)
     EXPECT_EQ(shown(0).dir, m_dir.file("fem"));
     ASSERT_EQ(m_dialogs->m_shown.size(), 2);
     EXPECT_EQ(shown(1).title, QStringLiteral("Read bdf file"));
-    EXPECT_EQ(shown(1).text, QStringLiteral("File can't be read"));
+    EXPECT_TRUE(shown(1).text.startsWith(QStringLiteral("File can't be read\n\nCompressed file")))
+        << qPrintable(shown(1).text);
     EXPECT_EQ(m_dir.read("fem/notes.qz"), QByteArray("\x01\x02\r\nENDDATA\r\n"));
     EXPECT_FALSE(QFile::exists(m_dir.file("fem/notes.qz_contForce.bdf")));
     EXPECT_EQ(m_window->bdfFolder(), m_dir.file("fem"));
@@ -288,7 +289,7 @@ TEST_F(WindowModelIoTest, CorpusDeckMergeAndPointLoadingOnTheSample)
     trigger("Add contact MPC to bdf file", m_dir.file("fem/broken.bdf"));
     ASSERT_EQ(m_dialogs->m_shown.size(), 2);
     EXPECT_EQ(shown(1).title, QStringLiteral("Read bdf file"));
-    EXPECT_EQ(shown(1).text, QStringLiteral("File can't be read"));
+    EXPECT_TRUE(shown(1).text.startsWith(QStringLiteral("File can't be read\n\n")));
     EXPECT_EQ(m_scene->m_pointProjector->model(), nullptr);
     EXPECT_FALSE(QFile::exists(m_dir.file("fem/broken_contact.bdf")));
 }
@@ -332,8 +333,46 @@ TEST_F(WindowModelIoTest, ConstraintMergeKeepsTheDeckItsSetsAndOneContactSection
                                      line8({"GRID", "1", "", "0.", "0.", "0."})}));
     trigger("Add contact MPC to bdf file", m_dir.file("fem/bad.bdf"));
     ASSERT_EQ(m_dialogs->m_shown.size(), 2);
-    EXPECT_EQ(shown(1).text, QStringLiteral("File can't be read"));
+    EXPECT_TRUE(shown(1).text.startsWith(QStringLiteral("File can't be read\n\n")));
     EXPECT_FALSE(QFile::exists(m_dir.file("fem/bad_contact.bdf")));
+}
+
+// The reason a deck is refused reaches the user in the box: the card or line to mend.
+TEST_F(WindowModelIoTest, ARefusedDeckNamesItsCardOrLine)
+{
+    ASSERT_NE(m_scene, nullptr);
+    m_window->onActionCalculate();
+    QDir().mkpath(m_dir.file("fem"));
+    const QByteArray full = nyTestData::bytes("bdf/all_cards.bdf");
+    ASSERT_TRUE(full.contains("ENDDATA"));
+    // The cards go before the deck's ENDDATA, which ends what is read.
+    const QByteArray corpus = full.left(full.lastIndexOf("ENDDATA"));
+    const QByteArray overLong =
+        "GRID    90              1.0     2.0     3.0" + QByteArray(45, ' ') + "9";
+    const struct
+    {
+        const char* what;
+        QByteArray text;
+        QString reason;
+    } cases[] = {
+        {"a real that is no number", corpus + deck({line8({"GRID", "90", "", "1.5E"})}),
+         QStringLiteral("GRID    90              1.5E")},
+        {"an over-long line after a valid card", corpus + deck({overLong}),
+         QString::fromLatin1(overLong)},
+        {"a GRID id twice with other coordinates",
+         corpus + deck({line8({"GRID", "1", "", "7.0", "7.0", "7.0"})}),
+         QStringLiteral("Cards with the same id and different values:")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dialogs->m_shown.clear();
+        m_dir.write("fem/refused.bdf", c.text);
+        trigger("Add contact forces to bdf file", m_dir.file("fem/refused.bdf"));
+        ASSERT_GE(m_dialogs->m_shown.size(), 2);
+        EXPECT_EQ(shown(1).title, QStringLiteral("Read bdf file"));
+        EXPECT_TRUE(shown(1).text.startsWith(QStringLiteral("File can't be read\n\n")));
+        EXPECT_TRUE(shown(1).text.contains(c.reason)) << qPrintable(shown(1).text);
+    }
 }
 
 // Without a coupling folder the "Projected points" item is hidden at opening; points loaded

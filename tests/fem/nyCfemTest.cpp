@@ -346,10 +346,12 @@ TEST_F(CfemRun, ReadingTheKeyFileProjectsThePoints)
     EXPECT_EQ(scene.readCfem(dir.path()), 1);
     EXPECT_EQ(dir.read("projections.dat"), QByteArray("P1 0.000 0.000 0.000\r\n"));
 
-    // A model that cannot be read: "Bad data", points but no model, so none is placed.
+    // A model that cannot be read: "Bad data" with the reader's reason, points but no model, so
+    // none is placed.
     writeKeys("INTERPOLATE = missing.bdf\r\nPOINTS = points.xyz\r\n");
     EXPECT_EQ(scene.readCfem(dir.path()), 0);
-    EXPECT_EQ(boxes(), QStringList{"Read CFEM: Bad data"});
+    EXPECT_EQ(boxes(), QStringList{"Read CFEM: Bad data\n\nCannot open file " +
+                                   dir.file("cfem/missing.bdf")});
     EXPECT_EQ(scene.m_pointProjector->model(), nullptr);
     EXPECT_EQ(scene.m_pointProjector->m_points.size(), 2);
 

@@ -43,14 +43,46 @@ TEST(BdfRealSyntax, ForbiddenCharactersSetTheErrorAndGiveZero)
     }
 }
 
-TEST(BdfRealSyntax, TextsThatFormNoNumberGiveZeroWithoutError)
+// A text that forms no number, or a value beyond the float range, is refused: read as 0 it
+// would move a grid or thin a shell without a word.
+TEST(BdfRealSyntax, TextsThatFormNoNumberOrOverflowAreRefused)
 {
-    // 5- becomes 5E- and 1+2+3 becomes 1E+2+3: no number, but no forbidden character either.
-    const char* cases[] = {"5-", "1+2+3", "", "   ", "E", ".", "1e39"};
-    for (const char* text : cases) {
+    const char* refused[] = {
+        "5-", "1+2+3", "E",      ".",       "1e39", "1.5E", "+",   "1.5E+",         "-",
+        "E5", "1-",    "1.0+39", "-1.E+40", "+.",   "-.E1", "1.E", "3.4028236E+38", "1.+99999"};
+    for (const char* text : refused) {
+        bool error = false;
+        EXPECT_EQ(parseBdfReal(text, error), 0.0f) << text;
+        EXPECT_TRUE(error) << text;
+    }
+    // Blank texts are the callers' blank fields: 0 without error.
+    for (const char* text : {"", "   "}) {
         bool error = true;
         EXPECT_EQ(parseBdfReal(text, error), 0.0f) << text;
         EXPECT_FALSE(error) << text;
+    }
+}
+
+TEST(BdfRealSyntax, FloatLimitsReadAsTheNearestFloat)
+{
+    const struct
+    {
+        const char* text;
+        float value;
+    } cases[] = {
+        {"3.40282347E+38", std::numeric_limits<float>::max()},
+        {"-3.40282347+38", -std::numeric_limits<float>::max()},
+        {"1.17549435E-38", std::numeric_limits<float>::min()},
+        // Below the smallest float: the nearest float, zero.
+        {"1.-50", 0.0f},
+        {"-1.E-99999", -0.0f},
+        // The blank mark's own value is a value like any other.
+        {"-999999.", -999999.0f},
+    };
+    for (const auto& c : cases) {
+        bool error = true;
+        EXPECT_EQ(parseBdfReal(c.text, error), c.value) << c.text;
+        EXPECT_FALSE(error) << c.text;
     }
 }
 
@@ -105,7 +137,6 @@ TEST(BdfUnionField, SubKindFollowsTheText)
         {"NO", BDF_UNION_KEYWORD, 1, 0},
         {"YESA", BDF_UNION_KEYWORD, 3, 0},
         {"", BDF_UNION_KEYWORD, BDF_KEYWORD_EMPTY, 0},
-        {"E", BDF_UNION_REAL, 0, 0.0f},
     };
     for (const Case& c : cases) {
         nyBdfFieldUnion field;
@@ -116,11 +147,34 @@ TEST(BdfUnionField, SubKindFollowsTheText)
         else
             EXPECT_EQ(field.intValue(), c.intValue) << c.text;
     }
-    // Keywords are case-sensitive; other words are refused.
-    for (const char* text : {"yes", "GRID", "Thru"}) {
+    // Keywords are case-sensitive; other words, and texts that form no number, are refused.
+    for (const char* text : {"yes", "GRID", "Thru", "E", "1-", "1.0+39"}) {
         nyBdfFieldUnion field;
         EXPECT_FALSE(field.fill(text)) << text;
     }
+}
+
+// A card that writes the blank mark's value has written a value: the field is not blank, its
+// text is the value and it differs from a field the card left blank.
+TEST(BdfRealField, AWrittenBlankValueIsAValue)
+{
+    nyBdfFieldFloat written;
+    ASSERT_TRUE(written.fill("-999999."));
+    EXPECT_FALSE(written.isBlank());
+    EXPECT_EQ(written.value(), BDF_BLANK_REAL);
+    EXPECT_EQ(written.text(), QStringLiteral("-999999."));
+
+    nyBdfFieldFloat blank;
+    ASSERT_TRUE(blank.fill("  "));
+    EXPECT_TRUE(blank.isBlank());
+    EXPECT_EQ(blank.text(), QString());
+    EXPECT_FALSE(written.equals(blank));
+    EXPECT_FALSE(blank.equals(written));
+    EXPECT_EQ(written.hashKey(), blank.hashKey()); // a shared key is allowed, equality decides
+
+    // Set by the program rather than read, the blank value is the blank mark again.
+    written.setReal(BDF_BLANK_REAL);
+    EXPECT_TRUE(written.isBlank());
 }
 
 TEST(BdfFieldText, RealsIntegersAndUnions)

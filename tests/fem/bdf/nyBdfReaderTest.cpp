@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -154,13 +155,18 @@ TEST(BdfReader, LeadingBlanksShiftTheRecord)
 
 TEST(BdfReader, LongRecordAfterACardFails)
 {
+    // A comment of asterisks after a card is a comment.
+    nyBdfReader comment;
+    ASSERT_TRUE(comment.readFile(deck({line8({"GRID", "1", "", "1.0"}), "$*************"})));
+    EXPECT_EQ(comment.allRecords().size(), 1u);
+
     nyLogCapture log;
     nyBdfReader reader;
-    EXPECT_FALSE(reader.readFile(deck({line8({"GRID", "1", "", "1.0"}), "$*************"})));
+    EXPECT_FALSE(reader.readFile(deck({line8({"GRID", "1", "", "1.0"}), "        *************"})));
     EXPECT_EQ(reader.errorText(), QStringLiteral("GRID    1               1.0"));
     ASSERT_EQ(log.lines().size(), 3);
-    EXPECT_EQ(log.lines()[1],
-              QStringLiteral("Long record: $******* ******") + QString(58, QLatin1Char(' ')));
+    EXPECT_EQ(log.lines()[1], QStringLiteral("Long record:          *************") +
+                                  QString(51, QLatin1Char(' ')));
 }
 
 TEST(BdfReader, IncludeNamesAndPartComments)
@@ -228,11 +234,9 @@ TEST(BdfReader, EmptyCommentsUnknownAndFailedCards)
     nyBdfReader unknown;
     ASSERT_TRUE(unknown.readFile(deck({"SOL 101", "BEGIN BULK", line8({"FORCE", "1", "2"}),
                                        line8({"GRID", "1"}), "GRID,2,,0.,0.,0.", "ENDDATA"})));
-    EXPECT_EQ(unknown.allRecords().size(), 1u);
-    // Free-field (comma) input is not recognised: the comma line is an unknown card.
-    EXPECT_EQ(unknown.unrecognizedText(),
-              QStringLiteral("SOL 101\r\nBEGIN BULK\r\nFORCE   1       2\r\n"
-                             "GRID,2,,0.,0.,0.\r\nENDDATA\r\n"));
+    // The free-field GRID is read; executive control and ENDDATA are no cards.
+    EXPECT_EQ(unknown.allRecords().size(), 2u);
+    EXPECT_EQ(unknown.unrecognizedText(), QStringLiteral("FORCE   1       2\r\n"));
 
     nyLogCapture log;
     nyBdfReader nul;
@@ -611,12 +615,38 @@ TEST(BdfRecordText, FixedColumnsAndShortenedReals)
               "GRID    7               0.5     -0.25   1.5e-05         123");
     grid.field(2)->setReal(1234567.0f);
     grid.field(3)->setReal(-0.123456f);
+    // Too long even shortened: rounded to what the field holds, never cut.
     EXPECT_EQ(grid.toText().toStdString(),
-              "GRID    7               1.2345+6-.1234561.5e-05         123");
+              "GRID    7               1.2346+6-.1234561.5e-05         123");
     grid.setFieldWidth(16);
     EXPECT_EQ(grid.toText().toStdString(),
               "GRID*   7                               1.23457e+06     -0.123456       \r\n"
               "*       1.5e-05                         123");
+    // Rounded, not cut: the nearest text of the widest precision that fits 8 columns.
+    grid.setFieldWidth(8);
+    const struct
+    {
+        float value;
+        const char* text;
+    } rounded[] = {
+        {-1.235e-4f, "-1.235-4"},
+        {-0.000123456f, "-1.235-4"},
+        {0.00999999f, ".01"},
+        {-1234567.0f, "-1.235+6"},
+        {9.99996e9f, "1.+10"},
+        {-1.23456e-30f, "-1.23-30"},
+        // Rounded up, the float maximum would not read back.
+        {3.40282347e38f, "3.4+38"},
+    };
+    for (const auto& r : rounded) {
+        grid.field(2)->setReal(r.value);
+        const QString text = grid.toText();
+        EXPECT_EQ(text.mid(24, 8).trimmed().toStdString(), r.text) << r.value;
+        bool error = true;
+        const float back = parseBdfReal(r.text, error);
+        EXPECT_FALSE(error) << r.text;
+        EXPECT_NEAR(back, r.value, std::fabs(r.value) * 5e-3f) << r.text;
+    }
 }
 
 // The recognised-records log of a small deck, written out by hand: the header, then the buckets

@@ -166,18 +166,26 @@ TEST(BdfModel, StageFailures)
     EXPECT_TRUE(sink.logs.last().startsWith("128:Error in the data file format:\n"));
 }
 
-TEST(BdfModel, DuplicatesKeepTheFirst)
+// Two MAT1 cards of one id with other values are refused (the deck-cases tests); so are two
+// coordinate systems of one id with other values, while one written twice alike is one system.
+TEST(BdfModel, DuplicateCoordinateSystemsAreOneOrRefused)
 {
-    Loaded l(kModel + deck({line8({"MAT1", "1", "1000.", "", "0.2"}),
-                            line8({"CORD2R", "3", "", "0.0", "0.0", "0.0", "0.0", "0.0", "1.0"}),
-                            line8({"", "1.0", "0.0", "0.0"}),
-                            line8({"CORD2R", "3", "", "5.0", "0.0", "0.0", "0.0", "0.0", "1.0"}),
-                            line8({"", "1.0", "0.0", "0.0"})}));
-    ASSERT_TRUE(l.ok) << qPrintable(l.model.errorText());
-    ASSERT_EQ(l.model.materials().size(), 1);
-    EXPECT_EQ(l.model.materials()[0]->values()[0], 70000.0f);
-    ASSERT_EQ(l.model.coordSystems().size(), 1);
-    EXPECT_EQ(l.model.coordSystems()[0]->points()[0], 0.0f);
+    auto cord2r = [](const char* originX) {
+        return deck({line8({"CORD2R", "3", "", originX, "0.0", "0.0", "0.0", "0.0", "1.0"}),
+                     line8({"", "1.0", "0.0", "0.0"})});
+    };
+    Loaded clash(kModel + cord2r("0.0") + cord2r("5.0"));
+    EXPECT_FALSE(clash.ok);
+    EXPECT_TRUE(clash.model.errorText().startsWith(
+        QLatin1String("Cards with the same id and different values:\nCORD2R")))
+        << qPrintable(clash.model.errorText());
+    EXPECT_TRUE(clash.model.errorText().contains(QLatin1String("5.0")));
+    EXPECT_EQ(clash.sink.starts, clash.sink.stops);
+
+    Loaded alike(kModel + cord2r("0.0") + cord2r("0.0"));
+    ASSERT_TRUE(alike.ok) << qPrintable(alike.model.errorText());
+    ASSERT_EQ(alike.model.coordSystems().size(), 1);
+    EXPECT_EQ(alike.model.coordSystems()[0]->points()[0], 0.0f);
 }
 
 // The clashes of coordinate-system ids that the final check finds, over systems kept in

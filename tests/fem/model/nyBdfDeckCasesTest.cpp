@@ -1,0 +1,281 @@
+// Small decks loaded through the model loader, one row per way a deck used to lose a card or
+// change a value without a word: each row's sound outcome is either the model's values or a
+// refusal whose text names the card or line.
+
+#include "fem/bdf/nyBdfReader.h"
+#include "fem/model/nyBdfModel.h"
+#include "fem/model/nyFemElement.h"
+#include "fem/model/nyFemMaterial.h"
+#include "fem/model/nyFemNode.h"
+
+#include "nyBdfDeck.h"
+#include "nyTestDir.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+const QByteArray kGrids = deck({line8({"GRID", "11", "", "0.0", "0.0", "0.0"}),
+                                line8({"GRID", "12", "", "1.0", "0.0", "0.0"}),
+                                line8({"GRID", "13", "", "1.0", "1.0", "0.0"}),
+                                line8({"GRID", "14", "", "0.0", "1.0", "0.0"})});
+const QByteArray kMaterial = deck({line8({"MAT1", "1", "70000.", "", "0.3"})});
+const QByteArray kGroup = deck({line8({"PSHELL", "5", "1", "1.0", "1"})});
+const QByteArray kElement = deck({line8({"CQUAD4", "1", "5", "11", "12", "13", "14"})});
+const QByteArray kModel = kGrids + kMaterial + kGroup + kElement;
+
+// A GRID whose first coordinate is the given field text.
+QByteArray gridWithX(const char* x)
+{
+    return deck({line8({"GRID", "15", "", x, "0.0", "0.0"})});
+}
+
+using Check = std::function<void(const nyBdfModel&)>;
+
+struct DeckCase
+{
+    const char* what;
+    QByteArray text;
+    // Empty: the deck loads and check looks at the model; otherwise the load fails and its
+    // error text holds each of these pieces.
+    QStringList refusal;
+    Check check;
+};
+
+void expectNodeCount(const nyBdfModel& model, int count)
+{
+    EXPECT_EQ(model.nodes().size(), count);
+}
+
+// Node 15 of a deck of kModel plus one more grid sits last (grids are renumbered by id).
+Check lastNodeAt(float x, float y, float z)
+{
+    return [x, y, z](const nyBdfModel& model) {
+        ASSERT_EQ(model.nodes().size(), 5);
+        const nyFemNode* node = model.nodes().last();
+        EXPECT_EQ(node->x, x);
+        EXPECT_EQ(node->y, y);
+        EXPECT_EQ(node->z, z);
+    };
+}
+
+void runCases(const std::vector<DeckCase>& cases)
+{
+    for (const DeckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        nyTestDir dir;
+        ASSERT_TRUE(dir.write("deck.bdf", c.text));
+        nyBdfModel model;
+        const bool loaded = model.load(dir.file("deck.bdf"));
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(loaded) << qPrintable(model.errorText());
+            if (loaded && c.check)
+                c.check(model);
+        } else {
+            EXPECT_FALSE(loaded);
+            for (const QString& piece : c.refusal)
+                EXPECT_TRUE(model.errorText().contains(piece))
+                    << "error: " << qPrintable(model.errorText())
+                    << "\nmissing: " << qPrintable(piece);
+        }
+    }
+}
+
+TEST(BdfDeckCases, DuplicateIdsAreOneCardOrRefused)
+{
+    const QByteArray movedGrid = deck({line8({"GRID", "13", "", "5.0", "1.0", "0.0"})});
+    const QByteArray sameGrid = deck({line8({"GRID", "13", "", "1.0", "1.0", "0.0"})});
+    const QByteArray otherQuad = deck({line8({"CQUAD4", "1", "5", "11", "13", "12", "14"})});
+    const QByteArray otherShell = deck({line8({"PSHELL", "5", "1", "2.0", "1"})});
+    const QByteArray otherMaterial = deck({line8({"MAT1", "1", "1000.", "", "0.2"})});
+    runCases({
+        {"a GRID id twice with other coordinates",
+         kModel + movedGrid,
+         {"Cards with the same id and different values", "GRID     13", "5.0"},
+         {}},
+        {"a GRID written twice alike",
+         kModel + sameGrid,
+         {},
+         [](const nyBdfModel& m) {
+             expectNodeCount(m, 4);
+             EXPECT_EQ(m.elements()[0]->cornerGrids(), QVector<int32_t>({1, 2, 3, 4}));
+         }},
+        {"a CQUAD4 id twice with other corners", kModel + otherQuad, {"same id", "CQUAD4   1"}, {}},
+        {"a CQUAD4 written twice alike",
+         kModel + kElement,
+         {},
+         [](const nyBdfModel& m) { EXPECT_EQ(m.elements().size(), 1); }},
+        {"a PSHELL id twice with another thickness",
+         kModel + otherShell,
+         {"same id", "PSHELL   5", "2.0"},
+         {}},
+        {"a MAT1 id twice with other values",
+         kModel + otherMaterial,
+         {"same id", "MAT1     1", "1000."},
+         {}},
+        {"a MAT1 written twice alike",
+         kModel + kMaterial,
+         {},
+         [](const nyBdfModel& m) { EXPECT_EQ(m.materials().size(), 1); }},
+    });
+}
+
+TEST(BdfDeckCases, CommentsInsideACardAreSkipped)
+{
+    runCases({
+        {"a comment between a large-field GRID and its continuation",
+         kModel + deck({"GRID*   15                              1.0             2.0",
+                        "$ the z coordinate follows", "*       25.0"}),
+         {},
+         lastNodeAt(1.0f, 2.0f, 25.0f)},
+        {"comments between a CQUAD4 and its thickness line",
+         kGrids + kMaterial + kGroup +
+             deck({line8({"CQUAD4", "1", "5", "11", "12", "13", "14", "", "", "+Q1"}),
+                   "$ corner thicknesses", "$$",
+                   line8({"+Q1", "", "", "0.5", "0.6", "0.7", "0.8"})}),
+         {},
+         [](const nyBdfModel& m) {
+             ASSERT_EQ(m.elements().size(), 1);
+             const auto* quad = dynamic_cast<const nyFemElement2D*>(m.elements()[0]);
+             ASSERT_NE(quad, nullptr);
+             EXPECT_EQ(quad->thickness(), QVector<float>({0.5f, 0.6f, 0.7f, 0.8f}));
+         }},
+    });
+}
+
+TEST(BdfDeckCases, RealsThatAreNoNumberAreRefusedAndEveryValueIsKept)
+{
+    std::vector<DeckCase> cases;
+    for (const char* text : {"1.5E", ".", "+", "1.5E+", "-", "E5", "1-", "1.0+39", "-1.E+40"})
+        cases.push_back({text,
+                         kModel + gridWithX(text),
+                         {QStringLiteral("GRID    15              ") + QLatin1String(text)},
+                         {}});
+    cases.push_back({"the float maximum's own text",
+                     kModel + deck({"GRID*   15                              3.40282347E+38  0.0",
+                                    "*       0.0"}),
+                     {},
+                     lastNodeAt(std::numeric_limits<float>::max(), 0.0f, 0.0f)});
+    cases.push_back({"a written value equal to the blank mark",
+                     kModel + gridWithX("-999999."),
+                     {},
+                     lastNodeAt(-999999.0f, 0.0f, 0.0f)});
+    runCases(cases);
+}
+
+TEST(BdfDeckCases, OnlyTheBulkDataIsRead)
+{
+    runCases({
+        {"a GRID after ENDDATA",
+         kModel + deck({"ENDDATA", line8({"GRID", "15", "", "9.0", "9.0", "9.0"})}),
+         {},
+         [](const nyBdfModel& m) { expectNodeCount(m, 4); }},
+        {"a full deck with executive and case control",
+         deck({"SOL 101", "CEND", "TITLE = PLATE", "SPC     = 2", "MPC     = 1", "SUBCASE 1",
+               "BEGIN BULK"}) +
+             kModel + deck({"ENDDATA"}),
+         {},
+         [](const nyBdfModel& m) {
+             expectNodeCount(m, 4);
+             EXPECT_EQ(m.elements().size(), 1);
+         }},
+    });
+}
+
+TEST(BdfDeckCases, LowerCaseTabsAndFreeFieldLinesAreReadOrRefused)
+{
+    runCases({
+        {"a lower-case card name",
+         kModel + deck({line8({"grid", "15", "", "2.0", "0.0", "0.0"})}),
+         {},
+         lastNodeAt(2.0f, 0.0f, 0.0f)},
+        {"a tab-separated GRID",
+         kModel + "GRID\t15\t\t2.\t3.\t4.\r\n",
+         {},
+         lastNodeAt(2.0f, 3.0f, 4.0f)},
+        {"a tab-separated CQUAD4",
+         kGrids + kMaterial + kGroup + "CQUAD4\t1\t5\t11\t12\t13\t14\r\n",
+         {},
+         [](const nyBdfModel& m) {
+             ASSERT_EQ(m.elements().size(), 1);
+             EXPECT_EQ(m.elements()[0]->cornerGrids(), QVector<int32_t>({1, 2, 3, 4}));
+         }},
+        {"a free-field GRID", kModel + "GRID,15,,2.,3.,4.\r\n", {}, lastNodeAt(2.0f, 3.0f, 4.0f)},
+        {"a free-field GRID with a continuation",
+         kModel + "GRID,15,,2.,3.,4.,,,,+G\r\n+G,,\r\n",
+         {},
+         lastNodeAt(2.0f, 3.0f, 4.0f)},
+        {"a tab in a large-field line",
+         kModel + "GRID*\t15\t\t2.\r\n",
+         {"Tab in a large-field line: GRID*\t15"},
+         {}},
+        {"a free-field value longer than its field",
+         kModel + "GRID,15,,2.000000001,3.,4.\r\n",
+         {"Free-field value longer than its field: GRID,15,,2.000000001,3.,4."},
+         {}},
+    });
+}
+
+// The error text names what the user must mend: the over-long line, not the card before it.
+TEST(BdfDeckCases, AnOverLongLineAfterACardIsNamed)
+{
+    const QByteArray longLine =
+        "GRID    15              2.0     3.0     4.0" + QByteArray(50, ' ') + "x";
+    runCases({{"an over-long line after a valid card",
+               kModel + deck({longLine}),
+               {QString::fromLatin1(longLine)},
+               {}}});
+    nyTestDir dir;
+    ASSERT_TRUE(dir.write("deck.bdf", kModel + deck({longLine})));
+    nyBdfModel model;
+    ASSERT_FALSE(model.load(dir.file("deck.bdf")));
+    EXPECT_FALSE(model.errorText().startsWith(QLatin1String("CQUAD4")));
+}
+
+// INCLUDE names are read beside the file that names them, whatever the current folder, and in
+// any letter case.
+TEST(BdfDeckCases, IncludesResolveBesideTheIncludingFile)
+{
+    nyTestDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("model/sub")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("sub")));
+    ASSERT_TRUE(dir.write("model/sub/mesh.bdf", kGrids + kElement));
+    ASSERT_TRUE(dir.write("model/props.bdf", kMaterial + kGroup));
+    // A decoy beside the current folder's own files must never be taken.
+    ASSERT_TRUE(dir.write("sub/mesh.bdf", deck({line8({"GRID", "99", "", "9.", "9.", "9."})})));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    struct Restore
+    {
+        QString path;
+        ~Restore() { QDir::setCurrent(path); }
+    } restore{before};
+
+    const struct
+    {
+        const char* what;
+        QByteArray main;
+    } cases[] = {
+        {"a relative name with a folder and ./",
+         deck({"INCLUDE 'sub/mesh.bdf'", "INCLUDE './props.bdf'"})},
+        {"a lower-case include", deck({"include 'sub/mesh.bdf'", "Include './props.bdf'"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dir.write("model/main.bdf", c.main));
+        nyBdfModel model;
+        EXPECT_TRUE(model.load(dir.file("model/main.bdf"))) << qPrintable(model.errorText());
+        EXPECT_EQ(model.nodes().size(), 4);
+        EXPECT_EQ(model.elements().size(), 1);
+        EXPECT_EQ(model.reader()->fileList(),
+                  QStringList({dir.file("model/main.bdf"), dir.file("model/sub/mesh.bdf"),
+                               dir.file("model/./props.bdf")}));
+    }
+}
+
+} // namespace
