@@ -419,9 +419,9 @@ bool nyWinMain::offerToSave(bool closing)
         return true;
     // With a Cancel button, Escape answers Cancel: the user who closes the box keeps the
     // project.
-    const QMessageBox::StandardButton answer = nyDialogs::question(
-        this, "Save project", "Save changes to " + projectName(scene) + " ?",
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const QMessageBox::StandardButton answer =
+        nyDialogs::question(this, "Save project", "Save changes to " + projectName(scene) + " ?",
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::No)
         return true;
     return answer == QMessageBox::Yes && saveProjectInPlace();

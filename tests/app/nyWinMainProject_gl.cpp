@@ -587,8 +587,7 @@ TEST_F(ProjectWindowTest, TheSaveQuestionBeforeOpeningKeepsTheProjectOnCancelOrA
                                                [](const auto& s) { return s.kind == "question"; });
             ASSERT_NE(question, dialogs.m_shown.end());
             EXPECT_EQ(question->text, "Save changes to lapjoint.nyr ?");
-            EXPECT_EQ(question->buttons,
-                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            EXPECT_EQ(question->buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             ASSERT_NE(scene(), nullptr);
             if (c.opens) {
                 EXPECT_EQ(scene()->projectPath(), other);

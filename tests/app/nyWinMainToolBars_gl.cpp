@@ -12,9 +12,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScreen>
-#include <QWindow>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "app/nyWinMain.h"
 #include "commands/nyScriptLog.h"
 #include "commands/nyScriptManager.h"
-#include "core/nyAppSettings.h"
 #include "commands/nyUndoCommands.h"
+#include "core/nyAppSettings.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
@@ -309,7 +309,8 @@ TEST_F(ScriptReplayWindowTest, OpeningAnotherProjectStopsTheRunningScript)
     ASSERT_NE(openInNewWindow(first), nullptr);
     nyWinMain& w = *m_window;
     // The script waits until the other project is open, then deletes fixtures.
-    const QByteArray script = "var opened = false; while (!opened) {} DeleteFFE(0); DeleteFFE(0);\r\n";
+    const QByteArray script =
+        "var opened = false; while (!opened) {} DeleteFFE(0); DeleteFFE(0);\r\n";
 
     for (const bool recentFile : {false, true}) {
         SCOPED_TRACE(recentFile ? "recent file" : "dialog");

@@ -54,8 +54,8 @@ protected:
             QString line = QString("%1 %2 sel=%3 ").arg(t->type).arg(t->name).arg(t->selected) +
                            writeVector3ListText(t->posStart, "S", false);
             if (const auto* f = dynamic_cast<const nyFixtureTerm*>(t))
-                line += QString(" hole=%1 d=%2 F=%3").arg(f->holeIndex).arg(f->diameter).arg(
-                    f->forceN);
+                line +=
+                    QString(" hole=%1 d=%2 F=%3").arg(f->holeIndex).arg(f->diameter).arg(f->forceN);
             out << line;
         }
         out.sort();
@@ -111,7 +111,9 @@ const Kind kKinds[] = {
          return new nyCommandAddClampProbe(FIXTURE_CLAMP, 0, s->findNetNode(0, 6));
      }},
     {"SelectSet",
-     [](nyNetScene*) { return new nyCommandSelectSet({0, 2}, SELECTION_MODE_FFE_GROUP, true); }},
+     [](nyNetScene*) {
+         return new nyCommandSelectSet({0, 2}, SELECTION_MODE_FFE_GROUP, true);
+     }},
     {"AddFFE",
      [](nyNetScene* s) {
          return new nyCommandAddFFE(s->m_fixtureLibrary.find("TF-32"), 4,
@@ -126,11 +128,20 @@ const Kind kKinds[] = {
          drill.diameter = 4.0f;
          return new nyCommandAddFFEToSelected(&drill);
      }},
-    {"AddFFEToSet", [](nyNetScene*) { return new nyCommandAddFFEToSet({3, 4}); }},
+    {"AddFFEToSet",
+     [](nyNetScene*) {
+         return new nyCommandAddFFEToSet({3, 4});
+     }},
     {"DelFixture", [](nyNetScene* s) { return new nyCommandDelFixture(s->stageFixture(1)); }},
-    {"DelFixtureSet", [](nyNetScene*) { return new nyCommandDelFixtureSet({0, 2}); }},
+    {"DelFixtureSet",
+     [](nyNetScene*) {
+         return new nyCommandDelFixtureSet({0, 2});
+     }},
     {"DelHolesSet", [](nyNetScene*) { return new nyCommandDelHolesSet({5}); }},
-    {"ClearHolesSet", [](nyNetScene*) { return new nyCommandClearHolesSet({0, 1}); }},
+    {"ClearHolesSet",
+     [](nyNetScene*) {
+         return new nyCommandClearHolesSet({0, 1});
+     }},
     {"DelAllFixtures", [](nyNetScene*) { return new nyCommandDelAllFixtures; }},
     {"ModFixture",
      [](nyNetScene* s) {
@@ -154,7 +165,8 @@ TEST_F(nyUndoStageTest, EveryCommandUndoesAndRedoesOnItsOwnStage)
 {
     for (const Kind& kind : kKinds) {
         for (const int made : {0, 1}) {
-            SCOPED_TRACE(std::string(kind.name) + (made == 0 ? ", made on stage 0" : ", made on 1"));
+            SCOPED_TRACE(std::string(kind.name) +
+                         (made == 0 ? ", made on stage 0" : ", made on 1"));
             m_stack.clear();
             m_window.m_scene = nullptr;
             m_scene.reset();
