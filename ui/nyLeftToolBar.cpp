@@ -82,8 +82,9 @@ nyLeftToolBar::nyLeftToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_ma
     const Plain plain[] = {
         {"Perspective/Orthogonal projection", ":tb_cam_projection.png", "", true, false,
          &W::onActionChangeProjection, nullptr, true},
+        // Last of the first column: the column break separates it from the next.
         {"Camera Zoom to fit model", ":tb_cam_zoom_fit.png", "Ctrl+Z", false, false,
-         &W::onActionZoomFit, nullptr, true},
+         &W::onActionZoomFit, nullptr, false},
         {"No texture", ":tb_no_texture.png", "", true, true, &W::onActionNoTexture, nullptr, false},
         {"Texture rainbow", ":tb_gap_rainbow.png", "", true, false, &W::onActionTextureRainbow,
          nullptr, false},
