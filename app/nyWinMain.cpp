@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUndoStack>
+#include <QWindow>
 
 namespace {
 
@@ -213,6 +214,9 @@ void nyWinMain::init()
     addToolBar(Qt::TopToolBarArea, m_toolBar->calculateBar());
     m_leftToolBar = new nyLeftToolBar(this);
     addToolBar(Qt::LeftToolBarArea, m_leftToolBar);
+    // The result actions in a second column, so that every button shows at the start size.
+    addToolBarBreak(Qt::LeftToolBarArea);
+    addToolBar(Qt::LeftToolBarArea, m_leftToolBar->resultColumn());
 
     // 7. Data folder.
     m_dataPath = appSettings().value("Data path").toString();
@@ -508,11 +512,28 @@ void nyWinMain::onSignalTimerIntro()
         return;
     m_introDone = true;
     show();
-    // restoreGeometry and restoreState leave the window as built on missing or unreadable data.
-    restoreGeometry(appSettings().value("kld_geo_winMain5").toByteArray());
+    // restoreGeometry and restoreState leave the window as built on missing or unreadable data;
+    // at the first start it is placed inside the screen, whatever the screen's size.
+    if (!restoreGeometry(appSettings().value("kld_geo_winMain5").toByteArray())) {
+        QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            setGeometry(startGeometry(screen->availableGeometry()));
+    }
     restoreState(appSettings().value("kld_lay_winMain5").toByteArray(), 0);
     if (!m_startProject.isEmpty())
         onActionOpenProject(QFileInfo(m_startProject).absoluteFilePath());
+}
+
+QRect nyWinMain::startGeometry(const QRect& available)
+{
+    // A usual window manager's frame: borders at the sides, a title bar on top.
+    const QSize frame(16, 40);
+    const QSize size = startSize().boundedTo(available.size() - frame);
+    QRect geometry(QPoint(0, 0), size);
+    geometry.moveCenter(available.center());
+    return geometry;
 }
 
 void nyWinMain::saveWindowState()

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -72,6 +73,10 @@ public:
     // The window's size at the first start (later starts restore the saved geometry): wide
     // enough for every button of the two top tool-bar rows in every selection mode.
     static QSize startSize() { return QSize(1024, 700); }
+    // The window's place at the first start on a screen whose free area is available: the
+    // start size, smaller where the screen is (with room left for a window frame), centred on
+    // that area, so that the whole window is on the screen.
+    static QRect startGeometry(const QRect& available);
 
     QString dataPath() const { return m_dataPath; }
     void setDataPath(const QString& path) { m_dataPath = path; }
@@ -114,8 +119,12 @@ public:
     // Shows the recent projects of the settings in the "&File" menu (at most four).
     void updateRecentFileActions();
     // True when no project is open or the user agrees to close it (Close, or Save after
-    // "Save project as..."); false on Cancel.
+    // "Save project as..."); false on Cancel, and when the save was not made.
     bool confirmClose();
+    // Before the open project is replaced by another: true when nothing is unsaved, or the user
+    // answers No to "Save changes to ...", or Yes and the save succeeds; false on Cancel (also
+    // Escape) and when the save fails, and the caller then keeps the project as it is.
+    bool confirmReplace();
     // Gives the view the wheel direction and zoom step of the settings "CameraReverseWheel5"
     // and "kld_CameraMouseWheelKoef5" (a value outside 3 to 100 counts as 12).
     void applyWheelSettings();
@@ -342,6 +351,15 @@ private:
     void buildCursors();
     // Save As with its dialog; true when a file was chosen and written.
     bool saveProjectAs();
+    // Writes the open project over its own files; true when written. A failure is shown.
+    bool saveProjectInPlace();
+    // The one question before the open project is left: closing asks "SIMULATOR" (Save runs
+    // Save As), replacing asks "Save project" about unsaved changes only; both offer Cancel.
+    // True when the caller may go on; false on Cancel and when the save was not made.
+    bool offerToSave(bool closing);
+    // Ends a script that is running (from the Script tab), so that it does not go on over the
+    // project opened next; its row fails with the stop message.
+    void stopRunningScript();
     // Leaves the window without a project as closing does: the view's scene deleted (unless
     // keepScene), the project actions off, the triad idle, the trees and the undo stack empty.
     void dropProject(bool keepScene = false);

@@ -73,6 +73,13 @@ float rangeValue(const QLineEdit* edit)
 // Removes the "*.txt" and "*.dat" results that earlier runs left under "calc_gap", then the
 // folder when that empties it. A "calc_gap" that is a link, and entries that are links or
 // folders, are left alone: the clean-up must never delete through a link.
+// The file name of the scene's project path.
+QString projectName(const nyNetScene* scene)
+{
+    const QString path = scene->projectPath();
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 void removeOldResults(const QString& dataPath)
 {
     const QFileInfo folder(dataPath + "/calc_gap");
@@ -227,9 +234,9 @@ void nyWinMain::onActionOpenProject()
 {
     const QString path = nyDialogs::getOpenFileName(this, "Open Project File...", m_dataPath,
                                                     "NYR files (*.nyr);;All Files (*)");
-    if (!path.isEmpty()) {
-        if (hasUnsavedChanges())
-            onActionSaveProject();
+    // A Cancel in the save question, or a save that failed, keeps the open project.
+    if (!path.isEmpty() && confirmReplace()) {
+        stopRunningScript();
         const int code = openProject(path);
         if (code == 0) {
             addRecentFile(path);
@@ -251,6 +258,7 @@ void nyWinMain::onActionOpenProject()
 
 void nyWinMain::onActionOpenProject(QString fileName)
 {
+    stopRunningScript();
     const int code = openProject(fileName);
     if (code != 0) {
         if (code == OPEN_NO_FIXTURE_LIBRARY) {
@@ -276,8 +284,8 @@ void nyWinMain::onOpenRecentFile()
     if (!action)
         return;
     const QString path = action->data().toString();
-    if (hasUnsavedChanges())
-        onActionSaveProject();
+    if (!confirmReplace())
+        return;
     if (path.contains(".nyr", Qt::CaseInsensitive))
         onActionOpenProject(path);
 }
@@ -329,20 +337,27 @@ void nyWinMain::onActionSaveProject()
     nyNetScene* scene = m_view->scene();
     if (!scene)
         return;
-    const QString path = scene->projectPath();
-    const QString name = path.mid(path.lastIndexOf('/') + 1);
-    if (nyDialogs::question(this, "Save project", "Save changes to " + name + " ?",
+    if (nyDialogs::question(this, "Save project", "Save changes to " + projectName(scene) + " ?",
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
+    saveProjectInPlace();
+}
+
+bool nyWinMain::saveProjectInPlace()
+{
+    nyNetScene* scene = m_view->scene();
+    if (!scene)
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     repaintNow(this);
-    const int code = scene->saveProject(path, 0);
+    const int code = scene->saveProject(scene->projectPath(), 0);
     if (code != 0)
         nyDialogs::critical(this, "Cannot save project", "Cannot write one of the project files ");
     QApplication::restoreOverrideCursor();
     // The changes stay undoable, and count as unsaved, until they are on disk.
     if (code == 0)
         clearChanges();
+    return code == 0;
 }
 
 void nyWinMain::onActionSaveProjectAs()
@@ -396,19 +411,47 @@ bool nyWinMain::saveProjectAs()
 
 bool nyWinMain::confirmClose()
 {
-    if (!m_view || !m_view->scene())
+    return offerToSave(true);
+}
+
+bool nyWinMain::confirmReplace()
+{
+    return offerToSave(false);
+}
+
+bool nyWinMain::offerToSave(bool closing)
+{
+    nyNetScene* scene = m_view ? m_view->scene() : nullptr;
+    if (!scene)
         return true;
-    const QMessageBox::StandardButton answer = nyDialogs::question(
-        this, "SIMULATOR", "\n Do you want to close without saving the project?\n",
-        QMessageBox::Save | QMessageBox::Close | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer == QMessageBox::Close) {
-        repaintNow(this);
-        return true;
+    if (closing) {
+        const QMessageBox::StandardButton answer = nyDialogs::question(
+            this, "SIMULATOR", "\n Do you want to close without saving the project?\n",
+            QMessageBox::Save | QMessageBox::Close | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer == QMessageBox::Close) {
+            repaintNow(this);
+            return true;
+        }
+        // The user asked to keep the changes: closing when they were not written would lose
+        // them.
+        return answer == QMessageBox::Save && saveProjectAs();
     }
-    // The user asked to keep the changes: closing when they were not written would lose them.
-    if (answer == QMessageBox::Save)
-        return saveProjectAs();
-    return false;
+    if (!hasUnsavedChanges())
+        return true;
+    // With a Cancel button, Escape answers Cancel: the user who closes the box keeps the
+    // project.
+    const QMessageBox::StandardButton answer =
+        nyDialogs::question(this, "Save project", "Save changes to " + projectName(scene) + " ?",
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::No)
+        return true;
+    return answer == QMessageBox::Yes && saveProjectInPlace();
+}
+
+void nyWinMain::stopRunningScript()
+{
+    if (m_scriptManager && m_scriptManager->isEvaluating())
+        m_scriptManager->stop();
 }
 
 void nyWinMain::onActionCloseProject()

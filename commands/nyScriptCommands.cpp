@@ -178,7 +178,9 @@ QScriptValue selectionCommand(QScriptContext* c, bool restore)
         ++k;
     }
     nyUndoWindow::instance().setSelectionMode(mode);
-    // As a selection made with the mouse, which goes on the undo stack.
+    // As a selection made with the mouse, which goes on the undo stack; the steps already
+    // there recorded selection flags that the script has changed.
+    nyUndoWindow::instance().clearUndoStack();
     nyUndoWindow::instance().markUnsaved();
     return answer(SCRIPT_OK);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/nyUndoWindow.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyHoleTerm.h"
@@ -17,8 +18,9 @@ class nyThroughConnectionTerm;
 // main window's undo stack, which runs redo at once. A command holds no pointer to the scene:
 // redo and undo find the scene, the tool bar, the workspace and the script log through
 // nyUndoWindow when they run, and do nothing without an open project. Every redo and undo
-// writes the script line that repeats or reverses it. A command owns the term copies it keeps;
-// the scene operations copy what they are given.
+// writes the script line that repeats or reverses it. A command acts on the stage that was
+// current when it was first done (nyUndoSteps::StageScope). A command owns the term copies it
+// keeps; the scene operations copy what they are given.
 
 // Adds a clamp or a probe at a picked net node.
 class nyCommandAddClampProbe : public QUndoCommand
@@ -33,6 +35,7 @@ public:
     int stagePosition() const { return m_stagePosition; }
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     int m_kind;
     nyClampTerm m_record;
     int m_stagePosition = -1;
@@ -50,6 +53,7 @@ public:
     void redo() override;
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     QVector<int> m_indices;
     QVector<bool> m_oldStates;
     int m_mode;
@@ -68,6 +72,7 @@ public:
     int stagePosition() const { return m_stagePosition; }
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     nyDrillTerm m_record; // holds any hole kind; its type code is the prototype's
     int m_holeIndex;
     int m_stagePosition = -1;
@@ -88,6 +93,7 @@ public:
     const QVector<int>& holeIndices() const { return m_holeIndices; }
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     nyDrillTerm m_record;
     QVector<int> m_holeIndices;
 };
@@ -102,6 +108,7 @@ public:
     void redo() override;
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     QVector<int> m_holeIndices;
 };
 
@@ -115,6 +122,7 @@ public:
     void redo() override;
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     nyThroughConnectionTerm* m_live; // not owned: the scene's term
     std::unique_ptr<nyThroughConnectionTerm> m_copy;
     bool m_removed = false; // the last redo removed the live term
@@ -132,6 +140,7 @@ public:
     const QVector<int>& indices() const { return m_indices; }
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     QVector<int> m_indices;
     QVector<nyThroughConnectionTerm*> m_copies; // owned, ascending position
     QVector<int> m_copyPositions;               // the stage position of each copy
@@ -147,6 +156,7 @@ public:
     void redo() override;
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     QVector<int> m_indices;
     QVector<nyThroughConnectionTerm*> m_copies; // owned: the holes the last redo deleted
     QVector<int> m_copyIndices;                 // their hole indices, ascending
@@ -162,6 +172,7 @@ public:
     void redo() override;
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     QVector<int> m_indices;
     QVector<nyThroughConnectionTerm*> m_copies; // owned, ascending hole index
 };
@@ -178,6 +189,7 @@ public:
     int copyCount() const { return m_copies.size(); }
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     void deleteCopies();
 
     QVector<nyThroughConnectionTerm*> m_copies; // owned, last stage position first
@@ -194,6 +206,7 @@ public:
     void redo() override;
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     std::unique_ptr<nyThroughConnectionTerm> m_newValues;
     std::unique_ptr<nyThroughConnectionTerm> m_oldValues;
     int m_position;
@@ -221,6 +234,7 @@ public:
     static constexpr int MASK_FORCE = 512;
 
 private:
+    nyUndoSteps::StageBinding m_stage; // the stage it acts on
     void deleteOldCopies();
 
     QVector<int> m_indices;

@@ -72,6 +72,9 @@ void nyCommandAddClampProbe::redo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     // A pick that found no node (or a node of another project) places nothing.
     if (m_netNode < 0 || m_netNode >= scene->m_netNodes.size())
         return;
@@ -128,6 +131,9 @@ void nyCommandAddClampProbe::undo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     if (m_stagePosition != -1)
         scene->removeStageFixture(m_stagePosition, false);
     refresh(kStageFastenerProbeTrees);
@@ -169,6 +175,9 @@ void nyCommandSelectSet::redo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     m_oldStates.clear();
     const QVector<nyThroughConnectionTerm*> terms = selectionCollection(scene, m_mode);
     for (int i = 0; i < terms.size(); ++i) {
@@ -188,6 +197,9 @@ void nyCommandSelectSet::undo()
 {
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     const QVector<nyThroughConnectionTerm*> terms = selectionCollection(scene, m_mode);
     int k = 0;
@@ -221,6 +233,9 @@ void nyCommandAddFFE::redo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     // Only a fixture that went in is remembered, so that undo never removes another one.
     const bool installed = scene->installFixture(&m_record, m_holeIndex);
     m_stagePosition = installed ? scene->stageFixtureCount() - 1 : -1;
@@ -235,6 +250,9 @@ void nyCommandAddFFE::undo()
 {
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     if (m_stagePosition != -1)
         scene->removeStageFixture(m_stagePosition, false);
@@ -263,6 +281,9 @@ void nyCommandAddFFEToSelected::redo()
 {
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     m_holeIndices.clear();
     QStringList names;               // fastener names in the order first met
@@ -320,6 +341,9 @@ void nyCommandAddFFEToSelected::undo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     removeFixturesOfHoles(scene, m_holeIndices);
     attach(scene);
     markPending(scene);
@@ -343,6 +367,9 @@ void nyCommandAddFFEToSet::redo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     for (int i : m_holeIndices) {
         const nyHoleTerm* h = scene->hole(i);
         if (!h)
@@ -364,6 +391,9 @@ void nyCommandAddFFEToSet::undo()
 {
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     removeFixturesOfHoles(scene, m_holeIndices);
     attach(scene);

@@ -98,6 +98,9 @@ void nyCommandDelFixture::redo()
     if (!m_copy)
         return;
     nyNetScene* scene = nyUndoWindow::instance().scene();
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     // The line is written from the live term only while it is still the scene's: a term the
     // scene no longer holds may be gone, and its copy reads the same. Only pointers are
     // compared here: the term may have been freed.
@@ -133,6 +136,9 @@ void nyCommandDelFixture::undo()
         return;
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     int holeArgument = -1;
     if (isHoleKind(m_copy->type))
@@ -179,6 +185,9 @@ void nyCommandDelFixtureSet::redo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     deleteAll(m_copies);
     m_copyPositions.clear();
     // From the highest position down, so that the lower positions stay valid.
@@ -206,6 +215,9 @@ void nyCommandDelFixtureSet::undo()
                           writeTermListText(m_copies, "Fixtures", "Fixture")});
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     // Ascending order puts every fixture back at its old position.
     for (int k = 0; k < m_copies.size(); ++k)
@@ -237,6 +249,9 @@ void nyCommandDelHolesSet::redo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     deleteAll(m_copies);
     m_copyIndices.clear();
     for (int k = m_indices.size() - 1; k >= 0; --k) {
@@ -266,6 +281,9 @@ void nyCommandDelHolesSet::undo()
          writeTermListText(m_copies, "Holes", "Hole")});
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     for (int k = 0; k < m_copies.size(); ++k) {
         const int index = m_copyIndices[k];
@@ -299,6 +317,9 @@ void nyCommandClearHolesSet::redo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     deleteAll(m_copies);
     for (int k = m_indices.size() - 1; k >= 0; --k) {
         const nyHoleTerm* h = scene->hole(m_indices[k]);
@@ -329,6 +350,9 @@ void nyCommandClearHolesSet::undo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     for (nyThroughConnectionTerm* copy : qAsConst(m_copies))
         scene->installFixture(copy, static_cast<const nyFixtureTerm*>(copy)->holeIndex);
     deleteAll(m_copies);
@@ -357,6 +381,9 @@ void nyCommandDelAllFixtures::redo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     deleteCopies();
     for (int i = scene->stageFixtureCount() - 1; i >= 0; --i) {
         const nyThroughConnectionTerm* term = scene->stageFixture(i);
@@ -378,6 +405,9 @@ void nyCommandDelAllFixtures::undo()
                                writeTermListText(m_copies, "Fixtures", "Fixture")});
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     // The copies stay: the next redo replaces them.
     for (const nyThroughConnectionTerm* copy : qAsConst(m_copies)) {
@@ -407,6 +437,9 @@ void nyCommandModFixture::redo()
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene || !m_newValues)
         return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
+        return;
     m_oldValues.reset();
     nyThroughConnectionTerm* target = scene->stageFixture(m_position);
     if (!target)
@@ -428,6 +461,9 @@ void nyCommandModFixture::undo()
 {
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene || !m_oldValues)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     nyThroughConnectionTerm* target = scene->stageFixture(m_position);
     if (!target)
@@ -484,6 +520,9 @@ void nyCommandModiFixtureSet::redo()
 {
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     deleteOldCopies();
     const bool holeSet = m_kind == FIXTURE_HOLE;
@@ -577,6 +616,9 @@ void nyCommandModiFixtureSet::undo()
                                writeIntListText(m_indices, "Indices", true)});
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
+        return;
+    const StageScope onStage(scene, m_stage);
+    if (!onStage.ok())
         return;
     for (int k = 0; k < m_oldCopies.size() && k < m_indices.size(); ++k) {
         const nyThroughConnectionTerm* old = m_oldCopies[k];

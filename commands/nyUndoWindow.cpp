@@ -187,12 +187,54 @@ void scriptChanged(const QStringList& trees)
 {
     refresh(trees);
     repaintWithView();
-    nyUndoWindow::instance().markUnsaved();
+    // The steps on the stack were recorded against the model before the script changed it
+    // (stage positions, holes, the terms they hold): undone now they would change the wrong
+    // fixtures. They go, and the change stays unsaved.
+    nyUndoWindow& window = nyUndoWindow::instance();
+    window.clearUndoStack();
+    window.markUnsaved();
 }
 
 QString nameArgument(const QString& name)
 {
     return scriptStringLiteral(name);
+}
+
+StageScope::StageScope(nyNetScene* scene, StageBinding& binding) : m_scene(scene)
+{
+    if (!scene)
+        return;
+    const nyOperationStage* current = scene->m_stages.value(scene->m_currentStage, nullptr);
+    if (!binding.recorded) {
+        binding.recorded = true;
+        binding.stage = current;
+        return;
+    }
+    if (binding.stage == current)
+        return;
+    int index = -1;
+    for (int i = 0; i < scene->m_stages.size(); ++i)
+        if (scene->m_stages[i] == binding.stage)
+            index = i;
+    if (!binding.stage || index < 0) {
+        m_ok = false;
+        return;
+    }
+    m_userStage = scene->m_currentStage;
+    m_switched = true;
+    scene->setCurrentStage(index);
+    scene->attachStageFixturesToHoles();
+}
+
+StageScope::~StageScope()
+{
+    if (!m_switched)
+        return;
+    m_scene->setCurrentStage(m_userStage);
+    m_scene->attachStageFixturesToHoles();
+    // The command refreshed the trees while its own stage was current.
+    refresh({"fillStageTree", "fillFastenerTree", "fillProbeTree"});
+    repaintWithView();
 }
 
 } // namespace nyUndoSteps

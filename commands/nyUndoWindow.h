@@ -5,6 +5,7 @@
 
 class nyFixtureTerm;
 class nyNetScene;
+class nyOperationStage;
 class QUndoCommand;
 class nyThroughConnectionTerm;
 
@@ -81,8 +82,41 @@ void log(const QString& name, const QStringList& arguments);
 // after a good one shows "Cannot write string in log".
 void appendLog(const QString& text);
 // What a script command does after it changed fixtures or holes: the trees, the window and
-// the 3-D view follow the model, and the change counts as unsaved.
+// the 3-D view follow the model, the undo stack is emptied (its steps no longer fit the model)
+// and the change counts as unsaved.
 void scriptChanged(const QStringList& trees);
 // A name argument: the name as a script string literal.
 QString nameArgument(const QString& name);
+
+// The stage a command was first done on: known by the object, so that a stage deleted and put
+// back by undo (the same object) is found again at its place, and a stage gone is not taken
+// for another one at its old position. Only compared, never followed: the stage may be gone.
+struct StageBinding
+{
+    bool recorded = false;
+    const nyOperationStage* stage = nullptr;
+};
+
+// Makes a command's stage current while the command acts, so that an undo or redo changes the
+// stage it was made on even when the user has made another stage current since; the user's
+// stage is current again (its fixtures in the holes, the trees showing it) when the scope ends.
+// The first run of a command records the current stage.
+class StageScope
+{
+public:
+    // Nothing for a null scene.
+    StageScope(nyNetScene* scene, StageBinding& binding);
+    ~StageScope();
+    StageScope(const StageScope&) = delete;
+    StageScope& operator=(const StageScope&) = delete;
+
+    // False when the command's stage is no longer there: the command must leave the model alone.
+    bool ok() const { return m_ok; }
+
+private:
+    nyNetScene* m_scene;
+    int m_userStage = -1;
+    bool m_switched = false;
+    bool m_ok = true;
+};
 } // namespace nyUndoSteps

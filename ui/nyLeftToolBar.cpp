@@ -28,6 +28,14 @@ nyLeftToolBar::nyLeftToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_ma
     setOrientation(Qt::Vertical);
     setIconSize(QSize(24, 24));
 
+    m_resultColumn = new QToolBar(mainWindow);
+    m_resultColumn->setWindowTitle("View Results Tool Bar");
+    m_resultColumn->setObjectName("View Results Tool Bar");
+    m_resultColumn->setMovable(false);
+    m_resultColumn->setAllowedAreas(Qt::LeftToolBarArea);
+    m_resultColumn->setOrientation(Qt::Vertical);
+    m_resultColumn->setIconSize(QSize(24, 24));
+
     m_groupNavigation = new QActionGroup(this);
     addBarAction("Camera rotate", ":tb_cam_rotate.png", "Ctrl+T", true, true, m_groupNavigation);
     addBarAction("Camera pan", ":tb_cam_pan.png", "Ctrl+P", true, false, m_groupNavigation);
@@ -74,8 +82,9 @@ nyLeftToolBar::nyLeftToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_ma
     const Plain plain[] = {
         {"Perspective/Orthogonal projection", ":tb_cam_projection.png", "", true, false,
          &W::onActionChangeProjection, nullptr, true},
+        // Last of the first column: the column break separates it from the next.
         {"Camera Zoom to fit model", ":tb_cam_zoom_fit.png", "Ctrl+Z", false, false,
-         &W::onActionZoomFit, nullptr, true},
+         &W::onActionZoomFit, nullptr, false},
         {"No texture", ":tb_no_texture.png", "", true, true, &W::onActionNoTexture, nullptr, false},
         {"Texture rainbow", ":tb_gap_rainbow.png", "", true, false, &W::onActionTextureRainbow,
          nullptr, false},
@@ -103,14 +112,18 @@ nyLeftToolBar::nyLeftToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_ma
          &nyLeftToolBar::onActionCalcForces, false},
     };
     for (const Plain& p : plain) {
+        // One column of 26 buttons does not fit the height of the start size.
+        if (qstrcmp(p.text, "No texture") == 0)
+            m_fillBar = m_resultColumn;
         QAction* a = addBarAction(p.text, p.icon, p.shortcut, p.checkable, p.checked, nullptr);
         if (p.winSlot)
             connect(a, &QAction::triggered, m_mainWindow, p.winSlot);
         else if (p.barSlot)
             connect(a, &QAction::triggered, this, p.barSlot);
         if (p.separatorAfter)
-            addSeparator();
+            m_fillBar->addSeparator();
     }
+    m_fillBar = this;
     if (nyGlWidget* view = m_mainWindow->view())
         connect(action("Vectors on/off"), &QAction::triggered, view,
                 &nyGlWidget::onActionVectorVis);
@@ -146,10 +159,22 @@ QAction* nyLeftToolBar::addBarAction(const char* text, const char* icon, const c
         group->addAction(a);
     else
         a->setEnabled(false);
-    addAction(a);
+    m_fillBar->addAction(a);
     m_actions.insert(a->text(), a);
     m_actionList.append(a);
     return a;
+}
+
+nyLeftToolBar::~nyLeftToolBar()
+{
+    delete m_resultColumn.data();
+}
+
+void nyLeftToolBar::setVisible(bool visible)
+{
+    QToolBar::setVisible(visible);
+    if (m_resultColumn)
+        m_resultColumn->setVisible(visible);
 }
 
 void nyLeftToolBar::onNewScene()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QToolBar>
 
@@ -24,13 +25,23 @@ struct nyGapCloudRuns
 // The view tool bar at the left edge of the main window: navigation mode, view presets, camera
 // files, projection, zoom to fit, result textures, balls, vectors and scale ranges, fixture
 // information and monitor points, and three batch commands on the initial gap (interpolation
-// from the stencils, verification and forces over a gap cloud).
+// from the stencils, verification and forces over a gap cloud). The view's actions (navigation,
+// camera) are on this bar, the result actions from "No texture" on on a second bar
+// (resultColumn) that the main window places in a column beside it, so that every button shows
+// at the start size; the two show and hide together.
 class nyLeftToolBar : public QToolBar
 {
     Q_OBJECT
 public:
     // Builds the bar with every action disabled ("Camera rotate" and "No texture" checked).
     explicit nyLeftToolBar(nyWinMain* mainWindow);
+    ~nyLeftToolBar() override;
+
+    // The second column: the result textures, balls, vectors, ranges, fixture information,
+    // monitor points and the gap-cloud commands.
+    QToolBar* resultColumn() const { return m_resultColumn; }
+    // Shows or hides both columns.
+    void setVisible(bool visible) override;
 
     // The action with this text; null when none.
     QAction* action(const QString& text) const { return m_actions.value(text); }
@@ -70,6 +81,8 @@ private:
     QString ensureDataFolder(const QString& sub) const;
 
     nyWinMain* m_mainWindow;
+    QPointer<QToolBar> m_resultColumn;
+    QToolBar* m_fillBar = this; // the bar that addBarAction fills
     QHash<QString, QAction*> m_actions;
     QList<QAction*> m_actionList;
     QActionGroup* m_groupNavigation = nullptr;

@@ -5,6 +5,7 @@
 
 #include "app/nyWinMain.h"
 #include "commands/nyScriptManager.h"
+#include "commands/nyUndoCommands.h"
 #include "core/nyAppServices.h"
 #include "core/nyAppSettings.h"
 #include "core/nyErrorTexts.h"
@@ -38,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -519,6 +521,118 @@ TEST_F(ProjectWindowTest, SaveAsksFirstAndKeepsTheUndoStackUnlessTheFilesWereWri
     ASSERT_EQ(dialogs.m_shown.size(), 2);
     EXPECT_EQ(dialogs.m_shown[1].title, "Cannot save project");
     EXPECT_EQ(w().undoStack()->count(), 1);
+}
+
+// Opening another project (through the dialog or a recent file) over unsaved changes asks
+// "Save changes to ..." with Yes, No and Cancel: Cancel, Escape and a save that fails keep the
+// open project with its change; No and a save that succeeds open the other one.
+TEST_F(ProjectWindowTest, TheSaveQuestionBeforeOpeningKeepsTheProjectOnCancelOrAFailedSave)
+{
+    const QString other = sample("other");
+    nyScriptedDialogs dialogs;
+    const struct
+    {
+        const char* name;
+        QList<QVariant> answers;
+        bool saveFails;
+        bool opens;
+    } cases[] = {
+        {"cancel", {QMessageBox::Cancel}, false, false},
+        {"escape (no answer)", {}, false, false},
+        {"yes, the save fails", {QMessageBox::Yes}, true, false},
+        {"no", {QMessageBox::No}, false, true},
+        {"yes", {QMessageBox::Yes}, false, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        for (const bool recentFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (recentFile ? ", recent file" : ", dialog"));
+            const QString path = sample(QString("a%1").arg(round++));
+            w().onActionOpenProject(path);
+            ASSERT_NE(scene(), nullptr);
+            const int fixtures = scene()->stageFixtureCount();
+            ASSERT_GT(fixtures, 0);
+            w().undoStack()->push(new nyCommandDelAllFixtures);
+            ASSERT_TRUE(w().hasUnsavedChanges());
+            if (c.saveFails) {
+                ASSERT_TRUE(QFile::remove(path));
+                ASSERT_TRUE(QDir().mkpath(path)); // a folder where the project file goes
+            }
+
+            dialogs.m_shown.clear();
+            dialogs.m_answers = c.answers;
+            if (recentFile) {
+                appSettings().setValue("kld_recentFileList5", QStringList{other});
+                w().updateRecentFileActions();
+                QAction* first = nullptr;
+                for (QAction* a : w().menuBar()->actions().first()->menu()->actions())
+                    if (a->text().startsWith("&1 "))
+                        first = a;
+                ASSERT_NE(first, nullptr);
+                first->trigger();
+            } else {
+                dialogs.m_answers.prepend(other);
+                w().onActionOpenProject();
+            }
+
+            QStringList titles;
+            for (const auto& shown : dialogs.m_shown)
+                if (shown.kind != "open")
+                    titles << shown.title;
+            QStringList expected{"Save project"};
+            if (c.saveFails)
+                expected << "Cannot save project";
+            EXPECT_EQ(titles, expected);
+            const auto question = std::find_if(dialogs.m_shown.begin(), dialogs.m_shown.end(),
+                                               [](const auto& s) { return s.kind == "question"; });
+            ASSERT_NE(question, dialogs.m_shown.end());
+            EXPECT_EQ(question->text, "Save changes to lapjoint.nyr ?");
+            EXPECT_EQ(question->buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            ASSERT_NE(scene(), nullptr);
+            if (c.opens) {
+                EXPECT_EQ(scene()->projectPath(), other);
+                EXPECT_FALSE(w().hasUnsavedChanges());
+            } else {
+                // The change is still there, undoable and unsaved.
+                EXPECT_EQ(scene()->projectPath(), path);
+                EXPECT_EQ(scene()->stageFixtureCount(), 0);
+                EXPECT_TRUE(w().hasUnsavedChanges());
+                w().onActionUndo();
+                EXPECT_EQ(scene()->stageFixtureCount(), fixtures);
+            }
+        }
+    }
+}
+
+// The real box: Escape in the question cancels the opening.
+TEST_F(ProjectWindowTest, EscapeInTheRealSaveQuestionCancelsTheOpening)
+{
+    const QString path = sample("one");
+    const QString other = sample("other");
+    w().onActionOpenProject(path);
+    ASSERT_NE(scene(), nullptr);
+    w().undoStack()->push(new nyCommandDelAllFixtures);
+    appSettings().setValue("kld_recentFileList5", QStringList{other});
+    w().updateRecentFileActions();
+
+    QStringList escaped;
+    QTimer escaper;
+    QObject::connect(&escaper, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            escaped << box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    escaper.start(50);
+    for (QAction* a : w().menuBar()->actions().first()->menu()->actions())
+        if (a->text().startsWith("&1 "))
+            a->trigger();
+    escaper.stop();
+
+    EXPECT_EQ(escaped, QStringList{"Save project"});
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_EQ(scene()->projectPath(), path);
+    EXPECT_TRUE(w().hasUnsavedChanges());
 }
 
 TEST_F(ProjectWindowTest, TheCloseQuestionKeepsTheWindowUnlessClosedOrSaved)

@@ -4,7 +4,9 @@
 
 #include "app/nyWinMain.h"
 #include "commands/nyScriptLog.h"
+#include "commands/nyScriptManager.h"
 #include "commands/nyUndoCommands.h"
+#include "core/nyAppSettings.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScriptEngine>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -227,6 +230,7 @@ TEST_F(ScriptReplayWindowTest, ScriptChangesAreOfferedForSavingBeforeAnotherOpen
     EXPECT_TRUE(w.hasUnsavedChanges());
     m_dialogs->m_shown.clear();
     m_dialogs->answer(project.projectFile);
+    m_dialogs->answer(QMessageBox::No);
     w.onActionOpenProject(); // the question is answered No: the project opens afresh
     EXPECT_EQ(questions(), QStringList{"Save project"});
     EXPECT_EQ(w.view()->scene()->stageFixtureCount(), 3);
@@ -240,6 +244,7 @@ TEST_F(ScriptReplayWindowTest, ScriptChangesAreOfferedForSavingBeforeAnotherOpen
     ASSERT_NE(recent, nullptr);
     EXPECT_EQ(runFromScriptTab("change.js", "DeleteFFE(0);\r\n"), "Script executed successfully");
     m_dialogs->m_shown.clear();
+    m_dialogs->answer(QMessageBox::No);
     recent->trigger();
     EXPECT_EQ(questions(), QStringList{"Save project"});
     EXPECT_EQ(w.view()->scene()->stageFixtureCount(), 3);
@@ -249,6 +254,103 @@ TEST_F(ScriptReplayWindowTest, ScriptChangesAreOfferedForSavingBeforeAnotherOpen
     m_dialogs->answer(QMessageBox::Yes);
     w.onActionSaveProject();
     EXPECT_FALSE(w.hasUnsavedChanges());
+}
+
+// A change from the Script tab leaves an undo stack that is still true: the steps recorded
+// before it (stage positions of a model the script has changed) are gone, so Undo cannot remove
+// the script's fixture in place of the tool's; a step made after the script undoes itself.
+TEST_F(ScriptReplayWindowTest, UndoAfterAScriptChangeNeverRemovesTheScriptsFixture)
+{
+    const nyTestProject project = writeProject({});
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    nyNetScene* scene = openInNewWindow(project);
+    ASSERT_NE(scene, nullptr);
+    nyWinMain& w = *m_window;
+    const nyFixtureTerm* entry = scene->m_fixtureLibrary.find("TF-32");
+    ASSERT_NE(entry, nullptr);
+    w.undoStack()->push(new nyCommandAddFFE(entry, 1, 0));
+    ASSERT_NE(scene->m_holes[1]->installedFixture, nullptr);
+
+    EXPECT_EQ(runFromScriptTab("change.js", "DeleteFFE(0); AddFFE(\"TF-32\", 0, 0, 3);\r\n"),
+              "Script executed successfully");
+    ASSERT_EQ(scene->m_holes[1]->installedFixture, nullptr);
+    ASSERT_NE(scene->m_holes[3]->installedFixture, nullptr);
+    const QByteArray afterScript = fixtureFile("script.fix");
+    ASSERT_FALSE(afterScript.isEmpty());
+
+    w.onActionUndo();
+    EXPECT_EQ(fixtureFile("undone.fix"), afterScript);
+    EXPECT_NE(scene->m_holes[3]->installedFixture, nullptr);
+    EXPECT_TRUE(w.hasUnsavedChanges());
+    w.onActionRedo();
+    EXPECT_EQ(fixtureFile("redone.fix"), afterScript);
+
+    w.undoStack()->push(new nyCommandAddFFE(entry, 5, 0));
+    EXPECT_NE(scene->m_holes[5]->installedFixture, nullptr);
+    w.onActionUndo();
+    EXPECT_EQ(fixtureFile("again.fix"), afterScript);
+    EXPECT_TRUE(w.hasUnsavedChanges());
+}
+
+// A script running from the Script tab stops when the user opens another project (through the
+// dialog or a recent file) meanwhile: none of its later lines reach the new project.
+TEST_F(ScriptReplayWindowTest, OpeningAnotherProjectStopsTheRunningScript)
+{
+    const nyTestProject first = writeProject({0, 1, 2});
+    nyTestProjectLayout layout;
+    layout.columns = 4;
+    layout.rows = 3;
+    for (int i = 0; i < 8; ++i)
+        layout.holes << QPoint(i % 4, i / 4);
+    layout.fastenedHoles = {0, 1, 2, 3, 4, 5};
+    const nyTestProject second = writeTestProject(m_dir.file("second"), layout);
+    ASSERT_FALSE(first.projectFile.isEmpty());
+    ASSERT_FALSE(second.projectFile.isEmpty());
+    ASSERT_NE(openInNewWindow(first), nullptr);
+    nyWinMain& w = *m_window;
+    // The script waits until the other project is open, then deletes fixtures.
+    const QByteArray script =
+        "var opened = false; while (!opened) {} DeleteFFE(0); DeleteFFE(0);\r\n";
+
+    for (const bool recentFile : {false, true}) {
+        SCOPED_TRACE(recentFile ? "recent file" : "dialog");
+        w.onActionOpenProject(first.projectFile);
+        ASSERT_EQ(w.view()->scene()->projectPath(), first.projectFile);
+        appSettings().setValue("kld_recentFileList5", QStringList{second.projectFile});
+        w.updateRecentFileActions();
+        QAction* recent = nullptr;
+        for (QAction* a : w.menuBar()->actions().first()->menu()->actions())
+            if (a->text().startsWith("&1 "))
+                recent = a;
+        ASSERT_NE(recent, nullptr);
+
+        nyDialogScript* runner = w.workspace()->scriptRunner();
+        bool done = false;
+        QTimer opener;
+        QObject::connect(&opener, &QTimer::timeout, [&] {
+            if (done || !runner->isRunning())
+                return;
+            done = true;
+            if (recentFile) {
+                recent->trigger();
+            } else {
+                m_dialogs->answer(second.projectFile);
+                trigger("Open project");
+            }
+            w.scriptManager()->engine()->globalObject().setProperty("opened", true);
+        });
+        opener.start(20);
+        const QString status = runFromScriptTab("wait.js", script);
+        opener.stop();
+
+        EXPECT_TRUE(done);
+        EXPECT_EQ(status, "Script stopped by the user: file = " + m_dir.file("wait.js"));
+        nyNetScene* scene = w.view()->scene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->projectPath(), second.projectFile);
+        EXPECT_EQ(scene->stageFixtureCount(), 6);
+        EXPECT_FALSE(w.hasUnsavedChanges());
+    }
 }
 
 // A group edit of drills made in the window (a new force for one part to drill) is logged so

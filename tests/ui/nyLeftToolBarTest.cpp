@@ -98,9 +98,15 @@ TEST_F(ViewToolBarTest, StartsDisabledAndANewSceneEnablesAndResetsItsChecks)
     EXPECT_EQ(m_bar->orientation(), Qt::Vertical);
     EXPECT_FALSE(m_bar->isMovable());
     EXPECT_EQ(m_bar->allowedAreas(), Qt::LeftToolBarArea);
+    // The view's actions on the bar, the result actions on its second column ("|").
+    QToolBar* column = m_bar->resultColumn();
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->orientation(), Qt::Vertical);
+    EXPECT_FALSE(column->isMovable());
+    EXPECT_EQ(column->allowedAreas(), Qt::LeftToolBarArea);
     QStringList order;
-    for (QAction* a : m_bar->actions())
-        order << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : m_bar->actions() + QList<QAction*>{nullptr} + column->actions())
+        order << (!a ? "|" : a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(order.join(", ").toStdString(), QStringList({"Camera rotate",
                                                            "Camera pan",
                                                            "-",
@@ -118,7 +124,7 @@ TEST_F(ViewToolBarTest, StartsDisabledAndANewSceneEnablesAndResetsItsChecks)
                                                            "Perspective/Orthogonal projection",
                                                            "-",
                                                            "Camera Zoom to fit model",
-                                                           "-",
+                                                           "|",
                                                            "No texture",
                                                            "Texture rainbow",
                                                            "Texture binary",
