@@ -463,6 +463,12 @@ const QVector<nyScriptCommand>& scriptCommands()
         {"RollbackFixtureSet", scriptRollbackFixtureSet},
         {"ModifyFixture", scriptModifyFixture},
         {"RollbackFixture", scriptRollbackFixture},
+        {"SetCurrentStage", scriptSetCurrentStage},
+        {"CreateStage", scriptCreateStage},
+        {"CopyStage", scriptCopyStage},
+        {"RenameStage", scriptRenameStage},
+        {"DeleteStage", scriptDeleteStage},
+        {"RestoreStage", scriptRestoreStage},
     };
     return commands;
 }
