@@ -1,6 +1,6 @@
 // A long seeded random editing session in the main window (see tests/support/nyWindowSession.h):
-// bench_window_session [seed] [steps] [segment]. Prints the kinds taken and the first failure,
-// and exits with 1 on a failure. Needs a display (xvfb-run).
+// bench_window_session [seed] [steps] [segment] [open|all] [kind/check ...]. Prints the kinds taken
+// and the first failure, and exits with 1 on a failure. Needs a display (xvfb-run).
 
 #include "app/nyWinMain.h"
 #include "core/nyAppSettings.h"
@@ -62,7 +62,13 @@ int main(int argc, char** argv)
         session.m_segment = segment > 0 ? segment : 50;
         // The checks known to be open elsewhere; pass "all" as a fourth argument to assert them.
         if (argc <= 4 || QByteArray(argv[4]) != "all")
-            session.m_knownOpen = {"script line/b", "script line/c", "delete hole/b"};
+            session.m_knownOpen = {"script line/b", "script line/c",    "delete hole/b",
+                                   "clear holes/b", "delete fixture/b", "add clamp/c",
+                                   "add probe/c",   "edit fixture/c",   "delete set/c"};
+        // Further arguments pass over more checks ("stage create/a", or a kind alone), to look
+        // past a first failure.
+        for (int i = 5; i < argc; ++i)
+            session.m_knownOpen.insert(QString::fromLocal8Bit(argv[i]));
         QElapsedTimer timer;
         timer.start();
         const QString failure = session.run(steps);

@@ -469,6 +469,7 @@ const QVector<nyScriptCommand>& scriptCommands()
         {"RenameStage", scriptRenameStage},
         {"DeleteStage", scriptDeleteStage},
         {"RestoreStage", scriptRestoreStage},
+        {"RemoveLastStage", scriptRemoveLastStage},
     };
     return commands;
 }

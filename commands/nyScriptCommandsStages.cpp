@@ -135,6 +135,18 @@ QScriptValue scriptDeleteStage(QScriptContext* c, QScriptEngine*)
     return answer(SCRIPT_OK);
 }
 
+QScriptValue scriptRemoveLastStage(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 0, false);
+    nyNetScene* scene = a.scene();
+    a.require(!a.ok() || !scene->m_stages.isEmpty(), SCRIPT_BAD_ARGUMENT_COUNT);
+    if (!a.ok())
+        return answer(a.code());
+    nyStageSteps::takeStage(scene, scene->m_stages.size() - 1);
+    nyUndoSteps::scriptChanged(kStageTrees);
+    return answer(SCRIPT_OK);
+}
+
 QScriptValue scriptRestoreStage(QScriptContext* c, QScriptEngine*)
 {
     nyScriptArguments a(c, 1, false);

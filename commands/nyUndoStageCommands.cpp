@@ -146,7 +146,9 @@ void nyCommandStage::undo()
         const int last = scene->m_stages.size() - 1;
         const int current = m_kind == CREATE ? m_previousCurrent : scene->m_currentStage;
         nyStageSteps::takeStage(scene, last);
-        nyUndoSteps::appendLog(stageLine("DeleteStage", last));
+        // Not DeleteStage: what that takes out waits for a RestoreStage, and the replay would
+        // restore this stage in place of one the user deleted.
+        nyUndoSteps::appendLog("RemoveLastStage();");
         if (current >= 0 && current < scene->m_stages.size()) {
             nyStageSteps::makeCurrent(scene, current);
             logCurrentAgain(current);

@@ -12,8 +12,8 @@ class nyOperationStage;
 // copying, renaming and deleting one. Like the fixture commands they find the scene through
 // nyUndoWindow when they run, do nothing without an open project, and write on every redo and
 // undo the script lines that repeat or reverse them (SetCurrentStage, CreateStage, CopyStage,
-// RenameStage, DeleteStage, RestoreStage), so that the log replays to the same stages. Being
-// on the undo stack, each counts as an unsaved change.
+// RenameStage, DeleteStage, RestoreStage, RemoveLastStage), so that the log replays to the same
+// stages. Being on the undo stack, each counts as an unsaved change.
 class nyCommandStage : public QUndoCommand
 {
 public:

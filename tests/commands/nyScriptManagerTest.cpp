@@ -121,10 +121,10 @@ TEST(nyScriptManager, RegistersTheCommandsInOrderAndNothingElse)
                            "ModifyFixtureSet", "RollbackFixtureSet", "ModifyFixture",
                            "RollbackFixture",  "SetCurrentStage",    "CreateStage",
                            "CopyStage",        "RenameStage",        "DeleteStage",
-                           "RestoreStage"};
+                           "RestoreStage",     "RemoveLastStage"};
     // The 25 of old logs first, then the stage list's.
-    ASSERT_EQ(scriptCommands().size(), 31);
-    for (int i = 0; i < 31; ++i)
+    ASSERT_EQ(scriptCommands().size(), 32);
+    for (int i = 0; i < 32; ++i)
         EXPECT_STREQ(scriptCommands().at(i).name, names[i]);
 
     nyKLDScriptManager manager;

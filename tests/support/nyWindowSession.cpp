@@ -314,7 +314,14 @@ QString nyWindowSession::run(int steps)
     const QStringList all = kinds();
     while (m_step < steps) {
         const QString kind = all[below(all.size())];
+        // A step whose segment checks are known to fail would hide every other step's faults
+        // from them: such kinds are taken only in every other segment.
+        const bool open = skipped(kind, "b") || skipped(kind, "c") || skipped(kind, "d");
+        if (open && (m_step / m_segment) % 2 == 0)
+            continue;
         const QStringList before = modelText(scene());
+        const int countBefore = m_window.undoStack()->count();
+        const int indexBefore = m_window.undoStack()->index();
         if (!step(kind))
             continue;
         ++m_step;
@@ -325,8 +332,12 @@ QString nyWindowSession::run(int steps)
         if (after != m_saved && !m_window.hasUnsavedChanges() && !skipped(kind, "a"))
             return at + "check a: the change is not counted as unsaved";
         QUndoStack* stack = m_window.undoStack();
-        // A step that emptied the stack starts the undo history afresh.
-        if (stack->count() == 0) {
+        // b, at once: a change that left the undo stack as it was cannot be undone.
+        if (after != before && stack->count() == countBefore && stack->index() == indexBefore &&
+            !skipped(kind, "b"))
+            return at + "check b: the change is no undo step";
+        if (stack->count() < countBefore && stack->count() == 0) {
+            // A step that emptied the stack starts the undo history afresh.
             m_models = {after};
             m_indices = {0};
             m_stepKinds = QStringList{kind};
@@ -335,8 +346,6 @@ QString nyWindowSession::run(int steps)
             m_indices << stack->index();
             m_stepKinds << kind;
         }
-        if (after == before && kind != "script line")
-            ; // a step that changed nothing is still a step of the history
         if (m_step % m_segment == 0 || m_step == steps) {
             const QString failure = checkSegment();
             if (!failure.isEmpty())
@@ -389,11 +398,15 @@ QString nyWindowSession::checkSegment()
         const QByteArray log = fileBytes(m_window.scriptLog().path());
         m_window.onActionOpenProject(m_project);
         const QString status = runScript("replay.js", log);
-        if (status != "Script executed successfully")
-            return "check c: the replay ends with \"" + status + "\"";
+        if (status != "Script executed successfully") {
+            const nyDialogScript* runner = m_window.workspace()->scriptRunner();
+            return "check c: the replay ends with \"" + status + "\" at line " +
+                   runner->lines().value(runner->currentRow());
+        }
         const QStringList replayed = modelText(scene());
         if (replayed != final)
-            return "check c: the replayed model differs, " + difference(final, replayed);
+            return "check c: the replayed model differs (steps " + m_stepKinds.join(", ") + "), " +
+                   difference(final, replayed);
     }
     // d: Save, open again. Without c the window still holds the final model.
     if (!skipD) {

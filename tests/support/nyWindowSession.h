@@ -31,7 +31,9 @@ public:
                     quint32 seed);
 
     // Checks named "kind/check" (for instance "script/b") that are not asserted: faults known
-    // to be open elsewhere; a kind alone skips all four checks after steps of that kind.
+    // to be open elsewhere; a kind alone skips all four checks after steps of that kind. Kinds
+    // with such checks are taken only in every other segment, so that the segments between
+    // check everything.
     QSet<QString> m_knownOpen;
     // Steps between the b, c and d checks.
     int m_segment = 25;

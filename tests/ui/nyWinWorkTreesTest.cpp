@@ -742,7 +742,7 @@ TEST_F(StageTreeTest, EachStageEditIsOneUndoStepWithItsScriptLines)
              m_tree->m_actionCopy->trigger();
          },
          {"CopyStage(0);"},
-         {"DeleteStage(3);", "SetCurrentStage(1);"}},
+         {"RemoveLastStage();", "SetCurrentStage(1);"}},
         {"rename",
          [&] {
              m_tree->m_menuStage = 2;
