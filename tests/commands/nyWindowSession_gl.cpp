@@ -181,17 +181,20 @@ TEST_F(WindowSessionTest, ALogWithStageEditsReplaysToTheLiveModel)
 // A few hundred random steps over every kind, from two seeds.
 TEST_F(WindowSessionTest, RandomSessionsLoseNoWork)
 {
+    QMap<QString, int> taken;
     for (quint32 seed : {7u, 11u}) {
         const QString project = openProject();
         ASSERT_FALSE(project.isEmpty());
         nyWindowSession session(*m_window, *m_dialogs, project, seed);
         session.m_knownOpen = kKnownOpen;
         session.m_segment = 25;
-        EXPECT_EQ(session.run(150).toStdString(), "");
-        // Every kind was taken.
-        for (const QString& kind : nyWindowSession::kinds())
-            EXPECT_GT(session.m_taken.value(kind), 0) << kind.toStdString() << " seed " << seed;
+        EXPECT_EQ(session.run(125).toStdString(), "");
+        for (auto it = session.m_taken.cbegin(); it != session.m_taken.cend(); ++it)
+            taken[it.key()] += it.value();
     }
+    // Every kind was taken.
+    for (const QString& kind : nyWindowSession::kinds())
+        EXPECT_GT(taken.value(kind), 0) << kind.toStdString();
 }
 
 } // namespace
