@@ -7,6 +7,8 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "commands/nyUndoStageCommands.h"
+#include "commands/nyUndoWindow.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
 #include "core/nyTextFile.h"
@@ -369,9 +371,10 @@ void nyWinMain::onActionCreateNewStage()
     nyNetScene* scene = m_view->scene();
     if (!scene)
         return;
-    scene->createStage("EmptyStage");
-    // The new stage holds no fixtures, so this empties every hole.
-    scene->attachStageFixturesToHoles();
+    // An undo step with its script line; the new stage holds no fixtures, so it empties every
+    // hole.
+    nyUndoWindow::instance().pushCommand(
+        new nyCommandStage(nyCommandStage::CREATE, -1, "EmptyStage"));
     m_work->fillStageTree();
     m_work->fillFastenerTree();
 }

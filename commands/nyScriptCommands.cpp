@@ -465,6 +465,13 @@ const QVector<nyScriptCommand>& scriptCommands()
         {"RollbackFixtureSet", scriptRollbackFixtureSet},
         {"ModifyFixture", scriptModifyFixture},
         {"RollbackFixture", scriptRollbackFixture},
+        {"SetCurrentStage", scriptSetCurrentStage},
+        {"CreateStage", scriptCreateStage},
+        {"CopyStage", scriptCopyStage},
+        {"RenameStage", scriptRenameStage},
+        {"DeleteStage", scriptDeleteStage},
+        {"RestoreStage", scriptRestoreStage},
+        {"RemoveLastStage", scriptRemoveLastStage},
     };
     return commands;
 }

@@ -15,9 +15,9 @@ struct nyScriptCommand
     QScriptEngine::FunctionSignature function;
 };
 
-// The 25 script commands in their registration order. Each returns its result code
-// (nyScriptResult) as a script number and never throws. The commands change the view's scene
-// through the scene operations: no undo command, no script-log line, no message.
+// The 25 script commands in their registration order, then the seven of the stage list. Each
+// returns its result code (nyScriptResult) as a script number and never throws. The commands change
+// the view's scene through the scene operations: no undo command, no script-log line, no message.
 const QVector<nyScriptCommand>& scriptCommands();
 
 // The checks a command makes before it changes anything, in their order: the argument count,
@@ -75,3 +75,16 @@ QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptRollbackFixtureSet(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptModifyFixture(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptRollbackFixture(QScriptContext* c, QScriptEngine* e);
+
+// The commands of the stage list, defined apart: SetCurrentStage(index, -1 for none),
+// CreateStage(name), CopyStage(index), RenameStage(index, name), DeleteStage(index) and
+// RestoreStage(index), which puts the stage last deleted by DeleteStage back at index, and
+// RemoveLastStage(), which deletes the last stage for good (the Undo of CreateStage and
+// CopyStage).
+QScriptValue scriptSetCurrentStage(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptCreateStage(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptCopyStage(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptRenameStage(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptDeleteStage(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptRestoreStage(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptRemoveLastStage(QScriptContext* c, QScriptEngine* e);

@@ -368,11 +368,13 @@ bool nyGlScene::removeEqualFixture(const nyThroughConnectionTerm* term)
             continue;
         // Only a hole that still points to it is emptied (a plain removal leaves the holes to
         // the caller, but never with a pointer to a deleted fixture).
+        // term may be the stage's own fixture, which the removal frees.
+        const bool clamp = term->type == FIXTURE_CLAMP;
         releaseFromHoles(m_holes, stage->fixture(i));
         fixtureLeavingStage(i);
         stage->removeFixture(i);
         // The callers of the other kinds mark the change themselves.
-        if (term->type == FIXTURE_CLAMP)
+        if (clamp)
             markModelChanged(false);
         return true;
     }

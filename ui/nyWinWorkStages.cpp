@@ -3,6 +3,8 @@
 
 #include "ui/nyWinWork.h"
 
+#include "commands/nyUndoStageCommands.h"
+#include "commands/nyUndoWindow.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "scene/nyNetScene.h"
@@ -126,10 +128,9 @@ void nyWinWork::onItemClickOperations(QTreeWidgetItem* item, int col)
         const int i = id(item);
         nyOperationStage* stage = scene->m_stages.value(i);
         if (stage && item->isSelected() && !stage->isCurrent()) {
-            scene->setCurrentStage(i);
-            scene->attachStageFixturesToHoles();
-            if (!stage->gravityLoadFile().isEmpty())
-                stage->setGravity(scene->loadGravityFile(stage->gravityLoadFile()));
+            // An undo step with its script line, so that Undo, the log and Save all see it.
+            nyUndoWindow::instance().pushCommand(
+                new nyCommandStage(nyCommandStage::MAKE_CURRENT, i));
             repaintView(scene);
         }
     }
@@ -144,14 +145,26 @@ void nyWinTreeOperation::onActionCopyStage()
     nyNetScene* scene = nyWinWork::scene();
     if (!scene)
         return;
-    scene->copyStage(m_menuStage);
+    if (m_menuStage >= 0 && m_menuStage < scene->m_stages.size())
+        nyUndoWindow::instance().pushCommand(new nyCommandStage(nyCommandStage::COPY, m_menuStage));
     refill(this, {"fillStageTree"});
 }
 
 void nyWinTreeOperation::onActionRenameStage()
 {
+    nyNetScene* scene = nyWinWork::scene();
+    nyOperationStage* stage = scene ? scene->m_stages.value(m_menuStage, nullptr) : nullptr;
+    const QString oldName = stage ? stage->name() : QString();
     nyRenameStage dialog(m_menuStage, nyAppServices::instance().mainWindow());
     nyDialogRunner::run(dialog);
+    // The dialog names the stage itself; the name goes on through an undo step with its
+    // script line instead.
+    if (stage && scene->m_stages.value(m_menuStage, nullptr) == stage && stage->name() != oldName) {
+        const QString newName = stage->name();
+        stage->setName(oldName);
+        nyUndoWindow::instance().pushCommand(
+            new nyCommandStage(nyCommandStage::RENAME, m_menuStage, newName));
+    }
     refill(this, {"fillStageTree"});
 }
 
@@ -164,6 +177,8 @@ void nyWinTreeOperation::onActionDeleteStage()
             this, tr("Stage deletion"), tr("\n Are you sure you want to delete the stage?\n"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    scene->deleteStage(m_menuStage);
+    if (m_menuStage >= 0 && m_menuStage < scene->m_stages.size())
+        nyUndoWindow::instance().pushCommand(
+            new nyCommandStage(nyCommandStage::REMOVE, m_menuStage));
     refill(this, {"fillStageTree", "fillFastenerTree", "fillProbeTree"});
 }

@@ -552,8 +552,16 @@ TEST_F(WindowKeysTest, CreateEmptyStageTwiceGivesTwoEmptyStages)
     EXPECT_EQ(scene->m_currentStage, before + 1);
     for (const nyHoleTerm* hole : qAsConst(scene->m_holes))
         EXPECT_EQ(hole->installedFixture, nullptr);
-    // Not an undo command.
-    EXPECT_EQ(opened.undoStack()->count(), 0);
+    // Each is an undo step, counted as unsaved; undoing both gives the stages and holes back.
+    EXPECT_EQ(opened.undoStack()->count(), 2);
+    EXPECT_TRUE(opened.hasUnsavedChanges());
+    opened.onActionUndo();
+    opened.onActionUndo();
+    EXPECT_EQ(scene->m_stages.size(), before);
+    anyInstalled = false;
+    for (const nyHoleTerm* hole : qAsConst(scene->m_holes))
+        anyInstalled = anyInstalled || hole->installedFixture;
+    EXPECT_TRUE(anyInstalled);
 }
 
 TEST_F(WindowKeysTest, AboutBox)

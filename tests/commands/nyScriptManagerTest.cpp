@@ -119,9 +119,12 @@ TEST(nyScriptManager, RegistersTheCommandsInOrderAndNothingElse)
                            "DeleteHolesSet",   "AddHolesSet",        "ClearHolesSet",
                            "FillHolesSet",     "DeleteAllFixtures",  "RestoreAllFixtures",
                            "ModifyFixtureSet", "RollbackFixtureSet", "ModifyFixture",
-                           "RollbackFixture"};
-    ASSERT_EQ(scriptCommands().size(), 25);
-    for (int i = 0; i < 25; ++i)
+                           "RollbackFixture",  "SetCurrentStage",    "CreateStage",
+                           "CopyStage",        "RenameStage",        "DeleteStage",
+                           "RestoreStage",     "RemoveLastStage"};
+    // The 25 of old logs first, then the stage list's.
+    ASSERT_EQ(scriptCommands().size(), 32);
+    for (int i = 0; i < 32; ++i)
         EXPECT_STREQ(scriptCommands().at(i).name, names[i]);
 
     nyKLDScriptManager manager;

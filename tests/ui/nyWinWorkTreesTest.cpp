@@ -16,6 +16,7 @@
 #include "scene/nyOperationStage.h"
 #include "scene/nyProbeTerm.h"
 #include "scene/nySceneGroup.h"
+#include "commands/nyUndoWindow.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyRenameStage.h"
 #include "ui/nyWinDialogFixtureSelect.h"
@@ -26,9 +27,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -454,6 +459,26 @@ TEST_F(WorkspaceTreesTest, CurrentFastenerItemHighlightsItsFixtures)
         EXPECT_FALSE(m_stage->fixture(i)->highlighted) << i;
 }
 
+// The window as the stage edits reach it: the test's scene, an undo stack and the script
+// lines written.
+class StageUndoWindow : public nyUndoWindow
+{
+public:
+    explicit StageUndoWindow(nyNetScene* scene) : m_scene(scene) { install(this); }
+    ~StageUndoWindow() override { install(nullptr); }
+    nyNetScene* scene() const override { return m_scene; }
+    int appendScriptLine(const QString& line) override
+    {
+        m_lines << line;
+        return 0;
+    }
+    void pushCommand(QUndoCommand* command) override { m_stack.push(command); }
+
+    nyNetScene* m_scene;
+    QUndoStack m_stack;
+    QStringList m_lines;
+};
+
 // Three stages: "Tacking" (parts 0 and 1, a gravity load that is on), an unnamed one
 // (part 1 only, current) and "Final", with a gravity file in the test folder giving (0, 0, -2).
 class StageTreeTest : public WorkspaceTreesTest
@@ -497,6 +522,7 @@ protected:
     nyTestDir m_dir;
     nyScriptedDialogs m_dialogs;
     nyWinTreeOperation* m_tree = nullptr;
+    StageUndoWindow m_undo{&m_scene};
 };
 
 TEST_F(StageTreeTest, FillListsEveryStageWithItsCountsAndLoad)
@@ -670,6 +696,88 @@ TEST_F(StageTreeTest, RenameTakesTheEditedNameEvenAnEmptyOne)
     EXPECT_EQ(stageNames(), QStringList({"", "", "Riveting"}));
     EXPECT_EQ(m_tree->topLevelItem(2)->text(0), "Riveting");
     EXPECT_FALSE(m_scene.m_needsComputation);
+    nyDialogRunner::install({});
+}
+
+// Every stage edit of the tab is one undo step that writes the script line repeating it, and its
+// Undo gives back the stages, the current one and the holes' fixtures as they were.
+TEST_F(StageTreeTest, EachStageEditIsOneUndoStepWithItsScriptLines)
+{
+    const auto state = [&] {
+        QStringList lines;
+        for (const nyOperationStage* stage : m_scene.m_stages)
+            lines << QString("%1 %2 %3").arg(stage->name()).arg(stage->fixtureCount())
+                         .arg(stage->isCurrent());
+        lines << QString("current %1").arg(m_scene.m_currentStage);
+        for (const nyHoleTerm* h : m_scene.m_holes)
+            lines << QString("hole %1").arg(h->installedFixture ? h->installedFixture->name
+                                                                : QString("-"));
+        return lines;
+    };
+    nyDialogRunner::install([](QDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>("m_name");
+        edit->setText("Drilled, \"final\"");
+        emit edit->editingFinished();
+        return dialog.result();
+    });
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        QStringList lines;     // written by the edit
+        QStringList undoLines; // written by its Undo
+    };
+    const std::vector<Case> cases = {
+        {"click",
+         [&] {
+             m_dock.fillStageTree();
+             m_tree->topLevelItem(0)->setSelected(true);
+             m_dock.onItemClickOperations(m_tree->topLevelItem(0), 0);
+         },
+         {"SetCurrentStage(0);"},
+         {"SetCurrentStage(1);"}},
+        {"copy",
+         [&] {
+             m_tree->m_menuStage = 0;
+             m_tree->m_actionCopy->trigger();
+         },
+         {"CopyStage(0);"},
+         {"RemoveLastStage();", "SetCurrentStage(1);"}},
+        {"rename",
+         [&] {
+             m_tree->m_menuStage = 2;
+             m_tree->m_actionRename->trigger();
+         },
+         {"RenameStage(2, \"Drilled, \\\"final\\\"\");"},
+         {"RenameStage(2, \"Final\");"}},
+        {"delete current",
+         [&] {
+             m_tree->m_menuStage = 1;
+             m_dialogs.answer(int(QMessageBox::Yes));
+             m_tree->m_actionDelete->trigger();
+         },
+         {"DeleteStage(1);"},
+         {"RestoreStage(1);", "SetCurrentStage(1);"}},
+    };
+    for (const Case& c : cases) {
+        m_dock.fillStageTree();
+        const QStringList before = state();
+        m_undo.m_lines.clear();
+        c.act();
+        EXPECT_NE(state(), before) << c.what;
+        EXPECT_EQ(m_undo.m_stack.count(), 1) << c.what;
+        EXPECT_FALSE(m_undo.m_stack.isClean()) << c.what;
+        EXPECT_EQ(m_undo.m_lines, c.lines) << c.what;
+        const QStringList after = state();
+        m_undo.m_lines.clear();
+        m_undo.m_stack.undo();
+        EXPECT_EQ(state(), before) << c.what;
+        EXPECT_EQ(m_undo.m_lines, c.undoLines) << c.what;
+        m_undo.m_stack.redo();
+        EXPECT_EQ(state(), after) << c.what;
+        m_undo.m_stack.undo();
+        m_undo.m_stack.clear();
+    }
     nyDialogRunner::install({});
 }
 

@@ -1,0 +1,84 @@
+// A long seeded random editing session in the main window (see tests/support/nyWindowSession.h):
+// bench_window_session [seed] [steps] [segment] [open|all] [kind/check ...]. Prints the kinds taken
+// and the first failure, and exits with 1 on a failure. Needs a display (xvfb-run).
+
+#include "app/nyWinMain.h"
+#include "core/nyAppSettings.h"
+#include "core/nyResources.h"
+#include "view/nyGlWidget.h"
+
+#include "nyScriptedDialogs.h"
+#include "nyTestProject.h"
+#include "nyWindowSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const quint32 seed = argc > 1 ? quint32(std::strtoul(argv[1], nullptr, 10)) : 1u;
+    const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const int segment = argc > 3 ? std::atoi(argv[3]) : 50;
+
+    // A private folder, home and settings, as the tests have them.
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    QDir().mkpath(dir.filePath("home"));
+    qputenv("HOME", dir.filePath("home").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", dir.filePath("home/.config").toLocal8Bit());
+    nyInitResources();
+    QApplication::setQuitOnLastWindowClosed(false);
+    appSettings().clear();
+
+    nyTestProjectLayout layout;
+    layout.columns = 4;
+    layout.rows = 3;
+    for (int i = 0; i < 8; ++i)
+        layout.holes << QPoint(i % 4, i / 4);
+    layout.fastenedHoles = {0, 1};
+    const nyTestProject project = writeTestProject(dir.filePath("project"), layout);
+    if (project.projectFile.isEmpty()) {
+        std::fprintf(stderr, "cannot write the project\n");
+        return 1;
+    }
+
+    auto window = std::make_unique<nyWinMain>();
+    window->init();
+    window->resize(nyWinMain::startSize());
+    int failed = 0;
+    {
+        nyScriptedDialogs dialogs;
+        window->setTempPath(dir.filePath("temp"));
+        window->onActionOpenProject(project.projectFile);
+        nyWindowSession session(*window, dialogs, project.projectFile, seed);
+        session.m_segment = segment > 0 ? segment : 50;
+        // The checks known to be open elsewhere; pass "all" as a fourth argument to assert them.
+        if (argc <= 4 || QByteArray(argv[4]) != "all")
+            session.m_knownOpen = {"script line/b", "script line/c",    "delete hole/b",
+                                   "clear holes/b", "delete fixture/b", "add clamp/c",
+                                   "add probe/c",   "edit fixture/c",   "delete set/c"};
+        // Further arguments pass over more checks ("stage create/a", or a kind alone), to look
+        // past a first failure.
+        for (int i = 5; i < argc; ++i)
+            session.m_knownOpen.insert(QString::fromLocal8Bit(argv[i]));
+        QElapsedTimer timer;
+        timer.start();
+        const QString failure = session.run(steps);
+        std::printf("seed %u, %d steps, segment %d: %.1f s\n", seed, steps, session.m_segment,
+                    timer.elapsed() / 1000.0);
+        for (auto it = session.m_taken.cbegin(); it != session.m_taken.cend(); ++it)
+            std::printf("  %-16s %d\n", qPrintable(it.key()), it.value());
+        std::printf("%s\n", failure.isEmpty() ? "no failure" : qPrintable(failure));
+        failed = failure.isEmpty() ? 0 : 1;
+        window.reset();
+    }
+    return failed;
+}

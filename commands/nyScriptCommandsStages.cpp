@@ -1,0 +1,170 @@
+// The script commands of the stage list: the lines that the stage commands write to the script
+// log, so that a replay of the log selects, creates, copies, renames, deletes and restores stages
+// as the user did. A stage index outside the list fails with SCRIPT_BAD_FIRST_ARGUMENT.
+
+#include "commands/nyScriptCommands.h"
+
+#include "commands/nyScriptManager.h"
+#include "commands/nyUndoStageCommands.h"
+#include "commands/nyUndoWindow.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+
+#include <QObject>
+#include <QScriptContext>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QStringList kStageTrees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
+
+QScriptValue answer(int code)
+{
+    return QScriptValue(code);
+}
+
+// The stages that DeleteStage took out of a scene, last deleted last, for RestoreStage; a child
+// of the scene, so that they go with it.
+class nyDeletedStages : public QObject
+{
+public:
+    explicit nyDeletedStages(QObject* scene) : QObject(scene) {}
+    std::vector<std::unique_ptr<nyOperationStage>> stages;
+
+    static nyDeletedStages* of(nyNetScene* scene)
+    {
+        for (QObject* child : scene->children())
+            if (auto* bin = dynamic_cast<nyDeletedStages*>(child))
+                return bin;
+        return new nyDeletedStages(scene);
+    }
+};
+
+// A stage index argument: an index of the list, or with none -1 as well.
+int stageArgument(nyScriptArguments& a, const nyNetScene* scene, int i, bool none)
+{
+    const int stage = a.number(i);
+    a.require(!a.ok() || (stage >= 0 && stage < scene->m_stages.size()) || (none && stage == -1),
+              SCRIPT_BAD_FIRST_ARGUMENT + i);
+    return stage;
+}
+
+// Each command reads its scene before its arguments so that the index can be checked.
+nyNetScene* sceneOrNull()
+{
+    return nyUndoWindow::instance().scene();
+}
+
+QScriptValue failIfNoScene(nyScriptArguments& a)
+{
+    nyNetScene* scene = a.scene();
+    return answer(scene ? SCRIPT_OK : a.code());
+}
+
+} // namespace
+
+QScriptValue scriptSetCurrentStage(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 1, false);
+    nyNetScene* scene = sceneOrNull();
+    if (!scene)
+        return failIfNoScene(a);
+    const int stage = stageArgument(a, scene, 0, true);
+    if (!a.ok())
+        return answer(a.code());
+    nyStageSteps::makeCurrent(scene, stage);
+    nyUndoSteps::scriptChanged(kStageTrees);
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptCreateStage(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 1, false);
+    const QString name = a.string(0);
+    nyNetScene* scene = a.scene();
+    if (!a.ok())
+        return answer(a.code());
+    scene->createStage(name);
+    scene->attachStageFixturesToHoles();
+    nyUndoSteps::scriptChanged(kStageTrees);
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptCopyStage(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 1, false);
+    nyNetScene* scene = sceneOrNull();
+    if (!scene)
+        return failIfNoScene(a);
+    const int stage = stageArgument(a, scene, 0, false);
+    if (!a.ok())
+        return answer(a.code());
+    scene->copyStage(stage);
+    nyUndoSteps::scriptChanged(kStageTrees);
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptRenameStage(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 2, false);
+    nyNetScene* scene = sceneOrNull();
+    if (!scene)
+        return failIfNoScene(a);
+    const int stage = stageArgument(a, scene, 0, false);
+    const QString name = a.string(1);
+    if (!a.ok())
+        return answer(a.code());
+    scene->m_stages[stage]->setName(name);
+    nyUndoSteps::scriptChanged(kStageTrees);
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptDeleteStage(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 1, false);
+    nyNetScene* scene = sceneOrNull();
+    if (!scene)
+        return failIfNoScene(a);
+    const int stage = stageArgument(a, scene, 0, false);
+    if (!a.ok())
+        return answer(a.code());
+    nyDeletedStages::of(scene)->stages.push_back(nyStageSteps::takeStage(scene, stage));
+    nyUndoSteps::scriptChanged(kStageTrees);
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptRemoveLastStage(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 0, false);
+    nyNetScene* scene = a.scene();
+    a.require(!a.ok() || !scene->m_stages.isEmpty(), SCRIPT_BAD_ARGUMENT_COUNT);
+    if (!a.ok())
+        return answer(a.code());
+    nyStageSteps::takeStage(scene, scene->m_stages.size() - 1);
+    nyUndoSteps::scriptChanged(kStageTrees);
+    return answer(SCRIPT_OK);
+}
+
+QScriptValue scriptRestoreStage(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 1, false);
+    nyNetScene* scene = sceneOrNull();
+    if (!scene)
+        return failIfNoScene(a);
+    // The index the stage had: from 0 to the length of the list.
+    const int stage = a.number(0);
+    a.require(!a.ok() || (stage >= 0 && stage <= scene->m_stages.size()),
+              SCRIPT_BAD_FIRST_ARGUMENT);
+    nyDeletedStages* bin = nyDeletedStages::of(scene);
+    // Nothing to restore: the line has no stage deleted before it in this project.
+    a.require(!bin->stages.empty(), SCRIPT_BAD_FIRST_ARGUMENT);
+    if (!a.ok())
+        return answer(a.code());
+    std::unique_ptr<nyOperationStage> restored = std::move(bin->stages.back());
+    bin->stages.pop_back();
+    nyStageSteps::insertStage(scene, stage, std::move(restored));
+    nyUndoSteps::scriptChanged(kStageTrees);
+    return answer(SCRIPT_OK);
+}

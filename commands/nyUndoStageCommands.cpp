@@ -1,0 +1,174 @@
+#include "commands/nyUndoStageCommands.h"
+
+#include "commands/nyUndoWindow.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+
+#include <algorithm>
+
+namespace {
+
+const QStringList kStageTrees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
+
+QString stageLine(const QString& name, int stage)
+{
+    return name + "(" + QString::number(stage) + ");";
+}
+
+// After a deletion the current stage is stage 0: the line that makes the stage current again
+// that was current before, when there is one.
+void logCurrentAgain(int stage)
+{
+    if (stage >= 0)
+        nyUndoSteps::appendLog(stageLine("SetCurrentStage", stage));
+}
+
+} // namespace
+
+namespace nyStageSteps {
+
+void makeCurrent(nyNetScene* scene, int i)
+{
+    scene->setCurrentStage(i);
+    scene->attachStageFixturesToHoles();
+    nyOperationStage* stage = scene->m_stages.value(i, nullptr);
+    if (stage && !stage->gravityLoadFile().isEmpty())
+        stage->setGravity(scene->loadGravityFile(stage->gravityLoadFile()));
+}
+
+std::unique_ptr<nyOperationStage> takeStage(nyNetScene* scene, int i)
+{
+    if (i < 0 || i >= scene->m_stages.size())
+        return nullptr;
+    std::unique_ptr<nyOperationStage> stage(scene->m_stages.takeAt(i));
+    stage->setCurrent(false);
+    // The holes may point into the stage taken out until they are attached again here.
+    scene->setCurrentStage(scene->m_stages.isEmpty() ? -1 : 0);
+    scene->attachStageFixturesToHoles();
+    return stage;
+}
+
+void insertStage(nyNetScene* scene, int i, std::unique_ptr<nyOperationStage> stage)
+{
+    if (!stage)
+        return;
+    stage->setCurrent(false);
+    const int at = std::clamp(i, 0, int(scene->m_stages.size()));
+    scene->m_stages.insert(at, stage.release());
+    // The indices behind it moved: the current flag decides which stage is current.
+    int current = -1;
+    for (int k = 0; k < scene->m_stages.size(); ++k)
+        if (scene->m_stages[k]->isCurrent())
+            current = k;
+    scene->setCurrentStage(current);
+    scene->attachStageFixturesToHoles();
+}
+
+void refreshAfterStageChange()
+{
+    nyUndoSteps::refresh(kStageTrees);
+    nyUndoSteps::repaintWithView();
+}
+
+} // namespace nyStageSteps
+
+nyCommandStage::nyCommandStage(Kind kind, int stage, const QString& name)
+    : m_kind(kind), m_stage(stage), m_name(name)
+{
+    static const char* const texts[] = {"Make stage current", "Create empty stage", "Copy stage",
+                                        "Rename stage", "Delete stage"};
+    setText(texts[kind]);
+}
+
+nyCommandStage::~nyCommandStage() = default;
+
+void nyCommandStage::redo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    m_done = false;
+    if (!scene)
+        return;
+    const int count = scene->m_stages.size();
+    const bool known = m_stage >= 0 && m_stage < count;
+    m_previousCurrent = scene->m_currentStage;
+    switch (m_kind) {
+    case MAKE_CURRENT:
+        if (!known)
+            return;
+        nyStageSteps::makeCurrent(scene, m_stage);
+        nyUndoSteps::appendLog(stageLine("SetCurrentStage", m_stage));
+        break;
+    case CREATE:
+        scene->createStage(m_name);
+        // The new stage holds no fixtures, so this empties every hole.
+        scene->attachStageFixturesToHoles();
+        nyUndoSteps::log("CreateStage", {nyUndoSteps::nameArgument(m_name)});
+        break;
+    case COPY:
+        if (!known)
+            return;
+        scene->copyStage(m_stage);
+        nyUndoSteps::appendLog(stageLine("CopyStage", m_stage));
+        break;
+    case RENAME:
+        if (!known)
+            return;
+        m_oldName = scene->m_stages[m_stage]->name();
+        scene->m_stages[m_stage]->setName(m_name);
+        nyUndoSteps::log("RenameStage",
+                         {QString::number(m_stage), nyUndoSteps::nameArgument(m_name)});
+        break;
+    case REMOVE:
+        if (!known)
+            return;
+        m_deleted = nyStageSteps::takeStage(scene, m_stage);
+        nyUndoSteps::appendLog(stageLine("DeleteStage", m_stage));
+        break;
+    }
+    m_done = true;
+    nyStageSteps::refreshAfterStageChange();
+}
+
+void nyCommandStage::undo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene || !m_done)
+        return;
+    m_done = false;
+    switch (m_kind) {
+    case MAKE_CURRENT:
+        nyStageSteps::makeCurrent(scene, m_previousCurrent);
+        nyUndoSteps::appendLog(stageLine("SetCurrentStage", m_previousCurrent));
+        break;
+    case CREATE:
+    case COPY: {
+        // The stage that redo appended is the last one.
+        const int last = scene->m_stages.size() - 1;
+        const int current = m_kind == CREATE ? m_previousCurrent : scene->m_currentStage;
+        nyStageSteps::takeStage(scene, last);
+        // Not DeleteStage: what that takes out waits for a RestoreStage, and the replay would
+        // restore this stage in place of one the user deleted.
+        nyUndoSteps::appendLog("RemoveLastStage();");
+        if (current >= 0 && current < scene->m_stages.size()) {
+            nyStageSteps::makeCurrent(scene, current);
+            logCurrentAgain(current);
+        }
+        break;
+    }
+    case RENAME:
+        if (m_stage < scene->m_stages.size())
+            scene->m_stages[m_stage]->setName(m_oldName);
+        nyUndoSteps::log("RenameStage",
+                         {QString::number(m_stage), nyUndoSteps::nameArgument(m_oldName)});
+        break;
+    case REMOVE:
+        nyStageSteps::insertStage(scene, m_stage, std::move(m_deleted));
+        nyUndoSteps::appendLog(stageLine("RestoreStage", m_stage));
+        if (m_previousCurrent >= 0) {
+            nyStageSteps::makeCurrent(scene, m_previousCurrent);
+            logCurrentAgain(m_previousCurrent);
+        }
+        break;
+    }
+    nyStageSteps::refreshAfterStageChange();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QUndoCommand>
+
+#include <memory>
+
+class nyNetScene;
+class nyOperationStage;
+
+// The undoable changes of the stage list: making a stage current, creating an empty stage,
+// copying, renaming and deleting one. Like the fixture commands they find the scene through
+// nyUndoWindow when they run, do nothing without an open project, and write on every redo and
+// undo the script lines that repeat or reverse them (SetCurrentStage, CreateStage, CopyStage,
+// RenameStage, DeleteStage, RestoreStage, RemoveLastStage), so that the log replays to the same
+// stages. Being on the undo stack, each counts as an unsaved change.
+class nyCommandStage : public QUndoCommand
+{
+public:
+    enum Kind { MAKE_CURRENT, CREATE, COPY, RENAME, REMOVE };
+
+    // MAKE_CURRENT, COPY, REMOVE: stage is the index of the stage acted on; CREATE: name is
+    // the new stage's name (stage unused); RENAME: the stage and its new name.
+    nyCommandStage(Kind kind, int stage, const QString& name = QString());
+    ~nyCommandStage() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    Kind m_kind;
+    int m_stage;
+    QString m_name;
+    QString m_oldName;
+    int m_previousCurrent = -1; // the current stage before the last redo
+    bool m_done = false;        // the last redo changed the scene
+    // The deleted stage while the deletion is done: given back by undo.
+    std::unique_ptr<nyOperationStage> m_deleted;
+};
+
+// The stage steps that the stage commands and the stage script commands share.
+namespace nyStageSteps {
+// Makes stage i current (-1: none), puts its fixtures into their holes and loads its gravity
+// from its gravity-load file when it has one; what a click on the stage in the workspace does.
+void makeCurrent(nyNetScene* scene, int i);
+// Takes stage i out of the list (not deleted), makes stage 0 current (none when no stage is
+// left) and fills the holes from it: the stage menu's Delete, keeping the stage.
+std::unique_ptr<nyOperationStage> takeStage(nyNetScene* scene, int i);
+// Puts a stage taken out back at index i (clamped to the list), not current.
+void insertStage(nyNetScene* scene, int i, std::unique_ptr<nyOperationStage> stage);
+// The workspace tabs that show the stages and the current stage's fixtures, the window and the
+// view follow the change.
+void refreshAfterStageChange();
+} // namespace nyStageSteps

@@ -1,0 +1,200 @@
+// Seeded random editing sessions in the real main window: after every step the change counts as
+// unsaved, and at the end of every segment Undo and Redo walk the history exactly, the script
+// log replays to the same model and Save gives it back on the next opening. A failure names the
+// seed and the step, which bench_window_session runs again for as long as one likes.
+
+#include "app/nyWinMain.h"
+#include "commands/nyUndoCommands.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+#include "ui/nyDialogScript.h"
+#include "ui/nyToolBar.h"
+#include "ui/nyWinTree.h"
+#include "ui/nyWinWork.h"
+#include "view/nyGlWidget.h"
+
+#include "nyTestProject.h"
+#include "nyWindowSession.h"
+#include "nyWindowTest.h"
+
+#include <QAction>
+#include <QFile>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Checks that fail on faults of the fixture commands and the Script tab, open at the time of
+// writing (the session found each; remove an entry once its mend is in):
+// - script lines run from the Script tab are neither undo steps nor written to the log;
+// - the Undo of a deleted hole puts it back at the end of the hole list;
+// - the Undo of clearing holes puts their fixtures back at the end of the stage's list;
+// - the Redo of a fixture deletion after the steps before it were undone and redone deletes
+//   nothing (it holds the first fixture's address);
+// - the Undo of an added clamp or probe may log DeleteClampProbe(-1), which the replay refuses;
+// - the Undo of a fixture edit logs a RollbackFixture whose text holds the last result, which
+//   the replay (without a Calculate) does not find;
+// - a replay with set deletions ends with the stage's fixtures in another order.
+const QSet<QString> kKnownOpen = {"script line/b", "script line/c",    "delete hole/b",
+                                  "clear holes/b", "delete fixture/b", "add clamp/c",
+                                  "add probe/c",   "edit fixture/c",   "delete set/c"};
+
+class WindowSessionTest : public nyWindowTest
+{
+protected:
+    // A project of one net of 4 x 3 nodes with holes at its first eight nodes, two of them
+    // fastened, opened in a new window with scripted dialogs.
+    QString openProject()
+    {
+        nyTestProjectLayout layout;
+        layout.columns = 4;
+        layout.rows = 3;
+        for (int i = 0; i < 8; ++i)
+            layout.holes << QPoint(i % 4, i / 4);
+        layout.fastenedHoles = {0, 1};
+        const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+        if (project.projectFile.isEmpty())
+            return QString();
+        nyWinMain& w = makeWindow();
+        scriptDialogs();
+        w.setTempPath(m_dir.file("temp"));
+        w.onActionOpenProject(project.projectFile);
+        return w.view()->scene() ? project.projectFile : QString();
+    }
+};
+
+// Each stage edit of the window is a change to save: Open asks first.
+TEST_F(WindowSessionTest, StageEditsCountAsUnsavedAndOpenAsksFirst)
+{
+    const QString project = openProject();
+    ASSERT_FALSE(project.isEmpty());
+    nyWinMain& w = *m_window;
+    nyWinWork* work = w.workspace();
+    nyWinTreeOperation* stages = work->operationTree();
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"create",
+         [&] {
+             QAction* create = w.getHorToolBar()->action("Create empty stage");
+             create->setEnabled(true);
+             create->trigger();
+         }},
+        {"copy",
+         [&] {
+             stages->m_menuStage = 0;
+             stages->m_actionCopy->trigger();
+         }},
+        {"make current",
+         [&] {
+             work->fillStageTree();
+             QTreeWidgetItem* item = stages->topLevelItem(scene()->m_stages.size() - 1);
+             stages->clearSelection();
+             item->setSelected(true);
+             work->onItemClickOperations(item, 0);
+         }},
+        {"delete",
+         [&] {
+             stages->m_menuStage = 0;
+             m_dialogs->answer(int(QMessageBox::Yes));
+             stages->m_actionDelete->trigger();
+         }},
+    };
+    for (const auto& [what, edit] : edits) {
+        // Each from a project opened afresh with two stages.
+        w.onActionOpenProject(project);
+        if (scene()->m_stages.size() < 2) {
+            stages->m_menuStage = 0;
+            stages->m_actionCopy->trigger();
+            m_dialogs->answer(int(QMessageBox::Yes));
+            w.onActionSaveProject();
+            w.onActionOpenProject(project);
+        }
+        ASSERT_FALSE(w.hasUnsavedChanges()) << what;
+        const QStringList before = nyWindowSession::modelText(scene());
+        edit();
+        ASSERT_NE(nyWindowSession::modelText(scene()), before) << what;
+        EXPECT_TRUE(w.hasUnsavedChanges()) << what;
+        // Open asks to save (answered No: the project opens as saved).
+        m_dialogs->m_shown.clear();
+        m_dialogs->answer(project);
+        m_dialogs->answer(int(QMessageBox::No));
+        w.onActionOpenProject();
+        QStringList titles;
+        for (const nyScriptedDialogs::Shown& shown : m_dialogs->m_shown)
+            if (shown.kind == "question")
+                titles << shown.title;
+        EXPECT_EQ(titles, QStringList{"Save project"}) << what;
+        EXPECT_EQ(nyWindowSession::modelText(scene()), before) << what;
+    }
+}
+
+// The log replays stage edits: a fastener added on a stage made current, a stage renamed,
+// copied and deleted, and one of them undone, give the live model on the project opened afresh.
+TEST_F(WindowSessionTest, ALogWithStageEditsReplaysToTheLiveModel)
+{
+    const QString project = openProject();
+    ASSERT_FALSE(project.isEmpty());
+    nyWindowSession session(*m_window, *m_dialogs, project, 1);
+    session.m_segment = 1000; // the checks once, at the end
+    // Fixed steps, each as the random session takes it.
+    nyWinMain& w = *m_window;
+    nyWinWork* work = w.workspace();
+    nyWinTreeOperation* stages = work->operationTree();
+    QAction* create = w.getHorToolBar()->action("Create empty stage");
+    create->setEnabled(true);
+    create->trigger();
+    ASSERT_EQ(scene()->m_stages.size(), 2);
+    ASSERT_EQ(scene()->m_currentStage, 1);
+    w.undoStack()->push(new nyCommandAddFFE(scene()->m_fixtureLibrary.entry(0), 5, 0));
+    stages->m_menuStage = 0;
+    stages->m_actionCopy->trigger();
+    work->fillStageTree();
+    stages->clearSelection();
+    stages->topLevelItem(0)->setSelected(true);
+    work->onItemClickOperations(stages->topLevelItem(0), 0);
+    stages->m_menuStage = 1;
+    m_dialogs->answer(int(QMessageBox::Yes));
+    stages->m_actionDelete->trigger();
+    w.onActionUndo(); // the deletion
+    stages->m_menuStage = 1;
+    m_dialogs->answer(int(QMessageBox::Yes));
+    stages->m_actionDelete->trigger();
+    const QStringList live = nyWindowSession::modelText(scene());
+
+    const QByteArray log = [&] {
+        QFile file(w.scriptLog().path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(log.contains("\r\nCreateStage(\"EmptyStage\");\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\r\nRestoreStage(1);\r\n")) << log.toStdString();
+    ASSERT_TRUE(m_dir.write("replay.js", log));
+    w.onActionOpenProject(project);
+    ASSERT_NE(nyWindowSession::modelText(scene()), live);
+    nyDialogScript* runner = w.workspace()->scriptRunner();
+    m_dialogs->answer(m_dir.file("replay.js"));
+    runner->onButtonOpen();
+    runner->onButtonRun();
+    EXPECT_EQ(runner->m_lineStatus->text(), "Script executed successfully");
+    EXPECT_EQ(nyWindowSession::modelText(scene()), live);
+}
+
+// A few hundred random steps over every kind, from two seeds.
+TEST_F(WindowSessionTest, RandomSessionsLoseNoWork)
+{
+    QMap<QString, int> taken;
+    for (quint32 seed : {7u, 11u}) {
+        const QString project = openProject();
+        ASSERT_FALSE(project.isEmpty());
+        nyWindowSession session(*m_window, *m_dialogs, project, seed);
+        session.m_knownOpen = kKnownOpen;
+        session.m_segment = 25;
+        EXPECT_EQ(session.run(125).toStdString(), "");
+        for (auto it = session.m_taken.cbegin(); it != session.m_taken.cend(); ++it)
+            taken[it.key()] += it.value();
+    }
+    // Every kind was taken.
+    for (const QString& kind : nyWindowSession::kinds())
+        EXPECT_GT(taken.value(kind), 0) << kind.toStdString();
+}
+
+} // namespace

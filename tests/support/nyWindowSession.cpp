@@ -1,0 +1,434 @@
+#include "nyWindowSession.h"
+
+#include "app/nyWinMain.h"
+#include "commands/nyTermText.h"
+#include "commands/nyUndoCommands.h"
+#include "scene/nyClampTerm.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+#include "scene/nyProbeTerm.h"
+#include "ui/nyDialogRunner.h"
+#include "ui/nyDialogScript.h"
+#include "ui/nyToolBar.h"
+#include "ui/nyWinTree.h"
+#include "ui/nyWinWork.h"
+#include "view/nyGlWidget.h"
+
+#include "nyScriptedDialogs.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QUndoStack>
+
+#include <memory>
+
+namespace {
+
+QString termText(const nyThroughConnectionTerm* term)
+{
+    QString text =
+        QString::number(term->type) + " " + writeConnectionTermText(term, "Fixture", false);
+    if (const auto* clamp = dynamic_cast<const nyClampTerm*>(term))
+        text += " " + writeClampTermText(clamp, "Clamp", false);
+    else if (const auto* probe = dynamic_cast<const nyProbeTerm*>(term))
+        text += " " + writeProbeTermText(probe, "Probe", false);
+    else if (const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term))
+        text += " " + writeFixtureTermText(fixture, "Fixture", false);
+    return text;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first line where two models differ, for the failure text.
+QString difference(const QStringList& want, const QStringList& got)
+{
+    for (int i = 0; i < std::max(want.size(), got.size()); ++i)
+        if (want.value(i) != got.value(i))
+            return QString("line %1: want [%2] got [%3]").arg(i).arg(want.value(i), got.value(i));
+    return QString();
+}
+
+// Stage names the session gives: plain, with blanks, and with script quotes and commas.
+const QStringList kStageNames = {"Tacking", "Final stage", "Drilled, \"B\"", "S2"};
+
+} // namespace
+
+nyWindowSession::nyWindowSession(nyWinMain& window, nyScriptedDialogs& dialogs,
+                                 const QString& project, quint32 seed)
+    : m_window(window), m_dialogs(dialogs), m_project(project), m_seed(seed), m_state(seed)
+{
+}
+
+QStringList nyWindowSession::kinds()
+{
+    return {"add fastener",   "add clamp",    "add probe",    "select and fill",
+            "delete fixture", "edit fixture", "edit set",     "delete set",
+            "clear holes",    "delete hole",  "stage switch", "stage create",
+            "stage copy",     "stage rename", "stage delete", "script line"};
+}
+
+QStringList nyWindowSession::modelText(const nyNetScene* scene)
+{
+    QStringList lines;
+    if (!scene)
+        return {"no project"};
+    lines << QString("current %1").arg(scene->m_currentStage);
+    for (const nyOperationStage* stage : scene->m_stages) {
+        QStringList parts;
+        for (int p : stage->stageParts())
+            parts << QString::number(p);
+        lines << QString("stage [%1] current %2 parts %3 load %4")
+                     .arg(stage->name())
+                     .arg(stage->isCurrent())
+                     .arg(parts.join(","), stage->gravityLoadFile());
+        for (const nyThroughConnectionTerm* term : stage->terms())
+            lines << "  " + termText(term);
+    }
+    for (const nyHoleTerm* h : scene->m_holes)
+        lines << "hole " + writeHoleTermText(h, "Hole", false) +
+                     (h->installedFixture ? " filled" : " empty");
+    // The position in the stage, the last result and where on the net a fixture sits are
+    // worked out again at every opening, not kept.
+    static const QRegularExpression worked(
+        "(?<![A-Za-z])(index|result|pivotPartIndex|pivotCellIndex|uTexCoord|vTexCoord): [^,)]*");
+    for (QString& line : lines)
+        line.replace(worked, "");
+    return lines;
+}
+
+quint32 nyWindowSession::draw()
+{
+    m_state = m_state * 214013u + 2531011u;
+    return (m_state >> 16) & 0x7fff;
+}
+
+int nyWindowSession::below(int n)
+{
+    return n <= 0 ? 0 : int(draw() % quint32(n));
+}
+
+nyNetScene* nyWindowSession::scene() const
+{
+    return m_window.view()->scene();
+}
+
+bool nyWindowSession::skipped(const QString& kind, const QString& check) const
+{
+    return m_knownOpen.contains(kind) || m_knownOpen.contains(kind + "/" + check);
+}
+
+QString nyWindowSession::runScript(const QString& name, const QByteArray& text)
+{
+    const QString path = QFileInfo(m_project).absolutePath() + "/" + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return "cannot write " + path;
+    file.close();
+    nyDialogScript* runner = m_window.workspace()->scriptRunner();
+    m_dialogs.answer(path);
+    runner->onButtonOpen();
+    runner->onButtonRun();
+    return runner->m_lineStatus->text();
+}
+
+bool nyWindowSession::step(const QString& kind)
+{
+    nyNetScene* s = scene();
+    QUndoStack* stack = m_window.undoStack();
+    const int fixtures = s->stageFixtureCount();
+    const bool haveStage = s->m_currentStage >= 0;
+    // Holes, and the empty ones.
+    QVector<int> empty;
+    for (int h = 0; h < s->m_holes.size(); ++h)
+        if (!s->m_holes[h]->installedFixture)
+            empty << h;
+    // Positions of the stage's rivets, fasteners and drills.
+    QVector<int> holeKinds;
+    for (int i = 0; i < fixtures; ++i)
+        if (s->stageFixture(i)->isFastenerKind())
+            holeKinds << i;
+    auto someOf = [&](const QVector<int>& from) {
+        QVector<int> picked;
+        for (int v : from)
+            if (below(2) == 0)
+                picked << v;
+        if (picked.isEmpty() && !from.isEmpty())
+            picked << from[below(from.size())];
+        return picked;
+    };
+    nyWinWork* work = m_window.workspace();
+    nyWinTreeOperation* stages = work->operationTree();
+
+    if (kind == "add fastener") {
+        const int library = below(s->m_fixtureLibrary.count());
+        const nyFixtureTerm* entry = s->m_fixtureLibrary.entry(library);
+        if (!haveStage || empty.isEmpty() || !entry)
+            return false;
+        // As the view's click with an add tool builds it.
+        std::unique_ptr<nyThroughConnectionTerm> created(createTerm(entry->type));
+        auto* term = dynamic_cast<nyFixtureTerm*>(created.get());
+        if (!term || !term->isFastenerKind())
+            return false;
+        term->copyFrom(entry);
+        term->index = fixtures;
+        stack->push(new nyCommandAddFFE(term, empty[below(empty.size())], library));
+    } else if (kind == "add clamp" || kind == "add probe") {
+        if (!haveStage)
+            return false;
+        stack->push(new nyCommandAddClampProbe(kind == "add clamp" ? FIXTURE_CLAMP : FIXTURE_PROBE,
+                                               0, below(12)));
+    } else if (kind == "select and fill") {
+        if (!haveStage || empty.isEmpty())
+            return false;
+        stack->push(new nyCommandSelectSet(someOf(empty), SELECTION_MODE_HOLE_GROUP, true));
+        stack->push(new nyCommandAddFFEToSelected(nullptr));
+    } else if (kind == "delete fixture") {
+        if (fixtures == 0)
+            return false;
+        stack->push(new nyCommandDelFixture(s->stageFixture(below(fixtures))));
+    } else if (kind == "edit fixture" || kind == "move fixture") {
+        if (holeKinds.isEmpty())
+            return false;
+        // The fixture dialog's OK: a new force, or the fixture put into another empty hole.
+        const int position = holeKinds[below(holeKinds.size())];
+        std::unique_ptr<nyThroughConnectionTerm> copy(s->stageFixture(position)->clone());
+        auto* fixture = dynamic_cast<nyFixtureTerm*>(copy.get());
+        if (kind == "edit fixture") {
+            // The dialog's force is along the fixture's normal.
+            fixture->forceN = float(10 * below(50));
+            fixture->forceX = fixture->normal.x * fixture->forceN;
+            fixture->forceY = fixture->normal.y * fixture->forceN;
+            fixture->forceZ = fixture->normal.z * fixture->forceN;
+            fixture->name = fixture->name + "x";
+        } else {
+            if (empty.isEmpty())
+                return false;
+            fixture->holeIndex = empty[below(empty.size())];
+        }
+        stack->push(new nyCommandModFixture(position, copy.get()));
+    } else if (kind == "edit set") {
+        if (holeKinds.isEmpty())
+            return false;
+        nyFastenerTerm record;
+        record.forceN = float(10 * below(50));
+        stack->push(new nyCommandModiFixtureSet(someOf(holeKinds),
+                                                nyCommandModiFixtureSet::MASK_FORCE, record));
+    } else if (kind == "delete set") {
+        QVector<int> all;
+        for (int i = 0; i < fixtures; ++i)
+            all << i;
+        if (all.isEmpty())
+            return false;
+        stack->push(new nyCommandDelFixtureSet(someOf(all)));
+    } else if (kind == "clear holes") {
+        QVector<int> filled;
+        for (int h = 0; h < s->m_holes.size(); ++h)
+            if (s->m_holes[h]->installedFixture)
+                filled << h;
+        if (filled.isEmpty())
+            return false;
+        stack->push(new nyCommandClearHolesSet(someOf(filled)));
+    } else if (kind == "delete hole") {
+        // Rarely, and never the last few: the holes carry the rest of the session.
+        if (empty.isEmpty() || s->m_holes.size() <= 4 || below(3) != 0)
+            return false;
+        stack->push(new nyCommandDelFixture(s->m_holes[empty[below(empty.size())]]));
+    } else if (kind == "stage switch") {
+        if (s->m_stages.size() < 2)
+            return false;
+        int target = below(s->m_stages.size());
+        if (target == s->m_currentStage)
+            target = (target + 1) % s->m_stages.size();
+        work->fillStageTree();
+        QTreeWidgetItem* item = stages->topLevelItem(target);
+        stages->clearSelection();
+        item->setSelected(true);
+        work->onItemClickOperations(item, 0);
+    } else if (kind == "stage create") {
+        if (s->m_stages.size() >= 5)
+            return false;
+        QAction* create = m_window.getHorToolBar()->action("Create empty stage");
+        create->setEnabled(true);
+        create->trigger();
+    } else if (kind == "stage copy") {
+        if (s->m_stages.isEmpty() || s->m_stages.size() >= 5)
+            return false;
+        stages->m_menuStage = below(s->m_stages.size());
+        stages->m_actionCopy->trigger();
+    } else if (kind == "stage rename") {
+        if (s->m_stages.isEmpty())
+            return false;
+        const QString name = kStageNames[below(kStageNames.size())];
+        if (name == s->m_stages.value(0)->name())
+            return false;
+        nyDialogRunner::install([name](QDialog& dialog) {
+            auto* edit = dialog.findChild<QLineEdit*>("m_name");
+            edit->setText(name);
+            emit edit->editingFinished();
+            return dialog.result();
+        });
+        stages->m_menuStage = below(s->m_stages.size());
+        stages->m_actionRename->trigger();
+        nyDialogRunner::install(nullptr);
+    } else if (kind == "stage delete") {
+        if (s->m_stages.size() < 2)
+            return false;
+        stages->m_menuStage = below(s->m_stages.size());
+        m_dialogs.answer(int(QMessageBox::Yes));
+        stages->m_actionDelete->trigger();
+    } else if (kind == "script line") {
+        if (!haveStage)
+            return false;
+        const QByteArray line =
+            fixtures > 0 && below(2) == 0
+                ? QByteArray("DeleteFFE(") + QByteArray::number(below(fixtures)) + ");\r\n"
+                : QByteArray("AddFFEToSet(\"HoleIndices(") + QByteArray::number(empty.value(0, 0)) +
+                      ")\");\r\n";
+        runScript("step.js", line);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString nyWindowSession::run(int steps)
+{
+    const QString start = QString("seed %1 ").arg(m_seed);
+    if (!scene())
+        return start + "no project open";
+    m_saved = modelText(scene());
+    m_models = {m_saved};
+    m_indices = {m_window.undoStack()->index()};
+    m_stepKinds = QStringList{"open"};
+    const QStringList all = kinds();
+    while (m_step < steps) {
+        const QString kind = all[below(all.size())];
+        // A step whose segment checks are known to fail would hide every other step's faults
+        // from them: such kinds are taken only in every other segment.
+        const bool open = skipped(kind, "b") || skipped(kind, "c") || skipped(kind, "d");
+        if (open && (m_step / m_segment) % 2 == 0)
+            continue;
+        const QStringList before = modelText(scene());
+        const int countBefore = m_window.undoStack()->count();
+        const int indexBefore = m_window.undoStack()->index();
+        if (!step(kind))
+            continue;
+        ++m_step;
+        ++m_taken[kind];
+        const QStringList after = modelText(scene());
+        const QString at = start + QString("step %1 (%2) ").arg(m_step).arg(kind);
+        // a: a change counts as unsaved.
+        if (after != m_saved && !m_window.hasUnsavedChanges() && !skipped(kind, "a"))
+            return at + "check a: the change is not counted as unsaved";
+        QUndoStack* stack = m_window.undoStack();
+        // b, at once: a change that left the undo stack as it was cannot be undone.
+        if (after != before && stack->count() == countBefore && stack->index() == indexBefore &&
+            !skipped(kind, "b"))
+            return at + "check b: the change is no undo step";
+        if (stack->count() < countBefore && stack->count() == 0) {
+            // A step that emptied the stack starts the undo history afresh.
+            m_models = {after};
+            m_indices = {0};
+            m_stepKinds = QStringList{kind};
+        } else {
+            m_models << after;
+            m_indices << stack->index();
+            m_stepKinds << kind;
+        }
+        if (m_step % m_segment == 0 || m_step == steps) {
+            const QString failure = checkSegment();
+            if (!failure.isEmpty())
+                return at + failure;
+        }
+    }
+    return QString();
+}
+
+QString nyWindowSession::checkSegment()
+{
+    QUndoStack* stack = m_window.undoStack();
+    const QStringList final = modelText(scene());
+    bool skipB = false, skipC = false, skipD = false;
+    for (const QString& kind : qAsConst(m_stepKinds)) {
+        skipB = skipB || skipped(kind, "b");
+        skipC = skipC || skipped(kind, "c");
+        skipD = skipD || skipped(kind, "d");
+    }
+    // b: undo to every earlier step, then redo to the end. Where several steps share an index
+    // (steps that pushed nothing), the last of them is the model at that index.
+    if (!skipB) {
+        auto modelAt = [&](int index) -> int {
+            for (int k = m_indices.size() - 1; k >= 0; --k)
+                if (m_indices[k] == index)
+                    return k;
+            return -1;
+        };
+        const int top = stack->index();
+        while (stack->canUndo() && stack->index() > m_indices.first()) {
+            m_window.onActionUndo();
+            const int k = modelAt(stack->index());
+            if (k >= 0 && modelText(scene()) != m_models[k])
+                return QString("check b: undo to after step %1 of the segment (%2; steps %3): %4")
+                    .arg(k)
+                    .arg(m_stepKinds[k], m_stepKinds.join(", "),
+                         difference(m_models[k], modelText(scene())));
+        }
+        while (stack->index() < top) {
+            m_window.onActionRedo();
+            const int k = modelAt(stack->index());
+            if (k >= 0 && modelText(scene()) != m_models[k])
+                return QString("check b: redo to after step %1 of the segment (%2): %3")
+                    .arg(k)
+                    .arg(m_stepKinds[k], difference(m_models[k], modelText(scene())));
+        }
+    }
+    // c: the log run on the project opened afresh.
+    if (!skipC) {
+        const QByteArray log = fileBytes(m_window.scriptLog().path());
+        m_window.onActionOpenProject(m_project);
+        const QString status = runScript("replay.js", log);
+        if (status != "Script executed successfully") {
+            const nyDialogScript* runner = m_window.workspace()->scriptRunner();
+            return "check c: the replay ends with \"" + status + "\" at line " +
+                   runner->lines().value(runner->currentRow());
+        }
+        const QStringList replayed = modelText(scene());
+        if (replayed != final)
+            return "check c: the replayed model differs (steps " + m_stepKinds.join(", ") + "), " +
+                   difference(final, replayed);
+    }
+    // d: Save, open again. Without c the window still holds the final model.
+    if (!skipD) {
+        if (skipC || modelText(scene()) == final) {
+            m_dialogs.answer(int(QMessageBox::Yes));
+            m_window.onActionSaveProject();
+            if (m_window.hasUnsavedChanges())
+                return "check d: the saved project still counts as unsaved";
+            m_window.onActionOpenProject(m_project);
+            const QStringList reopened = modelText(scene());
+            if (reopened != final)
+                return "check d: the reopened model differs, " + difference(final, reopened);
+        }
+    } else if (!skipC) {
+        // The session goes on from a project that holds the final model: save it anyway.
+        m_dialogs.answer(int(QMessageBox::Yes));
+        m_window.onActionSaveProject();
+        m_window.onActionOpenProject(m_project);
+    }
+    m_saved = modelText(scene());
+    m_models = {m_saved};
+    m_indices = {stack->index()};
+    m_stepKinds = QStringList{"open"};
+    return QString();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class nyNetScene;
+class nyScriptedDialogs;
+class nyWinMain;
+
+// A seeded random editing session driven through the main window: the actions the window
+// offers (fixtures of every kind the library holds added, edited, moved and deleted singly and
+// in sets, holes cleared and deleted, stages created, copied, renamed, deleted and made
+// current through the workspace, lines run from the Script tab), and after every step the
+// checks that no work is lost:
+//   a  a step that changed the model counts as unsaved;
+//   b  undoing every step gives back the model as it was at each earlier step, down to the
+//      opened one, and redoing them the final one;
+//   c  the script log run on the project opened afresh gives the final model;
+//   d  Save and a new opening give the final model.
+// b, c and d run at the end of every segment of steps; the session then goes on from the
+// reopened project. The window must be set up with the scripted dialogs installed; the
+// session answers every dialog it raises.
+class nyWindowSession
+{
+public:
+    // project: the project file the window opens (its folder takes the session's scripts).
+    nyWindowSession(nyWinMain& window, nyScriptedDialogs& dialogs, const QString& project,
+                    quint32 seed);
+
+    // Checks named "kind/check" (for instance "script/b") that are not asserted: faults known
+    // to be open elsewhere; a kind alone skips all four checks after steps of that kind. Kinds
+    // with such checks are taken only in every other segment, so that the segments between
+    // check everything.
+    QSet<QString> m_knownOpen;
+    // Steps between the b, c and d checks.
+    int m_segment = 25;
+
+    // Runs the steps; the first failure as "seed S step N (kind) check X: detail", or empty.
+    QString run(int steps);
+
+    // The kinds of step the session takes.
+    static QStringList kinds();
+    // The model as text: stages (name, current flag, parts), their fixtures and the holes.
+    static QStringList modelText(const nyNetScene* scene);
+
+    // Kinds taken so far, with their counts.
+    QMap<QString, int> m_taken;
+
+private:
+    quint32 draw();   // the project generator's 15-bit draw
+    int below(int n); // 0 .. n - 1 (0 for n <= 0)
+    nyNetScene* scene() const;
+    bool step(const QString& kind); // false when the kind cannot act on this model
+    QString checkSegment();
+    bool skipped(const QString& kind, const QString& check) const;
+    QString runScript(const QString& name, const QByteArray& text);
+
+    nyWinMain& m_window;
+    nyScriptedDialogs& m_dialogs;
+    QString m_project;
+    quint32 m_seed;
+    quint32 m_state;
+    int m_step = 0;
+
+    // This segment: the model after each step (0: as opened), the undo stack's index then,
+    // and the kind of each step.
+    QVector<QStringList> m_models;
+    QVector<int> m_indices;
+    QStringList m_stepKinds;
+    QStringList m_saved; // the model as last opened or saved
+};
