@@ -4,6 +4,7 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "gaps/nyGapComparison.h"
@@ -219,6 +220,8 @@ void nyWinMain::onActionSaveCloudOfGaps()
         return;
     QDir().mkpath(output);
 
+    // Each gap file is the initial gap only while its gaps are solved and written.
+    nyToolRunSnapshot run(scene);
     const QStringList files = gapBinFiles(input);
     const int n = files.size();
     nyMultinet* multinet = scene->multinet();

@@ -1,6 +1,7 @@
 #include "arrange/nyRandomForceTest.h"
 
 #include "arrange/nyArrangeTask.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "arrange/nyVerifySettings.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
@@ -170,6 +171,8 @@ bool nyNetScene::checkInitialForces(const QString& cloudFolder, const QString& r
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
     if (!net)
         return false;
+    // The gap files are loaded only to be solved: the project keeps its own initial gap.
+    nyToolRunSnapshot run(this);
     // A cloud without a gap file has no share to give: refused before anything is written.
     const QStringList members = batchGapCloudFiles(cloudFolder);
     if (members.isEmpty())
@@ -224,6 +227,8 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
     nyAppServices& services = nyAppServices::instance();
     if (!m_multinet)
         return false;
+    // The test only evaluates: the varied forces and the gap files of its check go back.
+    nyToolRunSnapshot run(this);
     const QString folder = randomForceTestFolder();
     QDir().mkpath(folder);
 

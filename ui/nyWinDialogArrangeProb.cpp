@@ -1,8 +1,11 @@
 #include "ui/nyWinDialogArrangeProb.h"
 
+#include "arrange/nyToolRunSnapshot.h"
+
 #include "app/nyWinMain.h"
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyProbabilityArranger.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "arrange/nyVerifySettings.h"
 #include "commands/nyUndoWindow.h"
 #include "core/nyAppServices.h"
@@ -208,6 +211,9 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
     // 1.
     if (!m_scene)
         return false;
+    // The run installs and removes fasteners step by step: it ends as one undo step, or with
+    // the fixtures as they were when it fails.
+    nyToolRunSnapshot run(m_scene);
     Ui_Dialog_Arrange_Prob& f = m_form;
     nyAppServices& services = nyAppServices::instance();
     QWidget* mainWindow = services.mainWindow();
@@ -292,10 +298,6 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
     // 7.
     progress->cancel();
     f.m_buttonStop->setEnabled(false);
-    // The run installed fasteners outside the undo stack, over the removals it pushed there:
-    // the stack's commands no longer fit the stage.
-    nyUndoWindow::instance().clearUndoStack();
-
     // 8.
     if (code == PROBABILITY_STEP_FAILED || code == PROBABILITY_STEP_BAD_FILE) {
         const QString text =
@@ -333,5 +335,6 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
                                QMessageBox::Ok);
     }
     // 11.
+    run.commit(QStringLiteral("Arrange by probability"));
     return true;
 }
