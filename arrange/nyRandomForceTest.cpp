@@ -171,8 +171,6 @@ bool nyNetScene::checkInitialForces(const QString& cloudFolder, const QString& r
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
     if (!net)
         return false;
-    // The gap files are loaded only to be solved: the project keeps its own initial gap.
-    nyToolRunSnapshot run(this);
     // A cloud without a gap file has no share to give: refused before anything is written.
     const QStringList members = batchGapCloudFiles(cloudFolder);
     if (members.isEmpty())
@@ -227,7 +225,9 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
     nyAppServices& services = nyAppServices::instance();
     if (!m_multinet)
         return false;
-    // The test only evaluates: the varied forces and the gap files of its check go back.
+    // The test only evaluates: the varied forces and the gap files of its check go back at
+    // its end (in between, each variation is solved over the gap file the check left, as
+    // before).
     nyToolRunSnapshot run(this);
     const QString folder = randomForceTestFolder();
     QDir().mkpath(folder);

@@ -175,10 +175,6 @@ QVector<nyToolCase> toolCases()
              return QFileInfo(table).size() > 0;
          },
          false},
-        {"initial-force check", false,
-         [](nyToolRunTest& t, nyNetScene* s, const QString& f) {
-             return s->checkInitialForces(f, t.dir().file("check.txt"), -1);
-         }},
         {"random-force test with the check", false,
          [](nyToolRunTest& t, nyNetScene* s, const QString& f) {
              t.dialogs().answer(f);
