@@ -278,7 +278,8 @@ TEST_F(WindowGapsTest, ComparisonAndCloudTakeLowerCaseBinMembersAndNameAnUnreada
     }
     EXPECT_EQ(QDir(m_dir.file("out")).entryList(QDir::Files),
               (QStringList{"a_gap0.bin", "a_gap0_net0.dat"}));
-    EXPECT_EQ(initialGaps(), shifted(original, 0.25f));
+    // The member's gap was the initial gap only while it was solved.
+    EXPECT_EQ(initialGaps(), original);
 }
 
 TEST_F(WindowGapsTest, StgDataAsksForTheModeThatTheMasterNamesAllow)
