@@ -5,6 +5,7 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "core/nyDialogs.h"
 #include "nets/nyClusterExport.h"
 #include "nets/nyExcludedPart.h"
@@ -40,5 +41,7 @@ void nyWinMain::onActionTranslateGaps()
     repaintNow(this);
     if (folder.isEmpty())
         return;
+    // The gap files pass through the model to be translated; the project keeps its own.
+    nyToolRunSnapshot run(scene);
     nyClusterExport(*scene, this).translateGaps(folder);
 }

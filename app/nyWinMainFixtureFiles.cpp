@@ -7,6 +7,7 @@
 #include "app/nyArrangeProbDialogFactory.h"
 #include "app/nyWinProgress.h"
 #include "commands/nyUndoCommands.h"
+#include "commands/nyUndoWindow.h"
 #include "core/nyDialogs.h"
 #include "core/nyTextFile.h"
 #include "scene/nyFixtureTerm.h"
@@ -54,7 +55,9 @@ void nyWinMain::onActionRemoveFastenings()
     nyNetScene* scene = projectScene(*this);
     if (!scene)
         return;
-    m_undoStack->push(new nyCommandDelAllFixtures);
+    // Through the undo-window access, so that a tool run that removes the fastenings keeps
+    // the step to itself.
+    nyUndoWindow::instance().pushCommand(new nyCommandDelAllFixtures);
     // The displacement records are not the command's: undoing it does not bring them back.
     if (nyOperationStage* stage = scene->m_stages.value(scene->m_currentStage, nullptr))
         stage->clearHoleDisplacements();

@@ -4,6 +4,7 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "gaps/nyGapComparison.h"
@@ -225,6 +226,8 @@ void nyWinMain::onActionSaveCloudOfGaps()
         return;
     QDir().mkpath(output);
 
+    // Each gap file is the initial gap only while its gaps are solved and written.
+    nyToolRunSnapshot run(scene);
     const int n = files.size();
     nyMultinet* multinet = scene->multinet();
     reportProgress(0, 0);

@@ -4,6 +4,7 @@
 #include "app/nyWinProgress.h"
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyCloudEvaluation.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "arrange/nyVerifyArrangement.h"
 #include "arrange/nyVerifySettings.h"
 #include "core/nyAppServices.h"
@@ -15,6 +16,8 @@
 
 void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
 {
+    // The sets installed for the pictures and the gap files go again at the end.
+    nyToolRunSnapshot run(this);
     // 1.
     const QStringList files = arrangeGapCloudFiles(folder);
     if (files.isEmpty()) {

@@ -3,6 +3,7 @@
 
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyRearrange.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "commands/nyUndoCommands.h"
 #include "commands/nyUndoMacro.h"
 #include "commands/nyUndoWindow.h"
@@ -102,6 +103,39 @@ int rearrangeInstalled(nyNetScene* scene, nyArrangeTask& task, QVector<qint32>& 
     return reportArrangeResult(code, scene, chosenHoles, originals.holes());
 }
 
+// Whether a result code leaves fasteners for the project (reportArrangeResult installs them).
+bool arrangeResultInstalls(int code)
+{
+    switch (code) {
+    case ARRANGE_TOO_FEW_CANDIDATES:
+    case ARRANGE_GAP_ALREADY_MET:
+    case ARRANGE_GAP_UNREACHABLE:
+    case ARRANGE_STOPPED:
+    case ARRANGE_GREEDY_GAP_ALREADY_MET:
+    case ARRANGE_GREEDY_TOO_FEW_CANDIDATES:
+    case ARRANGE_GREEDY_GAP_UNREACHABLE:
+    case ARRANGE_GREEDY_STOPPED:
+    case ARRANGE_NEEDS_TWO_PARTS:
+    case ARRANGE_NO_GEODESIC_DISTANCES:
+    case ARRANGE_CANCELLED:
+    case ARRANGE_NO_DEFAULT_FASTENER:
+    case ARRANGE_GAP_CLOUD_FAILED:
+    case ARRANGE_SOLVE_FAILED:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The end of an entry's run: a result is one undo step; anything else, a rearrangement whose
+// second phase came to nothing included, leaves every fixture as it was.
+int endArrangeRun(nyToolRunSnapshot& run, int code)
+{
+    if (arrangeResultInstalls(code))
+        run.commit(QStringLiteral("Auto arrangement"));
+    return code;
+}
+
 } // namespace
 
 int nyNetScene::startArrangeByNumber(bool selectedOnly, int numberToSet, float radius,
@@ -112,6 +146,7 @@ int nyNetScene::startArrangeByNumber(bool selectedOnly, int numberToSet, float r
     arrangeLog(byNumberOptions(this, false, selectedOnly, numberToSet, radius, algorithm,
                                iterations, objectiveBound, useGapCloud, cloudFolder));
     // 2.
+    nyToolRunSnapshot run(this);
     nyArrangeTask task = makeTask(this, algorithm, iterations, radius, numberToSet, 0.0f,
                                   objectiveBound, useGapCloud, cloudFolder);
     collectCandidateHoles(selectedOnly, this, task);
@@ -128,7 +163,7 @@ int nyNetScene::startArrangeByNumber(bool selectedOnly, int numberToSet, float r
             code = arrangeByNumber(task, chosenHoles, false);
     }
     // 5.
-    return reportArrangeResult(code, this, chosenHoles);
+    return endArrangeRun(run, reportArrangeResult(code, this, chosenHoles));
 }
 
 int nyNetScene::startRearrangeByNumber(bool selectedOnly, int numberToSet, float radius,
@@ -140,6 +175,8 @@ int nyNetScene::startRearrangeByNumber(bool selectedOnly, int numberToSet, float
                                objectiveBound, useGapCloud, cloudFolder));
     if (!rearrangeHasDefaults(this, selectedOnly, algorithm))
         return reportArrangeResult(ARRANGE_NO_DEFAULT_FASTENER, this, {});
+    // Both phases are one run: a second phase that fails takes the first one's fasteners out.
+    nyToolRunSnapshot run(this);
     nyArrangeTask task = makeTask(this, algorithm, iterations, radius, numberToSet, 0.0f,
                                   objectiveBound, useGapCloud, cloudFolder);
     collectCandidateHoles(selectedOnly, this, task);
@@ -152,14 +189,15 @@ int nyNetScene::startRearrangeByNumber(bool selectedOnly, int numberToSet, float
     }
     // 3.
     if (algorithm < 1 || !secondPhaseMayRun(result))
-        return result;
+        return endArrangeRun(run, result);
     // 4. The second phase runs on whatever the first one installed.
     task.numberToSet = 0;
     task.preInstalled = countInstalledFasteners(selectedOnly);
     collectSelectedHoles(selectedOnly, this, task);
     chosenHoles.clear();
-    return rearrangeInstalled(this, task, chosenHoles,
-                              [&] { return rearrangeByNumber(task, chosenHoles, false); });
+    return endArrangeRun(
+        run, rearrangeInstalled(this, task, chosenHoles,
+                                [&] { return rearrangeByNumber(task, chosenHoles, false); }));
 }
 
 int nyNetScene::startArrangeByGap(bool selectedOnly, float requiredGap, float radius, int algorithm,
@@ -178,12 +216,14 @@ int nyNetScene::startArrangeByGap(bool selectedOnly, float requiredGap, float ra
     text += cloudLine(useGapCloud, cloudFolder, "  optimization for initial gap\r\n");
     arrangeLog(text);
     // 2.
+    nyToolRunSnapshot run(this);
     nyArrangeTask task = makeTask(this, algorithm, iterations, radius, 0, requiredGap, -1.0f,
                                   useGapCloud, cloudFolder);
     collectCandidateHoles(selectedOnly, this, task);
     // 3.
     QVector<qint32> chosenHoles;
-    return reportArrangeResult(arrangeByGap(this, task, chosenHoles), this, chosenHoles);
+    return endArrangeRun(run,
+                         reportArrangeResult(arrangeByGap(this, task, chosenHoles), this, chosenHoles));
 }
 
 int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float radius,
@@ -207,6 +247,7 @@ int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float 
     arrangeLog(text);
     if (!rearrangeHasDefaults(this, selectedOnly, algorithm))
         return reportArrangeResult(ARRANGE_NO_DEFAULT_FASTENER, this, {});
+    nyToolRunSnapshot run(this);
     nyArrangeTask task = makeTask(this, algorithm, iterations, radius, 0, requiredGap, -1.0f,
                                   useGapCloud, cloudFolder);
     collectCandidateHoles(selectedOnly, this, task);
@@ -216,7 +257,7 @@ int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float 
         reportArrangeResult(autoAddFastenersByGap(task, chosenHoles), this, chosenHoles);
     // 3.
     if (algorithm < 1 || !secondPhaseMayRun(result))
-        return result;
+        return endArrangeRun(run, result);
     // 4.
     task.numberToSet = 0;
     task.preInstalled = countInstalledFasteners(selectedOnly);
@@ -228,8 +269,9 @@ int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float 
     for (int i = 0; i < task.candidates.size(); ++i)
         if (task.candidateInstalled[i])
             chosenHoles << task.candidates[i];
-    return rearrangeInstalled(this, task, chosenHoles,
-                              [&] { return rearrangeByGap(task, chosenHoles, selectedOnly); });
+    return endArrangeRun(
+        run, rearrangeInstalled(this, task, chosenHoles,
+                                [&] { return rearrangeByGap(task, chosenHoles, selectedOnly); }));
 }
 
 int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chosenHoles,

@@ -2,6 +2,7 @@
 
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyCloudEvaluation.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "arrange/nyVerifySettings.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
@@ -79,6 +80,7 @@ void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QS
                                             const QString& tableFile, float delta)
 {
     QWidget* window = nyAppServices::instance().mainWindow();
+    nyToolRunSnapshot run(this);
     // 1.
     const QStringList files = batchGapCloudFiles(folder);
     if (files.isEmpty())

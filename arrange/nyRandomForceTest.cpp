@@ -1,6 +1,7 @@
 #include "arrange/nyRandomForceTest.h"
 
 #include "arrange/nyArrangeTask.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "arrange/nyVerifySettings.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
@@ -234,6 +235,10 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
     nyAppServices& services = nyAppServices::instance();
     if (!m_multinet)
         return false;
+    // The test only evaluates: the varied forces and the gap files of its check go back at
+    // its end (in between, each variation is solved over the gap file the check left, as
+    // before).
+    nyToolRunSnapshot run(this);
     const QString folder = randomForceTestFolder();
     QDir().mkpath(folder);
 

@@ -3,6 +3,7 @@
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyGapVerificationResult.h"
 #include "arrange/nyRandomForceTest.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "arrange/nyVerificationCurve.h"
 #include "arrange/nyVerifyInNodesTable.h"
 #include "arrange/nyVerifySettings.h"
@@ -82,6 +83,9 @@ QString fixtureCountLine(const nyNetScene& scene)
 
 bool nyNetScene::verifyGapArrangement(const QString& folder, bool perHoleStatistics)
 {
+    // The verification only evaluates: the fastener sets it installs and the gap files it
+    // loads are taken out again, whichever way it ends.
+    nyToolRunSnapshot run(this);
     nyAppServices& services = nyAppServices::instance();
     QWidget* window = services.mainWindow();
 
@@ -200,6 +204,9 @@ bool nyNetScene::verifyGapArrangement(const QString& folder, bool perHoleStatist
 
 bool nyNetScene::verifyGapArrangementByOrder(const QString& folder)
 {
+    // The order is installed for each gap file over a stage emptied for it; at the end, or at
+    // a failure, the user's own fasteners and initial gap are back.
+    nyToolRunSnapshot run(this);
     nyAppServices& services = nyAppServices::instance();
     QWidget* window = services.mainWindow();
 
@@ -233,8 +240,14 @@ bool nyNetScene::verifyGapArrangementByOrder(const QString& folder)
                            QStringLiteral("Wrong file format.\r"));
         return endFailed();
     }
+    // An order that cannot be read is no empty order: the run would verify the cloud with
+    // every fastener taken out.
     QVector<int> order;
-    readInstallationOrder(orderFile, order);
+    if (!readInstallationOrder(orderFile, order)) {
+        nyDialogs::critical(window, QStringLiteral("Error"),
+                            QStringLiteral("Cannot read file:\r\n") + orderFile);
+        return endFailed();
+    }
     for (const int h : qAsConst(order)) {
         if (h < 0 || h >= m_holes.size()) {
             nyDialogs::warning(

@@ -28,7 +28,7 @@ bool installSlavesListLine(const QStringList& lines, int k, nyNetScene* scene);
 
 // The hole indices of an installation-order file: decimal integers, optionally signed,
 // separated by white space; reading ends at the first token that is not an integer. False
-// when the file cannot be opened (holes then empty).
+// (holes then empty) when it is no regular file, cannot be read or holds a zero byte.
 bool readInstallationOrder(const QString& path, QVector<int>& holes);
 
 // The main window's operations that the verifications use. With a window they are its own;

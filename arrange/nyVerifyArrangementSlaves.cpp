@@ -66,10 +66,10 @@ bool installSlavesListLine(const QStringList& lines, int k, nyNetScene* scene)
 bool readInstallationOrder(const QString& path, QVector<int>& holes)
 {
     holes.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a FIFO would hang the window, a device would never end.
+    QByteArray bytes;
+    if (readTextFileBytes(path, bytes) != nyTextRead::Done)
         return false;
-    const QByteArray bytes = file.readAll();
     // Integers up to the first token that is not one: the rest of the file is not read.
     static const QRegularExpression space(QStringLiteral("\\s+"));
     for (const QString& token : QString::fromLatin1(bytes).split(space, Qt::SkipEmptyParts)) {

@@ -152,6 +152,18 @@ void nyOperationStage::clearHoleDisplacements()
     m_holeDisplacements.clear();
 }
 
+void nyOperationStage::setHoleRecords(const QVector<nyHoleDisplacement>& displacements,
+                                      const QVector<nyHoleClearance>& clearances)
+{
+    clearHoleDisplacements();
+    qDeleteAll(m_holeClearances);
+    m_holeClearances.clear();
+    for (const nyHoleDisplacement& d : displacements)
+        m_holeDisplacements.append(new nyHoleDisplacement(d));
+    for (const nyHoleClearance& c : clearances)
+        m_holeClearances.append(new nyHoleClearance(c));
+}
+
 void nyOperationStage::setLastHoleDisplacement(double tangent1, double tangent2)
 {
     nyHoleDisplacement* last = m_holeDisplacements.last();

@@ -100,6 +100,9 @@ public:
     void removeHoleClearance(int hole);
     // Deletes every displacement record.
     void clearHoleDisplacements();
+    // Replaces every displacement and clearance record by copies of the given ones.
+    void setHoleRecords(const QVector<nyHoleDisplacement>& displacements,
+                        const QVector<nyHoleClearance>& clearances);
     // The last displacement record; the caller guarantees there is one.
     nyHoleDisplacement* lastHoleDisplacement() const { return m_holeDisplacements.last(); }
     // Sets both tangential displacements of the last record.

@@ -3,6 +3,7 @@
 #include "app/nyWinMain.h"
 #include "arrange/nyArrangeTask.h"
 #include "arrange/nyProbabilityArranger.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "arrange/nyVerifySettings.h"
 #include "commands/nyUndoWindow.h"
 #include "core/nyAppServices.h"
@@ -208,6 +209,9 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
     // 1.
     if (!m_scene)
         return false;
+    // The run installs and removes fasteners step by step: it ends as one undo step, or with
+    // the fixtures as they were when it fails.
+    nyToolRunSnapshot run(m_scene);
     Ui_Dialog_Arrange_Prob& f = m_form;
     nyAppServices& services = nyAppServices::instance();
     QWidget* mainWindow = services.mainWindow();
@@ -292,11 +296,8 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
     // 7.
     progress->cancel();
     f.m_buttonStop->setEnabled(false);
-    // The run installed fasteners outside the undo stack, over the removals it pushed there:
-    // the stack's commands no longer fit the stage.
-    nyUndoWindow::instance().clearUndoStack();
-
-    // 8. A log or table that could not be written is named; no result is shown over it.
+    // 8. A log or table that could not be written is named; no result is shown over it, and
+    // the run leaves nothing.
     if (code == PROBABILITY_STEP_UNWRITTEN) {
         nyDialogs::reportRunFailure(mainWindow, QStringLiteral("Error"),
                                     a->m_out.ok() && b ? b->m_out : a->m_out);
@@ -341,5 +342,6 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
                                QMessageBox::Ok);
     }
     // 11.
+    run.commit(QStringLiteral("Arrange by probability"));
     return true;
 }

@@ -144,7 +144,8 @@ TEST_F(WindowClusterExportTest, ExcludedPartChosenInTheWindow)
     EXPECT_EQ(m_window->chooseExcludedPartDlg(), 1);
 }
 
-// Translating a folder of gap files through the window; the model keeps the last file's gaps.
+// Translating a folder of gap files through the window; the model keeps the project's own
+// initial gap, not the last file's.
 TEST_F(WindowClusterExportTest, TranslateGapsThroughTheWindow)
 {
     nySampleLayout layout;
@@ -172,7 +173,7 @@ TEST_F(WindowClusterExportTest, TranslateGapsThroughTheWindow)
     EXPECT_EQ(file.size(), 8 + 2 * 8 * c);
     nyGapField now;
     scene()->initialGapField(now);
-    EXPECT_EQ(now, second);
+    EXPECT_EQ(now, first);
     EXPECT_TRUE(scene()->m_needsComputation);
 }
 

@@ -211,7 +211,8 @@ TEST_F(WindowGapsTest, BinGapsAreSavedLoadedComparedAndSolvedAsACloud)
         EXPECT_EQ(dialogs.m_shown.last().dir, data + "/gaps_TEST/");
     }
 
-    // Cloud: each file solved and saved; the project keeps the last file's initial gap.
+    // Cloud: each file solved and saved; the project keeps its own initial gap, so that a
+    // later Save does not write a member's.
     {
         nyScriptedDialogs dialogs;
         dialogs.answer(m_dir.file("bins"));
@@ -224,7 +225,7 @@ TEST_F(WindowGapsTest, BinGapsAreSavedLoadedComparedAndSolvedAsACloud)
     }
     EXPECT_EQ(QDir(m_dir.file("cloud/out")).entryList(QDir::Files),
               (QStringList{"a_gap0.bin", "a_gap0_net0.dat", "b_gap1.bin", "b_gap1_net0.dat"}));
-    EXPECT_EQ(initialGaps(), shifted(original, 0.5f));
+    EXPECT_EQ(initialGaps(), original);
     EXPECT_EQ(w.progressBar(), nullptr);
 }
 
@@ -286,7 +287,8 @@ TEST_F(WindowGapsTest, ComparisonAndCloudTakeLowerCaseBinMembersAndNameAnUnreada
     }
     EXPECT_EQ(QDir(m_dir.file("out")).entryList(QDir::Files),
               (QStringList{"a_gap0.bin", "a_gap0_net0.dat"}));
-    EXPECT_EQ(initialGaps(), shifted(original, 0.25f));
+    // The member's gap was the initial gap only while it was solved.
+    EXPECT_EQ(initialGaps(), original);
 }
 
 TEST_F(WindowGapsTest, StgDataAsksForTheModeThatTheMasterNamesAllow)

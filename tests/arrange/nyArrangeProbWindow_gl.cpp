@@ -85,7 +85,10 @@ TEST_F(ArrangeProbWindowTest, GeneratedCloudRunsToTheResultBox)
         << last.text.toStdString();
     EXPECT_GT(scene->stageFixtureCount(), before) << last.text.toStdString();
     EXPECT_TRUE(QFile::exists(w.dataPath() + "/gaps_TEST/Arrange_by_probability_Out.txt"));
-    EXPECT_EQ(w.undoStack()->count(), 0);
+    // The run is one undo step, which takes out every fastener it placed.
+    ASSERT_EQ(w.undoStack()->count(), 1);
+    w.undoStack()->undo();
+    EXPECT_EQ(scene->stageFixtureCount(), before);
 }
 
 } // namespace

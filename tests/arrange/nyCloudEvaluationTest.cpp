@@ -209,7 +209,7 @@ public:
 
 // A middle member that becomes unreadable after a fastener was placed: the same code, boxes and
 // removal of the placed fasteners as serially (the first unreadable file in file order named),
-// and the model left with the member before it.
+// and the model left with its own initial gap.
 TEST_F(nyCloudEvaluationTest, UnreadableMiddleMemberFailsAsSerially)
 {
     nyArrangeOutcome outcome[2];
@@ -223,6 +223,8 @@ TEST_F(nyCloudEvaluationTest, UnreadableMiddleMemberFailsAsSerially)
         m_stack.clear();
         const int offset = logText().size();
         nySpoilingView view(m_dir);
+        nyGapField project;
+        m_scene->initialGapField(project);
 
         outcome[t].code =
             m_scene->startArrangeByNumber(false, 2, 100.0f, 0, 0, -1.0f, true, folder);
@@ -235,10 +237,10 @@ TEST_F(nyCloudEvaluationTest, UnreadableMiddleMemberFailsAsSerially)
         EXPECT_EQ(m_stack.count(), 0);
         ASSERT_FALSE(m_dialogs.m_shown.isEmpty());
         EXPECT_EQ(m_dialogs.m_shown[0].text, "Cannot read gap from file:\r\n" + folder + "/c.bin");
-        // The initial gaps of b.bin, the last member read.
+        // The project's own initial gaps, not those of a member read.
         nyGapField field;
         m_scene->initialGapField(field);
-        EXPECT_EQ(field, m_scene->readGapBin(folder + "/b.bin"));
+        EXPECT_EQ(field, project);
     }
     EXPECT_EQ(outcome[0].code, ARRANGE_GAP_CLOUD_FAILED);
     EXPECT_TRUE(outcome[0].holes.isEmpty());

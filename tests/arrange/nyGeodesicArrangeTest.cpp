@@ -504,3 +504,26 @@ TEST_F(nyGeodesicArrangeTest, TwoPatternsEndAtAPatternThatCannotBeWritten)
 }
 
 } // namespace
+
+// Geodesic positioning is one undo step whose Undo takes out exactly what it installed and
+// whose Redo puts it back; the two-pattern form only saves its patterns, so it leaves no step
+// and the stage as it was.
+TEST_F(nyGeodesicArrangeTest, GeodesicPositioningIsOneUndoStep)
+{
+    openStrip(5, {{8, 0.3}}, {1});
+    m_stack.clear();
+
+    EXPECT_EQ(geodesic(1, 2, 2.0, 3), ARRANGE_BY_NUMBER_DONE);
+
+    EXPECT_EQ(stageHoles(), (QVector<int>{1, 4, 3}));
+    ASSERT_EQ(m_stack.count(), 1);
+    m_stack.undo();
+    EXPECT_EQ(stageHoles(), QVector<int>{1});
+    m_stack.redo();
+    EXPECT_EQ(stageHoles(), (QVector<int>{1, 4, 3}));
+
+    m_stack.clear();
+    EXPECT_EQ(geodesic(5, 1, 2.0, 3), ARRANGE_BY_NUMBER_DONE);
+    EXPECT_EQ(m_stack.count(), 0);
+    EXPECT_EQ(stageHoles(), (QVector<int>{1, 4, 3}));
+}

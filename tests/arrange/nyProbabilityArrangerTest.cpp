@@ -289,7 +289,7 @@ TEST_F(nyProbabilityArrangerTest, CountedGapTotalOfZeroGivesZeroAndSaysSo)
     EXPECT_TRUE(outLog().contains("No gap was counted: the probability is taken as 0\r\n"));
 }
 
-TEST_F(nyProbabilityArrangerTest, TwoGroupsShareNoHoleAndTheRunLeavesNoUndoStep)
+TEST_F(nyProbabilityArrangerTest, TwoGroupsShareNoHoleAndTheRunIsOneUndoStep)
 {
     open(QVector<double>(6, 0.5));
     auto dialog = press(writeCloud(2), 0.95, true);
@@ -304,9 +304,12 @@ TEST_F(nyProbabilityArrangerTest, TwoGroupsShareNoHoleAndTheRunLeavesNoUndoStep)
     EXPECT_EQ(boxes().value(1), "information|Result|The gap is less than 0.2 mm with estimated "
                                 "probabilities 100% and 100%." +
                                     QString(kFull));
-    // The removals pushed by the groups do not fit the stage any more: no undo is left.
-    EXPECT_EQ(m_stack.count(), 0);
-    EXPECT_FALSE(m_stack.canUndo());
+    // The run is one undo step, whose Undo gives back the stage from before the run.
+    ASSERT_EQ(m_stack.count(), 1);
+    m_stack.undo();
+    EXPECT_TRUE(installedHoles().isEmpty());
+    m_stack.redo();
+    EXPECT_EQ(installedHoles(), QVector<int>({1, 3, 5}));
 }
 
 TEST_F(nyProbabilityArrangerTest, AbortEndsTheRunWithTheLastEstimate)

@@ -176,7 +176,8 @@ TEST_F(nyRearrangeTest, ByGapEntryKeepsTheUsersArrangementWhenNoSmallerOneHolds)
     EXPECT_EQ(m_scene->startRearrangeByGap(false, 0.1f, 100.0f, 1, 2, false, QString()),
               ARRANGE_BY_GAP_DONE);
     EXPECT_EQ(installedHoles(), (QVector<int>{0, 4}));
-    EXPECT_EQ(m_stack.count(), 1);
+    // The fasteners kept are the user's own: nothing changed, so there is nothing to undo.
+    EXPECT_EQ(m_stack.count(), 0);
 }
 
 TEST_F(nyRearrangeTest, RefusesBeforeAnyChangeWhenAHoleHasNoLibraryDefault)

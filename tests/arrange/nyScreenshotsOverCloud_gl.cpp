@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QSettings>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,8 @@ TEST_F(ScreenshotsOverCloudTest, OnePictureOfTheCalculatedModelPerGapFile)
     EXPECT_EQ(m_dialogs->m_shown[0].kind, "dir");
 }
 
-// A fastener-set list in the batch folder repeats the run once per set, the sets adding up.
+// A fastener-set list in the batch folder repeats the run once per set, the sets adding up
+// while it runs.
 TEST_F(ScreenshotsOverCloudTest, EachFastenerSetAddsAPassOfPictures)
 {
     writeMember("a.bin", 0.1f);
@@ -94,12 +96,15 @@ TEST_F(ScreenshotsOverCloudTest, EachFastenerSetAddsAPassOfPictures)
     ASSERT_TRUE(m_dir.write("gaps_TEST/__slavesList.txt", "1\r\n"));
     ASSERT_TRUE(scene()->hasDefaultFasteners());
     ASSERT_EQ(scene()->stageFixtureCount(), 1);
+    const int steps = m_window->undoStack()->count();
 
     m_dialogs->answer(m_dir.file("cloud"));
     m_window->onActionSaveListOfScreenshots();
 
     EXPECT_EQ(screenshots().size(), 4) << screenshots().join(' ').toStdString();
-    EXPECT_EQ(scene()->stageFixtureCount(), 2);
+    // The set was installed for the pictures only: the stage is the user's again.
+    EXPECT_EQ(scene()->stageFixtureCount(), 1);
+    EXPECT_EQ(m_window->undoStack()->count(), steps);
 }
 
 TEST_F(ScreenshotsOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)

@@ -160,7 +160,8 @@ TEST_F(nyVerifyArrangementTest, FastenerSetsAccumulateWithFreshPerPointStatistic
         if (line.startsWith("numFast = "))
             counts << line.mid(10);
     EXPECT_EQ(counts, (QStringList{"0", "1", "3"}));
-    EXPECT_EQ(installedHoles(), (QVector<int>{0, 1, 2}));
+    // The sets were installed only to be verified.
+    EXPECT_TRUE(installedHoles().isEmpty());
     EXPECT_EQ(m_solves, 6);
 
     // Every share of every set lies in [0, 1]; hole 3 is never fastened, so its gaps stay
@@ -210,8 +211,8 @@ TEST_F(nyVerifyArrangementTest, UnreadableMiddleFileEndsTheRun)
 }
 
 // Order mode: the order file's holes are installed for each gap file after all fixtures are
-// removed (one undo step per file), with a calculation after each but the last and then the
-// final solution and calculation.
+// removed, with a calculation after each but the last and then the final solution and
+// calculation.
 TEST_F(nyVerifyArrangementTest, OrderModeInstallsInOrderWithIntermediateSolves)
 {
     openProject(3);
@@ -228,8 +229,9 @@ TEST_F(nyVerifyArrangementTest, OrderModeInstallsInOrderWithIntermediateSolves)
     // The calculation after the final solution finds the results current.
     const QVector<QVector<int>> perFile = {{2}, {0, 2}, {0, 1, 2}};
     EXPECT_EQ(installedAtSolve, perFile + perFile);
-    EXPECT_EQ(m_stack.count(), steps + 2);
-    EXPECT_EQ(installedHoles(), (QVector<int>{0, 1, 2}));
+    // The verification only evaluates: no step, and the stage as the user left it.
+    EXPECT_EQ(m_stack.count(), steps);
+    EXPECT_TRUE(installedHoles().isEmpty());
     ASSERT_EQ(m_dialogs.m_shown.size(), 1);
     EXPECT_EQ(m_dialogs.m_shown[0].kind, QString("open"));
     EXPECT_EQ(m_dialogs.m_shown[0].title, QString("Load fastenings"));

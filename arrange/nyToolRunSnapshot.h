@@ -1,0 +1,102 @@
+#pragma once
+
+#include "commands/nyUndoWindow.h"
+#include "gaps/nyGapField.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class QUndoCommand;
+class nyNetScene;
+class nyThroughConnectionTerm;
+struct nyHoleClearance;
+struct nyHoleDisplacement;
+
+// The fixtures of every stage of a scene, by value: copies of the terms in stage order and the
+// stage's hole records.
+class nyStageFixturesImage
+{
+public:
+    nyStageFixturesImage();
+    ~nyStageFixturesImage();
+    explicit nyStageFixturesImage(const nyNetScene& scene);
+    nyStageFixturesImage(const nyStageFixturesImage&) = delete;
+    nyStageFixturesImage& operator=(const nyStageFixturesImage&) = delete;
+
+    // Gives every stage of scene copies of this image's fixtures and records and puts the
+    // current stage's rivets, fasteners and drills into their holes. Stages beyond the image
+    // are left alone.
+    void apply(nyNetScene& scene) const;
+    // True when both hold the same fixtures with the same values, stage by stage; the hole
+    // records, which every solve updates, are not compared.
+    bool operator==(const nyStageFixturesImage& other) const { return m_bytes == other.m_bytes; }
+    bool operator!=(const nyStageFixturesImage& other) const { return m_bytes != other.m_bytes; }
+    // True when the hole records agree as well.
+    bool sameRecords(const nyStageFixturesImage& other) const
+    {
+        return m_recordBytes == other.m_recordBytes;
+    }
+    // The terms of the stage that was current when the image was taken (owned by the image).
+    QList<nyThroughConnectionTerm*> currentStageTerms() const;
+
+private:
+    struct Stage;
+    std::vector<std::unique_ptr<Stage>> m_stages;
+    int m_current = -1;
+    // Every stage's terms, and its records, in their binary form, for the comparisons.
+    QByteArray m_bytes;
+    QByteArray m_recordBytes;
+};
+
+// The guard of one run of an arrangement, generator or test tool. It takes what the run may
+// change (every stage's fixtures and the initial gap) and, while it lives, keeps the undo
+// commands and script lines of the run to itself: the commands are run but not stacked, the
+// lines held back. A run ends in one of two ways:
+// - commit: the run's result stays, as one undo step that Undo reverses exactly (nothing when
+//   the fixtures did not change); the script log gets the lines that replay it;
+// - the guard goes out of scope without commit (a failure, or a tool that only evaluates):
+//   every stage's fixtures go back to what they were, and nothing reaches the undo stack or
+//   the script log.
+// Either way the initial gap is the one from before the run: a gap file a tool loads is never
+// the project's.
+class nyToolRunSnapshot : private nyUndoWindow
+{
+public:
+    explicit nyToolRunSnapshot(nyNetScene* scene);
+    ~nyToolRunSnapshot() override;
+    nyToolRunSnapshot(const nyToolRunSnapshot&) = delete;
+    nyToolRunSnapshot& operator=(const nyToolRunSnapshot&) = delete;
+
+    // Keeps the run's fixtures as one undo step named text (when there is no single command
+    // whose name it can take). Call once, at the end of a run that succeeded.
+    void commit(const QString& text);
+
+private:
+    // What the run's commands reach of the window: the same window, but a stack and a log of
+    // the run's own.
+    nyNetScene* scene() const override;
+    int appendScriptLine(const QString& line) override;
+    void markUnsaved() override;
+    void setSelectionMode(int mode) override;
+    void redrawView() override;
+    void pushCommand(QUndoCommand* command) override;
+    void clearUndoStack() override;
+    void openProjectForScript(const QString& path) override;
+
+    // Puts the fixtures of image and the initial gap from before back where they changed.
+    void restore(const nyStageFixturesImage& image);
+    void release();
+
+    nyNetScene* m_scene = nullptr;
+    nyUndoWindow* m_previous = nullptr;
+    bool m_released = false;
+    std::shared_ptr<nyStageFixturesImage> m_before;
+    nyGapField m_initialGap;
+    std::vector<std::unique_ptr<QUndoCommand>> m_commands;
+    QStringList m_lines;
+};
