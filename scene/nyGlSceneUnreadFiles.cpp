@@ -11,9 +11,6 @@
 
 void nyGlScene::noteUnreadFile(const QString& path, const QString& instead, bool keepAside)
 {
-    for (const UnreadFile& known : qAsConst(m_unreadFiles))
-        if (known.path == path)
-            return;
     m_unreadFiles.append(UnreadFile{path, instead, keepAside});
     nyAppLog::appendLine(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + instead);
 }
