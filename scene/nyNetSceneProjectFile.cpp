@@ -206,8 +206,10 @@ bool ProjectFileReader::skipOptionalPair(const char* key)
 
 int ProjectFileReader::read()
 {
-    if (m_tokens.isEmpty())
-        return READ_CANNOT_OPEN;
+    if (m_tokens.isEmpty()) {
+        fail(READ_CANNOT_OPEN, REPORT_FILE_NAME);
+        return m_result;
+    }
     // Grammar steps in token order; each stops the read with its code.
     if (!expectKey("NumParts", REPORT_BOX) || !readParts())
         return m_result;

@@ -127,6 +127,7 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
     int geometryType = 0;   // G: kept from line to line when a line gives no valid code
     bool onePart = false;   // "ONEPART": pivot parts need not belong to the sub-area
     bool fastScaleSeen = false;
+    bool holeScaleSeen = false;
     QHash<int, int> blocksOf; // blocks read per sub-area
 
     for (const QString& line : lines) {
@@ -138,6 +139,7 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
                 return MAP_FORMAT_ERROR;
             m_netNodeScale = scale;
             buildHoleGlyphs(scale);
+            holeScaleSeen = true;
         } else if (line.contains(QLatin1String("FastScale"))) {
             const float scale = valueAfterEquals(line);
             if (!std::isfinite(scale))
@@ -205,10 +207,13 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
             ++position;
         }
     }
-    // The writer lists a block for every member of every sub-area, all of a sub-area's blocks
-    // with the same holes: a map with fewer blocks, or that ends in a block with fewer holes
-    // than the one before, is cut short or no map at all.
-    if (!onePart) {
+    // A map starts with its scales; with blocks, it lists one for every member of every
+    // sub-area, all of a sub-area's blocks with the same holes (a map of no holes may list
+    // none). A map without its scales, with fewer blocks, or that ends in a block with fewer
+    // holes than the one before, is cut short or no map at all.
+    if (blocksOf.isEmpty() && !holeScaleSeen)
+        return MAP_FORMAT_ERROR;
+    if (!onePart && !blocksOf.isEmpty()) {
         if (position < 0 || (previousCount >= 0 && position != previousCount))
             return MAP_FORMAT_ERROR;
         for (int s = 0; s < subAreaCount; ++s)

@@ -272,13 +272,19 @@ TEST_F(FasteningMapTest, BrokenMapsAreFormatErrorsAndKeepTheHolesBefore)
     EXPECT_EQ(load(kHead + block0 + "  PivotSubAreaId = 0\n  PivotPartId = 0\n0 1 2 3 0.5\n" +
                    lower),
               0);
-    EXPECT_EQ(load(kHead + block0 + lower + "  PivotSubAreaId = 0\n  PivotPartId = 0\n"), 3);
+    EXPECT_EQ(load(kHead + block0 + "  PivotSubAreaId = 0\n  PivotPartId = 0\n0 1 2 3 0.5\n" +
+                   "  PivotSubAreaId = 1\n  PivotPartId = 2\n0 1 2 3 0.5\n"
+                   "  PivotSubAreaId = 1\n  PivotPartId = 3\n"),
+              3);
     EXPECT_EQ(load(kHead + block0 + "  PivotSubAreaId = 0\n  PivotPartId = 0\n0 1 2 3 0.5\n"),
               3);
     EXPECT_EQ(load(kHead + block0 + "  PivotSubAreaId = 0\n  PivotPartId = 0\n0 1 2 3 0.5\n" +
                    lower.left(lower.size() - 20)),
               3);
     EXPECT_EQ(load(""), 3);
+    // Without blocks, only a map that starts with its scales is a map without holes.
+    EXPECT_EQ(load(kHead), 0);
+    EXPECT_EQ(load("Not a map\nat all\n"), 3);
     EXPECT_EQ(m_read.loadFasteningMap(m_dir.file("missing.dat"), 4, 2), 1);
 }
 
