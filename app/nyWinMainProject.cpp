@@ -144,6 +144,11 @@ int nyWinMain::openProject(const QString& path)
     camera.fitBox(camera.m_sceneBoxMin, camera.m_sceneBoxMax);
 
     m_toolBar->onActionSelectionMode(scene->m_selectionMode);
+    // A net that cannot be calculated is named once, in the box of the files not read, not
+    // in a box at each of the opening's own calculations.
+    nyMultinet* multinet = scene->multinet();
+    if (multinet)
+        multinet->m_quietRefusals = true;
     onActionUserScale();
     m_toggleRange->setChecked(false);
 
@@ -191,8 +196,12 @@ int nyWinMain::openProject(const QString& path)
         m_toolBar->resultTypeCombo()->setCurrentIndex(scene->m_resultQuantity);
     }
     onActionVisualizeDisplacementIndex(scene->m_resultQuantity);
+    if (multinet)
+        multinet->m_quietRefusals = false;
     clearChanges();
     QApplication::restoreOverrideCursor();
+    // The files the opening went on without, with what it used instead, in one box.
+    scene->reportUnreadFiles();
     scene->checkNormalOrientation();
     m_view->update();
     return 0;
@@ -247,7 +256,7 @@ void nyWinMain::onActionOpenProject()
             } else if (code == OPEN_NO_SCRIPT_LOG) {
                 nyDialogs::critical(this, "Error creating log", "Can't create folder /data/log");
             } else {
-                setLastFailedFileName(path);
+                // The scene named the file that failed (the project file when no other).
                 nyDialogs::critical(this, "Error opening project", fileErrorMessage(code));
             }
             removeRecentFile(path);
@@ -267,7 +276,6 @@ void nyWinMain::onActionOpenProject(QString fileName)
         } else if (code == OPEN_NO_SCRIPT_LOG) {
             nyDialogs::critical(this, "Error creating log", "Can't create folder /data/log");
         } else {
-            setLastFailedFileName(fileName);
             nyDialogs::critical(this, "Error opening project", fileErrorMessage(code));
         }
         removeRecentFile(fileName);
@@ -305,7 +313,6 @@ void nyWinMain::openProjectForScript(const QString& path)
     } else if (code == OPEN_NO_SCRIPT_LOG) {
         nyDialogs::critical(this, "Error creating script log", "Cannot create folder /data/log");
     } else {
-        setLastFailedFileName(full);
         nyDialogs::critical(this, "Error opening project", fileErrorMessage(code));
     }
 }

@@ -516,6 +516,10 @@ int nyCalcNet::readInitialGap(const QString& fileName, const nyLoadingProgress& 
     const nyTextRead read = readTextFileBytes(fileName, text);
     if (read != nyTextRead::Done)
         return read == nyTextRead::ZeroByte ? ReadFormatError : ReadCannotOpen;
+    // Every line the writer writes ends in a line end: an empty file, or one whose last line
+    // has none, lost its end, and the gaps it lost would silently be missing.
+    if (text.isEmpty() || (!text.endsWith('\n') && !text.endsWith('\r')))
+        return ReadFormatError;
     const QVector<QPair<int, int>> lines = textLineRanges(text);
 
     // 2.-3. Every line checked and resolved before anything changes, so that a bad line

@@ -113,6 +113,9 @@ public:
     qint32 m_monitorNet = 0;
     // Number of the next computed-gap output.
     qint32 m_runCounter = 0;
+    // A refused solve is only logged, not shown in a box: set while the opening calculates,
+    // as the opening names what the net lacks once.
+    bool m_quietRefusals = false;
 
 private:
     // Position in the order list of the first active further net; -1 when none.

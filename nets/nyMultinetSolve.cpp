@@ -184,7 +184,10 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     if (!refused.isEmpty()) {
         if (P && !P->m_linear.empty() && !P->m_rhs.empty() && !neededProblemsExist(s, P, D, R))
             formNotAvailable();
-        nyDialogs::warning(nullptr, QStringLiteral("Warning"), refused, QMessageBox::Ok);
+        if (m_quietRefusals)
+            nyAppLog::appendLine(refused);
+        else
+            nyDialogs::warning(nullptr, QStringLiteral("Warning"), refused, QMessageBox::Ok);
         return false;
     }
     if (!formMatricesLoaded(s, *set, g, D, R)) {
@@ -375,7 +378,11 @@ bool nyMultinet::solveAllNets()
         for (const nyCalcNet* net : qAsConst(computed)) {
             const QString refused = net ? refusal(*net) : QString();
             if (!refused.isEmpty()) {
-                nyDialogs::warning(nullptr, QStringLiteral("Warning"), refused, QMessageBox::Ok);
+                if (m_quietRefusals)
+                    nyAppLog::appendLine(refused);
+                else
+                    nyDialogs::warning(nullptr, QStringLiteral("Warning"), refused,
+                                       QMessageBox::Ok);
                 return false;
             }
         }

@@ -118,14 +118,26 @@ int nyNetScene::loadContactModel()
 
     // 10, 11. The contact problems; their failure does not stop the load, but is logged (the
     // lines before say which file failed) and Calculate refuses the nets without a problem.
-    if (createNetProblems() == 0)
+    if (createNetProblems() == 0) {
         nyAppLog::appendLine("Rigidity matrices are uploaded");
-    else
+    } else {
         nyAppLog::appendLine("Rigidity matrices are not uploaded: the nets without a contact "
                              "problem cannot be calculated");
+        // The stiffness reader names the file it could not read.
+        if (m_project.absoluteDisplacement)
+            noteUnreadFile(currentFileName,
+                           QStringLiteral("the nets from this one on have no contact problem "
+                                          "and cannot be calculated"),
+                           false);
+    }
 
     // 12, 13. The link file and the monitor points of the base net; neither stops the load.
-    loadFastenerHoleLinks(m_project.fastenerHoleLinks);
+    if (!m_project.fastenerHoleLinks.isEmpty() &&
+        loadFastenerHoleLinks(m_project.fastenerHoleLinks) != 0)
+        noteUnreadFile(m_project.fastenerHoleLinks,
+                       QStringLiteral("the hole diameters whose links were not read keep their "
+                                      "default fasteners"),
+                       true);
     loadMonitorPoints(0);
 
     // 14, 15. The initial-gap stencil.

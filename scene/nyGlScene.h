@@ -89,10 +89,36 @@ public:
     // on a wrong header, on a non-zero count without holes or on a bad record; the fixtures read
     // before stay. The caller re-attaches the holes afterwards.
     bool loadInstalledFixtures(const QString& path);
+    // Whether loadInstalledFixtures could read every record of the file (holes aside); the
+    // scene is not changed.
+    static bool installedFixturesReadable(const QString& path);
     // Loads the glyph models, builds the hole glyphs and reads "fixlib.dat" from the folder of
     // the project file, else the built-in library. Starts hover picking. False when the glyphs
     // or both libraries fail.
     bool loadFixtureLibrary(const QString& projectPath);
+
+    // Files an opening could not read and went on without.
+
+    // Notes a file the opening could not read (missing, damaged, no regular file) and what it
+    // used instead. With keepAside, a save, which rewrites the file, first copies it under
+    // unreadCopyName(path), so that no save destroys it.
+    void noteUnreadFile(const QString& path, const QString& instead, bool keepAside);
+    // One warning box naming every noted file and what was used instead; nothing when none.
+    void reportUnreadFiles();
+    // Copies every noted file that a save would rewrite, and that is still a regular file,
+    // under its unread-copy name; each is copied once. False, with failed the first file that
+    // could not be copied, when a copy could not be written.
+    bool keepUnreadFilesAside(QString& failed);
+    // The name an unread file is kept under: the path followed by ".unread", or by ".unread2",
+    // ".unread3", ... when that name is taken.
+    static QString unreadCopyName(const QString& path);
+    struct UnreadFile
+    {
+        QString path;
+        QString instead;
+        bool keepAside = false;
+    };
+    QVector<UnreadFile> m_unreadFiles;
 
     // Appends a stage; the scene owns it.
     void appendStage(nyOperationStage* stage);

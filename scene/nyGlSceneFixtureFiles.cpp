@@ -129,6 +129,14 @@ bool nyGlScene::loadInstalledFixtures(const QString& path)
     return true;
 }
 
+bool nyGlScene::installedFixturesReadable(const QString& path)
+{
+    QList<nyThroughConnectionTerm*> terms;
+    const bool read = readFixtureListFile(path, terms, isStageFixtureKind);
+    qDeleteAll(terms);
+    return read;
+}
+
 bool nyGlScene::loadFixtureLibrary(const QString& projectPath)
 {
     m_pickingReady = true;
@@ -147,11 +155,10 @@ bool nyGlScene::loadFixtureLibrary(const QString& projectPath)
     const QString path = folder + QStringLiteral("fixlib.dat");
     if (m_fixtureLibrary.load(path))
         return true;
-    // A project library that exists but cannot be read is replaced by the built-in one at the
-    // next save; the log says so, as the user's own entries are then lost.
-    if (QFileInfo::exists(path))
-        nyAppLog::appendLine(QStringLiteral("Fixture library ") + path +
-                             QStringLiteral(" cannot be read: the built-in library is used and "
-                                            "the next save replaces the file"));
-    return m_fixtureLibrary.load(QString::fromLatin1(nyFixtureLibrary::builtInPath));
+    // The built-in library stands in; the user is told, and the next save, which writes the
+    // library, first keeps a project library that could not be read.
+    if (!m_fixtureLibrary.load(QString::fromLatin1(nyFixtureLibrary::builtInPath)))
+        return false;
+    noteUnreadFile(path, QStringLiteral("the built-in fixture library is used"), true);
+    return true;
 }

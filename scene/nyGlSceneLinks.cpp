@@ -198,11 +198,16 @@ int nyGlScene::loadFastenerHoleLinks(const QString& linksPath)
 
     // The header line after the count is skipped whatever it holds.
     const int firstLinkLine = 2;
+    // The writer starts every file with its count: a file without one is no links file.
+    if (!lines.first().contains(QStringLiteral("numLinks")))
+        return 4;
     qlonglong n = 0;
-    if (lines.first().contains(QStringLiteral("numLinks"))) {
-        const QStringList pieces = lines.first().split(QLatin1Char('='), Qt::SkipEmptyParts);
-        n = pieces.isEmpty() ? 0 : pieces.last().toLongLong(); // 0 when unreadable
-    }
+    const QStringList countPieces = lines.first().split(QLatin1Char('='), Qt::SkipEmptyParts);
+    bool countRead = false;
+    if (!countPieces.isEmpty())
+        n = countPieces.last().trimmed().toLongLong(&countRead);
+    if (!countRead || n < 0)
+        return 4;
 
     for (qlonglong k = 0; k < n; ++k) {
         // The count is the file's word: a line it announces but the text lacks is an error.

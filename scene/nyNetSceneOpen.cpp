@@ -4,9 +4,9 @@
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyBinaryIo.h"
-#include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyFileTransaction.h"
+#include "core/nyTextFile.h"
 #include "scene/nyGlGeoLine.h"
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleTerm.h"
@@ -65,6 +65,8 @@ bool readEdgeRecord(QIODevice* file, nyV3d& start, nyV3d& end)
 int nyNetScene::openProject(const QString& path)
 {
     nyAppLog::appendLine(QStringLiteral("Start reading the project ") + path);
+    // A step that fails without naming a file of its own fails on the project file.
+    setLastFailedFileName(path);
 
     // A save that was interrupted is completed (or undone) first, so that the files read below
     // all belong to one save.
@@ -82,7 +84,8 @@ int nyNetScene::openProject(const QString& path)
     result = loadPartMeshes();
     if (result != 0)
         return result;
-    // Part groups come first, so the group index is the part index; a missing twin is skipped.
+    // Part groups come first, so the group index is the part index; a twin that cannot be read
+    // leaves its part without edge lines and is named to the user.
     for (int i = 0; i < m_groups.size(); ++i)
         if (m_groups[i]->m_hasEdgeLines)
             loadPartEdgeLines(i);
@@ -90,9 +93,25 @@ int nyNetScene::openProject(const QString& path)
     if (result != 0)
         return result;
 
-    // Stages: the stages file, or one initial stage with the installed fixtures.
+    // Stages: the stages file, or one initial stage with the installed fixtures. A stages file
+    // the project names but that cannot be read is named to the user, and kept by the next
+    // save, which rewrites it.
     const QString stagesFile = m_project.operationStages;
-    if (stagesFile.isEmpty() || loadStages(stagesFile) != 0) {
+    const bool stagesRead = !stagesFile.isEmpty() && loadStages(stagesFile) == 0;
+    if (!stagesFile.isEmpty() && !stagesRead)
+        noteUnreadFile(stagesFile,
+                       QStringLiteral("the project has one stage, \"Initial stage\", with the "
+                                      "fixtures of ") +
+                           m_project.fixtureInstalled,
+                       true);
+    if (stagesRead) {
+        // Not needed while the stages file holds the fixtures, but rewritten by the next save.
+        if (!installedFixturesReadable(m_project.fixtureInstalled))
+            noteUnreadFile(m_project.fixtureInstalled,
+                           QStringLiteral("not needed, as the stages file holds the fixtures; "
+                                          "the next save writes it from the current stage"),
+                           true);
+    } else {
         // Stages read before a bad record are dropped, so that the fallback stage is the only
         // one and the current index and flag agree. The holes may point into them.
         for (nyHoleTerm* hole : qAsConst(m_holes))
@@ -104,7 +123,12 @@ int nyNetScene::openProject(const QString& path)
         createStage(QStringLiteral("Initial stage"));
         m_currentStage = 0;
         // Whatever the file held before a failure stays installed.
-        loadInstalledFixtures(m_project.fixtureInstalled);
+        if (!loadInstalledFixtures(m_project.fixtureInstalled))
+            noteUnreadFile(m_project.fixtureInstalled,
+                           QStringLiteral("the initial stage holds the %1 fixtures read before "
+                                          "the failure")
+                               .arg(m_stages[0]->fixtureCount()),
+                           true);
         attachStageFixturesToHoles();
     }
 
@@ -175,9 +199,10 @@ int nyNetScene::loadPartMeshes()
         reportLoadingProgress(PROGRESS_STOP, 0);
         return 0;
     }
+    // The caller's message names the map; a box of its own here would say it twice.
     setLastFailedFileName(m_project.fasteningMap);
-    nyDialogs::warning(nyAppServices::instance().mainWindow(), gapTextResultText(r),
-                       fileErrorMessage(FASTENING_MAP_FAILED), QMessageBox::Ok);
+    nyAppLog::appendLine(gapTextResultText(r) + QStringLiteral(": ") +
+                         fileErrorMessage(FASTENING_MAP_FAILED));
     reportLoadingProgress(PROGRESS_STOP, 0);
     return FASTENING_MAP_FAILED;
 }
@@ -186,15 +211,36 @@ int nyNetScene::loadPartEdgeLines(int i)
 {
     if (i < 0 || i >= m_project.partCount)
         return 0;
-    QFile file(edgeLineFileOf(m_project.partFiles[i]));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = edgeLineFileOf(m_project.partFiles[i]);
+    const QString instead = QStringLiteral("the part ") + m_project.partNames[i] +
+                            QStringLiteral(" is shown without edge lines");
+    QFile file(path);
+    if (!openRegularFile(file)) {
+        noteUnreadFile(path, instead, false);
         return 0;
+    }
 
-    const float width = EDGE_WIDTH_FACTOR * m_gridScale;
+    // Whole records of finite values only: an empty file, a partial last record or a value
+    // that is no number is a damaged file, whose lines are not shown at all.
+    QVector<nyV3d> ends;
     nyV3d start;
     nyV3d end;
-    // A partial last record has no defined values and is ignored.
-    while (readEdgeRecord(&file, start, end)) {
+    bool damaged = file.size() == 0 || file.size() % EDGE_RECORD_BYTES != 0;
+    while (!damaged && readEdgeRecord(&file, start, end)) {
+        damaged = !std::isfinite(start.x) || !std::isfinite(start.y) ||
+                  !std::isfinite(start.z) || !std::isfinite(end.x) || !std::isfinite(end.y) ||
+                  !std::isfinite(end.z);
+        ends << start << end;
+    }
+    if (damaged || !file.atEnd()) {
+        noteUnreadFile(path, instead, false);
+        return 0;
+    }
+
+    const float width = EDGE_WIDTH_FACTOR * m_gridScale;
+    for (int k = 0; k + 1 < ends.size(); k += 2) {
+        start = ends[k];
+        end = ends[k + 1];
         nyGlGeoLine* line = new nyGlGeoLine;
         line->m_blueDefault = 1;
         line->buildTube(start, end, width, EDGE_TUBE_SEGMENTS);

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Program error code of a malformed project file; it has no text of its own.
-constexpr int PROJECT_FORMAT_ERROR_CODE = 129;
-
 // Result codes of the reader.
 constexpr int READ_OK = 0;
 constexpr int READ_CANNOT_OPEN = 1;
@@ -136,11 +133,11 @@ private:
 
 bool ProjectFileReader::fail(int code, Report report)
 {
+    // Every failure names the project file; the opening's caller shows the one message for
+    // it, so no box of its own here (it could only say the code has no text).
+    Q_UNUSED(report);
     m_result = code;
-    if (report != REPORT_NOTHING)
-        setLastFailedFileName(m_path);
-    if (report == REPORT_BOX)
-        showErrorLog(PROJECT_FORMAT_ERROR_CODE);
+    setLastFailedFileName(m_path);
     return false;
 }
 
@@ -209,8 +206,10 @@ bool ProjectFileReader::skipOptionalPair(const char* key)
 
 int ProjectFileReader::read()
 {
-    if (m_tokens.isEmpty())
-        return READ_CANNOT_OPEN;
+    if (m_tokens.isEmpty()) {
+        fail(READ_CANNOT_OPEN, REPORT_FILE_NAME);
+        return m_result;
+    }
     // Grammar steps in token order; each stops the read with its code.
     if (!expectKey("NumParts", REPORT_BOX) || !readParts())
         return m_result;

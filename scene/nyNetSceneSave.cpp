@@ -79,6 +79,12 @@ int nyNetScene::saveProject(const QString& path, int mode)
     // The files of one save replace the old ones together, once all of them were written: a
     // save that fails, or a process killed while saving, leaves the project as it was, and one
     // killed while the files are put in place is completed when the project is next opened.
+    // A file the opening could not read is kept under another name before it is rewritten.
+    QString notKept;
+    if (!keepUnreadFilesAside(notKept)) {
+        setLastFailedFileName(notKept);
+        return CANNOT_CREATE_FILE;
+    }
     nyFileTransaction transaction(path);
     if (!transaction.begin()) {
         setLastFailedFileName(path);

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QHash>
 #include <cmath>
 
 namespace {
@@ -128,6 +129,8 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
     int geometryType = 0;   // G: kept from line to line when a line gives no valid code
     bool onePart = false;   // "ONEPART": pivot parts need not belong to the sub-area
     bool fastScaleSeen = false;
+    bool holeScaleSeen = false;
+    QHash<int, int> blocksOf; // blocks read per sub-area
 
     for (const QString& line : lines) {
         const QStringList tokens = line.split(blanks, Qt::SkipEmptyParts);
@@ -138,6 +141,7 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
                 return MAP_FORMAT_ERROR;
             m_netNodeScale = scale;
             buildHoleGlyphs(scale);
+            holeScaleSeen = true;
         } else if (line.contains(QLatin1String("FastScale"))) {
             const float scale = valueAfterEquals(line);
             if (!std::isfinite(scale))
@@ -159,6 +163,7 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
                 previousCount = -1;
             }
             subArea = value;
+            ++blocksOf[value];
             position = -1;
         } else if (line.contains(QLatin1String("PivotPartId"))) {
             const int value = readInt(tokens.value(tokens.size() - 1));
@@ -206,6 +211,19 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
             ++position;
         }
     }
+    // A map starts with its scales; with blocks, it lists one for every member of every
+    // sub-area, all of a sub-area's blocks with the same holes (a map of no holes may list
+    // none). A map without its scales, with fewer blocks, or that ends in a block with fewer
+    // holes than the one before, is cut short or no map at all.
+    if (blocksOf.isEmpty() && !holeScaleSeen)
+        return MAP_FORMAT_ERROR;
+    if (!onePart && !blocksOf.isEmpty()) {
+        if (position < 0 || (previousCount >= 0 && position != previousCount))
+            return MAP_FORMAT_ERROR;
+        for (int s = 0; s < subAreaCount; ++s)
+            if (blocksOf.value(s) < subAreaParts(s).size())
+                return MAP_FORMAT_ERROR;
+    }
     if (!fastScaleSeen)
         m_fastScale = 3.0f * m_glyphSize;
     return MAP_OK;
@@ -242,8 +260,9 @@ int nyNetScene::loadStages(const QString& path)
     if (!openRegularFile(file))
         return 1;
     qint32 count = 0;
+    // A file too short for its count is damaged, not empty: the writer always writes the count.
     if (!nyBinaryIo::readInt32(&file, count))
-        return 0; // shorter than a count: no stages
+        return 1;
     // A negative count is a damaged file; the caller falls back to an initial stage.
     if (count < 0)
         return 1;
@@ -262,5 +281,6 @@ int nyNetScene::loadStages(const QString& path)
                 stage->setGravity(loadGravityFile(stage->gravityLoadFile()));
         }
     }
-    return 0;
+    // Bytes after the last counted stage: the count or a record is wrong.
+    return file.atEnd() ? 0 : 1;
 }

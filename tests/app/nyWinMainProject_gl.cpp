@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -325,6 +326,79 @@ TEST_F(ProjectWindowTest, EachWayInReportsAMissingLibraryAndAMissingLogInItsOwnW
         w().onActionCloseProject();
         EXPECT_EQ(scene(), nullptr);
     }
+}
+
+TEST_F(ProjectWindowTest, AnOpeningNamesTheFileItCouldNotReadInOneBox)
+{
+    const QString path = sample("damaged");
+    const QString folder = QFileInfo(path).path() + "/";
+    nyScriptedDialogs dialogs;
+
+    // A stages file of garbage: the project opens on its initial stage, and one box names the
+    // file and what stands in for it.
+    const QString stages = folder + "lapjoint_stages.bin";
+    QByteArray goodStages;
+    {
+        QFile file(stages);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        goodStages = file.readAll();
+        ASSERT_TRUE(file.resize(0) && file.seek(0));
+        file.write("not a stages file");
+    }
+    w().onActionOpenProject(path);
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_EQ(scene()->m_stages.size(), 1);
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].kind, "warning");
+    EXPECT_EQ(dialogs.m_shown[0].title, "Files not read");
+    EXPECT_TRUE(dialogs.m_shown[0].text.contains(stages + ": the project has one stage"))
+        << dialogs.m_shown[0].text.toStdString();
+
+    // A stiffness file cut short: the project opens, named once with what it means, and the
+    // opening's own calculations do not each repeat that the net cannot be calculated (the
+    // one refusal left is the calculation the open action asks for afterwards).
+    {
+        QFile file(stages);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(goodStages);
+    }
+    const QString matrix = scene()->m_project.rigidityMatrices.value(0);
+    {
+        QFile file(matrix);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    dialogs.m_shown.clear();
+    w().onActionOpenProject(path);
+    ASSERT_NE(scene(), nullptr);
+    QStringList shown;
+    for (const nyScriptedDialogs::Shown& box : dialogs.m_shown)
+        shown << box.title;
+    EXPECT_EQ(shown, (QStringList{"Files not read", "Warning"}));
+    EXPECT_EQ(dialogs.m_shown.value(0).text.count(matrix), 1);
+    EXPECT_TRUE(dialogs.m_shown.value(0).text.contains(matrix + ": the nets from this one on"))
+        << dialogs.m_shown.value(0).text.toStdString();
+
+    // A file the opening cannot do without: one box, naming that file, not the project.
+    const QString net = scene()->m_project.calcNetStructures.value(0);
+    const QString mesh = scene()->m_project.partFiles[1];
+    ASSERT_TRUE(QFile::exists(net));
+    ASSERT_TRUE(QFile::rename(net, net + ".away"));
+    dialogs.m_shown.clear();
+    w().onActionOpenProject(path);
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].title, "Error opening project");
+    EXPECT_EQ(dialogs.m_shown[0].text, fileErrorTexts[10] + " " + net);
+    ASSERT_TRUE(QFile::rename(net + ".away", net));
+
+    QFile part(mesh);
+    ASSERT_TRUE(part.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(part.resize(part.size() / 2));
+    part.close();
+    dialogs.m_shown.clear();
+    w().openProjectForScript(path);
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].text, fileErrorTexts[1] + " " + mesh);
 }
 
 TEST_F(ProjectWindowTest, ScriptPathsAreAbsoluteFromTheRootOrADriveElseFromTheWorkingFolder)

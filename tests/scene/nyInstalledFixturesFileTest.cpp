@@ -207,11 +207,16 @@ TEST(FixtureLibraryLoading, ProjectLibraryElseBuiltIn)
     ASSERT_TRUE(builtIn.load(nyFixtureLibrary::builtInPath));
     ASSERT_GT(builtIn.count(), 0);
 
-    // No "fixlib.dat" in the project folder: the built-in library, nothing to report.
+    // No "fixlib.dat" in the project folder: the built-in library, which the user is told.
+    const QString builtInUsed =
+        "Cannot read " + dir.file("fixlib.dat") + ": the built-in fixture library is used";
     nyLogCapture log;
     EXPECT_FALSE(scene.m_pickingReady);
     ASSERT_TRUE(scene.loadFixtureLibrary(project));
-    EXPECT_EQ(log.lines(), QStringList());
+    EXPECT_EQ(log.lines(), QStringList{builtInUsed});
+    ASSERT_EQ(scene.m_unreadFiles.size(), 1);
+    EXPECT_EQ(scene.m_unreadFiles[0].path, dir.file("fixlib.dat"));
+    EXPECT_TRUE(scene.m_unreadFiles[0].keepAside);
     EXPECT_TRUE(scene.m_pickingReady);
     EXPECT_EQ(scene.m_fixtureLibrary.count(), builtIn.count());
     EXPECT_EQ(scene.m_holes[0]->glyphs.size(), 3);
@@ -225,14 +230,14 @@ TEST(FixtureLibraryLoading, ProjectLibraryElseBuiltIn)
     ASSERT_EQ(scene.m_fixtureLibrary.count(), 1);
     EXPECT_EQ(scene.m_fixtureLibrary.entry(0)->name, QStringLiteral("OwnFastener"));
 
-    EXPECT_EQ(log.lines(), QStringList());
+    EXPECT_EQ(log.lines(), QStringList{builtInUsed});
+    EXPECT_EQ(scene.m_unreadFiles.size(), 1);
 
-    // A damaged project library gives way to the built-in one, which the next save writes over
-    // it: the log says so.
+    // A damaged project library gives way to the built-in one; the user is told, and the next
+    // save keeps the damaged file before it writes the library.
     ASSERT_TRUE(dir.write("fixlib.dat", "numFixtures=1\r\ntype=CLAMP\r\n"));
     ASSERT_TRUE(scene.loadFixtureLibrary(project));
     EXPECT_EQ(scene.m_fixtureLibrary.count(), builtIn.count());
-    EXPECT_EQ(log.lines(), QStringList("Fixture library " + dir.file("fixlib.dat") +
-                                       " cannot be read: the built-in library is used and the "
-                                       "next save replaces the file"));
+    EXPECT_EQ(log.lines(), (QStringList{builtInUsed, builtInUsed}));
+    EXPECT_EQ(scene.m_unreadFiles.size(), 2);
 }

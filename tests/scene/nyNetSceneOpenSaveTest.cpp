@@ -26,6 +26,7 @@
 #include <QMap>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -167,7 +168,8 @@ QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOpti
         EXPECT_TRUE(QFile::remove(dir.file("wing_fastmap.dat")));
     EXPECT_TRUE(
         dir.write("wing_stages.bin", o.stagesBytes.isEmpty() ? twoStages() : o.stagesBytes));
-    EXPECT_TRUE(dir.write("wing_fasthole.dat", "1\r\n3.2 HL10\r\n"));
+    EXPECT_TRUE(dir.write("wing_fasthole.dat",
+                          "numLinks=1\r\nHole diameter  / Fastener name\r\n3.2 HL10\r\n"));
 
     // One fastener in hole 0 for the initial stage.
     QBuffer installed;
@@ -378,20 +380,34 @@ TEST_F(OpenSaveTest, OpensAProjectFolderIntoTheModel)
 
 TEST_F(OpenSaveTest, EdgeLinesOnlyWhereTheProjectNamesThemAndTheFileHoldsWholeRecords)
 {
-    // Without the twin the part simply has no edge lines.
+    // Without the twin the part has no edge lines, and the user is told.
     ASSERT_EQ(open(writeProject(m_dir, ProjectOptions{false})), 0);
     EXPECT_TRUE(m_scene->m_partLines.isEmpty());
     EXPECT_EQ(box(m_scene->m_sceneBox), box(nyBoundingBox{0, -2, 0, 50, 0, 100}));
+    const QString unread =
+        m_dir.file("Skin.lef") + ": the part Skin is shown without edge lines";
+    ASSERT_EQ(m_scene->m_unreadFiles.size(), 1);
+    EXPECT_EQ(m_scene->m_unreadFiles[0].path + ": " + m_scene->m_unreadFiles[0].instead, unread);
 
-    // A partial last record is ignored; an empty file gives no lines.
-    QByteArray bytes = edgeLines({{1, 2, 3}, {4, 5, 6}});
-    ASSERT_TRUE(m_dir.write("Skin.lef", bytes + bytes.left(20)));
+    // A partial last record, an empty file and a value that is no number make the file
+    // damaged: no line of it is shown, and it is named.
+    const QByteArray bytes = edgeLines({{1, 2, 3}, {4, 5, 6}});
+    QByteArray notANumber = bytes;
+    const float nan = std::nanf("");
+    std::memcpy(notANumber.data() + 16, &nan, 4);
+    for (const QByteArray& damaged : {bytes + bytes.left(20), QByteArray(), notANumber}) {
+        ASSERT_TRUE(m_dir.write("Skin.lef", damaged));
+        ASSERT_EQ(open(m_dir.file("wing.nyr")), 0);
+        EXPECT_TRUE(m_scene->m_partLines.isEmpty());
+        ASSERT_EQ(m_scene->m_unreadFiles.size(), 1);
+        EXPECT_EQ(m_scene->m_unreadFiles[0].path + ": " + m_scene->m_unreadFiles[0].instead,
+                  unread);
+    }
+    ASSERT_TRUE(m_dir.write("Skin.lef", bytes));
     ASSERT_EQ(open(m_dir.file("wing.nyr")), 0);
     ASSERT_EQ(m_scene->m_partLines.size(), 1);
     EXPECT_EQ(m_scene->m_partLines[0].line->m_end, (nyV3d{4, 5, 6}));
-    ASSERT_TRUE(m_dir.write("Skin.lef", QByteArray()));
-    ASSERT_EQ(open(m_dir.file("wing.nyr")), 0);
-    EXPECT_TRUE(m_scene->m_partLines.isEmpty());
+    EXPECT_TRUE(m_scene->m_unreadFiles.isEmpty());
 }
 
 TEST_F(OpenSaveTest, FailingStepsReturnTheirCodes)
@@ -416,7 +432,7 @@ TEST_F(OpenSaveTest, FailingStepsReturnTheirCodes)
     EXPECT_TRUE(m_scene->m_stages.isEmpty());
 }
 
-TEST_F(OpenSaveTest, AMissingOrMalformedFasteningMapIsWarnedAndFailsWithNine)
+TEST_F(OpenSaveTest, AMissingOrMalformedFasteningMapIsNamedAndFailsWithNine)
 {
     struct Case
     {
@@ -441,11 +457,15 @@ TEST_F(OpenSaveTest, AMissingOrMalformedFasteningMapIsWarnedAndFailsWithNine)
         const QString path = writeProject(dir, options);
         m_dialogs.m_shown.clear();
         m_services.m_calls.clear();
+        nyAppLog::setFileName(dir.file("app.log"));
         EXPECT_EQ(open(path), 9);
         const QString map = dir.file("wing_fastmap.dat");
-        EXPECT_EQ(boxes(), QStringList{QString("warning: ") + c.title +
-                                       ": Junction map file has a wrong format " + map});
-        EXPECT_EQ(m_dialogs.m_shown.value(0).buttons, QMessageBox::Ok);
+        // The caller's message names the map; here it is only logged, with what failed.
+        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_TRUE(QString::fromLatin1(dir.read("app.log"))
+                        .contains(QString(c.title) + ": Junction map file has a wrong format " +
+                                  map + "\r\n"));
+        nyAppLog::setFileName(m_dir.file("app.log"));
         EXPECT_EQ(currentFileName, map);
         EXPECT_EQ(fileErrorMessage(9), "Junction map file has a wrong format " + map);
         // Every mesh was loaded; the holes before the bad line stay; progress stopped once.
@@ -1136,4 +1156,150 @@ TEST_F(OpenSaveTest, AStencilFileThatCannotBeWrittenFailsTheSaveAndKeepsTheOlder
     EXPECT_GT(m_dir.read("copy/wing_initGapStencil.bin").size(), limit);
     EXPECT_TRUE(m_dir.read("copy/wing.nyr").contains("InitGapStencil = wing_initGapStencil.bin"));
     nyAppLog::setFileName(m_dir.file("app.log"));
+}
+
+namespace {
+
+// Every file an opened project reads: the project file, what it names (parts, edge-line twins,
+// net files, side files) and the library of its folder.
+QStringList filesOfTheProject(const nyNetScene& s, const QString& path)
+{
+    const nyProjectDescription& p = s.m_project;
+    QStringList files{path};
+    for (int i = 0; i < p.partCount; ++i) {
+        files << p.partFiles[i];
+        if (i < s.m_groups.size() && s.m_groups[i]->m_hasEdgeLines)
+            files << QString(p.partFiles[i]).replace(".stl", ".lef");
+    }
+    files << p.calcNetStructures << p.initialGaps << p.rigidityMatrices << p.rigidityMatrices3D
+          << p.netFlexMatrices << p.monitorMatrices << p.gravityMatrices;
+    files << p.coordinateGrid << p.fasteningMap << p.fixtureInstalled << p.fastenerHoleLinks
+          << p.initGapStencil << p.operationStages << p.fictitiousFixations;
+    files << QFileInfo(path).path() + "/fixlib.dat";
+    QStringList present;
+    for (const QString& f : files)
+        if (QFileInfo(f).isFile() && !present.contains(f))
+            present << f;
+    return present;
+}
+
+// A file, or a copy kept beside it, that holds bytes.
+bool keptOnDisk(const QString& file, const QByteArray& bytes)
+{
+    const QFileInfo info(file);
+    for (const QFileInfo& f : info.dir().entryInfoList({info.fileName() + "*"}, QDir::Files)) {
+        QFile in(f.filePath());
+        if (in.open(QIODevice::ReadOnly) && in.readAll() == bytes)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
+{
+    QStringList files;
+    {
+        nyTestDir dir;
+        const QString path = writeProject(dir);
+        ASSERT_EQ(open(path), 0);
+        for (const QString& f : filesOfTheProject(*m_scene, path))
+            files << QFileInfo(f).fileName();
+    }
+    // The side files of every kind are among them (so that the list is not short of any).
+    for (const char* side : {"wing.nyr", "Skin.stl", "Skin.lef", "wing_fastmap.dat",
+                             "wing_fixinst.dat", "wing_fasthole.dat", "wing_stages.bin",
+                             "fixlib.dat"})
+        EXPECT_TRUE(files.contains(side)) << side;
+    ASSERT_GE(files.size(), 12) << files.join(' ').toStdString();
+
+    enum Damage { GARBAGE, FIRST_HALF, EMPTY, MISSING, FOLDER };
+    const char* damageNames[] = {"garbage", "first half", "0 bytes", "missing", "a folder"};
+    // Not a multiple of any record size of the binary files, and no line end at its end.
+    const QByteArray garbage = "\x7f\x45 this is not a file of the project \xfe\xff 17 x 0.5 ;";
+    for (const QString& name : qAsConst(files)) {
+        for (const Damage damage : {GARBAGE, FIRST_HALF, EMPTY, MISSING, FOLDER}) {
+            SCOPED_TRACE((name + ", " + damageNames[damage]).toStdString());
+            // The edge-line file has no count: its first half holds whole records, which are a
+            // shorter file of the same kind (and the save never rewrites it).
+            if (name.endsWith(".lef") && damage == FIRST_HALF)
+                continue;
+            nyTestDir dir;
+            const QString path = writeProject(dir);
+            const QString file = dir.file(name);
+            const QByteArray good = dir.read(name);
+            ASSERT_TRUE(QFile::remove(file));
+            QByteArray damaged;
+            if (damage == GARBAGE)
+                damaged = garbage;
+            else if (damage == FIRST_HALF)
+                damaged = good.left(good.size() / 2);
+            if (damage == FOLDER)
+                ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+            else if (damage != MISSING)
+                ASSERT_TRUE(dir.write(name, damaged));
+
+            m_dialogs.m_shown.clear();
+            setLastFailedFileName(QString());
+            m_scene = std::make_unique<nyNetScene>(nullptr);
+            int code = m_scene->openProject(path);
+            if (code == 0 && !m_scene->loadFixtureLibrary(path))
+                code = 20;
+            if (code != 0) {
+                // Refused: the message names the file that failed, and nothing else is shown.
+                EXPECT_EQ(currentFileName, file);
+                EXPECT_TRUE(fileErrorMessage(code).endsWith(file)) << fileErrorMessage(code).toStdString();
+                EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+                continue;
+            }
+            // Opened: one box names the file and what was used instead.
+            m_scene->reportUnreadFiles();
+            if (boxes().size() != 1) {
+                ADD_FAILURE() << "opened with " << boxes().size() << " boxes";
+                continue;
+            }
+            EXPECT_TRUE(boxes()[0].contains(file + ": ")) << boxes()[0].toStdString();
+
+            // A save does not take the file away: it stays, or a copy of it is kept.
+            m_scene->saveProject(path, 0);
+            if (damage == FOLDER)
+                EXPECT_TRUE(QFileInfo(file).isDir());
+            else if (damage != MISSING)
+                EXPECT_TRUE(keptOnDisk(file, damaged));
+        }
+    }
+}
+
+TEST_F(OpenSaveTest, AnUnreadFileIsKeptOnceAndTheProjectSavedAfterItOpensWhole)
+{
+    // A stages file cut short: the opening stands in the initial stage and says so.
+    const QString path = writeProject(m_dir);
+    const QByteArray stages = m_dir.read("wing_stages.bin");
+    ASSERT_TRUE(m_dir.write("wing_stages.bin", stages.left(stages.size() - 3)));
+    ASSERT_EQ(open(path), 0);
+    ASSERT_EQ(m_scene->m_stages.size(), 1);
+    EXPECT_EQ(m_scene->m_stages[0]->name(), "Initial stage");
+    m_scene->reportUnreadFiles();
+    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+    EXPECT_EQ(m_dialogs.m_shown[0].kind, "warning");
+    EXPECT_TRUE(m_dialogs.m_shown[0].text.contains(m_dir.file("wing_stages.bin") +
+                                                   ": the project has one stage, \"Initial "
+                                                   "stage\", with the fixtures of " +
+                                                   m_dir.file("wing_fixinst.dat")));
+
+    // The first save keeps the file under another name; the second does not copy again.
+    ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+    EXPECT_EQ(m_dir.read("wing_stages.bin.unread"), stages.left(stages.size() - 3));
+    ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+    EXPECT_FALSE(QFile::exists(m_dir.file("wing_stages.bin.unread2")));
+    EXPECT_TRUE(logLines().contains("The unread file " + m_dir.file("wing_stages.bin") +
+                                    " is kept as " + m_dir.file("wing_stages.bin.unread")));
+
+    // What was saved opens whole, without a box.
+    m_dialogs.m_shown.clear();
+    ASSERT_EQ(open(path), 0);
+    m_scene->reportUnreadFiles();
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(m_scene->m_stages.size(), 1);
 }

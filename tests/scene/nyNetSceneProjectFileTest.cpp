@@ -376,56 +376,49 @@ TEST_F(ProjectFileTest, EachFailureGivesItsCodeAndReport)
 {
     const QByteArray head = "NumParts 1 A a.stl AssemblyNumber 0 SubAreaNumber 0 ";
     const QByteArray net = "DispCalc Absolute NetNumber 1 CalcNetStructure n.txt NumMatrices 1 ";
-    enum { NONE, NAME, BOX };
     struct Case
     {
         const char* what;
         QByteArray text;
         int code;
-        int report;
     };
     const Case cases[] = {
-        {"only blanks and line ends", " \r\n\t \n", 1, NONE},
-        {"first token is not NumParts", "Parts 1 A a.stl", 4, BOX},
-        {"AssemblyNumber missing", "NumParts 1 A a.stl SubAreaNumber 0", 4, NAME},
-        {"NumPartsInAssembly missing", "NumParts 1 A a.stl AssemblyNumber 1 Asm A", 4, NONE},
-        {"SubAreaNumber missing", "NumParts 1 A a.stl AssemblyNumber 0 DispCalc Absolute", 4, BOX},
-        {"NumPartsInSubArea missing", "NumParts 1 A a.stl AssemblyNumber 0 SubAreaNumber 1 S 1", 4,
-         NONE},
-        {"DispCalc missing", head + "NetNumber 0", 4, NONE},
-        {"DispCalc neither Absolute nor Relative", head + "DispCalc Both NetNumber 0", 4, NONE},
-        {"NetNumber missing", head + "DispCalc Absolute", 4, BOX},
-        {"CalcNetStructure missing", head + "DispCalc Absolute NetNumber 1 InitialGap g.dat", 4,
-         NONE},
-        {"another key among the matrix lines", head + net + "Matrix1 r.bnr InitialGap g.dat", 4,
-         BOX},
+        {"only blanks and line ends", " \r\n\t \n", 1},
+        {"first token is not NumParts", "Parts 1 A a.stl", 4},
+        {"AssemblyNumber missing", "NumParts 1 A a.stl SubAreaNumber 0", 4},
+        {"NumPartsInAssembly missing", "NumParts 1 A a.stl AssemblyNumber 1 Asm A", 4},
+        {"SubAreaNumber missing", "NumParts 1 A a.stl AssemblyNumber 0 DispCalc Absolute", 4},
+        {"NumPartsInSubArea missing", "NumParts 1 A a.stl AssemblyNumber 0 SubAreaNumber 1 S 1", 4},
+        {"DispCalc missing", head + "NetNumber 0", 4},
+        {"DispCalc neither Absolute nor Relative", head + "DispCalc Both NetNumber 0", 4},
+        {"NetNumber missing", head + "DispCalc Absolute", 4},
+        {"CalcNetStructure missing", head + "DispCalc Absolute NetNumber 1 InitialGap g.dat", 4},
+        {"another key among the matrix lines", head + net + "Matrix1 r.bnr InitialGap g.dat", 4},
         {"InitialGap missing", head + net + "RigidityMatrix1 r.bnr RigidityMatrix2 s.bnr Gap g.dat",
-         4, BOX},
-        {"a net needs more rigidity files than listed", head + net + "InitialGap g.dat", 3, BOX},
+         4},
+        {"a net needs more rigidity files than listed", head + net + "InitialGap g.dat", 3},
         {"the file ends where a net's initial gap belongs",
          head + "DispCalc Relative NetNumber 2 CalcNetStructure n.txt NumMatrices 1 R1 a.bnr R2 "
                 "b.bnr InitialGap g.dat CalcNetStructure m.txt R1 c.bnr R2 d.bnr",
-         4, BOX},
-        {"the file ends inside a part entry", "NumParts 2 A a.stl B", 4, BOX},
+         4},
+        {"the file ends inside a part entry", "NumParts 2 A a.stl B", 4},
         {"a trailing key without its value", head + "DispCalc Absolute NetNumber 0 OperationStages",
-         4, BOX},
-        {"more parts than the description holds", "NumParts 51", 4, BOX},
-        {"a negative count", "NumParts -1 AssemblyNumber 0", 4, BOX},
-        {"a file name with a folder", "NumParts 1 A ../a.stl" + head.mid(18), 4, BOX},
-        {"a file name with a backslash", head + net + "RigidityMatrix1 sub\\r.bnr", 4, BOX},
+         4},
+        {"more parts than the description holds", "NumParts 51", 4},
+        {"a negative count", "NumParts -1 AssemblyNumber 0", 4},
+        {"a file name with a folder", "NumParts 1 A ../a.stl" + head.mid(18), 4},
+        {"a file name with a backslash", head + net + "RigidityMatrix1 sub\\r.bnr", 4},
         {"a file name that is the parent folder",
-         head + "DispCalc Absolute NetNumber 0 FasteningMap ..", 4, BOX},
+         head + "DispCalc Absolute NetNumber 0 FasteningMap ..", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         currentFileName = "untouched";
         m_dialogs.m_shown.clear();
         EXPECT_EQ(read(c.text), c.code);
-        EXPECT_EQ(currentFileName, c.report == NONE ? "untouched" : m_dir.file("wing.nyr"));
-        if (c.report == BOX)
-            EXPECT_EQ(boxes(), QStringList{"critical: Error log: " + errorCodeText(129)});
-        else
-            EXPECT_TRUE(boxes().isEmpty());
+        // Every failure names the project file; the caller's message is the only one shown.
+        EXPECT_EQ(currentFileName, m_dir.file("wing.nyr"));
+        EXPECT_TRUE(boxes().isEmpty());
     }
 }
 
@@ -441,7 +434,7 @@ TEST_F(ProjectFileTest, AFileCutShortInsideALineIsAFormatError)
         m_dialogs.m_shown.clear();
         EXPECT_EQ(readAsIs(kTwoParts.left(end)), 4);
         EXPECT_EQ(currentFileName, m_dir.file("wing.nyr"));
-        EXPECT_EQ(boxes(), QStringList{"critical: Error log: " + errorCodeText(129)});
+        EXPECT_TRUE(boxes().isEmpty());
     }
     // Cut at a line end, the file holds whole keys only and reads; blanks after the last line
     // end, or a lone CR or LF as the end, are no cut.
@@ -467,7 +460,7 @@ TEST_F(ProjectFileTest, DamagedSettingsAreFormatErrorsThatNameTheFile)
         m_dialogs.m_shown.clear();
         EXPECT_EQ(read(nyTestData::bytes(name)), 4);
         EXPECT_EQ(currentFileName, m_dir.file("wing.nyr"));
-        EXPECT_EQ(boxes(), QStringList{"critical: Error log: " + errorCodeText(129)});
+        EXPECT_TRUE(boxes().isEmpty());
         EXPECT_EQ(m_scene->m_quadTolerance[0], 10.0f);
         EXPECT_EQ(m_scene->m_quadTolerance[2], 1.0f);
         EXPECT_EQ(m_scene->m_stiffness, 0.0f);

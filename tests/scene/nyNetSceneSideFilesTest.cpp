@@ -177,15 +177,21 @@ TEST_F(FasteningMapTest, ReadBackEachHoleKeepsItsStack)
     EXPECT_EQ(m_read.m_fastScale, 0.6f);
 }
 
+// The blocks, without holes, of every member of both sub-areas, as the writer lists them.
+const QByteArray kEmptyBlocks = "  PivotSubAreaId = 0\n  PivotPartId = 1\n"
+                                "  PivotSubAreaId = 0\n  PivotPartId = 0\n"
+                                "  PivotSubAreaId = 1\n  PivotPartId = 2\n"
+                                "  PivotSubAreaId = 1\n  PivotPartId = 3\n";
+
 TEST_F(FasteningMapTest, ScalesAndDefaults)
 {
-    ASSERT_EQ(load(""), 0);
+    ASSERT_EQ(load(kEmptyBlocks), 0);
     EXPECT_TRUE(m_read.m_holes.isEmpty());
     EXPECT_FLOAT_EQ(m_read.m_fastScale, 1.8f);
 
     nyNetScene scaled(nullptr);
     addGroups(scaled);
-    ASSERT_TRUE(m_dir.write("scaled.dat", "HoleScale = 0.25\n\n\rPivot\r\n"));
+    ASSERT_TRUE(m_dir.write("scaled.dat", "HoleScale = 0.25\n\n\rPivot\r\n" + kEmptyBlocks));
     ASSERT_EQ(scaled.loadFasteningMap(m_dir.file("scaled.dat"), 4, 2), 0);
     EXPECT_EQ(scaled.m_glyphSize, 0.25f);
     EXPECT_EQ(scaled.m_netNodeScale, 0.25f);
@@ -194,8 +200,9 @@ TEST_F(FasteningMapTest, ScalesAndDefaults)
 
 TEST_F(FasteningMapTest, HoleLineCodesAndNames)
 {
-    ASSERT_EQ(load(kHead + "  PivotSubAreaId = 1\n  PivotPartId = 2\n"
-                           "7 1 2 3 0.5\n"        // invalid code: 0 kept
+    ASSERT_EQ(load(kHead + kEmptyBlocks.left(kEmptyBlocks.indexOf("  PivotSubAreaId = 1")) +
+                   "  PivotSubAreaId = 1\n  PivotPartId = 2\n"
+                   "7 1 2 3 0.5\n"        // invalid code: 0 kept
                            "3\t1 2 3 0.5 Named\n" // tab separated
                            "9 1 2 3 0.5\n"        // invalid code: 3 kept
                            "  PivotSubAreaId = 1\n  PivotPartId = 3\n"
@@ -258,8 +265,26 @@ TEST_F(FasteningMapTest, BrokenMapsAreFormatErrorsAndKeepTheHolesBefore)
     m_read.m_holes.clear();
     EXPECT_EQ(load(kHead + "0 1 2 3 0.5\n"), 3); // before any PivotPartId of the file
     EXPECT_TRUE(m_read.m_holes.isEmpty());
-    // The last block of the file is not compared.
-    EXPECT_EQ(load(kHead + block0 + "  PivotSubAreaId = 0\n  PivotPartId = 0\n"), 0);
+    // A map without the blocks of every member of every sub-area, or whose last block has
+    // fewer holes than the one before, is cut short; an empty map is no map.
+    const QByteArray lower = "  PivotSubAreaId = 1\n  PivotPartId = 2\n"
+                             "  PivotSubAreaId = 1\n  PivotPartId = 3\n";
+    EXPECT_EQ(load(kHead + block0 + "  PivotSubAreaId = 0\n  PivotPartId = 0\n0 1 2 3 0.5\n" +
+                   lower),
+              0);
+    EXPECT_EQ(load(kHead + block0 + "  PivotSubAreaId = 0\n  PivotPartId = 0\n0 1 2 3 0.5\n" +
+                   "  PivotSubAreaId = 1\n  PivotPartId = 2\n0 1 2 3 0.5\n"
+                   "  PivotSubAreaId = 1\n  PivotPartId = 3\n"),
+              3);
+    EXPECT_EQ(load(kHead + block0 + "  PivotSubAreaId = 0\n  PivotPartId = 0\n0 1 2 3 0.5\n"),
+              3);
+    EXPECT_EQ(load(kHead + block0 + "  PivotSubAreaId = 0\n  PivotPartId = 0\n0 1 2 3 0.5\n" +
+                   lower.left(lower.size() - 20)),
+              3);
+    EXPECT_EQ(load(""), 3);
+    // Without blocks, only a map that starts with its scales is a map without holes.
+    EXPECT_EQ(load(kHead), 0);
+    EXPECT_EQ(load("Not a map\nat all\n"), 3);
     EXPECT_EQ(m_read.loadFasteningMap(m_dir.file("missing.dat"), 4, 2), 1);
 }
 
@@ -354,8 +379,9 @@ TEST(StagesFile, DamagedAndEmptyFiles)
         int stages;
     };
     const Case cases[] = {
-        {"zero length", QByteArray(), 0, 0},
-        {"shorter than the count", QByteArray("\x01\x00", 2), 0, 0},
+        {"zero length", QByteArray(), 1, 0},
+        {"shorter than the count", QByteArray("\x01\x00", 2), 1, 0},
+        {"bytes after the last record", whole + "x", 1, 2},
         {"the second record cut short", whole.left(whole.size() - 1), 1, 1},
         {"a count beyond the records", QByteArray("\x03\x00\x00\x00", 4) + whole.mid(4), 1, 2},
         {"a negative count", QByteArray("\xff\xff\xff\xff", 4) + whole.mid(4), 1, 0},
