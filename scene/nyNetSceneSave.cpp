@@ -75,6 +75,10 @@ int nyNetScene::saveProject(const QString& path, int mode)
     // killed while the files are put in place is completed when the project is next opened.
     nyFileTransaction transaction(path);
     if (!transaction.begin()) {
+        if (transaction.isBusy())
+            nyAppLog::appendLine(QStringLiteral("The project is being opened or saved by another "
+                                                "program: ") +
+                                 path);
         setLastFailedFileName(path);
         return CANNOT_CREATE_FILE;
     }
