@@ -629,10 +629,10 @@ nyFileTransaction::Recovery nyFileTransaction::recoverLocked(const QString& anch
     }
     // A save whose anchor was replaced since, before any of its files was put in place, is
     // older than what the folder shows: none of it is finished.
-    const bool stale =
-        !journal.files.empty() && journal.files.front().target == absoluteName(anchor) &&
-        plan.front() == Finish::Keep &&
-        std::find(plan.begin(), plan.end(), Finish::Done) == plan.end();
+    const bool stale = !journal.files.empty() &&
+                       journal.files.front().target == absoluteName(anchor) &&
+                       plan.front() == Finish::Keep &&
+                       std::find(plan.begin(), plan.end(), Finish::Done) == plan.end();
     std::set<QByteArray> folders;
     for (size_t i = 0; i < journal.files.size(); ++i) {
         const JournalFile& file = journal.files[i];

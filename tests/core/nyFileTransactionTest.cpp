@@ -412,8 +412,8 @@ TEST(FileTransaction, AJournalNamingFilesOutsideItsFolderIsRefused)
             ASSERT_TRUE(dir.write(victimFolder + "victim.txt", "the user's own file"));
             ASSERT_TRUE(dir.write(victimFolder + temporary, "what the journal would put there"));
             ASSERT_TRUE(dir.write("proj/p.nyr", "project"));
-            QByteArray pair = "file\t" + QFile::encodeName(c.temporary) + '\t' +
-                              QFile::encodeName(c.target);
+            QByteArray pair =
+                "file\t" + QFile::encodeName(c.temporary) + '\t' + QFile::encodeName(c.target);
             if (!firstFormat)
                 pair += '\t' + identity(dir.file(victimFolder + temporary)) + '\t' +
                         identity(dir.file(victimFolder + "victim.txt"));
@@ -514,14 +514,16 @@ TEST(FileTransaction, RecoveryNeverReplacesAFileChangedSinceTheSaveBeganNorFinis
                  if (name.startsWith(".b.dat."))
                      ASSERT_TRUE(QFile::remove(dir.file(name)));
          },
-         Recovery::Failed, {}},
+         Recovery::Failed,
+         {}},
         {"a temporary replaced by another file",
          [](const nyTestDir& dir) {
              for (const QString& name : temporariesIn(dir.path()))
                  if (name.startsWith(".b.dat."))
                      ASSERT_TRUE(dir.write(name, "not the file that was written"));
          },
-         Recovery::Failed, {}},
+         Recovery::Failed,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -548,11 +550,11 @@ TEST(FileTransaction, JournalsOfTheFirstFormatAreStillFinishedWhereThatIsSafe)
     struct Case
     {
         const char* what;
-        bool projectRenamed;   // the project file's temporary is in place already
-        qint64 aTime;          // a.dat's time against the journal's (0: older)
+        bool projectRenamed; // the project file's temporary is in place already
+        qint64 aTime;        // a.dat's time against the journal's (0: older)
         Recovery recovery;
-        const char* project;   // p.nyr afterwards
-        const char* a;         // a.dat afterwards
+        const char* project; // p.nyr afterwards
+        const char* a;       // a.dat afterwards
     };
     const qint64 journalTime = 1700000000;
     const Case cases[] = {

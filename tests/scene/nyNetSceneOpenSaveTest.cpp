@@ -1201,8 +1201,8 @@ TEST_F(OpenSaveTest, AnInterruptedSaveAsNeverReplacesTheLibraryOfALaterSave)
     EXPECT_TRUE(logLines().contains("A file changed since the interrupted save began is kept: " +
                                     m_dir.file("fixlib.dat")));
     EXPECT_TRUE(logLines().contains("An interrupted save was completed: " + journal));
-    EXPECT_EQ(QDir(m_dir.path()).entryList({"*.nysave", "*.journal", "*.lock"},
-                                           QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(m_dir.path())
+                  .entryList({"*.nysave", "*.journal", "*.lock"}, QDir::Files | QDir::Hidden),
               QStringList());
 }
 
