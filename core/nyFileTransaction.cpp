@@ -368,6 +368,12 @@ nyFileTransactionLock::nyFileTransactionLock(const QString& anchor)
             continue;
         }
         const int error = errno;
+        if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
+            // A file system without locks: saving there goes on as it did before locks.
+            m_fd = fd;
+            m_state = Held;
+            return;
+        }
         ::close(fd);
         if (error != EWOULDBLOCK && error != EINTR) {
             m_state = Unavailable;

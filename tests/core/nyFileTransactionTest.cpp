@@ -511,16 +511,18 @@ TEST(FileTransaction, RecoveryNeverReplacesAFileChangedSinceTheSaveBeganNorFinis
         {"a temporary removed",
          [](const nyTestDir& dir) {
              for (const QString& name : temporariesIn(dir.path()))
-                 if (name.startsWith(".b.dat."))
+                 if (name.startsWith(".b.dat.")) {
                      ASSERT_TRUE(QFile::remove(dir.file(name)));
+                 }
          },
          Recovery::Failed,
          {}},
         {"a temporary replaced by another file",
          [](const nyTestDir& dir) {
              for (const QString& name : temporariesIn(dir.path()))
-                 if (name.startsWith(".b.dat."))
+                 if (name.startsWith(".b.dat.")) {
                      ASSERT_TRUE(dir.write(name, "not the file that was written"));
+                 }
          },
          Recovery::Failed,
          {}},

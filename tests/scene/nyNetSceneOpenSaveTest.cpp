@@ -1112,8 +1112,9 @@ TEST_F(OpenSaveTest, ASecondProcessOpeningOrSavingDuringASaveIsHeldOffAndTheSave
         const QString target = c.mode == 1 ? dir.file("copy/plane.nyr") : path;
         const QString folder = QFileInfo(target).path();
         ASSERT_EQ(open(path), 0);
-        if (c.mode == 1)
+        if (c.mode == 1) {
             ASSERT_EQ(runInChild([&] { return m_scene->saveProject(target, 1); }), 0);
+        }
         // The fastener of hole 1 moves to hole 0: a mix of old and new files shows it.
         ASSERT_TRUE(m_scene->deleteHole(m_scene->m_holes[0]));
         const OpenedFolder old = openFolder(target);
