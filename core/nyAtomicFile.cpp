@@ -59,14 +59,19 @@ nyAtomicFile::~nyAtomicFile()
     discard();
 }
 
+QByteArray nyAtomicFile::targetOf(const QString& path)
+{
+    QFileInfo info(path);
+    if (info.isSymLink())
+        info = QFileInfo(info.symLinkTarget());
+    return QFile::encodeName(info.absoluteFilePath());
+}
+
 bool nyAtomicFile::open(OpenMode)
 {
     if (isOpen() || m_path.isEmpty())
         return false;
-    QFileInfo info(m_path);
-    if (info.isSymLink())
-        info = QFileInfo(info.symLinkTarget());
-    m_target = QFile::encodeName(info.absoluteFilePath());
+    m_target = targetOf(m_path);
 
     // An existing target keeps its permissions; a target the user made read-only is not
     // replaced behind his back.

@@ -54,6 +54,9 @@ public:
 
     // The path given to the constructor.
     QString fileName() const { return m_path; }
+    // The file that a nyAtomicFile of path replaces: path made absolute, a symbolic link
+    // followed; in local encoding.
+    static QByteArray targetOf(const QString& path);
     bool isSequential() const override { return true; }
 
 protected:

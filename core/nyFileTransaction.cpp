@@ -1,16 +1,23 @@
 #include "core/nyFileTransaction.h"
 
+#include "core/nyAppLog.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyTextFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -27,8 +34,18 @@ void step()
         stepHook()();
 }
 
-const QByteArray kHeader = "nyro file transaction 1";
+int& lockWaitMilliseconds()
+{
+    static int milliseconds = 5000;
+    return milliseconds;
+}
+
+// Journals of today's format record what each file was; those of the first format (which this
+// version still finishes) only the names.
+const QByteArray kHeader = "nyro file transaction 2";
+const QByteArray kFirstHeader = "nyro file transaction 1";
 const QByteArray kSuffix = ".nysave";
+const QByteArray kAbsent = "absent";
 constexpr int kTokenDigits = 16;
 // A journal lists one line per file; far more than any project holds.
 constexpr qint64 kMaxJournalBytes = 16 << 20;
@@ -114,10 +131,24 @@ void syncFolder(const QByteArray& folder)
     }
 }
 
-bool exists(const QByteArray& path)
+// A file as the journal records it: its size and modification time, which a rename keeps and
+// any later write or replacement changes. Inode numbers are left out: some file systems give
+// new ones after every mount.
+QByteArray identityOf(const struct stat& s)
+{
+    return QByteArray::number(qlonglong(s.st_size)) + ':' +
+           QByteArray::number(qlonglong(s.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(s.st_mtim.tv_nsec));
+}
+
+// What stands at path: "absent" when nothing does, else the identity of the entry itself (a
+// link is not followed); empty when it cannot be told.
+QByteArray stateOf(const QByteArray& path)
 {
     struct stat s;
-    return ::lstat(path.constData(), &s) == 0;
+    if (::lstat(path.constData(), &s) == 0)
+        return identityOf(s);
+    return errno == ENOENT ? kAbsent : QByteArray();
 }
 
 // A path as the journal in folder records it: its name when it lies in folder, else whole.
@@ -126,10 +157,19 @@ QByteArray recorded(const QByteArray& path, const QByteArray& folder)
     return folderOf(path) == folder ? nameOf(path) : path;
 }
 
-// The path a journal in folder means by a recorded name.
+// The path a journal in folder means by a recorded name; empty for a name that is neither a
+// plain file name nor an absolute path without "." or ".." parts (so a name never climbs out
+// of the folder or through a linked folder unseen).
 QByteArray resolved(const QByteArray& name, const QByteArray& folder)
 {
-    return name.startsWith('/') ? name : folder + name;
+    const bool absolute = name.startsWith('/');
+    const QList<QByteArray> parts = (absolute ? name.mid(1) : name).split('/');
+    if (!absolute && parts.size() != 1)
+        return QByteArray();
+    for (const QByteArray& part : parts)
+        if (part.isEmpty() || part == "." || part == "..")
+            return QByteArray();
+    return absolute ? name : folder + name;
 }
 
 QByteArray absoluteName(const QString& path)
@@ -137,21 +177,47 @@ QByteArray absoluteName(const QString& path)
     return QFile::encodeName(QFileInfo(path).absoluteFilePath());
 }
 
+// The files outside folder that a save of the folder's files replaces: those that the
+// symbolic links in the folder point to.
+std::set<QByteArray> linkedTargets(const QByteArray& folder)
+{
+    std::set<QByteArray> targets;
+    for (const QByteArray& name : namesIn(folder)) {
+        struct stat s;
+        const QByteArray path = folder + name;
+        if (::lstat(path.constData(), &s) == 0 && S_ISLNK(s.st_mode))
+            targets.insert(nyAtomicFile::targetOf(QFile::decodeName(path)));
+    }
+    return targets;
+}
+
+// One file of a journal.
+struct JournalFile
+{
+    QByteArray temporary;
+    QByteArray target;
+    QByteArray written; // the temporary's identity (empty in a first-format journal)
+    QByteArray before;  // the target's state when the save first wrote it (idem)
+};
+
 // What a journal holds.
 struct Journal
 {
+    bool firstFormat = false;
     QByteArray token;
     bool committed = false;
-    std::vector<std::pair<QByteArray, QByteArray>> files; // temporary, target
+    std::vector<JournalFile> files;
 };
 
 // Reads a journal; false when it is not one that a transaction wrote whole, or names files
-// that are not a temporary and its target (so that finishing it never renames a file of the
-// user's).
+// that are not a temporary and its target, or a target that is not a file of the folder's
+// (in it, or reached through a symbolic link in it), so that finishing it never renames a file
+// of the user's.
 bool readJournal(const QByteArray& path, Journal& journal)
 {
     const QString name = QFile::decodeName(path);
-    if (QFileInfo(name).size() > kMaxJournalBytes)
+    struct stat s;
+    if (::lstat(path.constData(), &s) != 0 || !S_ISREG(s.st_mode) || s.st_size > kMaxJournalBytes)
         return false;
     QByteArray bytes;
     if (readTextFileBytes(name, bytes) != nyTextRead::Done)
@@ -167,7 +233,9 @@ bool readJournal(const QByteArray& path, Journal& journal)
             return false;
         body.append(lines[i].left(lines[i].size() - 1));
     }
-    if (body.first() != kHeader || body.last() != "end" || !body[1].startsWith("token "))
+    journal.firstFormat = body.first() == kFirstHeader;
+    if ((body.first() != kHeader && !journal.firstFormat) || body.last() != "end" ||
+        !body[1].startsWith("token "))
         return false;
     journal.token = body[1].mid(6);
     if (!isToken(journal.token))
@@ -176,21 +244,176 @@ bool readJournal(const QByteArray& path, Journal& journal)
         journal.committed = true;
     else if (body[2] != "state begun")
         return false;
+    std::set<QByteArray> linked;
+    bool linksRead = false;
     for (int i = 3; i + 1 < body.size(); ++i) {
-        const QList<QByteArray> pair = body[i].split('\t');
-        if (!journal.committed || pair.size() != 3 || pair[0] != "file")
+        const QList<QByteArray> fields = body[i].split('\t');
+        if (!journal.committed || fields.size() != (journal.firstFormat ? 3 : 5) ||
+            fields[0] != "file")
             return false;
-        const QByteArray temporary = resolved(pair[1], folder);
-        const QByteArray target = resolved(pair[2], folder);
-        if (folderOf(temporary) != folderOf(target) ||
-            !isTemporaryName(nameOf(temporary), nameOf(target), journal.token))
+        JournalFile file;
+        file.temporary = resolved(fields[1], folder);
+        file.target = resolved(fields[2], folder);
+        if (file.temporary.isEmpty() || file.target.isEmpty() ||
+            folderOf(file.temporary) != folderOf(file.target) ||
+            !isTemporaryName(nameOf(file.temporary), nameOf(file.target), journal.token))
             return false;
-        journal.files.emplace_back(temporary, target);
+        if (folderOf(file.target) != folder) {
+            if (!linksRead)
+                linked = linkedTargets(folder);
+            linksRead = true;
+            if (linked.count(file.target) == 0)
+                return false;
+        }
+        if (!journal.firstFormat) {
+            file.written = fields[3];
+            file.before = fields[4];
+            if (file.written.isEmpty() || file.before.isEmpty())
+                return false;
+        }
+        journal.files.push_back(file);
     }
     return true;
 }
 
+// What recovery does with one file of a committed journal.
+enum class Finish {
+    Rename, // the temporary replaces the target
+    Done,   // renamed already
+    Keep,   // the target changed since the save began: it stays, the temporary goes
+    Refuse, // the file cannot be finished: the set would be a mix
+};
+
+// Decides for one file. A first-format journal records no identities: there the journal's own
+// time stands in, as every temporary was complete, and every old target older, when it was
+// written.
+Finish decide(const JournalFile& file, const Journal& journal, const struct stat& journalStat)
+{
+    struct stat temporary;
+    const bool present = ::lstat(file.temporary.constData(), &temporary) == 0;
+    if (present && !S_ISREG(temporary.st_mode))
+        return Finish::Refuse;
+    const QByteArray target = stateOf(file.target);
+    if (target.isEmpty())
+        return Finish::Refuse;
+    if (journal.firstFormat) {
+        struct stat t;
+        const bool older = ::lstat(file.target.constData(), &t) == 0 &&
+                           (t.st_mtim.tv_sec < journalStat.st_mtim.tv_sec ||
+                            (t.st_mtim.tv_sec == journalStat.st_mtim.tv_sec &&
+                             t.st_mtim.tv_nsec <= journalStat.st_mtim.tv_nsec));
+        if (present)
+            return target == kAbsent || older ? Finish::Rename : Finish::Keep;
+        return older ? Finish::Done : Finish::Refuse;
+    }
+    if (present) {
+        // Not the file this save wrote: someone else's, under its name.
+        if (identityOf(temporary) != file.written)
+            return Finish::Refuse;
+        return target == file.before ? Finish::Rename : Finish::Keep;
+    }
+    // Gone: renamed by this save only when the target is the file the save wrote.
+    return target == file.written ? Finish::Done : Finish::Refuse;
+}
+
+// Removes the temporaries of the transaction token in folder, and those it made beside the
+// files that the folder's symbolic links point to.
+void removeTemporaries(const QByteArray& folder, const QByteArray& token)
+{
+    removeMatching(folder,
+                   [&token](const QByteArray& name) { return isTemporaryOfToken(name, token); });
+    for (const QByteArray& target : linkedTargets(folder)) {
+        const QByteArray name = nameOf(target);
+        removeMatching(folderOf(target), [&name, &token](const QByteArray& entry) {
+            return isTemporaryName(entry, name, token);
+        });
+    }
+}
+
+void logLine(const QByteArray& text, const QByteArray& path)
+{
+    nyAppLog::appendLine(QString::fromLatin1(text) + QFile::decodeName(path));
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lock
+
+nyFileTransactionLock::nyFileTransactionLock(const QString& anchor)
+    : m_path(absoluteName(lockPath(anchor)))
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // A link in its place is not followed: the lock file is made here or not at all.
+        int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno == EACCES || errno == EROFS))
+            fd = ::open(m_path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            m_state = Unavailable;
+            return;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // The holder before removes the file as it lets go: a lock on a file that is no
+            // longer the one of that name locks nothing, and is taken again.
+            struct stat held, named;
+            if (::fstat(fd, &held) == 0 && ::lstat(m_path.constData(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                m_fd = fd;
+                m_state = Held;
+                return;
+            }
+            ::close(fd);
+            continue;
+        }
+        const int error = errno;
+        if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
+            // A file system without locks: saving there goes on as it did before locks.
+            m_fd = fd;
+            m_state = Held;
+            return;
+        }
+        ::close(fd);
+        if (error != EWOULDBLOCK && error != EINTR) {
+            m_state = Unavailable;
+            return;
+        }
+        if (waited.elapsed() >= lockWaitMilliseconds()) {
+            m_state = Busy;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+nyFileTransactionLock::~nyFileTransactionLock()
+{
+    if (m_fd < 0)
+        return;
+    ::unlink(m_path.constData());
+    ::close(m_fd);
+}
+
+QString nyFileTransactionLock::lockPath(const QString& anchor)
+{
+    const int slash = anchor.lastIndexOf(QLatin1Char('/'));
+    return anchor.left(slash + 1) + QLatin1Char('.') + anchor.mid(slash + 1) +
+           QStringLiteral(".lock");
+}
+
+void nyFileTransactionLock::setWait(int milliseconds)
+{
+    lockWaitMilliseconds() = milliseconds;
+}
+
+int nyFileTransactionLock::wait()
+{
+    return lockWaitMilliseconds();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transaction
 
 nyFileTransaction::nyFileTransaction(const QString& anchor)
     : m_anchor(absoluteName(anchor)), m_journal(absoluteName(journalPath(anchor)))
@@ -224,8 +447,19 @@ QString nyFileTransaction::journalPath(const QString& anchor)
 
 bool nyFileTransaction::begin()
 {
-    if (m_begun || !recover(QFile::decodeName(m_anchor)))
+    if (m_begun)
         return false;
+    m_lock = std::make_unique<nyFileTransactionLock>(QFile::decodeName(m_anchor));
+    if (m_lock->state() != nyFileTransactionLock::Held) {
+        m_busy = m_lock->state() == nyFileTransactionLock::Busy;
+        m_lock.reset();
+        return false;
+    }
+    const Recovery recovery = recoverLocked(QFile::decodeName(m_anchor));
+    if (recovery == Recovery::Failed || recovery == Recovery::Busy) {
+        m_lock.reset();
+        return false;
+    }
     m_previous = nyAtomicFileSet::current();
     setCurrent(this);
     m_begun = true;
@@ -239,6 +473,8 @@ bool nyFileTransaction::begin()
 
 QByteArray nyFileTransaction::temporaryFor(const QByteArray& target)
 {
+    if (m_before.count(target) == 0)
+        m_before[target] = stateOf(target);
     return folderOf(target) + '.' + nameOf(target) + '.' + m_token + '-' +
            QByteArray::number(m_sequence++) + kSuffix;
 }
@@ -274,18 +510,43 @@ bool nyFileTransaction::writeJournal(bool committed)
     QByteArray text = kHeader + "\r\ntoken " + m_token + "\r\nstate " +
                       (committed ? "committed" : "begun") + "\r\n";
     if (committed)
-        for (const Entry& entry : m_entries)
+        for (const Entry& entry : m_entries) {
+            const QByteArray written = stateOf(entry.temporary);
+            const auto before = m_before.find(entry.target);
+            if (written.isEmpty() || written == kAbsent || before == m_before.end() ||
+                before->second.isEmpty())
+                return false;
             text += "file\t" + recorded(entry.temporary, folder) + '\t' +
-                    recorded(entry.target, folder) + "\r\n";
+                    recorded(entry.target, folder) + '\t' + written + '\t' + before->second +
+                    "\r\n";
+        }
     text += "end\r\n";
     return writeFileAtomically(QFile::decodeName(m_journal), text);
+}
+
+bool nyFileTransaction::ownsJournal() const
+{
+    QByteArray bytes;
+    struct stat s;
+    return ::lstat(m_journal.constData(), &s) == 0 && S_ISREG(s.st_mode) &&
+           s.st_size <= kMaxJournalBytes &&
+           readTextFileBytes(QFile::decodeName(m_journal), bytes) == nyTextRead::Done &&
+           bytes.contains("\r\ntoken " + m_token + "\r\n");
 }
 
 bool nyFileTransaction::commit()
 {
     if (!m_begun || m_ended)
         return false;
-    if (m_failed || !writeJournal(true)) {
+    // A target that another program replaced meanwhile (a file shared with another project of
+    // the folder) is not overwritten with what this save read before.
+    for (const Entry& entry : m_entries)
+        if (stateOf(entry.target) != m_before[entry.target]) {
+            logLine("A file was changed by another program while it was being saved: ",
+                    entry.target);
+            m_failed = true;
+        }
+    if (m_failed || !ownsJournal() || !writeJournal(true)) {
         rollBack();
         return false;
     }
@@ -293,8 +554,10 @@ bool nyFileTransaction::commit()
     end();
     std::set<QByteArray> folders;
     for (const Entry& entry : m_entries) {
-        if (::rename(entry.temporary.constData(), entry.target.constData()) != 0)
+        if (::rename(entry.temporary.constData(), entry.target.constData()) != 0) {
+            m_lock.reset();
             return false; // the committed journal stays for recover()
+        }
         folders.insert(folderOf(entry.target));
         step();
     }
@@ -304,6 +567,7 @@ bool nyFileTransaction::commit()
     ::unlink(m_journal.constData());
     syncFolder(folderOf(m_journal));
     step();
+    m_lock.reset();
     return true;
 }
 
@@ -313,7 +577,9 @@ void nyFileTransaction::rollBack()
     for (const Entry& entry : m_entries)
         ::unlink(entry.temporary.constData());
     m_entries.clear();
-    ::unlink(m_journal.constData());
+    if (ownsJournal())
+        ::unlink(m_journal.constData());
+    m_lock.reset();
 }
 
 void nyFileTransaction::end()
@@ -325,7 +591,15 @@ void nyFileTransaction::end()
         setCurrent(m_previous);
 }
 
-bool nyFileTransaction::recover(const QString& anchor)
+nyFileTransaction::Recovery nyFileTransaction::recover(const QString& anchor)
+{
+    const nyFileTransactionLock lock(anchor);
+    if (lock.state() == nyFileTransactionLock::Busy)
+        return Recovery::Busy;
+    return recoverLocked(anchor);
+}
+
+nyFileTransaction::Recovery nyFileTransaction::recoverLocked(const QString& anchor)
 {
     const QByteArray journalFile = absoluteName(journalPath(anchor));
     const QByteArray folder = folderOf(journalFile);
@@ -334,31 +608,59 @@ bool nyFileTransaction::recover(const QString& anchor)
     removeMatching(folder, [&journalName](const QByteArray& name) {
         return isTemporaryName(name, journalName, QByteArray());
     });
-    if (!exists(journalFile))
-        return true;
+    struct stat journalStat;
+    if (::lstat(journalFile.constData(), &journalStat) != 0)
+        return errno == ENOENT ? Recovery::Nothing : Recovery::Failed;
 
     Journal journal;
     if (!readJournal(journalFile, journal))
-        return false;
-    if (journal.committed) {
-        // Every temporary was complete when the journal was written; one that is gone was
-        // renamed already.
-        std::set<QByteArray> folders;
-        for (const auto& file : journal.files) {
-            if (exists(file.first) &&
-                ::rename(file.first.constData(), file.second.constData()) != 0)
-                return false;
-            folders.insert(folderOf(file.second));
-        }
-        for (const QByteArray& f : folders)
-            syncFolder(f);
-    }
-    // What is left of the transaction's temporaries: all of them when it was only begun.
+        return Recovery::Failed;
     const QByteArray token = journal.token;
-    removeMatching(folder,
-                   [&token](const QByteArray& name) { return isTemporaryOfToken(name, token); });
+    if (!journal.committed) {
+        // Its files were not all written: the old ones stand.
+        removeTemporaries(folder, token);
+        ::unlink(journalFile.constData());
+        syncFolder(folder);
+        logLine("An interrupted save was undone: ", journalFile);
+        return Recovery::Undone;
+    }
+
+    // Everything is decided before anything is renamed: a set that cannot be finished whole
+    // is left as it is, for the user to look at.
+    std::vector<Finish> plan;
+    for (const JournalFile& file : journal.files) {
+        plan.push_back(decide(file, journal, journalStat));
+        if (plan.back() == Finish::Refuse)
+            return Recovery::Failed;
+    }
+    // A save whose anchor was replaced since, before any of its files was put in place, is
+    // older than what the folder shows: none of it is finished.
+    const bool stale = !journal.files.empty() &&
+                       journal.files.front().target == absoluteName(anchor) &&
+                       plan.front() == Finish::Keep &&
+                       std::find(plan.begin(), plan.end(), Finish::Done) == plan.end();
+    std::set<QByteArray> folders;
+    for (size_t i = 0; i < journal.files.size(); ++i) {
+        const JournalFile& file = journal.files[i];
+        if (plan[i] == Finish::Rename && !stale) {
+            if (::rename(file.temporary.constData(), file.target.constData()) != 0)
+                return Recovery::Failed;
+        } else if (plan[i] != Finish::Done) {
+            ::unlink(file.temporary.constData());
+            if (plan[i] == Finish::Keep)
+                logLine("A file changed since the interrupted save began is kept: ", file.target);
+        }
+        folders.insert(folderOf(file.target));
+    }
+    for (const QByteArray& f : folders)
+        syncFolder(f);
+    // What is left of the transaction's temporaries.
+    removeTemporaries(folder, token);
     // The files are now all old or all new: a journal that cannot be removed is harmless.
     ::unlink(journalFile.constData());
     syncFolder(folder);
-    return true;
+    logLine(stale ? "An interrupted save older than the project was discarded: "
+                  : "An interrupted save was completed: ",
+            journalFile);
+    return stale ? Recovery::Undone : Recovery::Completed;
 }

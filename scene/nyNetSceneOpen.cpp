@@ -29,6 +29,8 @@ constexpr int MESH_FAILED = 1;
 constexpr int FASTENING_MAP_FAILED = 9;
 // Result of a project whose files cannot be told apart from a mix of two saves.
 constexpr int PROJECT_DAMAGED = 4;
+// Result of a project that another process holds ("Cannot open file").
+constexpr int PROJECT_IN_USE = 1;
 
 // Side of the flat part texture in pixels.
 constexpr int PART_TEXTURE_SIZE = 512;
@@ -69,12 +71,21 @@ int nyNetScene::openProject(const QString& path)
     setLastFailedFileName(path);
 
     // A save that was interrupted is completed (or undone) first, so that the files read below
-    // all belong to one save.
-    if (!nyFileTransaction::recover(path)) {
+    // all belong to one save; the lock keeps another process from saving while they are read.
+    const nyFileTransactionLock lock(path);
+    if (lock.state() == nyFileTransactionLock::Busy) {
+        nyAppLog::appendLine(QStringLiteral("The project is being opened or saved by another "
+                                            "program: ") +
+                             path);
+        setLastFailedFileName(path);
+        return PROJECT_IN_USE;
+    }
+    if (nyFileTransaction::recoverLocked(path) == nyFileTransaction::Recovery::Failed) {
+        const QString journal = nyFileTransaction::journalPath(path);
         nyAppLog::appendLine(QStringLiteral("The interrupted save of the project cannot be "
                                             "completed: ") +
-                             nyFileTransaction::journalPath(path));
-        setLastFailedFileName(path);
+                             journal);
+        setLastFailedFileName(journal);
         return PROJECT_DAMAGED;
     }
 

@@ -87,6 +87,10 @@ int nyNetScene::saveProject(const QString& path, int mode)
     }
     nyFileTransaction transaction(path);
     if (!transaction.begin()) {
+        if (transaction.isBusy())
+            nyAppLog::appendLine(QStringLiteral("The project is being opened or saved by another "
+                                                "program: ") +
+                                 path);
         setLastFailedFileName(path);
         return CANNOT_CREATE_FILE;
     }

@@ -10,6 +10,7 @@
 #include "nyTestProject.h"
 #include "scene/nyFixtureList.h"
 #include "scene/nyFixtureTerm.h"
+#include "scene/nyFixtureType.h"
 #include "scene/nyGlGeoLine.h"
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleTerm.h"
@@ -26,12 +27,14 @@
 #include <QMap>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -1097,7 +1100,8 @@ TEST_F(OpenSaveTest, AJournalThatCannotBeFinishedMakesTheOpeningFail)
     // A journal whose renames cannot be trusted: the files may be a mix of two saves.
     ASSERT_TRUE(m_dir.write(".wing.nyr.journal", "nyro file transaction 1\r\ntoken 0123\r\n"));
     EXPECT_EQ(open(path), 4);
-    EXPECT_EQ(currentFileName, path);
+    // The journal is named, not the project file, which is intact.
+    EXPECT_EQ(currentFileName, m_dir.file(".wing.nyr.journal"));
     EXPECT_TRUE(logLines().contains("The interrupted save of the project cannot be completed: " +
                                     m_dir.file(".wing.nyr.journal")));
     // Saving over it is refused too, and changes nothing.
@@ -1109,6 +1113,118 @@ TEST_F(OpenSaveTest, AJournalThatCannotBeFinishedMakesTheOpeningFail)
     QMap<QString, QByteArray> after = folderBytes(m_dir.path());
     after["app.log"] = before["app.log"];
     EXPECT_EQ(after, before);
+}
+
+TEST_F(OpenSaveTest, ASecondProcessOpeningOrSavingDuringASaveIsHeldOffAndTheSaveStaysWhole)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+    };
+    const Case cases[] = {{"Save", 0}, {"Save As over an older copy", 1}};
+    const int wait = nyFileTransactionLock::wait();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nyTestDir dir;
+        const QString path = writeProject(dir);
+        ASSERT_TRUE(QDir(dir.path()).mkdir("copy"));
+        const QString target = c.mode == 1 ? dir.file("copy/plane.nyr") : path;
+        const QString folder = QFileInfo(target).path();
+        ASSERT_EQ(open(path), 0);
+        if (c.mode == 1) {
+            ASSERT_EQ(runInChild([&] { return m_scene->saveProject(target, 1); }), 0);
+        }
+        // The fastener of hole 1 moves to hole 0: a mix of old and new files shows it.
+        ASSERT_TRUE(m_scene->deleteHole(m_scene->m_holes[0]));
+        const OpenedFolder old = openFolder(target);
+        const auto save = [&] { return m_scene->saveProject(target, c.mode); };
+        ASSERT_EQ(runInChild(save), 0);
+        const OpenedFolder saved = openFolder(target);
+        ASSERT_EQ(saved.result, 0);
+        // Another window's save of other changes.
+        const auto saveOther = [&] {
+            m_scene->m_stages[0]->setName("Other");
+            return m_scene->saveProject(target, c.mode);
+        };
+
+        // The save pauses after its step k; an opening and a second save come in between.
+        bool completed = false;
+        for (int k = 1; k < 200 && !completed; ++k) {
+            SCOPED_TRACE(k);
+            restoreFolder(folder, old.files);
+            nyPausingChild saver([&](const std::function<void()>& pause) {
+                int steps = 0;
+                nyFileTransaction::setStepHook([&] {
+                    if (++steps == k)
+                        pause();
+                });
+                return save();
+            });
+            if (!saver.waitUntilPaused()) {
+                completed = saver.finish() == 0;
+                EXPECT_TRUE(completed);
+                break;
+            }
+            const QMap<QString, QByteArray> paused = folderBytes(folder);
+            nyFileTransactionLock::setWait(0);
+            nyNetScene opener(nullptr);
+            EXPECT_EQ(opener.openProject(target), 1);
+            EXPECT_EQ(currentFileName, target);
+            EXPECT_TRUE(logLines().contains(
+                "The project is being opened or saved by another program: " + target));
+            EXPECT_EQ(runInChild(saveOther), 12);
+            nyFileTransactionLock::setWait(wait);
+            // Neither changed a file; the refused save left no temporary.
+            EXPECT_EQ(folderBytes(folder), paused);
+
+            // An opening that waits for the save reads it whole. (The opening stays in this
+            // process: the contact model's parallel loops do not survive a fork.)
+            int resumed = -1;
+            std::thread goOn([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                resumed = saver.resume();
+            });
+            const OpenedFolder opened = openFolder(target);
+            goOn.join();
+            EXPECT_EQ(resumed, 0);
+            EXPECT_TRUE(opened == saved) << describe(opened);
+        }
+        EXPECT_TRUE(completed);
+    }
+}
+
+TEST_F(OpenSaveTest, AnInterruptedSaveAsNeverReplacesTheLibraryOfALaterSave)
+{
+    const QString path = writeProject(m_dir);
+    ASSERT_EQ(open(path), 0);
+    // Save As into the project's own folder, killed right after it committed.
+    const QString copy = m_dir.file("again.nyr");
+    const QString journal = nyFileTransaction::journalPath(copy);
+    ASSERT_EQ(runInChild([&] {
+                  nyFileTransaction::setStepHook([&] {
+                      if (m_dir.read(".again.nyr.journal").contains("state committed"))
+                          raise(SIGKILL);
+                  });
+                  return m_scene->saveProject(copy, 1);
+              }),
+              -1);
+    ASSERT_TRUE(QFile::exists(journal));
+    // Then the project itself is saved with a changed library, which the copy shares.
+    m_scene->m_fixtureLibrary.addEntry(FIXTURE_FASTENER)->name = "Added later";
+    ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+    const QByteArray library = m_dir.read("fixlib.dat");
+    ASSERT_TRUE(library.contains("Added later"));
+
+    nyNetScene reopened(nullptr);
+    EXPECT_EQ(reopened.openProject(copy), 0);
+    EXPECT_EQ(m_dir.read("fixlib.dat"), library);
+    EXPECT_TRUE(logLines().contains("A file changed since the interrupted save began is kept: " +
+                                    m_dir.file("fixlib.dat")));
+    EXPECT_TRUE(logLines().contains("An interrupted save was completed: " + journal));
+    EXPECT_EQ(QDir(m_dir.path())
+                  .entryList({"*.nysave", "*.journal", "*.lock"}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 TEST_F(OpenSaveTest, AStencilFileThatCannotBeWrittenFailsTheSaveAndKeepsTheOlderStencil)

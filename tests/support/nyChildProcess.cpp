@@ -1,5 +1,6 @@
 #include "nyChildProcess.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -104,4 +105,86 @@ int runUnprivileged(const std::function<int()>& work)
     if (geteuid() != 0)
         return work();
     return forkAndRun([] { return setgid(65534) == 0 && setuid(65534) == 0; }, work);
+}
+
+nyPausingChild::nyPausingChild(const std::function<int(const std::function<void()>& pause)>& work)
+{
+    int paused[2];
+    int go[2];
+    if (pipe(paused) != 0)
+        return;
+    if (pipe(go) != 0) {
+        close(paused[0]);
+        close(paused[1]);
+        return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(paused[0]);
+        close(go[1]);
+        const int toParent = paused[1];
+        const int fromParent = go[0];
+        const auto pause = [toParent, fromParent] {
+            char c = 'p';
+            if (write(toParent, &c, 1) != 1)
+                _exit(254);
+            if (read(fromParent, &c, 1) != 1)
+                _exit(254);
+        };
+        _exit(work(pause) & 0xff);
+    }
+    close(paused[1]);
+    close(go[0]);
+    m_paused = paused[0];
+    m_go = go[1];
+    m_pid = child;
+    if (child < 0)
+        m_ended = true;
+}
+
+nyPausingChild::~nyPausingChild()
+{
+    if (!m_ended)
+        kill();
+    if (m_paused >= 0)
+        close(m_paused);
+    if (m_go >= 0)
+        close(m_go);
+}
+
+bool nyPausingChild::waitUntilPaused()
+{
+    char c = 0;
+    ssize_t n;
+    do
+        n = read(m_paused, &c, 1);
+    while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
+int nyPausingChild::finish()
+{
+    if (m_ended)
+        return m_result;
+    int status = 0;
+    m_ended = true;
+    m_result = waitpid(m_pid, &status, 0) == m_pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m_result;
+}
+
+int nyPausingChild::resume()
+{
+    const char c = 'g';
+    if (!m_ended && write(m_go, &c, 1) != 1)
+        return kill();
+    return finish();
+}
+
+int nyPausingChild::kill()
+{
+    if (!m_ended)
+        ::kill(m_pid, SIGKILL);
+    finish();
+    m_result = -1;
+    return -1;
 }

@@ -30,3 +30,32 @@ int runWithMemoryLimit(qint64 maxBytes, const std::function<int()>& work);
 // process has no such rights anyway, else in a child process that gives up its root rights
 // (user and group 65534).
 int runUnprivileged(const std::function<int()>& work);
+
+// A child process that runs work and can stop itself where work chooses, until the test lets it
+// go on: work is given a pause function that stops the child until resume(). Lets a test put a
+// second process between any two steps of the first.
+class nyPausingChild
+{
+public:
+    explicit nyPausingChild(const std::function<int(const std::function<void()>& pause)>& work);
+    // Kills the child when it is still running.
+    ~nyPausingChild();
+    nyPausingChild(const nyPausingChild&) = delete;
+    nyPausingChild& operator=(const nyPausingChild&) = delete;
+
+    // Waits until the child paused (true) or ended without pausing (false).
+    bool waitUntilPaused();
+    // Lets a paused child go on and waits for its end: its result as runInChild gives it.
+    int resume();
+    // Waits for the end of a child that does not pause.
+    int finish();
+    // Kills the child (SIGKILL) and waits for it: -1.
+    int kill();
+
+private:
+    int m_pid = -1;
+    int m_paused = -1; // read end: a byte when the child paused, end of file when it ended
+    int m_go = -1;     // write end: a byte lets the child go on
+    int m_result = -1;
+    bool m_ended = false;
+};
