@@ -151,7 +151,11 @@ TEST_F(ScreenshotsOverCloudTest, AFailedSolveIsNeitherShownAsCurrentNorPhotograp
     QStringList kinds;
     for (const nyScriptedDialogs::Shown& shown : m_dialogs->m_shown)
         kinds << shown.kind;
-    EXPECT_EQ(kinds, (QStringList{"dir", "warning"})); // the folder, the solver's one warning
+    // The folder, the solver's one warning, the batch's box naming the member.
+    EXPECT_EQ(kinds, (QStringList{"dir", "warning", "critical"}));
+    EXPECT_TRUE(m_dialogs->m_shown.last().text.startsWith(
+        "The contact problem cannot be solved for the gap file " + m_dir.file("cloud") + "/"))
+        << m_dialogs->m_shown.last().text.toStdString();
     nyGapField after;
     scene()->initialGapField(after);
     EXPECT_EQ(after, before);

@@ -1211,10 +1211,10 @@ TEST_F(OpenSaveTest, AnInterruptedSaveAsNeverReplacesTheLibraryOfALaterSave)
               -1);
     ASSERT_TRUE(QFile::exists(journal));
     // Then the project itself is saved with a changed library, which the copy shares.
-    m_scene->m_fixtureLibrary.addEntry(FIXTURE_FASTENER)->name = "Added later";
+    m_scene->m_fixtureLibrary.addEntry(FIXTURE_FASTENER)->name = "AddedLater";
     ASSERT_EQ(m_scene->saveProject(path, 0), 0);
     const QByteArray library = m_dir.read("fixlib.dat");
-    ASSERT_TRUE(library.contains("Added later"));
+    ASSERT_TRUE(library.contains("AddedLater"));
 
     nyNetScene reopened(nullptr);
     EXPECT_EQ(reopened.openProject(copy), 0);
