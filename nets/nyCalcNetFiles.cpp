@@ -516,10 +516,10 @@ int nyCalcNet::readInitialGap(const QString& fileName, const nyLoadingProgress& 
     const nyTextRead read = readTextFileBytes(fileName, text);
     if (read != nyTextRead::Done)
         return read == nyTextRead::ZeroByte ? ReadFormatError : ReadCannotOpen;
-    // Every line the writer writes ends in a line end: an empty file of a net with contact
-    // pairs, or one whose last line has none, lost its end, and the gaps it lost would
-    // silently be missing. A net without pairs has an empty file.
-    if (text.isEmpty() ? !complexNodes().isEmpty()
+    // Every line the writer writes ends in a line end: an empty file of a project of several
+    // parts, or one whose last line has none, lost its end, and the gaps it lost would
+    // silently be missing. A single part has no contact pair, and its file is empty.
+    if (text.isEmpty() ? m_scene->netPartCount() > 1
                        : !text.endsWith('\n') && !text.endsWith('\r'))
         return ReadFormatError;
     const QVector<QPair<int, int>> lines = textLineRanges(text);
