@@ -388,9 +388,10 @@ QString nyWindowSession::checkSegment()
             m_window.onActionRedo();
             const int k = modelAt(stack->index());
             if (k >= 0 && modelText(scene()) != m_models[k])
-                return QString("check b: redo to after step %1 of the segment (%2): %3")
+                return QString("check b: redo to after step %1 of the segment (%2; steps %3): %4")
                     .arg(k)
-                    .arg(m_stepKinds[k], difference(m_models[k], modelText(scene())));
+                    .arg(m_stepKinds[k], m_stepKinds.join(", "),
+                         difference(m_models[k], modelText(scene())));
         }
     }
     // c: the log run on the project opened afresh.
