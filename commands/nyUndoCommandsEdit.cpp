@@ -324,7 +324,10 @@ void nyCommandClearHolesSet::redo()
         if (!h || !h->installedFixture)
             continue;
         const int position = scene->stageFixtureIndex(h->installedFixture);
-        if (position >= 0)
+        // A hole listed twice is cleared once.
+        const bool listed = std::any_of(taken.cbegin(), taken.cend(),
+                                        [&](const auto& t) { return t.first == position; });
+        if (position >= 0 && !listed)
             taken.append({position, h->installedFixture->clone()});
     }
     std::sort(taken.begin(), taken.end(),

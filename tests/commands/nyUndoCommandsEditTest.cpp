@@ -128,14 +128,14 @@ TEST_F(nyUndoEditTest, ClearHolesSetSkipsEmptyHolesAndRefillsAtTheirPositions)
     const int positionOf1 = m_scene->stageFixtureIndex(m_scene->m_holes[1]->installedFixture);
     ASSERT_LT(positionOf4, positionOf1);
 
-    auto* command = new nyCommandClearHolesSet({4, 1, 3});
+    auto* command = new nyCommandClearHolesSet({4, 1, 3, 4});
     EXPECT_EQ(command->text(), "Clear holes set");
     m_stack.push(command);
     ASSERT_EQ(fixtureCount(), 1);
     EXPECT_EQ(fixture(0)->holeIndex, 0);
     const QString line = lastLine();
     EXPECT_TRUE(line.startsWith("ClearHolesSet(\"FixtureTypes(FIXTURE_FASTENER, "
-                                "FIXTURE_FASTENER)\", \"Indices(1, 3, 4)\", \"Fixtures(Fixture("))
+                                "FIXTURE_FASTENER)\", \"Indices(1, 3, 4, 4)\", \"Fixtures(Fixture("))
         << line.toStdString();
     EXPECT_LT(line.indexOf("holeIndex: 1"), line.indexOf("holeIndex: 4"));
     EXPECT_EQ(withoutStates(m_services.m_calls),
@@ -150,7 +150,7 @@ TEST_F(nyUndoEditTest, ClearHolesSetSkipsEmptyHolesAndRefillsAtTheirPositions)
     EXPECT_EQ(shape(m_services.m_calls).first(), "log FillHolesSet");
     const QString back = lastLine();
     EXPECT_TRUE(back.startsWith("FillHolesSet(\"FixtureTypes(FIXTURE_FASTENER, "
-                                "FIXTURE_FASTENER)\", \"Indices(1, 3, 4)\", \"Fixtures(Fixture("))
+                                "FIXTURE_FASTENER)\", \"Indices(1, 3, 4, 4)\", \"Fixtures(Fixture("))
         << back.toStdString();
     EXPECT_LT(back.indexOf("holeIndex: 4"), back.indexOf("holeIndex: 1"));
     EXPECT_TRUE(back.endsWith(QString(", \"Indices(%1, %2)\");").arg(positionOf4).arg(positionOf1)))
