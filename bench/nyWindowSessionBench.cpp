@@ -62,9 +62,8 @@ int main(int argc, char** argv)
         session.m_segment = segment > 0 ? segment : 50;
         // The checks known to be open elsewhere; pass "all" as a fourth argument to assert them.
         if (argc <= 4 || QByteArray(argv[4]) != "all")
-            session.m_knownOpen = {"script line/b", "script line/c",    "delete hole/b",
-                                   "clear holes/b", "delete fixture/b", "add clamp/c",
-                                   "add probe/c",   "edit fixture/c",   "delete set/c"};
+            session.m_knownOpen = {"script line/c", "add clamp/c",
+                                   "add probe/c",   "edit fixture/c", "delete set/c"};
         // Further arguments pass over more checks ("stage create/a", or a kind alone), to look
         // past a first failure.
         for (int i = 5; i < argc; ++i)

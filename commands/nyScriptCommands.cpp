@@ -319,6 +319,29 @@ std::unique_ptr<nyThroughConnectionTerm> readBaseTermArgument(nyScriptArguments&
     return term;
 }
 
+// A term of the argument's type read from its whole text by kind ("Fixture", "Clamp", "Probe",
+// "Hole"), as the undo of a deletion writes it. Fails as readBaseTermArgument.
+std::unique_ptr<nyThroughConnectionTerm> readWholeTermArgument(nyScriptArguments& a, int type,
+                                                               const QString& text)
+{
+    a.require(isTermType(type), SCRIPT_UNEXPECTED_TERM_TYPE);
+    if (!a.ok())
+        return nullptr;
+    std::unique_ptr<nyThroughConnectionTerm> term(createTerm(type));
+    bool read = false;
+    if (auto* fixture = dynamic_cast<nyFixtureTerm*>(term.get()); fixture && isHoleKind(type))
+        read = readFixtureTermText(text, "Fixture", fixture, true);
+    else if (auto* clamp = dynamic_cast<nyClampTerm*>(term.get()))
+        read = readClampTermText(text, "Clamp", clamp, true);
+    else if (auto* probe = dynamic_cast<nyProbeTerm*>(term.get()))
+        read = readProbeTermText(text, "Probe", probe, true);
+    else if (auto* hole = dynamic_cast<nyHoleTerm*>(term.get()))
+        read = readHoleTermText(text, "Hole", hole, true);
+    a.require(read, SCRIPT_BAD_FIXTURE_TEXT);
+    a.require(!a.ok() || isTermType(term->type), SCRIPT_UNEXPECTED_TERM_TYPE);
+    return term;
+}
+
 QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
 {
     nyScriptArguments a(c, 2, kExactly);
@@ -360,20 +383,40 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
 
 QScriptValue scriptAddFixture(QScriptContext* c, QScriptEngine*)
 {
-    nyScriptArguments a(c, 3, kExactly);
+    // An optional fourth argument puts the term, then written whole by its kind, back at that
+    // stage position (for a hole, at that hole index) with its own name, as the undo of a
+    // deletion writes it; without it the term is appended.
+    nyScriptArguments a(c, 3, kAtLeast);
+    a.require(c->argumentCount() <= 4, SCRIPT_BAD_ARGUMENT_COUNT);
     const int type = fixtureTypeFromScriptName(unquotedScriptName(a.string(0)));
     const int holeIndex = a.number(1);
     const QString text = a.string(2);
+    const bool placed = c->argumentCount() == 4;
+    const int position = placed ? a.number(3) : -1;
+    // The placed form carries the whole term; the other only its base part.
     const std::unique_ptr<nyThroughConnectionTerm> term =
-        a.ok() ? readBaseTermArgument(a, type, text, true) : nullptr;
+        !a.ok()  ? nullptr
+        : placed ? readWholeTermArgument(a, type, text)
+                 : readBaseTermArgument(a, type, text, true);
     nyNetScene* scene = a.scene();
     if (!a.ok())
         return answer(a.code());
 
-    if (isHoleKind(term->type))
+    if (placed) {
+        if (term->type == FIXTURE_HOLE) {
+            if (scene->insertTerm(term.get(), position))
+                scene->shiftStageHoleIndices(position, 1);
+        } else if (!isHoleKind(term->type)) {
+            scene->insertTerm(term.get(), position);
+        } else if (auto* fixture = dynamic_cast<nyFixtureTerm*>(term.get())) {
+            fixture->holeIndex = holeIndex; // the hole argument names the hole
+            nyUndoSteps::fillHoleAt(scene, fixture, position);
+        }
+    } else if (isHoleKind(term->type)) {
         scene->installFixture(term.get(), holeIndex); // takes the hole's stack and normal
-    else
+    } else {
         scene->addTerm(term.get());
+    }
     nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }

@@ -62,9 +62,10 @@ QVector<int> highestFirst(QVector<int> entries)
 struct nySetArguments
 {
     nySetArguments(QScriptContext* c, bool holes, const QString& termListName,
-                   const QString& termItemName)
-        : a(c, 3, kExactly)
+                   const QString& termItemName, bool fourth = false)
+        : a(c, 3, fourth)
     {
+        a.require(c->argumentCount() <= 4, SCRIPT_BAD_ARGUMENT_COUNT);
         const QString typesText = a.string(0);
         if (holes) {
             holeType = fixtureTypeFromScriptName(unquotedScriptName(typesText));
@@ -172,13 +173,27 @@ QScriptValue scriptClearHolesSet(QScriptContext* c, QScriptEngine*)
 
 QScriptValue scriptFillHolesSet(QScriptContext* c, QScriptEngine*)
 {
-    nySetArguments s(c, false, "Fixtures", "Fixture");
+    // An optional fourth argument, the fixtures' stage positions (ascending), puts each back at
+    // its place, as the undo of clearing holes writes it; without it they are appended.
+    nySetArguments s(c, false, "Fixtures", "Fixture", true);
+    QVector<int> positions;
+    const bool placed = c->argumentCount() == 4;
+    if (placed) {
+        const QString positionsText = s.a.string(3);
+        s.a.require(!s.a.ok() || readIntListText(positionsText, "Indices", positions),
+                    SCRIPT_BAD_SET_TEXT);
+    }
     if (!s.a.ok())
         return answer(s.a.code());
     // Each fixture goes into the hole of its own hole index; the index list was only checked.
-    for (const nyThroughConnectionTerm* term : qAsConst(s.owned.terms)) {
-        if (const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term))
+    for (int k = 0; k < s.owned.terms.size(); ++k) {
+        const auto* fixture = dynamic_cast<const nyFixtureTerm*>(s.owned.terms[k]);
+        if (!fixture)
+            continue;
+        if (!placed)
             s.scene->installFixture(fixture, fixture->holeIndex);
+        else if (k < positions.size())
+            nyUndoSteps::fillHoleAt(s.scene, fixture, positions[k]);
     }
     nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);

@@ -122,10 +122,13 @@ public:
     void redo() override;
 
 private:
+    // The stage's fixture or the hole at m_position when it is of the copy's kind; else null.
+    nyThroughConnectionTerm* placed(const nyNetScene* scene) const;
+
     nyUndoSteps::StageBinding m_stage; // the stage it acts on
-    nyThroughConnectionTerm* m_live; // not owned: the scene's term
     std::unique_ptr<nyThroughConnectionTerm> m_copy;
-    bool m_removed = false; // the last redo removed the live term
+    int m_position = -1;    // its stage position, or for a hole its hole index
+    bool m_removed = false; // the last redo removed the term
 };
 
 // Deletes the fixtures at a set of stage positions.
@@ -174,7 +177,8 @@ public:
 private:
     nyUndoSteps::StageBinding m_stage; // the stage it acts on
     QVector<int> m_indices;
-    QVector<nyThroughConnectionTerm*> m_copies; // owned, ascending hole index
+    QVector<nyThroughConnectionTerm*> m_copies; // owned, ascending stage position
+    QVector<int> m_positions;                   // the stage position of each copy
 };
 
 // Removes every fixture of the current stage.

@@ -69,6 +69,8 @@ nyCommandAddClampProbe::~nyCommandAddClampProbe() = default;
 
 void nyCommandAddClampProbe::redo()
 {
+    // Set again only by a redo that adds the term: a refused redo leaves its undo nothing to do.
+    m_stagePosition = -1;
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
@@ -134,8 +136,11 @@ void nyCommandAddClampProbe::undo()
     const StageScope onStage(scene, m_stage);
     if (!onStage.ok())
         return;
-    if (m_stagePosition != -1)
-        scene->removeStageFixture(m_stagePosition, false);
+    // A redo that added nothing (a node already holding such a term, no node) has nothing to
+    // take back, and no line: a replay refuses a position of -1.
+    if (m_stagePosition == -1)
+        return;
+    scene->removeStageFixture(m_stagePosition, false);
     refresh(kStageFastenerProbeTrees);
     log("DeleteClampProbe", {QString::number(m_stagePosition)});
     markPending(scene);

@@ -72,26 +72,37 @@ void rebuildHoleGlyphs(nyNetScene* scene)
         scene->buildHoleGlyphs(scene->m_glyphSize);
 }
 
-// Whether the scene's hole list holds the term, by address only (the term may be freed).
-bool holdsHole(const nyNetScene* scene, const nyThroughConnectionTerm* term)
-{
-    for (const nyHoleTerm* h : scene->m_holes)
-        if (h == term)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // --- nyCommandDelFixture ---
 
 nyCommandDelFixture::nyCommandDelFixture(nyThroughConnectionTerm* term)
-    : m_live(term), m_copy(term ? term->clone() : nullptr)
+    : m_copy(term ? term->clone() : nullptr)
 {
     setText("Delete fixture");
+    // The term is named by its place, not its address: an undo puts back a new term there, and
+    // a freed address may come back for another term.
+    if (const nyNetScene* scene = nyUndoWindow::instance().scene(); scene && term) {
+        m_position = term->type == FIXTURE_HOLE
+                         ? scene->holeIndex(static_cast<const nyHoleTerm*>(term))
+                         : scene->stageFixtureIndex(term);
+    }
 }
 
 nyCommandDelFixture::~nyCommandDelFixture() = default;
+
+nyThroughConnectionTerm* nyCommandDelFixture::placed(const nyNetScene* scene) const
+{
+    nyThroughConnectionTerm* t = m_copy->type == FIXTURE_HOLE ? scene->hole(m_position)
+                                                              : scene->stageFixture(m_position);
+    if (!t || t->type != m_copy->type || t->name != m_copy->name)
+        return nullptr;
+    // A rivet, fastener or drill is also known by its hole.
+    if (isHoleKind(t->type) && static_cast<const nyFixtureTerm*>(t)->holeIndex !=
+                                   static_cast<const nyFixtureTerm*>(m_copy.get())->holeIndex)
+        return nullptr;
+    return t;
+}
 
 void nyCommandDelFixture::redo()
 {
@@ -101,30 +112,18 @@ void nyCommandDelFixture::redo()
     const StageScope onStage(scene, m_stage);
     if (!onStage.ok())
         return;
-    // The line is written from the live term only while it is still the scene's: a term the
-    // scene no longer holds may be gone, and its copy reads the same. Only pointers are
-    // compared here: the term may have been freed.
-    const bool live = scene && m_live &&
-                      (scene->stageFixtureIndex(m_live) >= 0 ||
-                       (m_copy->type == FIXTURE_HOLE && holdsHole(scene, m_live)));
+    nyThroughConnectionTerm* live = scene ? placed(scene) : nullptr;
     log("DeleteFixture", {quotedFixtureTypeName(m_copy->type),
-                          writeConnectionTermText(live ? m_live : m_copy.get(), "Fixture", true)});
+                          writeConnectionTermText(live ? live : m_copy.get(), "Fixture", true)});
     if (!scene)
         return;
     m_removed = false;
     if (live) {
-        if (isHoleKind(m_copy->type)) {
-            m_removed = scene->removeStageFixture(scene->stageFixtureIndex(m_live), false);
-        } else if (m_copy->type == FIXTURE_HOLE) {
-            m_removed = scene->deleteHole(static_cast<nyHoleTerm*>(m_live));
-        } else {
-            m_removed = scene->removeEqualFixture(m_live);
-        }
+        if (m_copy->type == FIXTURE_HOLE)
+            m_removed = scene->deleteHole(static_cast<nyHoleTerm*>(live));
+        else
+            m_removed = scene->removeStageFixture(m_position, false);
     }
-    // A removed term is freed, and its address may come back for another term (a fastener a
-    // script installs into the same hole): only a successful undo names a live term again.
-    if (m_removed)
-        m_live = nullptr;
     attach(scene);
     markPending(scene);
     refresh(kAllTrees);
@@ -143,28 +142,23 @@ void nyCommandDelFixture::undo()
     int holeArgument = -1;
     if (isHoleKind(m_copy->type))
         holeArgument = static_cast<const nyFixtureTerm*>(m_copy.get())->holeIndex;
-    // Only what the last redo removed comes back: a term it left alone is still in the scene.
-    if (m_removed) {
-        bool back;
-        if (isHoleKind(m_copy->type))
-            back = scene->installFixture(m_copy.get(), holeArgument);
-        else
-            back = scene->addTerm(m_copy.get());
-        if (back) {
-            if (m_copy->type == FIXTURE_HOLE) {
-                m_live = scene->m_holes.last();
-                rebuildHoleGlyphs(scene);
-            } else {
-                m_live = scene->stageFixture(scene->stageFixtureCount() - 1);
-            }
-        }
-        m_removed = false;
+    // Only what the last redo removed comes back, at the place it had: a term it left alone is
+    // still in the scene.
+    // A hole filled since (outside the undo stack) keeps its newcomer.
+    const bool back = m_removed && (isHoleKind(m_copy->type)
+                                        ? fillHoleAt(scene, m_copy.get(), m_position)
+                                        : scene->insertTerm(m_copy.get(), m_position));
+    if (back && m_copy->type == FIXTURE_HOLE) {
+        // The reverse of the lowering that deleteHole made, in every stage.
+        scene->shiftStageHoleIndices(m_position, 1);
+        rebuildHoleGlyphs(scene);
     }
+    m_removed = false;
     attach(scene);
     markPending(scene);
     refresh(kAllTrees);
     log("AddFixture", {quotedFixtureTypeName(m_copy->type), QString::number(holeArgument),
-                       writeConnectionTermText(m_copy.get(), "Fixture", true)});
+                       termTextByKind(m_copy.get()), QString::number(m_position)});
 }
 
 // --- nyCommandDelFixtureSet ---
@@ -321,41 +315,60 @@ void nyCommandClearHolesSet::redo()
     if (!onStage.ok())
         return;
     deleteAll(m_copies);
-    for (int k = m_indices.size() - 1; k >= 0; --k) {
-        const nyHoleTerm* h = scene->hole(m_indices[k]);
+    m_positions.clear();
+    // Every position is taken before any fixture goes, so that each is its place in the stage
+    // as it was; they are removed from the highest down.
+    QVector<QPair<int, nyThroughConnectionTerm*>> taken;
+    for (int index : qAsConst(m_indices)) {
+        const nyHoleTerm* h = scene->hole(index);
         if (!h || !h->installedFixture)
             continue;
         const int position = scene->stageFixtureIndex(h->installedFixture);
-        if (position < 0)
-            continue;
-        m_copies.append(h->installedFixture->clone());
-        scene->removeStageFixture(position, false);
+        // A hole listed twice is cleared once.
+        const bool listed = std::any_of(taken.cbegin(), taken.cend(),
+                                        [&](const auto& t) { return t.first == position; });
+        if (position >= 0 && !listed)
+            taken.append({position, h->installedFixture->clone()});
     }
-    std::stable_sort(m_copies.begin(), m_copies.end(),
+    std::sort(taken.begin(), taken.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int k = taken.size() - 1; k >= 0; --k)
+        scene->removeStageFixture(taken[k].first, false);
+    for (const auto& t : qAsConst(taken)) {
+        m_copies.append(t.second);
+        m_positions.append(t.first);
+    }
+    // The line lists the fixtures in hole order.
+    QVector<nyThroughConnectionTerm*> byHole = m_copies;
+    std::stable_sort(byHole.begin(), byHole.end(),
                      [](const nyThroughConnectionTerm* a, const nyThroughConnectionTerm* b) {
                          return static_cast<const nyFixtureTerm*>(a)->holeIndex <
                                 static_cast<const nyFixtureTerm*>(b)->holeIndex;
                      });
-    log("ClearHolesSet", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
+    log("ClearHolesSet", {writeFixtureTypeListText(byHole, "FixtureTypes"),
                           writeIntListText(m_indices, "Indices", true),
-                          writeTermListText(m_copies, "Fixtures", "Fixture")});
+                          writeTermListText(byHole, "Fixtures", "Fixture")});
     refresh({"fillHoleTree"});
 }
 
 void nyCommandClearHolesSet::undo()
 {
+    // The stage positions as a fourth argument put each fixture back at its place.
     log("FillHolesSet", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
                          writeIntListText(m_indices, "Indices", true),
-                         writeTermListText(m_copies, "Fixtures", "Fixture")});
+                         writeTermListText(m_copies, "Fixtures", "Fixture"),
+                         writeIntListText(m_positions, "Indices", true)});
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
     const StageScope onStage(scene, m_stage);
     if (!onStage.ok())
         return;
-    for (nyThroughConnectionTerm* copy : qAsConst(m_copies))
-        scene->installFixture(copy, static_cast<const nyFixtureTerm*>(copy)->holeIndex);
+    // Ascending positions put every fixture back at its old position.
+    for (int k = 0; k < m_copies.size(); ++k)
+        fillHoleAt(scene, m_copies[k], m_positions[k]);
     deleteAll(m_copies);
+    m_positions.clear();
     refresh({"fillHoleTree"});
 }
 

@@ -99,7 +99,12 @@ void nyCommandStage::redo()
         nyUndoSteps::appendLog(stageLine("SetCurrentStage", m_stage));
         break;
     case CREATE:
-        scene->createStage(m_name);
+        if (m_made) {
+            nyStageSteps::insertStage(scene, count, std::move(m_made));
+            scene->setCurrentStage(count);
+        } else {
+            scene->createStage(m_name);
+        }
         // The new stage holds no fixtures, so this empties every hole.
         scene->attachStageFixturesToHoles();
         nyUndoSteps::log("CreateStage", {nyUndoSteps::nameArgument(m_name)});
@@ -107,7 +112,10 @@ void nyCommandStage::redo()
     case COPY:
         if (!known)
             return;
-        scene->copyStage(m_stage);
+        if (m_made)
+            nyStageSteps::insertStage(scene, count, std::move(m_made));
+        else
+            scene->copyStage(m_stage);
         nyUndoSteps::appendLog(stageLine("CopyStage", m_stage));
         break;
     case RENAME:
@@ -145,7 +153,7 @@ void nyCommandStage::undo()
         // The stage that redo appended is the last one.
         const int last = scene->m_stages.size() - 1;
         const int current = m_kind == CREATE ? m_previousCurrent : scene->m_currentStage;
-        nyStageSteps::takeStage(scene, last);
+        m_made = nyStageSteps::takeStage(scene, last);
         // Not DeleteStage: what that takes out waits for a RestoreStage, and the replay would
         // restore this stage in place of one the user deleted.
         nyUndoSteps::appendLog("RemoveLastStage();");

@@ -35,6 +35,9 @@ private:
     bool m_done = false;        // the last redo changed the scene
     // The deleted stage while the deletion is done: given back by undo.
     std::unique_ptr<nyOperationStage> m_deleted;
+    // The created or copied stage while its creation is undone: redo puts back this object, so
+    // that the later commands bound to it find it again.
+    std::unique_ptr<nyOperationStage> m_made;
 };
 
 // The stage steps that the stage commands and the stage script commands share.

@@ -94,6 +94,15 @@ void nyUndoWindow::install(nyUndoWindow* window)
 
 namespace nyUndoSteps {
 
+bool fillHoleAt(nyNetScene* scene, const nyThroughConnectionTerm* term, int i)
+{
+    const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term);
+    if (!scene || !fixture || !term->isFastenerKind())
+        return false;
+    const nyHoleTerm* h = scene->hole(fixture->holeIndex);
+    return h && !h->installedFixture && scene->insertTerm(term, i);
+}
+
 void attach(nyNetScene* scene)
 {
     scene->attachStageFixturesToHoles();

@@ -66,6 +66,10 @@ void refresh(const QStringList& trees);
 // deleted, and points its hole to the new term; the new term, or the old one when the kinds
 // agree or kind names no term. Null for a position outside the stage.
 nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind);
+// Puts a copy of a rivet, fastener or drill back at stage position i, in the hole named by its
+// hole index. False, changing nothing, when that hole is gone or holds a fixture already (it
+// was filled since), or for a bad position.
+bool fillHoleAt(nyNetScene* scene, const nyThroughConnectionTerm* term, int i);
 // The force of a set edit (its normal force record) on one rivet, fastener or drill. A drill
 // takes the record's force of each of its parts that the record lists when the record is a drill
 // with per-part forces, else the normal force on the record's part (partIndex); the others take

@@ -484,6 +484,58 @@ TEST_F(nyScriptSetTest, UndoCommandLinesReplayToTheSameFixtures)
     EXPECT_EQ(fixtureFile("replayed.dat"), expected);
 }
 
+// The deletions whose undo puts terms back at their places (a fixture, a hole, the fixtures of
+// cleared holes) write lines that put them back at the same places when the log is replayed;
+// the old three-argument lines still append.
+TEST_F(nyScriptSetTest, PutBackLinesReplayToTheSamePlaces)
+{
+    ASSERT_TRUE(openScene(holes(8), {0, 5, 1, 6}));
+    const auto holeNames = [this] {
+        QStringList out;
+        for (const nyHoleTerm* h : m_scene->m_holes)
+            out << h->name;
+        return out;
+    };
+    m_stack.push(new nyCommandDelFixture(m_scene->stageFixture(1)));
+    m_stack.push(new nyCommandDelFixture(m_scene->m_holes[2]));
+    m_stack.push(new nyCommandClearHolesSet({0, 5}));
+    m_stack.undo();
+    m_stack.undo();
+    m_stack.undo();
+    const QByteArray opened = fixtureFile("opened.dat");
+    m_stack.redo();
+    m_stack.redo();
+    m_stack.undo();
+    m_stack.undo();
+    EXPECT_EQ(fixtureFile("undone.dat"), opened);
+    m_stack.redo();
+    m_stack.redo();
+    m_stack.redo();
+    m_stack.undo();
+    m_stack.undo();
+    m_stack.undo();
+    const QByteArray expected = fixtureFile("recorded.dat");
+    EXPECT_EQ(expected, opened);
+    const QStringList names = holeNames();
+    const QStringList lines = m_window.m_lines;
+
+    closeScene();
+    m_manager.m_scene = nullptr;
+    ASSERT_TRUE(openScene(holes(8), {0, 5, 1, 6}));
+    for (const QString& line : lines)
+        ASSERT_EQ(m_manager.evaluate(line, "log.js"), "") << line.toStdString();
+    EXPECT_EQ(fixtureFile("replayed.dat"), expected);
+    EXPECT_EQ(holeNames(), names);
+
+    // A line of three arguments appends the fastener, as before.
+    const QString text = writeConnectionTermText(m_scene->stageFixture(0), "Fixture", true);
+    ASSERT_EQ(run("DeleteFixture('FIXTURE_FASTENER', " + text + ")"), SCRIPT_OK);
+    ASSERT_EQ(run("AddFixture('FIXTURE_FASTENER', 0, " + text + ")"), SCRIPT_OK);
+    EXPECT_EQ(fixture(fixtureCount() - 1)->holeIndex, 0);
+    EXPECT_EQ(run("AddFixture('FIXTURE_FASTENER', 0, " + text + ", 0, 1)"),
+              SCRIPT_BAD_ARGUMENT_COUNT);
+}
+
 // Each command that changes fixtures or holes rebuilds trees, repaints the window, redraws the
 // 3-D view and counts as an unsaved change, as the fixture commands run from a script do.
 TEST_F(nyScriptSetTest, EveryChangingSetCommandRedrawsRefreshesAndCountsAsUnsaved)

@@ -100,10 +100,21 @@ TEST_F(nyUndoAddTest, SecondClampAtANodeIsRefusedButAProbeIsTaken)
     EXPECT_EQ(fixtureCount(), count);
     EXPECT_TRUE(m_services.m_calls.isEmpty()) << m_services.m_calls.join("|").toStdString();
     EXPECT_EQ(second->stagePosition(), -1);
-    // Its undo removes nothing but still writes its line with -1.
+    // Its undo removes nothing and writes no line (a replay refuses a position of -1).
     m_stack.undo();
     EXPECT_EQ(fixtureCount(), count);
-    EXPECT_EQ(lastLine(), "DeleteClampProbe(-1);");
+    EXPECT_TRUE(m_window.m_lines.isEmpty()) << m_window.m_lines.join("|").toStdString();
+    // Nor after the first clamp was undone and redone: the second is still the one refused.
+    m_stack.undo();
+    EXPECT_EQ(fixtureCount(), count - 1);
+    m_stack.redo();
+    m_stack.redo();
+    EXPECT_EQ(fixtureCount(), count);
+    EXPECT_EQ(second->stagePosition(), -1);
+    clearCalls();
+    m_stack.undo();
+    EXPECT_EQ(fixtureCount(), count);
+    EXPECT_TRUE(m_window.m_lines.isEmpty()) << m_window.m_lines.join("|").toStdString();
     m_stack.redo();
 
     m_stack.push(new nyCommandAddClampProbe(FIXTURE_PROBE, 0, n));

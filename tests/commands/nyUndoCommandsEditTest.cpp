@@ -6,6 +6,8 @@
 #include "scene/nyDrillTerm.h"
 #include "scene/nyGlCone.h"
 
+#include <functional>
+
 namespace {
 
 // The calls with each script line cut to its command name, for order checks.
@@ -115,21 +117,25 @@ TEST_F(nyUndoEditTest, DeleteFixtureSetPutsThemBackAtTheirPositions)
     EXPECT_EQ(lastLine().count("Fixture("), 2);
 }
 
-TEST_F(nyUndoEditTest, ClearHolesSetSkipsEmptyHolesAndRefillsInHoleOrder)
+TEST_F(nyUndoEditTest, ClearHolesSetSkipsEmptyHolesAndRefillsAtTheirPositions)
 {
     ASSERT_TRUE(open(holes(5), {0, 4, 1}));
     ASSERT_EQ(fixtureCount(), 3);
     distinguishForces();
     const QStringList before = stageTexts();
+    // Hole 4's fastener comes before hole 1's in the stage.
+    const int positionOf4 = m_scene->stageFixtureIndex(m_scene->m_holes[4]->installedFixture);
+    const int positionOf1 = m_scene->stageFixtureIndex(m_scene->m_holes[1]->installedFixture);
+    ASSERT_LT(positionOf4, positionOf1);
 
-    auto* command = new nyCommandClearHolesSet({4, 1, 3});
+    auto* command = new nyCommandClearHolesSet({4, 1, 3, 4});
     EXPECT_EQ(command->text(), "Clear holes set");
     m_stack.push(command);
     ASSERT_EQ(fixtureCount(), 1);
     EXPECT_EQ(fixture(0)->holeIndex, 0);
     const QString line = lastLine();
     EXPECT_TRUE(line.startsWith("ClearHolesSet(\"FixtureTypes(FIXTURE_FASTENER, "
-                                "FIXTURE_FASTENER)\", \"Indices(1, 3, 4)\", \"Fixtures(Fixture("))
+                                "FIXTURE_FASTENER)\", \"Indices(1, 3, 4, 4)\", \"Fixtures(Fixture("))
         << line.toStdString();
     EXPECT_LT(line.indexOf("holeIndex: 1"), line.indexOf("holeIndex: 4"));
     EXPECT_EQ(withoutStates(m_services.m_calls),
@@ -137,19 +143,22 @@ TEST_F(nyUndoEditTest, ClearHolesSetSkipsEmptyHolesAndRefillsInHoleOrder)
 
     clearCalls();
     m_stack.undo();
-    // Back at the end of the stage, in ascending hole order.
-    ASSERT_EQ(fixtureCount(), 3);
-    EXPECT_EQ(fixture(1)->holeIndex, 1);
-    EXPECT_EQ(fixture(2)->holeIndex, 4);
-    EXPECT_EQ(m_scene->m_holes[4]->installedFixture, fixture(2));
-    QStringList expected = before;
-    expected.sort();
-    QStringList after = stageTexts();
-    after.sort();
-    // The same fixtures, their stage positions aside.
-    EXPECT_EQ(after, expected);
+    // Back at their own stage positions, each in its hole.
+    EXPECT_EQ(stageTexts(), before);
+    EXPECT_EQ(m_scene->m_holes[4]->installedFixture, m_scene->stageFixture(positionOf4));
+    EXPECT_EQ(m_scene->m_holes[1]->installedFixture, m_scene->stageFixture(positionOf1));
     EXPECT_EQ(shape(m_services.m_calls).first(), "log FillHolesSet");
-    EXPECT_EQ(lastLine(), "FillHolesSet" + line.mid(QString("ClearHolesSet").size()));
+    const QString back = lastLine();
+    EXPECT_TRUE(back.startsWith("FillHolesSet(\"FixtureTypes(FIXTURE_FASTENER, "
+                                "FIXTURE_FASTENER)\", \"Indices(1, 3, 4, 4)\", \"Fixtures(Fixture("))
+        << back.toStdString();
+    EXPECT_LT(back.indexOf("holeIndex: 4"), back.indexOf("holeIndex: 1"));
+    EXPECT_TRUE(back.endsWith(QString(", \"Indices(%1, %2)\");").arg(positionOf4).arg(positionOf1)))
+        << back.toStdString();
+
+    m_stack.redo();
+    EXPECT_TRUE(lastLine().startsWith("ClearHolesSet(")) << lastLine().toStdString();
+    ASSERT_EQ(fixtureCount(), 1);
 }
 
 TEST_F(nyUndoEditTest, DeleteAllFixturesRestoresInReverseAndKeepsOneSetOfCopies)
@@ -462,6 +471,7 @@ TEST_F(nyUndoEditTest, DeleteFixtureAndPutItBack)
     distinguishForces();
     nyThroughConnectionTerm* live = m_scene->stageFixture(1);
     const QString liveText = writeConnectionTermText(live, "Fixture", true);
+    const QString wholeText = writeFixtureTermText(fixture(1), "Fixture", true);
     auto* command = new nyCommandDelFixture(live);
     EXPECT_EQ(command->text(), "Delete fixture");
     m_stack.push(command);
@@ -475,10 +485,13 @@ TEST_F(nyUndoEditTest, DeleteFixtureAndPutItBack)
 
     clearCalls();
     m_stack.undo();
+    // Back at its own stage position, and the log line names that position.
     ASSERT_EQ(fixtureCount(), 3);
-    EXPECT_EQ(fixture(2)->forceN, 101.0f);
-    EXPECT_EQ(m_scene->m_holes[1]->installedFixture, fixture(2));
-    EXPECT_EQ(lastLine(), "AddFixture(\"FIXTURE_FASTENER\", 1, " + liveText + ");");
+    EXPECT_EQ(fixture(1)->forceN, 101.0f);
+    EXPECT_EQ(fixture(2)->forceN, 102.0f);
+    EXPECT_EQ(m_scene->m_holes[1]->installedFixture, fixture(1));
+    // The whole fastener, so that a replay puts back its own values.
+    EXPECT_EQ(lastLine(), "AddFixture(\"FIXTURE_FASTENER\", 1, " + wholeText + ", 1);");
     EXPECT_EQ(withoutStates(m_services.m_calls),
               QStringList({"tree fillStageTree", "tree fillHoleTree", "tree fillFastenerTree",
                            "tree fillProbeTree", "log AddFixture"}));
@@ -514,19 +527,79 @@ TEST_F(nyUndoEditTest, RedoAfterAFailedPutBackLeavesTheNewcomerAlone)
     EXPECT_TRUE(lastLine().startsWith("DeleteFixture(\"FIXTURE_FASTENER\", \"Fixture("));
 }
 
-TEST_F(nyUndoEditTest, DeleteHoleFixtureAppendsItNumbered)
+TEST_F(nyUndoEditTest, DeleteHolePutsItBackAtItsIndex)
 {
-    ASSERT_TRUE(open(holes(3)));
+    ASSERT_TRUE(open(holes(3), {2}));
+    const QStringList names = holeNames();
     const int count = m_scene->m_holes.size();
     m_stack.push(new nyCommandDelFixture(m_scene->m_holes[0]));
     EXPECT_EQ(m_scene->m_holes.size(), count - 1);
+    EXPECT_EQ(fixture(0)->holeIndex, 1);
     m_stack.undo();
     ASSERT_EQ(m_scene->m_holes.size(), count);
-    EXPECT_EQ(m_scene->m_holes.last()->glyphs.size(), m_scene->m_holes.last()->partCount());
-    EXPECT_TRUE(m_scene->m_holes.last()->name.endsWith(QString::number(count)));
-    EXPECT_TRUE(lastLine().startsWith("AddFixture(\"FIXTURE_HOLE\", -1, \"Fixture("));
+    EXPECT_EQ(holeNames(), names);
+    EXPECT_EQ(m_scene->m_holes[0]->glyphs.size(), m_scene->m_holes[0]->partCount());
+    // The fastener of the later hole follows it back up.
+    EXPECT_EQ(fixture(0)->holeIndex, 2);
+    EXPECT_EQ(m_scene->m_holes[2]->installedFixture, fixture(0));
+    EXPECT_TRUE(lastLine().startsWith("AddFixture(\"FIXTURE_HOLE\", -1, \"Hole("));
+    EXPECT_TRUE(lastLine().endsWith(", 0);")) << lastLine().toStdString();
     m_stack.redo();
     EXPECT_EQ(m_scene->m_holes.size(), count - 1);
+    EXPECT_EQ(holeNames(), names.mid(1));
+}
+
+// The step before a deletion makes a new term when it is redone: the redone deletion still
+// deletes that term, and its undo puts it back where it was.
+TEST_F(nyUndoEditTest, DeleteFixtureRedoneAfterTheStepBeforeItDeletesAgain)
+{
+    struct Case
+    {
+        const char* name;
+        int position; // of the term the first step makes or replaces
+        std::function<QUndoCommand*(nyNetScene*)> first;
+    };
+    const Case cases[] = {
+        {"added clamp", 3,
+         [](nyNetScene* scene) {
+             return new nyCommandAddClampProbe(FIXTURE_CLAMP, 0, scene->findNetNode(0, 7));
+         }},
+        {"added fastener", 3,
+         [](nyNetScene* scene) {
+             return new nyCommandAddFFE(scene->m_fixtureLibrary.entry(0), 3, 0);
+         }},
+        {"edited fastener", 1,
+         [](nyNetScene* scene) {
+             nyFastenerTerm edited;
+             edited.copyFrom(static_cast<nyFixtureTerm*>(scene->stageFixture(1)));
+             edited.forceN = 77.0f;
+             edited.forceZ = edited.normal.z * edited.forceN;
+             return new nyCommandModFixture(1, &edited);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open(holes(4), {0, 1, 2}));
+        distinguishForces();
+        m_stack.push(c.first(m_scene.get()));
+        const QStringList made = stageTexts();
+        ASSERT_NE(m_scene->stageFixture(c.position), nullptr);
+        m_stack.push(new nyCommandDelFixture(m_scene->stageFixture(c.position)));
+        const QStringList deleted = stageTexts();
+        ASSERT_EQ(deleted.size(), made.size() - 1);
+
+        m_stack.undo();
+        m_stack.undo();
+        m_stack.redo();
+        EXPECT_EQ(stageTexts(), made);
+        m_stack.redo();
+        EXPECT_EQ(stageTexts(), deleted);
+        m_stack.undo();
+        EXPECT_EQ(stageTexts().join("\n").toStdString(), made.join("\n").toStdString());
+        m_stack.redo();
+        EXPECT_EQ(stageTexts(), deleted);
+        m_stack.clear();
+    }
 }
 
 TEST_F(nyUndoEditTest, DeleteFixtureThatIsNotInTheStagePutsNothingBack)

@@ -5,6 +5,7 @@
 #include "commands/nyScriptText.h"
 #include "commands/nyTermText.h"
 #include "commands/nyUndoCommands.h"
+#include "commands/nyUndoStageCommands.h"
 #include "nyUndoTestFixture.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
@@ -228,6 +229,36 @@ TEST_F(nyUndoStageTest, CommandsFollowTheirStageWhenAnotherIsDeletedAndSpareTheR
     m_stack.undo();
     EXPECT_EQ(text(stageText(0)), text(current));
     EXPECT_TRUE(holesShowCurrentStage());
+}
+
+// A created or copied stage that is undone and redone is the same stage again: the commands
+// made on it since act on it when they are redone.
+TEST_F(nyUndoStageTest, CommandsOnACreatedOrCopiedStageAreRedoneOnIt)
+{
+    for (const auto kind : {nyCommandStage::CREATE, nyCommandStage::COPY}) {
+        SCOPED_TRACE(kind == nyCommandStage::CREATE ? "created" : "copied");
+        m_stack.clear();
+        m_window.m_scene = nullptr;
+        m_scene.reset();
+        ASSERT_TRUE(openTwoStages());
+        m_stack.push(new nyCommandStage(kind, 0, "Made"));
+        ASSERT_EQ(m_scene->m_stages.size(), 3);
+        makeCurrent(2);
+        m_stack.push(new nyCommandAddFFE(m_scene->m_fixtureLibrary.entry(0), 4, 0));
+        const QStringList made = stageText(2);
+        ASSERT_EQ(made.size(), kind == nyCommandStage::CREATE ? 1 : 4);
+
+        m_stack.undo();
+        m_stack.undo();
+        ASSERT_EQ(m_scene->m_stages.size(), 2);
+        m_stack.redo();
+        m_stack.redo();
+        ASSERT_EQ(m_scene->m_stages.size(), 3);
+        EXPECT_EQ(text(stageText(2)), text(made));
+        makeCurrent(2);
+        EXPECT_TRUE(holesShowCurrentStage());
+        EXPECT_NE(m_scene->m_holes[4]->installedFixture, nullptr);
+    }
 }
 
 } // namespace

@@ -27,18 +27,15 @@ namespace {
 
 // Checks that fail on faults of the fixture commands and the Script tab, open at the time of
 // writing (the session found each; remove an entry once its mend is in):
-// - script lines run from the Script tab are neither undo steps nor written to the log;
-// - the Undo of a deleted hole puts it back at the end of the hole list;
-// - the Undo of clearing holes puts their fixtures back at the end of the stage's list;
-// - the Redo of a fixture deletion after the steps before it were undone and redone deletes
-//   nothing (it holds the first fixture's address);
+// - script lines run from the Script tab are not written to the log (they are no undo steps
+//   on purpose: they empty the undo stack, and the session takes the state after them as the
+//   start of the undo history);
 // - the Undo of an added clamp or probe may log DeleteClampProbe(-1), which the replay refuses;
 // - the Undo of a fixture edit logs a RollbackFixture whose text holds the last result, which
 //   the replay (without a Calculate) does not find;
 // - a replay with set deletions ends with the stage's fixtures in another order.
-const QSet<QString> kKnownOpen = {"script line/b", "script line/c",    "delete hole/b",
-                                  "clear holes/b", "delete fixture/b", "add clamp/c",
-                                  "add probe/c",   "edit fixture/c",   "delete set/c"};
+const QSet<QString> kKnownOpen = {"script line/c", "add clamp/c",
+                                  "add probe/c",   "edit fixture/c", "delete set/c"};
 
 class WindowSessionTest : public nyWindowTest
 {

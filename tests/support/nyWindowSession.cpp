@@ -332,11 +332,14 @@ QString nyWindowSession::run(int steps)
         if (after != m_saved && !m_window.hasUnsavedChanges() && !skipped(kind, "a"))
             return at + "check a: the change is not counted as unsaved";
         QUndoStack* stack = m_window.undoStack();
+        // A script line empties the undo stack on purpose (its steps would no longer fit the
+        // model): undo reaches back only to the state after it.
+        const bool scriptRestart = kind == "script line" && stack->count() == 0;
         // b, at once: a change that left the undo stack as it was cannot be undone.
         if (after != before && stack->count() == countBefore && stack->index() == indexBefore &&
-            !skipped(kind, "b"))
+            !scriptRestart && !skipped(kind, "b"))
             return at + "check b: the change is no undo step";
-        if (stack->count() < countBefore && stack->count() == 0) {
+        if ((stack->count() < countBefore && stack->count() == 0) || scriptRestart) {
             // A step that emptied the stack starts the undo history afresh.
             m_models = {after};
             m_indices = {0};
@@ -388,9 +391,10 @@ QString nyWindowSession::checkSegment()
             m_window.onActionRedo();
             const int k = modelAt(stack->index());
             if (k >= 0 && modelText(scene()) != m_models[k])
-                return QString("check b: redo to after step %1 of the segment (%2): %3")
+                return QString("check b: redo to after step %1 of the segment (%2; steps %3): %4")
                     .arg(k)
-                    .arg(m_stepKinds[k], difference(m_models[k], modelText(scene())));
+                    .arg(m_stepKinds[k], m_stepKinds.join(", "),
+                         difference(m_models[k], modelText(scene())));
         }
     }
     // c: the log run on the project opened afresh.
