@@ -38,13 +38,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     appSettings().clear();
 
-    nyTestProjectLayout layout;
-    layout.columns = 4;
-    layout.rows = 3;
-    for (int i = 0; i < 8; ++i)
-        layout.holes << QPoint(i % 4, i / 4);
-    layout.fastenedHoles = {0, 1};
-    const nyTestProject project = writeTestProject(dir.filePath("project"), layout);
+    const nyTestProject project =
+        writeTestProject(dir.filePath("project"), nyWindowSession::projectLayout());
     if (project.projectFile.isEmpty()) {
         std::fprintf(stderr, "cannot write the project\n");
         return 1;
@@ -62,8 +57,7 @@ int main(int argc, char** argv)
         session.m_segment = segment > 0 ? segment : 50;
         // The checks known to be open elsewhere; pass "all" as a fourth argument to assert them.
         if (argc <= 4 || QByteArray(argv[4]) != "all")
-            session.m_knownOpen = {"script line/c", "add clamp/c",
-                                   "add probe/c",   "edit fixture/c", "delete set/c"};
+            session.m_knownOpen = nyWindowSession::knownOpen();
         // Further arguments pass over more checks ("stage create/a", or a kind alone), to look
         // past a first failure.
         for (int i = 5; i < argc; ++i)

@@ -13,14 +13,13 @@
 #include <QObject>
 #include <QScriptContext>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
-const QStringList kStageTrees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
-
-QScriptValue answer(int code)
+QScriptValue stageAnswer(int code)
 {
     return QScriptValue(code);
 }
@@ -60,23 +59,34 @@ nyNetScene* sceneOrNull()
 QScriptValue failIfNoScene(nyScriptArguments& a)
 {
     nyNetScene* scene = a.scene();
-    return answer(scene ? SCRIPT_OK : a.code());
+    return stageAnswer(scene ? SCRIPT_OK : a.code());
+}
+
+// A command on one stage of the list: the stage index first (with none, -1 as well), then with
+// named a name; act runs only when both were taken, and the trees follow the change.
+QScriptValue stageCommand(QScriptContext* c, bool none, bool named,
+                          const std::function<void(nyNetScene*, int, const QString&)>& act)
+{
+    nyScriptArguments a(c, named ? 2 : 1, false);
+    nyNetScene* scene = sceneOrNull();
+    if (!scene)
+        return failIfNoScene(a);
+    const int stage = stageArgument(a, scene, 0, none);
+    const QString name = named ? a.string(1) : QString();
+    if (!a.ok())
+        return stageAnswer(a.code());
+    act(scene, stage, name);
+    nyUndoSteps::scriptChanged(nyStageSteps::stageTrees());
+    return stageAnswer(SCRIPT_OK);
 }
 
 } // namespace
 
 QScriptValue scriptSetCurrentStage(QScriptContext* c, QScriptEngine*)
 {
-    nyScriptArguments a(c, 1, false);
-    nyNetScene* scene = sceneOrNull();
-    if (!scene)
-        return failIfNoScene(a);
-    const int stage = stageArgument(a, scene, 0, true);
-    if (!a.ok())
-        return answer(a.code());
-    nyStageSteps::makeCurrent(scene, stage);
-    nyUndoSteps::scriptChanged(kStageTrees);
-    return answer(SCRIPT_OK);
+    return stageCommand(c, true, false, [](nyNetScene* scene, int stage, const QString&) {
+        nyStageSteps::makeCurrent(scene, stage);
+    });
 }
 
 QScriptValue scriptCreateStage(QScriptContext* c, QScriptEngine*)
@@ -85,54 +95,32 @@ QScriptValue scriptCreateStage(QScriptContext* c, QScriptEngine*)
     const QString name = a.string(0);
     nyNetScene* scene = a.scene();
     if (!a.ok())
-        return answer(a.code());
+        return stageAnswer(a.code());
     scene->createStage(name);
     scene->attachStageFixturesToHoles();
-    nyUndoSteps::scriptChanged(kStageTrees);
-    return answer(SCRIPT_OK);
+    nyUndoSteps::scriptChanged(nyStageSteps::stageTrees());
+    return stageAnswer(SCRIPT_OK);
 }
 
 QScriptValue scriptCopyStage(QScriptContext* c, QScriptEngine*)
 {
-    nyScriptArguments a(c, 1, false);
-    nyNetScene* scene = sceneOrNull();
-    if (!scene)
-        return failIfNoScene(a);
-    const int stage = stageArgument(a, scene, 0, false);
-    if (!a.ok())
-        return answer(a.code());
-    scene->copyStage(stage);
-    nyUndoSteps::scriptChanged(kStageTrees);
-    return answer(SCRIPT_OK);
+    return stageCommand(c, false, false, [](nyNetScene* scene, int stage, const QString&) {
+        scene->copyStage(stage);
+    });
 }
 
 QScriptValue scriptRenameStage(QScriptContext* c, QScriptEngine*)
 {
-    nyScriptArguments a(c, 2, false);
-    nyNetScene* scene = sceneOrNull();
-    if (!scene)
-        return failIfNoScene(a);
-    const int stage = stageArgument(a, scene, 0, false);
-    const QString name = a.string(1);
-    if (!a.ok())
-        return answer(a.code());
-    scene->m_stages[stage]->setName(name);
-    nyUndoSteps::scriptChanged(kStageTrees);
-    return answer(SCRIPT_OK);
+    return stageCommand(c, false, true, [](nyNetScene* scene, int stage, const QString& name) {
+        scene->m_stages[stage]->setName(name);
+    });
 }
 
 QScriptValue scriptDeleteStage(QScriptContext* c, QScriptEngine*)
 {
-    nyScriptArguments a(c, 1, false);
-    nyNetScene* scene = sceneOrNull();
-    if (!scene)
-        return failIfNoScene(a);
-    const int stage = stageArgument(a, scene, 0, false);
-    if (!a.ok())
-        return answer(a.code());
-    nyDeletedStages::of(scene)->stages.push_back(nyStageSteps::takeStage(scene, stage));
-    nyUndoSteps::scriptChanged(kStageTrees);
-    return answer(SCRIPT_OK);
+    return stageCommand(c, false, false, [](nyNetScene* scene, int stage, const QString&) {
+        nyDeletedStages::of(scene)->stages.push_back(nyStageSteps::takeStage(scene, stage));
+    });
 }
 
 QScriptValue scriptRemoveLastStage(QScriptContext* c, QScriptEngine*)
@@ -141,10 +129,10 @@ QScriptValue scriptRemoveLastStage(QScriptContext* c, QScriptEngine*)
     nyNetScene* scene = a.scene();
     a.require(!a.ok() || !scene->m_stages.isEmpty(), SCRIPT_BAD_ARGUMENT_COUNT);
     if (!a.ok())
-        return answer(a.code());
+        return stageAnswer(a.code());
     nyStageSteps::takeStage(scene, scene->m_stages.size() - 1);
-    nyUndoSteps::scriptChanged(kStageTrees);
-    return answer(SCRIPT_OK);
+    nyUndoSteps::scriptChanged(nyStageSteps::stageTrees());
+    return stageAnswer(SCRIPT_OK);
 }
 
 QScriptValue scriptRestoreStage(QScriptContext* c, QScriptEngine*)
@@ -161,10 +149,10 @@ QScriptValue scriptRestoreStage(QScriptContext* c, QScriptEngine*)
     // Nothing to restore: the line has no stage deleted before it in this project.
     a.require(!bin->stages.empty(), SCRIPT_BAD_FIRST_ARGUMENT);
     if (!a.ok())
-        return answer(a.code());
+        return stageAnswer(a.code());
     std::unique_ptr<nyOperationStage> restored = std::move(bin->stages.back());
     bin->stages.pop_back();
     nyStageSteps::insertStage(scene, stage, std::move(restored));
-    nyUndoSteps::scriptChanged(kStageTrees);
-    return answer(SCRIPT_OK);
+    nyUndoSteps::scriptChanged(nyStageSteps::stageTrees());
+    return stageAnswer(SCRIPT_OK);
 }

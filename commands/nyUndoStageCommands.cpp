@@ -8,8 +8,6 @@
 
 namespace {
 
-const QStringList kStageTrees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
-
 QString stageLine(const QString& name, int stage)
 {
     return name + "(" + QString::number(stage) + ");";
@@ -64,9 +62,15 @@ void insertStage(nyNetScene* scene, int i, std::unique_ptr<nyOperationStage> sta
     scene->attachStageFixturesToHoles();
 }
 
+const QStringList& stageTrees()
+{
+    static const QStringList trees = {"fillStageTree", "fillFastenerTree", "fillProbeTree"};
+    return trees;
+}
+
 void refreshAfterStageChange()
 {
-    nyUndoSteps::refresh(kStageTrees);
+    nyUndoSteps::refresh(nyStageSteps::stageTrees());
     nyUndoSteps::repaintWithView();
 }
 

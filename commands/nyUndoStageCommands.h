@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <QString>
 #include <QUndoCommand>
 
@@ -53,4 +55,6 @@ void insertStage(nyNetScene* scene, int i, std::unique_ptr<nyOperationStage> sta
 // The workspace tabs that show the stages and the current stage's fixtures, the window and the
 // view follow the change.
 void refreshAfterStageChange();
+// The workspace trees that show the stages and the current stage's fixtures and probes.
+const QStringList& stageTrees();
 } // namespace nyStageSteps

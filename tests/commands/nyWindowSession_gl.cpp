@@ -25,18 +25,6 @@
 
 namespace {
 
-// Checks that fail on faults of the fixture commands and the Script tab, open at the time of
-// writing (the session found each; remove an entry once its mend is in):
-// - script lines run from the Script tab are not written to the log (they are no undo steps
-//   on purpose: they empty the undo stack, and the session takes the state after them as the
-//   start of the undo history);
-// - the Undo of an added clamp or probe may log DeleteClampProbe(-1), which the replay refuses;
-// - the Undo of a fixture edit logs a RollbackFixture whose text holds the last result, which
-//   the replay (without a Calculate) does not find;
-// - a replay with set deletions ends with the stage's fixtures in another order.
-const QSet<QString> kKnownOpen = {"script line/c", "add clamp/c",
-                                  "add probe/c",   "edit fixture/c", "delete set/c"};
-
 class WindowSessionTest : public nyWindowTest
 {
 protected:
@@ -44,13 +32,8 @@ protected:
     // fastened, opened in a new window with scripted dialogs.
     QString openProject()
     {
-        nyTestProjectLayout layout;
-        layout.columns = 4;
-        layout.rows = 3;
-        for (int i = 0; i < 8; ++i)
-            layout.holes << QPoint(i % 4, i / 4);
-        layout.fastenedHoles = {0, 1};
-        const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+        const nyTestProject project =
+            writeTestProject(m_dir.file("project"), nyWindowSession::projectLayout());
         if (project.projectFile.isEmpty())
             return QString();
         nyWinMain& w = makeWindow();
@@ -183,7 +166,7 @@ TEST_F(WindowSessionTest, RandomSessionsLoseNoWork)
         const QString project = openProject();
         ASSERT_FALSE(project.isEmpty());
         nyWindowSession session(*m_window, *m_dialogs, project, seed);
-        session.m_knownOpen = kKnownOpen;
+        session.m_knownOpen = nyWindowSession::knownOpen();
         session.m_segment = 25;
         EXPECT_EQ(session.run(125).toStdString(), "");
         for (auto it = session.m_taken.cbegin(); it != session.m_taken.cend(); ++it)

@@ -70,6 +70,22 @@ nyWindowSession::nyWindowSession(nyWinMain& window, nyScriptedDialogs& dialogs,
 {
 }
 
+QSet<QString> nyWindowSession::knownOpen()
+{
+    return {"script line/c", "add clamp/c", "add probe/c", "edit fixture/c", "delete set/c"};
+}
+
+nyTestProjectLayout nyWindowSession::projectLayout()
+{
+    nyTestProjectLayout layout;
+    layout.columns = 4;
+    layout.rows = 3;
+    for (int i = 0; i < 8; ++i)
+        layout.holes << QPoint(i % 4, i / 4);
+    layout.fastenedHoles = {0, 1};
+    return layout;
+}
+
 QStringList nyWindowSession::kinds()
 {
     return {"add fastener",   "add clamp",    "add probe",    "select and fill",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nyTestProject.h"
+
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -43,6 +45,14 @@ public:
 
     // The kinds of step the session takes.
     static QStringList kinds();
+    // Checks that fail on faults found and not yet mended, for m_knownOpen: the replay (c) of
+    // Script-tab lines (not written to the log), of added clamps and probes, of fixture edits
+    // (RollbackFixture holds the last result) and of set deletions (another fixture order).
+    // Remove an entry once its mend is in.
+    static QSet<QString> knownOpen();
+    // The session's project: one net of 4 x 3 nodes, holes at its first eight nodes, two of
+    // them fastened.
+    static nyTestProjectLayout projectLayout();
     // The model as text: stages (name, current flag, parts), their fixtures and the holes.
     static QStringList modelText(const nyNetScene* scene);
 
