@@ -328,16 +328,7 @@ std::unique_ptr<nyThroughConnectionTerm> readWholeTermArgument(nyScriptArguments
     if (!a.ok())
         return nullptr;
     std::unique_ptr<nyThroughConnectionTerm> term(createTerm(type));
-    bool read = false;
-    if (auto* fixture = dynamic_cast<nyFixtureTerm*>(term.get()); fixture && isHoleKind(type))
-        read = readFixtureTermText(text, "Fixture", fixture, true);
-    else if (auto* clamp = dynamic_cast<nyClampTerm*>(term.get()))
-        read = readClampTermText(text, "Clamp", clamp, true);
-    else if (auto* probe = dynamic_cast<nyProbeTerm*>(term.get()))
-        read = readProbeTermText(text, "Probe", probe, true);
-    else if (auto* hole = dynamic_cast<nyHoleTerm*>(term.get()))
-        read = readHoleTermText(text, "Hole", hole, true);
-    a.require(read, SCRIPT_BAD_FIXTURE_TEXT);
+    a.require(readTermTextByKind(term.get(), type, text), SCRIPT_BAD_FIXTURE_TEXT);
     a.require(!a.ok() || isTermType(term->type), SCRIPT_UNEXPECTED_TERM_TYPE);
     return term;
 }
@@ -517,4 +508,17 @@ const QVector<nyScriptCommand>& scriptCommands()
         {"RemoveLastStage", scriptRemoveLastStage},
     };
     return commands;
+}
+
+bool readTermTextByKind(nyThroughConnectionTerm* term, int type, const QString& text)
+{
+    if (auto* fixture = dynamic_cast<nyFixtureTerm*>(term); fixture && isHoleKind(type))
+        return readFixtureTermText(text, "Fixture", fixture, true);
+    if (auto* clamp = dynamic_cast<nyClampTerm*>(term))
+        return readClampTermText(text, "Clamp", clamp, true);
+    if (auto* probe = dynamic_cast<nyProbeTerm*>(term))
+        return readProbeTermText(text, "Probe", probe, true);
+    if (auto* hole = dynamic_cast<nyHoleTerm*>(term))
+        return readHoleTermText(text, "Hole", hole, true);
+    return false;
 }

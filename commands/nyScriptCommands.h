@@ -88,3 +88,7 @@ QScriptValue scriptRenameStage(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptDeleteStage(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptRestoreStage(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptRemoveLastStage(QScriptContext* c, QScriptEngine* e);
+
+// Reads a term's whole text by the reader of its kind ("Fixture" for a rivet, fastener or
+// drill, "Clamp", "Probe", "Hole"); false when the reader refused it or the kind has none.
+bool readTermTextByKind(nyThroughConnectionTerm* term, int type, const QString& text);

@@ -248,15 +248,7 @@ std::unique_ptr<nyThroughConnectionTerm> readDescription(int type, const QString
                                                                    : createTerm(type));
     if (term)
         term->type = type;
-    read = false;
-    if (auto* fixture = dynamic_cast<nyFixtureTerm*>(term.get()); fixture && isHoleKind(type))
-        read = readFixtureTermText(text, "Fixture", fixture, true);
-    else if (auto* clamp = dynamic_cast<nyClampTerm*>(term.get()))
-        read = readClampTermText(text, "Clamp", clamp, true);
-    else if (auto* probe = dynamic_cast<nyProbeTerm*>(term.get()))
-        read = readProbeTermText(text, "Probe", probe, true);
-    else if (auto* hole = dynamic_cast<nyHoleTerm*>(term.get()))
-        read = readHoleTermText(text, "Hole", hole, true);
+    read = readTermTextByKind(term.get(), type, text);
     return term;
 }
 
