@@ -58,15 +58,6 @@ struct RecordingSink : nyFemReportSink
     int stops = 0;
 };
 
-const QByteArray kGrids = deck({line8({"GRID", "11", "", "0.0", "0.0", "0.0"}),
-                                line8({"GRID", "12", "", "1.0", "0.0", "0.0"}),
-                                line8({"GRID", "13", "", "1.0", "1.0", "0.0"}),
-                                line8({"GRID", "14", "", "0.0", "1.0", "0.0"})});
-const QByteArray kMaterial = deck({line8({"MAT1", "1", "70000.", "", "0.3"})});
-const QByteArray kGroup = deck({line8({"PSHELL", "5", "1", "1.0", "1"})});
-const QByteArray kElement = deck({line8({"CQUAD4", "1", "5", "11", "12", "13", "14"})});
-const QByteArray kModel = kGrids + kMaterial + kGroup + kElement;
-
 // Loads a deck written to a file of that name in a fresh folder.
 struct Loaded
 {
