@@ -393,24 +393,27 @@ QString nyWindowSession::checkSegment()
                     return k;
             return -1;
         };
+        // The model after an undo or redo against the one recorded at that stack index.
+        const auto compare = [&](const char* direction) {
+            const int k = modelAt(stack->index());
+            if (k < 0 || modelText(scene()) == m_models[k])
+                return QString();
+            return QString("check b: %1 to after step %2 of the segment (%3; steps %4): %5")
+                .arg(QLatin1String(direction))
+                .arg(k)
+                .arg(m_stepKinds[k], m_stepKinds.join(", "),
+                     difference(m_models[k], modelText(scene())));
+        };
         const int top = stack->index();
         while (stack->canUndo() && stack->index() > m_indices.first()) {
             m_window.onActionUndo();
-            const int k = modelAt(stack->index());
-            if (k >= 0 && modelText(scene()) != m_models[k])
-                return QString("check b: undo to after step %1 of the segment (%2; steps %3): %4")
-                    .arg(k)
-                    .arg(m_stepKinds[k], m_stepKinds.join(", "),
-                         difference(m_models[k], modelText(scene())));
+            if (const QString failure = compare("undo"); !failure.isEmpty())
+                return failure;
         }
         while (stack->index() < top) {
             m_window.onActionRedo();
-            const int k = modelAt(stack->index());
-            if (k >= 0 && modelText(scene()) != m_models[k])
-                return QString("check b: redo to after step %1 of the segment (%2; steps %3): %4")
-                    .arg(k)
-                    .arg(m_stepKinds[k], m_stepKinds.join(", "),
-                         difference(m_models[k], modelText(scene())));
+            if (const QString failure = compare("redo"); !failure.isEmpty())
+                return failure;
         }
     }
     // c: the log run on the project opened afresh.
