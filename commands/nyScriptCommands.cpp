@@ -346,12 +346,26 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
         return answer(a.code());
 
     // The term is found by its text: the text carries six significant digits, so a term whose
-    // coordinates carry more is still the one that the line was written for.
-    const QString wanted = writeConnectionTermText(term.get(), "Fixture", false);
-    auto matches = [&](const nyThroughConnectionTerm* t) {
-        return t->type == term->type && writeConnectionTermText(t, "Fixture", false) == wanted;
+    // coordinates carry more is still the one that the line was written for. A stage fixture
+    // is known by its own values, not by where it sits now: its stage position and its place
+    // on the net come from its hole and are worked out again when it is put back.
+    const bool hole = term->type == FIXTURE_HOLE;
+    const auto ownText = [hole](const nyThroughConnectionTerm* t) {
+        const std::unique_ptr<nyThroughConnectionTerm> own(hole ? nullptr : t->clone());
+        if (!own) // a hole, or a term of no known kind
+            return writeConnectionTermText(t, "Fixture", false);
+        own->index = -1;
+        own->pivotPartIndex = -1;
+        own->pivotCellIndex = -1;
+        own->uTexCoord = -1.0f;
+        own->vTexCoord = -1.0f;
+        return writeConnectionTermText(own.get(), "Fixture", false);
     };
-    if (term->type == FIXTURE_HOLE) {
+    const QString wanted = ownText(term.get());
+    auto matches = [&](const nyThroughConnectionTerm* t) {
+        return t->type == term->type && ownText(t) == wanted;
+    };
+    if (hole) {
         // The first such hole; one that still holds a fixture of the stage stays.
         for (nyHoleTerm* h : qAsConst(scene->m_holes)) {
             if (matches(h)) {

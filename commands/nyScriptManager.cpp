@@ -1,6 +1,8 @@
 #include "commands/nyScriptManager.h"
 
 #include "commands/nyScriptCommands.h"
+#include "commands/nyScriptLiteral.h"
+#include "commands/nyUndoWindow.h"
 #include "scene/nyGlScene.h"
 
 #include <QScriptEngine>
@@ -101,9 +103,38 @@ QString nyKLDScriptManager::errorText(int code) const
     return scriptResultTexts.at(code);
 }
 
+namespace {
+
+// An argument as the log writes it: the value the command was given, read back alike.
+QString argumentLiteral(const QScriptValue& value)
+{
+    if (value.isNumber() || value.isBool() || value.isNull() || value.isUndefined())
+        return value.toString(); // the language's own shortest exact form
+    return scriptStringLiteral(value.toString());
+}
+
+// Every command, also one run from a script, writes its line to the script log once it has
+// done its work: the log replays the script's changes with the window's.
+QScriptValue runAndLog(QScriptContext* c, QScriptEngine* engine, void* data)
+{
+    const auto* command = static_cast<const nyScriptCommand*>(data);
+    QStringList arguments;
+    for (int i = 0; i < c->argumentCount(); ++i)
+        arguments << argumentLiteral(c->argument(i));
+    const QScriptValue result = command->function(c, engine);
+    // A refused command changed nothing: no line.
+    if (result.isNumber() && result.toInt32() == SCRIPT_OK)
+        nyUndoSteps::log(QString::fromLatin1(command->name), arguments);
+    return result;
+}
+
+} // namespace
+
 void nyKLDScriptManager::registerCommands()
 {
     QScriptValue global = m_engine->globalObject();
+    // The table is static: its entries outlive the engine.
     for (const nyScriptCommand& command : scriptCommands())
-        global.setProperty(command.name, m_engine->newFunction(command.function, 0));
+        global.setProperty(command.name,
+                           m_engine->newFunction(runAndLog, const_cast<nyScriptCommand*>(&command)));
 }

@@ -112,11 +112,12 @@ void nyCommandDelFixture::redo()
     const StageScope onStage(scene, m_stage);
     if (!onStage.ok())
         return;
-    nyThroughConnectionTerm* live = scene ? placed(scene) : nullptr;
-    log("DeleteFixture", {quotedFixtureTypeName(m_copy->type),
-                          writeConnectionTermText(live ? live : m_copy.get(), "Fixture", true)});
     if (!scene)
         return;
+    nyThroughConnectionTerm* live = placed(scene);
+    // The line only for a term that goes: a hole that a stage still uses stays, and a line
+    // for it would delete another term of the same text in a replay.
+    const QString line = live ? writeConnectionTermText(live, "Fixture", true) : QString();
     m_removed = false;
     if (live) {
         if (m_copy->type == FIXTURE_HOLE)
@@ -124,6 +125,8 @@ void nyCommandDelFixture::redo()
         else
             m_removed = scene->removeStageFixture(m_position, false);
     }
+    if (m_removed)
+        log("DeleteFixture", {quotedFixtureTypeName(m_copy->type), line});
     attach(scene);
     markPending(scene);
     refresh(kAllTrees);
@@ -157,8 +160,10 @@ void nyCommandDelFixture::undo()
     attach(scene);
     markPending(scene);
     refresh(kAllTrees);
-    log("AddFixture", {quotedFixtureTypeName(m_copy->type), QString::number(holeArgument),
-                       termTextByKind(m_copy.get()), QString::number(m_position)});
+    // Nothing came back, nothing to replay: a replay would put the term back.
+    if (back)
+        log("AddFixture", {quotedFixtureTypeName(m_copy->type), QString::number(holeArgument),
+                           termTextByKind(m_copy.get()), QString::number(m_position)});
 }
 
 // --- nyCommandDelFixtureSet ---
@@ -204,15 +209,16 @@ void nyCommandDelFixtureSet::redo()
 
 void nyCommandDelFixtureSet::undo()
 {
-    log("AddFixtureSet", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
-                          writeIntListText(m_indices, "Indices", true),
-                          writeTermListText(m_copies, "Fixtures", "Fixture")});
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
     const StageScope onStage(scene, m_stage);
     if (!onStage.ok())
         return;
+    // Written on its own stage, once it is known to act.
+    log("AddFixtureSet", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
+                          writeIntListText(m_indices, "Indices", true),
+                          writeTermListText(m_copies, "Fixtures", "Fixture")});
     // Ascending order puts every fixture back at its old position.
     for (int k = 0; k < m_copies.size(); ++k)
         scene->insertTerm(m_copies[k], m_copyPositions[k]);
@@ -270,15 +276,16 @@ void nyCommandDelHolesSet::redo()
 
 void nyCommandDelHolesSet::undo()
 {
-    log("AddHolesSet",
-        {quotedFixtureTypeName(FIXTURE_HOLE), writeIntListText(m_indices, "Indices", true),
-         writeTermListText(m_copies, "Holes", "Hole")});
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
     const StageScope onStage(scene, m_stage);
     if (!onStage.ok())
         return;
+    // Written on its own stage, once it is known to act.
+    log("AddHolesSet",
+        {quotedFixtureTypeName(FIXTURE_HOLE), writeIntListText(m_indices, "Indices", true),
+         writeTermListText(m_copies, "Holes", "Hole")});
     for (int k = 0; k < m_copies.size(); ++k) {
         const int index = m_copyIndices[k];
         if (!scene->insertTerm(m_copies[k], index))
@@ -414,14 +421,15 @@ void nyCommandDelAllFixtures::redo()
 
 void nyCommandDelAllFixtures::undo()
 {
-    log("RestoreAllFixtures", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
-                               writeTermListText(m_copies, "Fixtures", "Fixture")});
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
     const StageScope onStage(scene, m_stage);
     if (!onStage.ok())
         return;
+    // Written on its own stage, once it is known to act.
+    log("RestoreAllFixtures", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
+                               writeTermListText(m_copies, "Fixtures", "Fixture")});
     // The copies stay: the next redo replaces them.
     for (const nyThroughConnectionTerm* copy : qAsConst(m_copies)) {
         if (isHoleKind(copy->type))
@@ -624,15 +632,16 @@ void nyCommandModiFixtureSet::redo()
 
 void nyCommandModiFixtureSet::undo()
 {
-    log("RollbackFixtureSet", {quotedFixtureTypeName(m_kind),
-                               writeTermListText(present(m_oldCopies), "Fixtures", "Fixture"),
-                               writeIntListText(m_indices, "Indices", true)});
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
     const StageScope onStage(scene, m_stage);
     if (!onStage.ok())
         return;
+    // Written on its own stage, once it is known to act.
+    log("RollbackFixtureSet", {quotedFixtureTypeName(m_kind),
+                               writeTermListText(present(m_oldCopies), "Fixtures", "Fixture"),
+                               writeIntListText(m_indices, "Indices", true)});
     for (int k = 0; k < m_oldCopies.size() && k < m_indices.size(); ++k) {
         const nyThroughConnectionTerm* old = m_oldCopies[k];
         if (!old)

@@ -233,6 +233,8 @@ StageScope::StageScope(nyNetScene* scene, StageBinding& binding) : m_scene(scene
     m_switched = true;
     scene->setCurrentStage(index);
     scene->attachStageFixturesToHoles();
+    // The log switches too, so that a replay makes its line on the same stage.
+    appendLog(QString("SetCurrentStage(%1);").arg(index));
 }
 
 StageScope::~StageScope()
@@ -241,6 +243,7 @@ StageScope::~StageScope()
         return;
     m_scene->setCurrentStage(m_userStage);
     m_scene->attachStageFixturesToHoles();
+    appendLog(QString("SetCurrentStage(%1);").arg(m_userStage));
     // The command refreshed the trees while its own stage was current.
     refresh({"fillStageTree", "fillFastenerTree", "fillProbeTree"});
     repaintWithView();

@@ -76,14 +76,18 @@ TEST_F(nyScriptCommandTest, EveryCommandWithValidArgumentsAnswersSevenWithoutAPr
     ASSERT_EQ(calls.size(), 24);
     for (const QString& call : calls)
         EXPECT_EQ(run(call), SCRIPT_NO_SCENE) << call.toStdString();
+    // A refused command writes no line.
+    EXPECT_TRUE(m_window.m_lines.isEmpty());
     // The same calls change the open project and answer 0, one after the other.
     ASSERT_TRUE(openScene(holes(4), {0, 1}));
-    for (const QString& call : calls)
+    QStringList lines;
+    for (const QString& call : calls) {
         EXPECT_EQ(run(call), SCRIPT_OK) << call.toStdString();
-    // Nothing of it reached the undo stack or the script log.
+        lines << call + ";";
+    }
+    // Nothing of it reached the undo stack; each wrote its line, as called, to the script log.
     EXPECT_EQ(m_stack.count(), 0);
-    EXPECT_TRUE(m_window.m_lines.isEmpty());
-    EXPECT_TRUE(m_services.callsStartingWith("log ").isEmpty());
+    EXPECT_EQ(m_window.m_lines, lines);
 }
 
 // Argument count first, then each argument's kind and text in order; the codes of the first
@@ -306,8 +310,12 @@ TEST_F(nyScriptCommandTest, SelectSetActsOnHolesOrFixturesAndSkipsMissingIndices
         EXPECT_EQ(m_scene->m_holes[i]->selected, selectedHoles[i]) << i;
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(m_scene->stageFixture(i)->selected);
-    // A selection counts as a change, as the one made with the mouse does.
-    EXPECT_EQ(m_services.m_calls, QStringList({"selectionMode 1", "unsaved"}));
+    // A selection counts as a change, as the one made with the mouse does, and is logged with
+    // its arguments as given.
+    EXPECT_EQ(m_services.m_calls,
+              QStringList({"selectionMode 1", "unsaved",
+                           "log SelectSet(\"SELECTION_MODE_HOLE_GROUP\", \"Select\", "
+                           "\"SelectedIndicies(2, 0, 2, 99, -1)\", \"OldSelectedStates(false)\");"}));
 
     // Quotes inside the mode text are removed; any action but "Select" clears.
     EXPECT_EQ(run("SelectSet('\"SELECTION_MODE_HOLE_GROUP\"', 'select', 'SelectedIndicies(0)', "

@@ -149,9 +149,13 @@ TEST_F(ScriptReplayWindowTest, RecordedLogReplaysToTheSameFixtures)
     QTest::mouseClick(runner->m_buttonRun, Qt::LeftButton);
     EXPECT_EQ(runner->m_lineStatus->text(), "Script executed successfully");
 
-    // OpenNyr opened the project again without starting a new log, and the script commands
-    // wrote nothing to it.
-    EXPECT_EQ(fileBytes(logPath), fresh);
+    // OpenNyr opened the project again without starting a new log, and each command of the
+    // script wrote its line to it, as it stood: the log replays the script's changes too.
+    // (Empty lines of the log are no rows of the script.)
+    const auto rows = [](const QByteArray& text) {
+        return QString::fromUtf8(text).split("\r\n", Qt::SkipEmptyParts);
+    };
+    EXPECT_EQ(rows(fileBytes(logPath)), rows(fresh) + rows(log).mid(1));
     EXPECT_EQ(fixtureFile("replayed.dat"), recorded);
 }
 

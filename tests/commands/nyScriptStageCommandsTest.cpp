@@ -34,9 +34,10 @@ TEST_F(ScriptStageCommandsTest, StageCommandsChangeTheListAndTheHoles)
     // The new stage is current and empties every hole.
     EXPECT_EQ(stages(), QStringList({"Tacking:2", "Final, \"B\":2", "*Empty:0"}));
     EXPECT_EQ(holeFixture(0), nullptr);
-    // Each counts as unsaved, and none writes to the log.
+    // Each counts as unsaved and writes its line to the log.
     EXPECT_EQ(m_services.m_calls.count("unsaved"), 3);
-    EXPECT_TRUE(m_window.m_lines.isEmpty());
+    EXPECT_EQ(m_window.m_lines, QStringList({"CopyStage(0);", "RenameStage(1, \"Final, \\\"B\\\"\");",
+                                             "CreateStage(\"Empty\");"}));
 
     EXPECT_EQ(run("SetCurrentStage(1);"), SCRIPT_OK);
     EXPECT_EQ(holeFixture(1), m_scene->m_stages[1]->fixture(1));

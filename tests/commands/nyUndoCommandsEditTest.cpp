@@ -6,6 +6,8 @@
 #include "scene/nyDrillTerm.h"
 #include "scene/nyGlCone.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 namespace {
@@ -478,7 +480,6 @@ TEST_F(nyUndoEditTest, DeleteFixtureAndPutItBack)
     EXPECT_EQ(fixtureCount(), 2);
     EXPECT_EQ(m_scene->m_holes[1]->installedFixture, nullptr);
     EXPECT_EQ(m_window.m_lines.first(), "DeleteFixture(\"FIXTURE_FASTENER\", " + liveText + ");");
-    EXPECT_EQ(shape(m_services.m_calls).first(), "log DeleteFixture");
     EXPECT_EQ(withoutStates(m_services.m_calls),
               QStringList({"log DeleteFixture", "tree fillStageTree", "tree fillHoleTree",
                            "tree fillFastenerTree", "tree fillProbeTree"}));
@@ -614,10 +615,14 @@ TEST_F(nyUndoEditTest, DeleteFixtureThatIsNotInTheStagePutsNothingBack)
     EXPECT_EQ(fixtureCount(), 1);
     m_stack.undo();
     EXPECT_EQ(fixtureCount(), 1);
-    EXPECT_TRUE(lastLine().startsWith("AddFixture(\"FIXTURE_CLAMP\", -1, "));
+    // Nothing went and nothing came back: no line either way, for a replay would delete or
+    // add a term of the same text.
+    EXPECT_TRUE(m_window.m_lines.filter(QRegularExpression("^(DeleteFixture|AddFixture)\\(")).isEmpty())
+        << m_window.m_lines.join("\n").toStdString();
 }
 
-TEST_F(nyUndoEditTest, LogFirstCommandsWriteTheirLineWithoutAScene)
+// Without a scene nothing is done, and nothing is logged: a line would act in a replay.
+TEST_F(nyUndoEditTest, CommandsWithoutASceneWriteNoLine)
 {
     ASSERT_TRUE(open(holes(3), {0, 1, 2}));
     m_stack.push(new nyCommandDelFixtureSet({1}));
@@ -626,11 +631,9 @@ TEST_F(nyUndoEditTest, LogFirstCommandsWriteTheirLineWithoutAScene)
     clearCalls();
     m_stack.undo();
     EXPECT_EQ(scene->stageFixtureCount(), 2);
-    EXPECT_EQ(shape(m_services.m_calls), QStringList({"log AddFixtureSet"}));
-    clearCalls();
     m_stack.push(new nyCommandDelAllFixtures);
     m_stack.push(new nyCommandModFixture(0, scene->stageFixture(0)));
-    EXPECT_TRUE(m_services.m_calls.isEmpty());
+    EXPECT_TRUE(m_services.m_calls.isEmpty()) << m_services.m_calls.join("\n").toStdString();
     EXPECT_EQ(scene->stageFixtureCount(), 2);
 }
 

@@ -2,6 +2,7 @@
 // another stage current, it changes that stage back and forth exactly and leaves the current
 // one as it was.
 
+#include "commands/nyScriptManager.h"
 #include "commands/nyScriptText.h"
 #include "commands/nyTermText.h"
 #include "commands/nyUndoCommands.h"
@@ -196,6 +197,50 @@ TEST_F(nyUndoStageTest, EveryCommandUndoesAndRedoesOnItsOwnStage)
             m_stack.undo();
             expectModel(before, "undone on its own stage");
             EXPECT_TRUE(holesShowCurrentStage());
+        }
+    }
+}
+
+// The lines that an undo and a redo on another stage write replay on that stage: run on the
+// project as it was, the whole log (the command, the user's stage switch, the undo and the
+// redo) gives the model the window has.
+TEST_F(nyUndoStageTest, EveryCommandUndoneOnAnotherStageReplaysFromTheLog)
+{
+    nyKLDScriptManager manager;
+    for (const Kind& kind : kKinds) {
+        for (const int made : {0, 1}) {
+            SCOPED_TRACE(std::string(kind.name) +
+                         (made == 0 ? ", made on stage 0" : ", made on 1"));
+            const auto reopen = [&] {
+                m_stack.clear();
+                manager.m_scene = nullptr;
+                m_window.m_scene = nullptr;
+                m_scene.reset();
+                if (!openTwoStages())
+                    return false;
+                manager.m_scene = m_scene.get();
+                makeCurrent(made);
+                return true;
+            };
+            ASSERT_TRUE(reopen());
+            clearCalls();
+            const int other = 1 - made;
+            m_stack.push(kind.make(m_scene.get()));
+            // The window logs the user's switch itself.
+            makeCurrent(other);
+            m_window.m_lines << QString("SetCurrentStage(%1);").arg(other);
+            m_stack.undo();
+            m_stack.redo();
+            const Model live = model();
+            const QStringList log = m_window.m_lines;
+
+            ASSERT_TRUE(reopen());
+            // What the kind sets up outside the stack (a selection) is set up again.
+            delete kind.make(m_scene.get());
+            for (const QString& line : log)
+                ASSERT_EQ(manager.evaluate(line, "replay.js"), "") << line.toStdString();
+            expectModel(live, "replayed");
+            EXPECT_EQ(m_scene->m_currentStage, other);
         }
     }
 }

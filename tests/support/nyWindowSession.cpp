@@ -3,6 +3,7 @@
 #include "app/nyWinMain.h"
 #include "commands/nyTermText.h"
 #include "commands/nyUndoCommands.h"
+#include "commands/nyUndoWindow.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
@@ -64,15 +65,68 @@ const QStringList kStageNames = {"Tacking", "Final stage", "Drilled, \"B\"", "S2
 
 } // namespace
 
+// Counts the lines the window writes to the script log; the session records the model after
+// each step, undo and redo at the count of lines written by then.
+class nyWindowSession::LogTrace : public nyUndoWindow
+{
+public:
+    int appendScriptLine(const QString& text) override
+    {
+        m_lines += text.split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts).size();
+        return nyUndoWindow::appendScriptLine(text);
+    }
+    void clear()
+    {
+        m_lines = 0;
+        m_models.clear();
+    }
+
+    int m_lines = 0;
+    QMap<int, QStringList> m_models; // lines written -> the model after the step that wrote them
+};
+
 nyWindowSession::nyWindowSession(nyWinMain& window, nyScriptedDialogs& dialogs,
                                  const QString& project, quint32 seed)
-    : m_window(window), m_dialogs(dialogs), m_project(project), m_seed(seed), m_state(seed)
+    : m_window(window), m_dialogs(dialogs), m_project(project), m_seed(seed), m_state(seed),
+      m_trace(std::make_unique<LogTrace>())
 {
+    nyUndoWindow::install(m_trace.get());
+}
+
+nyWindowSession::~nyWindowSession()
+{
+    nyUndoWindow::install(nullptr);
+}
+
+QString nyWindowSession::firstReplayDifference(const QByteArray& log, int lines,
+                                               const QMap<int, QStringList>& models)
+{
+    m_window.onActionOpenProject(m_project);
+    if (const QString failure = loadScript("trace.js", log); !failure.isEmpty())
+        return failure;
+    nyDialogScript* runner = m_window.workspace()->scriptRunner();
+    const QStringList rows = runner->lines();
+    // The lines the steps wrote are the last rows of the log.
+    const int offset = rows.size() - lines;
+    if (offset < 0)
+        return "the log holds fewer lines than the window wrote";
+    for (int row = 0; row < rows.size(); ++row) {
+        runner->onButtonStep();
+        const int written = row + 1 - offset;
+        if (written <= 0 || !models.contains(written))
+            continue;
+        const QStringList got = modelText(scene());
+        if (got != models[written])
+            return QString("first after log line %1 [%2]: %3")
+                .arg(row)
+                .arg(rows[row].left(200), difference(models[written], got));
+    }
+    return "no line differs";
 }
 
 QSet<QString> nyWindowSession::knownOpen()
 {
-    return {"script line/c", "add clamp/c", "add probe/c", "edit fixture/c", "delete set/c"};
+    return {};
 }
 
 nyTestProjectLayout nyWindowSession::projectLayout()
@@ -144,16 +198,23 @@ bool nyWindowSession::skipped(const QString& kind, const QString& check) const
     return m_knownOpen.contains(kind) || m_knownOpen.contains(kind + "/" + check);
 }
 
-QString nyWindowSession::runScript(const QString& name, const QByteArray& text)
+QString nyWindowSession::loadScript(const QString& name, const QByteArray& text)
 {
     const QString path = QFileInfo(m_project).absolutePath() + "/" + name;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
         return "cannot write " + path;
     file.close();
-    nyDialogScript* runner = m_window.workspace()->scriptRunner();
     m_dialogs.answer(path);
-    runner->onButtonOpen();
+    m_window.workspace()->scriptRunner()->onButtonOpen();
+    return QString();
+}
+
+QString nyWindowSession::runScript(const QString& name, const QByteArray& text)
+{
+    if (const QString failure = loadScript(name, text); !failure.isEmpty())
+        return failure;
+    nyDialogScript* runner = m_window.workspace()->scriptRunner();
     runner->onButtonRun();
     return runner->m_lineStatus->text();
 }
@@ -306,13 +367,39 @@ bool nyWindowSession::step(const QString& kind)
     } else if (kind == "script line") {
         if (!haveStage)
             return false;
-        const QByteArray line =
-            fixtures > 0 && below(2) == 0
-                ? QByteArray("DeleteFFE(") + QByteArray::number(below(fixtures)) + ");\r\n"
-                : QByteArray("AddFFEToSet(\"HoleIndices(") + QByteArray::number(empty.value(0, 0)) +
-                      ")\");\r\n";
-        runScript("step.js", line);
-    } else {
+        // Lines as a user types them: single commands, two on one line, a loop, stage commands
+        // and a refused one.
+        const QByteArray hole = QByteArray::number(empty.value(0, 0));
+        const QByteArray stage = QByteArray::number(below(s->m_stages.size()));
+        QByteArray line;
+        switch (below(6)) {
+        case 0:
+            if (fixtures == 0)
+                return false;
+            line = "DeleteFFE(" + QByteArray::number(below(fixtures)) + ");";
+            break;
+        case 1:
+            line = "AddFFEToSet(\"HoleIndices(" + hole + ")\");";
+            break;
+        case 2:
+            if (fixtures < 2)
+                return false;
+            line = "for (var k = 0; k < 2; ++k) DeleteFFE(0);";
+            break;
+        case 3:
+            line = "AddFFEToSet(\"HoleIndices(" + hole + ")\"); SetCurrentStage(" + stage + ");";
+            break;
+        case 4:
+            if (s->m_stages.size() >= 5)
+                return false;
+            line = below(2) == 0 ? "CopyStage(" + stage + ");"
+                                 : "RenameStage(" + stage + ", \"Script \\\"S\\\", 2\");";
+            break;
+        default:
+            line = "DeleteStage(99);"; // refused: no such stage
+            break;
+        }
+        runScript("step.js", line + "\r\n");    } else {
         return false;
     }
     return true;
@@ -327,6 +414,7 @@ QString nyWindowSession::run(int steps)
     m_models = {m_saved};
     m_indices = {m_window.undoStack()->index()};
     m_stepKinds = QStringList{"open"};
+    m_trace->clear();
     const QStringList all = kinds();
     while (m_step < steps) {
         const QString kind = all[below(all.size())];
@@ -343,6 +431,7 @@ QString nyWindowSession::run(int steps)
         ++m_step;
         ++m_taken[kind];
         const QStringList after = modelText(scene());
+        m_trace->m_models[m_trace->m_lines] = after;
         const QString at = start + QString("step %1 (%2) ").arg(m_step).arg(kind);
         // a: a change counts as unsaved.
         if (after != m_saved && !m_window.hasUnsavedChanges() && !skipped(kind, "a"))
@@ -395,6 +484,7 @@ QString nyWindowSession::checkSegment()
         };
         // The model after an undo or redo against the one recorded at that stack index.
         const auto compare = [&](const char* direction) {
+            m_trace->m_models[m_trace->m_lines] = modelText(scene());
             const int k = modelAt(stack->index());
             if (k < 0 || modelText(scene()) == m_models[k])
                 return QString();
@@ -419,6 +509,9 @@ QString nyWindowSession::checkSegment()
     // c: the log run on the project opened afresh.
     if (!skipC) {
         const QByteArray log = fileBytes(m_window.scriptLog().path());
+        // The replay writes lines and steps of its own.
+        const int lines = m_trace->m_lines;
+        const QMap<int, QStringList> models = m_trace->m_models;
         m_window.onActionOpenProject(m_project);
         const QString status = runScript("replay.js", log);
         if (status != "Script executed successfully") {
@@ -429,7 +522,8 @@ QString nyWindowSession::checkSegment()
         const QStringList replayed = modelText(scene());
         if (replayed != final)
             return "check c: the replayed model differs (steps " + m_stepKinds.join(", ") + "), " +
-                   difference(final, replayed);
+                   difference(final, replayed) + "; " +
+                   firstReplayDifference(log, lines, models);
     }
     // d: Save, open again. Without c the window still holds the final model.
     if (!skipD) {
@@ -453,5 +547,6 @@ QString nyWindowSession::checkSegment()
     m_models = {m_saved};
     m_indices = {stack->index()};
     m_stepKinds = QStringList{"open"};
+    m_trace->clear();
     return QString();
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class nyNetScene;
 class nyScriptedDialogs;
 class nyWinMain;
@@ -31,6 +33,7 @@ public:
     // project: the project file the window opens (its folder takes the session's scripts).
     nyWindowSession(nyWinMain& window, nyScriptedDialogs& dialogs, const QString& project,
                     quint32 seed);
+    ~nyWindowSession();
 
     // Checks named "kind/check" (for instance "script/b") that are not asserted: faults known
     // to be open elsewhere; a kind alone skips all four checks after steps of that kind. Kinds
@@ -45,10 +48,8 @@ public:
 
     // The kinds of step the session takes.
     static QStringList kinds();
-    // Checks that fail on faults found and not yet mended, for m_knownOpen: the replay (c) of
-    // Script-tab lines (not written to the log), of added clamps and probes, of fixture edits
-    // (RollbackFixture holds the last result) and of set deletions (another fixture order).
-    // Remove an entry once its mend is in.
+    // Checks that fail on faults found and not yet mended, for m_knownOpen; none now. Add an
+    // entry ("kind/check") for a fault found and not mended at once, and remove it with the mend.
     static QSet<QString> knownOpen();
     // The session's project: one net of 4 x 3 nodes, holes at its first eight nodes, two of
     // them fastened.
@@ -66,7 +67,20 @@ private:
     bool step(const QString& kind); // false when the kind cannot act on this model
     QString checkSegment();
     bool skipped(const QString& kind, const QString& check) const;
+    // Writes a script into the project's folder and opens it in the Script tab; a failure, or
+    // empty.
+    QString loadScript(const QString& name, const QByteArray& text);
+    // The same, then Run: the tab's status line.
     QString runScript(const QString& name, const QByteArray& text);
+    // After a replay that ended on another model: the replay again, one line at a time, to the
+    // first step, undo or redo after whose lines the model is not the one the window had.
+    // lines: the lines the segment's steps wrote, the last of the log; models: the model after
+    // each step, by the lines written by then.
+    QString firstReplayDifference(const QByteArray& log, int lines,
+                                  const QMap<int, QStringList>& models);
+
+    class LogTrace;
+    std::unique_ptr<LogTrace> m_trace;
 
     nyWinMain& m_window;
     nyScriptedDialogs& m_dialogs;
