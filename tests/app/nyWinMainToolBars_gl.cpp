@@ -6,6 +6,7 @@
 #include "ui/nyLeftToolBar.h"
 #include "ui/nyToolBar.h"
 
+#include "nyWindowSession.h"
 #include "nyWindowTest.h"
 
 #include <QAction>
@@ -23,25 +24,6 @@ namespace {
 class WindowToolBarsTest : public nyWindowTest
 {
 };
-
-// Each action the bar shows has its widget visible inside the bar, and the overflow arrow is
-// hidden; the texts of the actions that are not.
-QStringList hiddenButtons(QToolBar* bar)
-{
-    QStringList hidden;
-    if (QWidget* arrow = bar->findChild<QWidget*>("qt_toolbar_ext_button");
-        arrow && arrow->isVisible())
-        hidden << "overflow arrow of " + bar->objectName();
-    for (QAction* a : bar->actions()) {
-        if (a->isSeparator() || !a->isVisible())
-            continue;
-        QWidget* widget = bar->widgetForAction(a);
-        const QString name = widget && !widget->toolTip().isEmpty() ? widget->toolTip() : a->text();
-        if (!widget || !widget->isVisible() || !bar->rect().contains(widget->geometry()))
-            hidden << name;
-    }
-    return hidden;
-}
 
 } // namespace
 
@@ -62,7 +44,7 @@ TEST_F(WindowToolBarsTest, EveryButtonIsShownAtTheStartSizeInEverySelectionMode)
         bar->selectionModeCombo()->setCurrentIndex(mode);
         QApplication::processEvents();
         for (QToolBar* b : {static_cast<QToolBar*>(bar), calculateBar})
-            EXPECT_EQ(hiddenButtons(b).join(", ").toStdString(), "")
+            EXPECT_EQ(nyWindowSession::hiddenButtons(b).join(", ").toStdString(), "")
                 << modes[mode].toStdString() << " " << b->objectName().toStdString();
         EXPECT_TRUE(bar->calculateButton()->isVisible());
     }
@@ -111,7 +93,7 @@ TEST_F(WindowToolBarsTest, EveryToolBarButtonShowsAtTheStartPlaceOfLargeAndSmall
             w.getHorToolBar()->selectionModeCombo()->setCurrentIndex(mode);
             QApplication::processEvents();
             for (QToolBar* b : bars)
-                EXPECT_EQ(hiddenButtons(b).join(", ").toStdString(), "")
+                EXPECT_EQ(nyWindowSession::hiddenButtons(b).join(", ").toStdString(), "")
                     << modes[mode].toStdString() << " " << b->objectName().toStdString();
         }
     }

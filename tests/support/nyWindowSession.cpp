@@ -1,6 +1,7 @@
 #include "nyWindowSession.h"
 
 #include "app/nyWinMain.h"
+#include "commands/nyScriptManager.h"
 #include "commands/nyTermText.h"
 #include "commands/nyUndoCommands.h"
 #include "commands/nyUndoWindow.h"
@@ -20,12 +21,16 @@
 #include "nyScriptedDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScriptEngine>
+#include <QTimer>
+#include <QToolBar>
 #include <QUndoStack>
 
 #include <memory>
@@ -145,7 +150,8 @@ QStringList nyWindowSession::kinds()
     return {"add fastener",   "add clamp",    "add probe",    "select and fill",
             "delete fixture", "edit fixture", "edit set",     "delete set",
             "clear holes",    "delete hole",  "stage switch", "stage create",
-            "stage copy",     "stage rename", "stage delete", "script line"};
+            "stage copy",     "stage rename", "stage delete", "script line",
+            "open cancelled", "open during script", "tool bar button"};
 }
 
 QStringList nyWindowSession::modelText(const nyNetScene* scene)
@@ -399,10 +405,78 @@ bool nyWindowSession::step(const QString& kind)
             line = "DeleteStage(99);"; // refused: no such stage
             break;
         }
-        runScript("step.js", line + "\r\n");    } else {
+        runScript("step.js", line + "\r\n");    } else if (kind == "open cancelled") {
+        // File > Open with changes unsaved, the save question closed with Escape: the project
+        // stays open with its changes and its undo history.
+        if (!m_window.hasUnsavedChanges())
+            return false;
+        const QStringList model = modelText(s);
+        const int count = stack->count(), index = stack->index();
+        m_dialogs.answer(m_project); // the file; the question takes Escape (no answer queued)
+        m_window.onActionOpenProject();
+        if (modelText(scene()) != model || !m_window.hasUnsavedChanges() ||
+            stack->count() != count || stack->index() != index)
+            m_stepFailure = "check open: Escape in the save question did not keep the project";
+    } else if (kind == "open during script") {
+        // File > Open (not saving) while a script runs: the script ends, and the project opens
+        // as saved. The script waits for the opening, then would delete a fixture.
+        nyKLDScriptManager* manager = nyKLDScriptManager::instance();
+        if (fixtures == 0 || !manager)
+            return false;
+        manager->engine()->globalObject().setProperty("sessionOpened", false);
+        QTimer::singleShot(0, [this, manager] {
+            m_dialogs.answer(m_project);
+            if (m_window.hasUnsavedChanges())
+                m_dialogs.answer(int(QMessageBox::No));
+            m_window.onActionOpenProject();
+            manager->engine()->globalObject().setProperty("sessionOpened", true);
+        });
+        runScript("long.js",
+                  "var n = 0; while (!sessionOpened && n < 100000000) ++n; DeleteFFE(0);\r\n");
+        m_opened = true;
+        if (modelText(scene()) != m_saved || m_window.hasUnsavedChanges())
+            m_stepFailure = "check open: the script went on over the project opened during it, " +
+                            difference(m_saved, modelText(scene()));
+    } else if (kind == "tool bar button") {
+        // A person clicks what the window shows: the button must be on its bar at the window's
+        // size, not behind the bar's overflow arrow.
+        // Shown, and laid out as the event loop leaves it between two clicks.
+        if (!m_window.isVisible())
+            m_window.show();
+        QApplication::processEvents();
+        const QList<QToolBar*> bars = m_window.findChildren<QToolBar*>();
+        QToolBar* bar = bars.value(below(bars.size()));
+        if (!bar || !bar->isVisible())
+            return false;
+        const QStringList hidden = hiddenButtons(bar);
+        if (!hidden.isEmpty())
+            m_stepFailure = QString("check reach: window %1 x %2, bar %3 x %4, hidden on %5: %6")
+                                .arg(m_window.width())
+                                .arg(m_window.height())
+                                .arg(bar->width())
+                                .arg(bar->height())
+                                .arg(bar->objectName(), hidden.join(", "));
+    } else {
         return false;
     }
     return true;
+}
+
+QStringList nyWindowSession::hiddenButtons(QToolBar* bar)
+{
+    QStringList hidden;
+    if (QWidget* arrow = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+        arrow && arrow->isVisible())
+        hidden << "overflow arrow of " + bar->objectName();
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        QWidget* widget = bar->widgetForAction(a);
+        const QString name = widget && !widget->toolTip().isEmpty() ? widget->toolTip() : a->text();
+        if (!widget || !widget->isVisible() || !bar->rect().contains(widget->geometry()))
+            hidden << name;
+    }
+    return hidden;
 }
 
 QString nyWindowSession::run(int steps)
@@ -426,6 +500,8 @@ QString nyWindowSession::run(int steps)
         const QStringList before = modelText(scene());
         const int countBefore = m_window.undoStack()->count();
         const int indexBefore = m_window.undoStack()->index();
+        m_stepFailure.clear();
+        m_opened = false;
         if (!step(kind))
             continue;
         ++m_step;
@@ -433,13 +509,16 @@ QString nyWindowSession::run(int steps)
         const QStringList after = modelText(scene());
         m_trace->m_models[m_trace->m_lines] = after;
         const QString at = start + QString("step %1 (%2) ").arg(m_step).arg(kind);
+        if (!m_stepFailure.isEmpty())
+            return at + m_stepFailure;
         // a: a change counts as unsaved.
         if (after != m_saved && !m_window.hasUnsavedChanges() && !skipped(kind, "a"))
             return at + "check a: the change is not counted as unsaved";
         QUndoStack* stack = m_window.undoStack();
         // A script line empties the undo stack on purpose (its steps would no longer fit the
         // model): undo reaches back only to the state after it.
-        const bool scriptRestart = kind == "script line" && stack->count() == 0;
+        // An opening starts a new history (and a new log).
+        const bool scriptRestart = (kind == "script line" && stack->count() == 0) || m_opened;
         // b, at once: a change that left the undo stack as it was cannot be undone.
         if (after != before && stack->count() == countBefore && stack->index() == indexBefore &&
             !scriptRestart && !skipped(kind, "b"))

@@ -13,17 +13,21 @@
 class nyNetScene;
 class nyScriptedDialogs;
 class nyWinMain;
+class QToolBar;
 
 // A seeded random editing session driven through the main window: the actions the window
 // offers (fixtures of every kind the library holds added, edited, moved and deleted singly and
 // in sets, holes cleared and deleted, stages created, copied, renamed, deleted and made
-// current through the workspace, lines run from the Script tab), and after every step the
-// checks that no work is lost:
+// current through the workspace, lines run from the Script tab, File > Open cancelled at its
+// save question and chosen while a script runs, tool bar buttons reached at the window's
+// size), and after every step the checks that no work is lost:
 //   a  a step that changed the model counts as unsaved;
 //   b  undoing every step gives back the model as it was at each earlier step, down to the
 //      opened one, and redoing them the final one;
 //   c  the script log run on the project opened afresh gives the final model;
 //   d  Save and a new opening give the final model.
+// The openings and the tool bar check their own outcome at once. A failed replay names the
+// first log line after which the replayed model leaves the live one.
 // b, c and d run at the end of every segment of steps; the session then goes on from the
 // reopened project. The window must be set up with the scripted dialogs installed; the
 // session answers every dialog it raises.
@@ -54,6 +58,9 @@ public:
     // The session's project: one net of 4 x 3 nodes, holes at its first eight nodes, two of
     // them fastened.
     static nyTestProjectLayout projectLayout();
+    // The actions of a tool bar that a person cannot click at its size (their button hidden
+    // or cut off, or the bar's overflow arrow shown), by tool tip or text.
+    static QStringList hiddenButtons(QToolBar* bar);
     // The model as text: stages (name, current flag, parts), their fixtures and the holes.
     static QStringList modelText(const nyNetScene* scene);
 
@@ -88,6 +95,8 @@ private:
     quint32 m_seed;
     quint32 m_state;
     int m_step = 0;
+    QString m_stepFailure; // a check that the step itself made failed
+    bool m_opened = false; // the step opened the project again
 
     // This segment: the model after each step (0: as opened), the undo stack's index then,
     // and the kind of each step.
