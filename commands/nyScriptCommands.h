@@ -17,7 +17,8 @@ struct nyScriptCommand
 
 // The 25 script commands in their registration order, then the seven of the stage list. Each
 // returns its result code (nyScriptResult) as a script number and never throws. The commands change
-// the view's scene through the scene operations: no undo command, no script-log line, no message.
+// the view's scene through the scene operations: no undo command and no message. The manager
+// registers each so that it writes its own line to the script log once it has succeeded.
 const QVector<nyScriptCommand>& scriptCommands();
 
 // The checks a command makes before it changes anything, in their order: the argument count,

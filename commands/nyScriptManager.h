@@ -77,7 +77,8 @@ private:
     bool m_stopRequested = false;
 };
 
-// The manager of this program: registers the 25 script commands and knows their messages.
+// The manager of this program: registers the script commands (each writing its line, with the
+// arguments as given, to the script log once it has succeeded) and knows their messages.
 // Exactly one exists at a time; the main window creates it at set-up and deletes it with
 // itself. The commands reach it (and its scene) through instance().
 class nyKLDScriptManager : public nyScriptManagerBase
