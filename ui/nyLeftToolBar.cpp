@@ -19,7 +19,8 @@
 
 #include <algorithm>
 
-nyLeftToolBar::nyLeftToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow(mainWindow)
+nyLeftToolBar::nyLeftToolBar(nyWinMain* mainWindow)
+    : nyTwinToolBar(mainWindow, "View Results Tool Bar"), m_mainWindow(mainWindow)
 {
     setWindowTitle("View Tool Bar");
     setObjectName("View Tool Bar");
@@ -28,13 +29,9 @@ nyLeftToolBar::nyLeftToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_ma
     setOrientation(Qt::Vertical);
     setIconSize(QSize(24, 24));
 
-    m_resultColumn = new QToolBar(mainWindow);
-    m_resultColumn->setWindowTitle("View Results Tool Bar");
-    m_resultColumn->setObjectName("View Results Tool Bar");
-    m_resultColumn->setMovable(false);
-    m_resultColumn->setAllowedAreas(Qt::LeftToolBarArea);
-    m_resultColumn->setOrientation(Qt::Vertical);
-    m_resultColumn->setIconSize(QSize(24, 24));
+    m_twin->setMovable(false);
+    m_twin->setAllowedAreas(Qt::LeftToolBarArea);
+    m_twin->setOrientation(Qt::Vertical);
 
     m_groupNavigation = new QActionGroup(this);
     addBarAction("Camera rotate", ":tb_cam_rotate.png", "Ctrl+T", true, true, m_groupNavigation);
@@ -114,7 +111,7 @@ nyLeftToolBar::nyLeftToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_ma
     for (const Plain& p : plain) {
         // One column of 26 buttons does not fit the height of the start size.
         if (qstrcmp(p.text, "No texture") == 0)
-            m_fillBar = m_resultColumn;
+            m_fillBar = m_twin;
         QAction* a = addBarAction(p.text, p.icon, p.shortcut, p.checkable, p.checked, nullptr);
         if (p.winSlot)
             connect(a, &QAction::triggered, m_mainWindow, p.winSlot);
@@ -163,18 +160,6 @@ QAction* nyLeftToolBar::addBarAction(const char* text, const char* icon, const c
     m_actions.insert(a->text(), a);
     m_actionList.append(a);
     return a;
-}
-
-nyLeftToolBar::~nyLeftToolBar()
-{
-    delete m_resultColumn.data();
-}
-
-void nyLeftToolBar::setVisible(bool visible)
-{
-    QToolBar::setVisible(visible);
-    if (m_resultColumn)
-        m_resultColumn->setVisible(visible);
 }
 
 void nyLeftToolBar::onNewScene()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/nyTwinToolBar.h"
+
 #include <QHash>
-#include <QPointer>
 #include <QString>
-#include <QToolBar>
 
 #include <functional>
 
@@ -29,19 +29,16 @@ struct nyGapCloudRuns
 // camera) are on this bar, the result actions from "No texture" on on a second bar
 // (resultColumn) that the main window places in a column beside it, so that every button shows
 // at the start size; the two show and hide together.
-class nyLeftToolBar : public QToolBar
+class nyLeftToolBar : public nyTwinToolBar
 {
     Q_OBJECT
 public:
     // Builds the bar with every action disabled ("Camera rotate" and "No texture" checked).
     explicit nyLeftToolBar(nyWinMain* mainWindow);
-    ~nyLeftToolBar() override;
 
     // The second column: the result textures, balls, vectors, ranges, fixture information,
     // monitor points and the gap-cloud commands.
-    QToolBar* resultColumn() const { return m_resultColumn; }
-    // Shows or hides both columns.
-    void setVisible(bool visible) override;
+    QToolBar* resultColumn() const { return m_twin; }
 
     // The action with this text; null when none.
     QAction* action(const QString& text) const { return m_actions.value(text); }
@@ -81,7 +78,6 @@ private:
     QString ensureDataFolder(const QString& sub) const;
 
     nyWinMain* m_mainWindow;
-    QPointer<QToolBar> m_resultColumn;
     QToolBar* m_fillBar = this; // the bar that addBarAction fills
     QHash<QString, QAction*> m_actions;
     QList<QAction*> m_actionList;

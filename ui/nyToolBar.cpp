@@ -64,7 +64,8 @@ struct nyToolBar::Row
     bool separatorAfter;
 };
 
-nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow(mainWindow)
+nyToolBar::nyToolBar(nyWinMain* mainWindow)
+    : nyTwinToolBar(mainWindow, "Calculate Tool Bar"), m_mainWindow(mainWindow)
 {
     setWindowTitle("Main Tool Bar");
     setObjectName("Main Tool Bar");
@@ -76,12 +77,8 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
     // which the main window puts on a second row: on one row with the other actions they need
     // some 1330 pixels, and the Calculate button, the program's main action, went behind the
     // overflow arrow at any usual width.
-    m_calculateBar = new QToolBar(mainWindow);
-    m_calculateBar->setWindowTitle("Calculate Tool Bar");
-    m_calculateBar->setObjectName("Calculate Tool Bar");
-    m_calculateBar->setMovable(true);
-    m_calculateBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    m_calculateBar->setIconSize(QSize(24, 24));
+    m_twin->setMovable(true);
+    m_twin->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
 
     m_groupAddFixture = new QActionGroup(this);
     m_groupClampProbe = new QActionGroup(this);
@@ -268,12 +265,12 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
                                   "Force in nodes", "Geodesic Distance"});
     connect(m_comboResultType, QOverload<int>::of(&QComboBox::currentIndexChanged), m_mainWindow,
             &nyWinMain::onActionVisualizeDisplacementIndex);
-    m_calculateBar->addSeparator();
+    m_twin->addSeparator();
     m_comboSelectionMode = makeCombo(
         "Selection mode", {"Single", "Hole group", "FFE group", "Probe group", "Clamp group"});
     connect(m_comboSelectionMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &nyToolBar::onActionSelectionMode);
-    m_calculateBar->addSeparator();
+    m_twin->addSeparator();
     m_comboVisualizationMode = makeCombo("Visualization mode", {"Nodes", "Holes", "Empty holes"});
     connect(m_comboVisualizationMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &nyToolBar::onActionVisualizationMode);
@@ -287,7 +284,7 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
         m_editTools[i] = action(editToolTexts[i]);
     connect(m_mainWindow, &nyWinMain::newScene, this, &nyToolBar::onNewScene);
 
-    m_calculateBar->addSeparator();
+    m_twin->addSeparator();
     m_actionCalculate = new QAction(this);
     m_actionCalculate->setText("Calculate ");
     m_actionCalculate->setStatusTip("Gap calculations for current arrangement");
@@ -296,14 +293,14 @@ nyToolBar::nyToolBar(nyWinMain* mainWindow) : QToolBar(mainWindow), m_mainWindow
     connect(m_actionCalculate, &QAction::triggered, m_mainWindow, &nyWinMain::onActionCalculate);
     m_actions.insert(m_actionCalculate->text(), m_actionCalculate);
     m_actionList.append(m_actionCalculate);
-    m_buttonCalculate = new QToolButton(m_calculateBar);
+    m_buttonCalculate = new QToolButton(m_twin);
     m_buttonCalculate->resize(152, 24);
     m_buttonCalculate->setStyleSheet(calcStylePending);
     m_buttonCalculate->setText("Calculate ");
     m_buttonCalculate->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_buttonCalculate->setStatusTip("Calculate Gap for current arrangement");
     m_buttonCalculate->setDefaultAction(m_actionCalculate);
-    m_calculateBar->addWidget(m_buttonCalculate);
+    m_twin->addWidget(m_buttonCalculate);
 
     setCalcState(CALC_STATE_PENDING);
 }
@@ -331,7 +328,7 @@ QAction* nyToolBar::makeAction(const Row& row)
     else if (row.barSlot)
         connect(a, &QAction::triggered, this, row.barSlot);
     if (row.bar != NOT_ON_BAR) {
-        QToolBar* bar = row.bar == CALCULATE_BAR ? m_calculateBar.data() : this;
+        QToolBar* bar = row.bar == CALCULATE_BAR ? m_twin.data() : this;
         bar->addAction(a);
         if (row.separatorAfter)
             bar->addSeparator();
@@ -343,26 +340,14 @@ QAction* nyToolBar::makeAction(const Row& row)
 
 QComboBox* nyToolBar::makeCombo(const QString& name, const QStringList& items)
 {
-    auto* combo = new QComboBox(m_calculateBar);
+    auto* combo = new QComboBox(m_twin);
     combo->setEnabled(false);
     combo->setStatusTip(name);
     combo->setToolTip(name);
     combo->addItems(items);
     combo->setCurrentIndex(0);
-    m_calculateBar->addWidget(combo);
+    m_twin->addWidget(combo);
     return combo;
-}
-
-nyToolBar::~nyToolBar()
-{
-    delete m_calculateBar.data();
-}
-
-void nyToolBar::setVisible(bool visible)
-{
-    QToolBar::setVisible(visible);
-    if (m_calculateBar)
-        m_calculateBar->setVisible(visible);
 }
 
 QAction* nyToolBar::editToolAction(int index) const

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/nyTwinToolBar.h"
+
 #include <QHash>
-#include <QPointer>
 #include <QString>
-#include <QToolBar>
 
 class QAction;
 class QActionGroup;
@@ -23,15 +23,13 @@ constexpr int EDIT_TOOL_ARRAY_SIZE = 15;
 // combos and the Calculate button, whose icon and colour tell whether the results are current;
 // these sit on a second bar (calculateBar) that the main window places on the row below and
 // that shows and hides with this one.
-class nyToolBar : public QToolBar
+class nyToolBar : public nyTwinToolBar
 {
     Q_OBJECT
 public:
     // Builds every action, combo and the Calculate button, then shows CALC_STATE_PENDING.
     // Needs the main window with its view and undo stack.
     explicit nyToolBar(nyWinMain* mainWindow);
-    // Deletes the calculate bar too.
-    ~nyToolBar() override;
 
     // The action with this text (the Calculate action is "Calculate "); null when none.
     QAction* action(const QString& text) const { return m_actions.value(text); }
@@ -40,7 +38,7 @@ public:
     QAction* calculateAction() const { return m_actionCalculate; }
     QToolButton* calculateButton() const { return m_buttonCalculate; }
     // The bar of the combos and the Calculate button (a child of the main window).
-    QToolBar* calculateBar() const { return m_calculateBar; }
+    QToolBar* calculateBar() const { return m_twin; }
     QComboBox* resultTypeCombo() const { return m_comboResultType; }
     QComboBox* selectionModeCombo() const { return m_comboSelectionMode; }
     QComboBox* visualizationModeCombo() const { return m_comboVisualizationMode; }
@@ -58,8 +56,6 @@ public:
     // Disables the actions and combos that need an open project (a few stay enabled: their
     // slots do nothing without one).
     void onCloseProject();
-    // Shows or hides the calculate bar with this one.
-    void setVisible(bool visible) override;
     // The index of the checked edit-tool action; -1 when none is checked.
     int checkedEditTool() const;
 
@@ -108,7 +104,6 @@ private:
     QComboBox* m_comboResultType = nullptr;
     QComboBox* m_comboSelectionMode = nullptr;
     QComboBox* m_comboVisualizationMode = nullptr;
-    QPointer<QToolBar> m_calculateBar;
     QAction* m_actionCalculate = nullptr;
     QToolButton* m_buttonCalculate = nullptr;
 };

@@ -167,11 +167,11 @@ TEST_F(WindowGapsTest, BinGapsAreSavedLoadedComparedAndSolvedAsACloud)
     // Compare: the test folder is made; a folder without gap files is named and unequal
     // counts warn, neither writing to the log; a pair appends to the log.
     QDir().mkpath(m_dir.file("single"));
-    QFile::copy(m_dir.file("bins/a.bin"), m_dir.file("single/a.bin"));
+    ASSERT_TRUE(QFile::copy(m_dir.file("bins/a.bin"), m_dir.file("single/a.bin")));
     QDir().mkpath(m_dir.file("empty"));
     QDir().mkpath(m_dir.file("three"));
     for (const char* name : {"a.bin", "b.bin", "c.bin"})
-        QFile::copy(m_dir.file("bins/a.bin"), m_dir.file("three/") + name);
+        ASSERT_TRUE(QFile::copy(m_dir.file("bins/a.bin"), m_dir.file("three/") + name));
     {
         nyScriptedDialogs dialogs;
         dialogs.answer(m_dir.file("bins"));

@@ -8,6 +8,7 @@
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "nyTestTerms.h"
 #include "scene/nyFixtureList.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyFixtureType.h"
@@ -94,17 +95,6 @@ const QByteArray kFasteningMap = "HoleScale=0.6\r\n"
                                  "1  20  10  0  4.8  Corner\r\n"
                                  "\r\n";
 
-nyFastenerTerm* fastenerInHole(int hole, const QString& name)
-{
-    nyFastenerTerm* fastener = new nyFastenerTerm;
-    fastener->name = name;
-    fastener->holeIndex = hole;
-    fastener->partIndices = {0, 1};
-    fastener->posStart = {nyV3d{10, 10, 0}, nyV3d{10, 10, 0}};
-    fastener->posEnd = fastener->posStart;
-    return fastener;
-}
-
 // Two stages, the second current with a fastener in hole 1.
 QByteArray twoStages()
 {
@@ -117,7 +107,7 @@ QByteArray twoStages()
     riveting->setName("Riveting");
     riveting->setCurrent(true);
     riveting->setStageParts({0, 1});
-    riveting->addFixture(fastenerInHole(1, "F1"));
+    riveting->addFixture(throughBothParts<nyFastenerTerm>(1, "F1"));
     scene.m_stages << tacking << riveting;
     EXPECT_TRUE(scene.saveStages(dir.file("s.bin")));
     return dir.read("s.bin");
@@ -177,7 +167,7 @@ QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOpti
     // One fastener in hole 0 for the initial stage.
     QBuffer installed;
     installed.open(QIODevice::WriteOnly);
-    std::unique_ptr<nyFastenerTerm> fastener(fastenerInHole(0, "Installed"));
+    std::unique_ptr<nyFastenerTerm> fastener(throughBothParts<nyFastenerTerm>(0, "Installed"));
     writeFixtureList(&installed, {fastener.get()});
     EXPECT_TRUE(dir.write("wing_fixinst.dat", installed.data()));
     return dir.file("wing.nyr");
@@ -487,7 +477,7 @@ TEST_F(OpenSaveTest, WithoutAUsableStagesFileThereIsOneInitialStage)
     nyOperationStage first;
     first.setName("Read before");
     first.setCurrent(true);
-    first.addFixture(fastenerInHole(1, "Dropped"));
+    first.addFixture(throughBothParts<nyFastenerTerm>(1, "Dropped"));
     QBuffer stages;
     stages.open(QIODevice::WriteOnly);
     const qint32 count = 2;
@@ -526,7 +516,7 @@ TEST_F(OpenSaveTest, AStagesFileWithoutACurrentStageLeavesNoneCurrent)
 {
     nyOperationStage a;
     a.setName("A");
-    a.addFixture(fastenerInHole(0, "F0"));
+    a.addFixture(throughBothParts<nyFastenerTerm>(0, "F0"));
     nyOperationStage b;
     b.setName("B");
     QBuffer stages;
@@ -647,7 +637,7 @@ TEST_F(OpenSaveTest, AHoleDeletedBeforeASaveLeavesEveryStageInItsHoles)
     ASSERT_EQ(open(path), 0);
     ASSERT_EQ(m_scene->m_stages.size(), 2);
     ASSERT_EQ(m_scene->m_currentStage, 1);
-    m_scene->m_stages[0]->addFixture(fastenerInHole(1, "Tack"));
+    m_scene->m_stages[0]->addFixture(throughBothParts<nyFastenerTerm>(1, "Tack"));
 
     ASSERT_TRUE(m_scene->deleteHole(m_scene->m_holes[0]));
     ASSERT_EQ(m_scene->saveProject(path, 0), 0);

@@ -9,6 +9,7 @@
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
 #include "nyTestProject.h"
+#include "nyTestTerms.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureLibrary.h"
@@ -51,18 +52,6 @@ const QList<HardName>& hardNames()
         {"very long", QStringLiteral("Fastener-with-a-long-name ").repeated(12) + "Болт"},
     };
     return names;
-}
-
-// One hole through both parts at node (column, row), as the fixtures below are placed.
-template <class T> T* throughBothParts(int hole, const QString& name)
-{
-    T* term = new T;
-    term->name = name;
-    term->holeIndex = hole;
-    term->partIndices = {0, 1};
-    term->posStart = {nyV3d{10, 10, 0}, nyV3d{10, 10, 0}};
-    term->posEnd = term->posStart;
-    return term;
 }
 
 // Every name the project holds, labelled by field.
