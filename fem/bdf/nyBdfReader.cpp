@@ -46,6 +46,8 @@ enum : int {
     CARD_CORD2C = 28,
     CARD_CORD2R = 29,
     CARD_CORD2S = 30,
+    CARD_RBE1 = 31,
+    CARD_RBE3 = 33,
     CARD_COUNT = 37,
 };
 
@@ -72,6 +74,13 @@ int bucketOfCard(int card)
 bool isShellCard(int card)
 {
     return card >= CARD_FIRST_ELEMENT && card <= CARD_LAST_SHELL;
+}
+
+// Elements and rigid elements share one id space, as a solver numbers them.
+bool hasElementId(int card)
+{
+    return (card >= CARD_FIRST_ELEMENT && card < CARD_FIRST_COORD) ||
+           (card >= CARD_RBE1 && card <= CARD_RBE3);
 }
 
 // True when text equals word (upper-case ASCII) in any letter case.
@@ -432,6 +441,14 @@ int bdfBucketOfCard(const QString& cardName)
     const QByteArray name = cardName.toLatin1();
     const int card = cardIndex(nyBdfText(name.constData(), size_t(name.size())));
     return card < 0 || card >= 31 ? int(nySPEC_EXTRA) : bucketOfCard(card);
+}
+
+QStringList nyBdfReader::cardNames()
+{
+    QStringList names;
+    for (int card = 0; card < CARD_COUNT; ++card)
+        names << latin1(cardNameAt(card));
+    return names;
 }
 
 // The lines of one file's text: CR, LF and CR LF end a line; a line longer than 512 characters
@@ -853,7 +870,7 @@ bool nyBdfReader::distributeRecords()
     }
     m_readRecordCount = qint64(m_allRecords.size());
     std::vector<nyBdfElementAbstract*> gathered[nySPEC_NUM_RECORDS];
-    std::vector<nyBdfElementAbstract*> shells;
+    std::vector<nyBdfElementAbstract*> elementsById;
     // The scalar points are kept as their ids (in the map) and as one record per run of
     // consecutive ids, never as a record per point: a range of a million points costs its ids.
     nyBdfIdMap& pointMap = m_maps[nySPEC_POINT];
@@ -888,8 +905,8 @@ bool nyBdfReader::distributeRecords()
         gathered[bucketOfCard(card)].push_back(record);
         if (bucketOfCard(card) == nySPEC_ELEMENTS)
             m_elementCards.push_back(uint8_t(card));
-        if (isShellCard(card))
-            shells.push_back(record);
+        if (hasElementId(card))
+            elementsById.push_back(record);
     }
     // A point named twice is one point.
     std::sort(pointMap.begin(), pointMap.end(),
@@ -961,27 +978,47 @@ bool nyBdfReader::distributeRecords()
         }
     }
 
-    if (!shells.empty()) {
-        sortById(shells);
-        const size_t before = shells.size();
-        if (!dropIdenticalDuplicates(shells))
-            return false;
-        if (shells.size() != before) {
-            // A shell read twice is one element.
-            const std::unordered_set<const nyBdfElementAbstract*> kept(shells.begin(),
-                                                                       shells.end());
-            std::vector<nyBdfElementAbstract*>& elements = gathered[nySPEC_ELEMENTS];
-            size_t to = 0;
-            for (size_t from = 0; from < elements.size(); ++from) {
-                if (isShellCard(m_elementCards[from]) && !kept.count(elements[from]))
-                    continue;
-                elements[to] = elements[from];
-                m_elementCards[to] = m_elementCards[from];
-                ++to;
-            }
-            elements.resize(to);
-            m_elementCards.resize(to);
+    // Every element id, rigid elements included: a card written twice alike is one element,
+    // two different cards of one id are refused.
+    sortById(elementsById);
+    const size_t before = elementsById.size();
+    if (!dropIdenticalDuplicates(elementsById))
+        return false;
+    if (elementsById.size() != before) {
+        const std::unordered_set<const nyBdfElementAbstract*> kept(elementsById.begin(),
+                                                                   elementsById.end());
+        std::vector<nyBdfElementAbstract*>& elements = gathered[nySPEC_ELEMENTS];
+        size_t to = 0;
+        for (size_t from = 0; from < elements.size(); ++from) {
+            if (!kept.count(elements[from]))
+                continue;
+            elements[to] = elements[from];
+            m_elementCards[to] = m_elementCards[from];
+            ++to;
         }
+        elements.resize(to);
+        m_elementCards.resize(to);
+        std::vector<nyBdfElementAbstract*>& extra = gathered[nySPEC_EXTRA];
+        const auto isDropped = [&kept](nyBdfElementAbstract* record) {
+            const QString& name = record->cardName();
+            const bool rigid = name == QLatin1String("RBE1") || name == QLatin1String("RBE2") ||
+                               name == QLatin1String("RBE3");
+            return rigid && !kept.count(record);
+        };
+        extra.erase(std::remove_if(extra.begin(), extra.end(), isDropped), extra.end());
+    }
+    std::vector<nyBdfElementAbstract*> shells;
+    for (size_t i = 0; i < elementsById.size(); ++i) {
+        // elementsById is sorted by id, so the shell map is too.
+        const QString& name = elementsById[i]->cardName();
+        for (int card = CARD_FIRST_ELEMENT; card <= CARD_LAST_SHELL; ++card) {
+            if (name == QLatin1String(kCardNames[card])) {
+                shells.push_back(elementsById[i]);
+                break;
+            }
+        }
+    }
+    if (!shells.empty()) {
         nyBdfIdMap& map = m_maps[10];
         map.reserve(shells.size());
         for (size_t k = 0; k < shells.size(); ++k)

@@ -117,6 +117,9 @@ public:
     // application log.
     void writeUnrecognizedLog() const;
 
+    // Every card name the reader makes a record of, in the order of its card table.
+    static QStringList cardNames();
+
     const std::vector<nyBdfElementAbstract*>& bucket(int index) const { return m_buckets[index]; }
     const std::vector<nyBdfElementAbstract*>& allRecords() const { return m_allRecords; }
     // Map k (0 to 9) of bucket k, map 10 of the shell elements; empty when it does not exist.
