@@ -807,6 +807,13 @@ bool nyBdfReader::readFile(const QByteArray& fileText)
             continue;
         }
 
+        // A continuation line that continues no card before it (another name than the card's
+        // continuation field, "+" after a large-field card, a line shifted into the name field):
+        // a solver stops on it, so the read does too, naming the line.
+        if (nameField.empty() || nameField[0] == '+' || nameField[0] == '*')
+            return failureEnd(QStringLiteral("Continuation line that continues no card: ") +
+                              latin1(line));
+
         QString recordError;
         if (!readRecord(lines, line, pending, hasPending, recordError)) {
             m_errorText =

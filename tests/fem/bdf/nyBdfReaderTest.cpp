@@ -111,11 +111,6 @@ TEST(BdfReader, ContinuationKinds)
          1, 15, "blank name after a line without continuation field"},
         {deck({"GRID*   7                               1.0             2.0", "*       3.0"}), 1, 6,
          "star continuation of a large card"},
-        {deck({"GRID*   7                               1.0             2.0", "+       3.0"}), 1, 5,
-         "plus after a large card ends it and is read as a card"},
-        {deck({line8({"CQUAD4", "1", "2", "3", "4", "5", "6"}).leftJustified(72, ' ') + "+X",
-               line8({"+Y", "", "1"})}),
-         1, 7, "other continuation name ends the record"},
     };
     for (const Case& c : cases) {
         nyBdfReader reader;
@@ -136,11 +131,36 @@ TEST(BdfReader, ContinuationKinds)
             EXPECT_EQ(record->intField(9), 1) << c.what; // TFLAG on the second line
         }
     }
-    // The plus line after a large card is an unrecognised card named "+".
-    nyBdfReader plus;
-    ASSERT_TRUE(plus.readFile(cases[4].text));
-    EXPECT_EQ(plus.allRecords()[0]->realField(4), BDF_BLANK_REAL);
-    EXPECT_TRUE(plus.unrecognizedText().startsWith("+       3.0"));
+    // A continuation line that continues no card is no card of its own, and the card before it
+    // would end with fields blank: a solver stops on it, so the read does, naming the line.
+    const struct
+    {
+        QByteArray text;
+        const char* line;
+        const char* what;
+    } orphans[] = {
+        {deck({"GRID*   7                               1.0             2.0", "+       3.0"}),
+         "+       3.0", "plus after a large card"},
+        {deck({line8({"CQUAD4", "1", "2", "3", "4", "5", "6"}).leftJustified(72, ' ') + "+X",
+               line8({"+Y", "", "1"})}),
+         "+Y", "other continuation name"},
+        {deck({"GRID*   7                               1.0             2.0",
+               "*      3.0"}),
+         "*      3.0", "star line shifted a column"},
+        {deck({line8({"CQUAD4", "1", "2", "3", "4", "5", "6"}).leftJustified(72, ' ') + "+A",
+               line8({"", "11", "1"})}),
+         "        11      1", "blank name after a named continuation field"},
+        {deck({line8({"+C1", "", "1"})}), "+C1", "a continuation as the first line"},
+    };
+    for (const auto& o : orphans) {
+        SCOPED_TRACE(o.what);
+        nyBdfReader reader;
+        EXPECT_FALSE(reader.readFile(o.text));
+        EXPECT_TRUE(reader.errorText().startsWith("Continuation line that continues no card: "))
+            << qPrintable(reader.errorText());
+        EXPECT_TRUE(reader.errorText().contains(QLatin1String(o.line)))
+            << qPrintable(reader.errorText());
+    }
 }
 
 TEST(BdfReader, LeadingBlanksShiftTheRecord)
@@ -271,9 +291,10 @@ TEST(BdfReader, LargeFieldRecordsAreReportedWithTheirStar)
         {"a large grid whose coordinate is no number",
          deck({badGrid, "*       3.0", line8({"GRID", "2"})}), QString::fromLatin1(badGrid + "3.0"),
          QString::fromLatin1(badGrid + "3.0\r\n")},
-        // A large-field continuation with no card before it: an unknown record.
-        {"a stray continuation", deck({"*       3.0", line8({"GRID", "1"})}), QString(),
-         "*       3.0\r\n"},
+        // A large-field continuation with no card before it: a solver stops on it.
+        {"a stray continuation", deck({"*       3.0", line8({"GRID", "1"})}),
+         "Continuation line that continues no card: *       3.0",
+         "Continuation line that continues no card: *       3.0\r\n"},
         {"a large card the reader does not know", deck({force, line8({"GRID", "1"})}), QString(),
          QString::fromLatin1(force).trimmed() + "\r\n"},
     };

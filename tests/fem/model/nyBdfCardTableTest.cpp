@@ -1,6 +1,7 @@
 // One table over every card kind the reader takes (its own card list): each kind's card from the
 // all-cards corpus, added to the corpus again as it stands, with other contents under its id,
-// with its id given to a card of another kind, and with each of its numeric fields malformed. A deck a solver would stop on is
+// with its id given to a card of another kind, followed by a continuation line that continues
+// nothing, and with each of its numeric fields malformed. A deck a solver would stop on is
 // refused naming the card or line; one it reads is loaded as it reads it. A kind the reader
 // takes that the corpus lacks, and that no exclusion below names, fails the test.
 
@@ -234,6 +235,27 @@ TEST_F(CardTable, DuplicateIds)
                                  << qPrintable(load.model.errorText());
             const int added = partner == QLatin1String("GRID") ? 1 : 0;
             EXPECT_EQ(load.model.nodes().size(), corpusSummary.section(' ', 1, 1).toInt() + added);
+        }
+    }
+}
+
+TEST_F(CardTable, ContinuationLinesThatContinueNoCard)
+{
+    for (const QString& card : nyBdfReader::cardNames()) {
+        SCOPED_TRACE(card.toStdString());
+        const nyBdfElementAbstract* sample = samples.value(card);
+        if (!sample)
+            continue;
+        const QByteArray text = cardText(card, sample->fieldWidth(), fieldTexts(*sample));
+        // Another name than the card's continuation field, "+" after a large-field card, "*"
+        // after a small-field one, and a "*" line whose fields start a column early.
+        const QByteArray orphans[] = {"+ZZ     1.0",
+                                      sample->fieldWidth() == 16 ? "+       1.0" : "*       1.0",
+                                      "*      1.0             2.0"};
+        for (const QByteArray& orphan : orphans) {
+            SCOPED_TRACE(orphan.constData());
+            Load load(with(text + orphan + "\r\n"));
+            expectRefused(load, {QString::fromLatin1(orphan)});
         }
     }
 }
