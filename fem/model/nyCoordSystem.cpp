@@ -4,6 +4,7 @@
 #include "fem/bdf/nyBdfElementAbstract.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,6 +17,20 @@ bool validTriple(int32_t a, int32_t b, int32_t c)
 bool samePoint(const float* p, const float* q)
 {
     return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+}
+
+// Three points on one line define no plane, so no x and y axes: |(b - a) x (c - a)| is
+// negligible against |b - a| |c - a| (float rounding of points on a line stays below it).
+bool collinear(const float* a, const float* b, const float* c)
+{
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    const double w[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    const double cross = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    const double lengths = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) *
+                           std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return !(cross > 1e-6 * lengths);
 }
 
 } // namespace
@@ -145,7 +160,7 @@ bool nyCoordSystem2::build(const nyBdfElementAbstract& record)
     const float* a = m_points;
     const float* b = m_points + 3;
     const float* c = m_points + 6;
-    return !samePoint(a, b) && !samePoint(a, c) && !samePoint(b, c);
+    return !samePoint(a, b) && !samePoint(a, c) && !samePoint(b, c) && !collinear(a, b, c);
 }
 
 bool nyCoordSystem2::writeBinary(QIODevice* out) const

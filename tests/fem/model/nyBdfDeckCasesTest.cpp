@@ -270,3 +270,27 @@ TEST(BdfDeckCases, IncludesResolveBesideTheIncludingFile)
 }
 
 } // namespace
+
+// A CORD2 whose three points are distinct but on one line defines no x and y axes (every grid
+// in it would land at its origin): refused naming the card, as equal points are. Points that
+// define a plane load, however small the angle they make.
+TEST(BdfDeckCases, CollinearCoordinateSystemPointsAreRefused)
+{
+    // A at (1, 2, 0), B one above it: the z axis; C fixes the x axis.
+    auto system = [](const char* card, const char* c1, const char* c2, const char* c3) {
+        return deck({line8({card, "7", "", "1.0", "2.0", "0.0", "1.0", "2.0", "1.0"}),
+                     line8({"", c1, c2, c3})}) +
+               deck({line8({"GRID", "15", "7", "1.0", "0.0", "0.0"})});
+    };
+    std::vector<DeckCase> cases;
+    for (const char* card : {"CORD2R", "CORD2C", "CORD2S"}) {
+        const QString name = QString::fromLatin1(card);
+        cases.push_back({card, kModel + system(card, "1.0", "2.0", "3.0"), {name, "7"}, {}});
+        cases.push_back({card, kModel + system(card, "1.0", "2.0", "-5.0"), {name, "7"}, {}});
+        cases.push_back({card, kModel + system(card, "1.0001", "2.0", "3.0"), {}, {}});
+    }
+    // A system that defines its axes: its grid lands one unit along its x axis.
+    cases.push_back({"CORD2R with a plane", kModel + system("CORD2R", "2.0", "2.0", "0.0"), {},
+                     lastNodeAt(2.0f, 2.0f, 0.0f)});
+    runCases(cases);
+}

@@ -127,7 +127,7 @@ TEST(CoordSystem, BinaryRecordsRoundTrip)
 {
     nyCoordSystem2 system(COORD_CORD2R);
     ASSERT_TRUE(system.build(*card<nyBdfElementCord2R>(
-        {"CORD2R", "12", "", "1.0", "2.0", "3.0", "4.", "5.", "6.", "7.", "8.", "9."})));
+        {"CORD2R", "12", "", "1.0", "2.0", "3.0", "4.", "5.", "6.", "7.", "8.", "10."})));
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     ASSERT_TRUE(system.writeBinary(&buffer));
@@ -138,7 +138,7 @@ TEST(CoordSystem, BinaryRecordsRoundTrip)
     ASSERT_TRUE(copy.readBinary(&buffer));
     EXPECT_EQ(copy.name(), QStringLiteral("CORD2R12"));
     EXPECT_EQ(copy.id(), 12);
-    EXPECT_EQ(copy.points()[8], 9.0f);
+    EXPECT_EQ(copy.points()[8], 10.0f);
 
     nyCoordSystem1 grids(COORD_CORD1S);
     ASSERT_TRUE(grids.build(*card<nyBdfElementCord1S>({"CORD1S", "2", "7", "8", "9"})));
