@@ -31,6 +31,25 @@ QByteArray cardNameOf(const QByteArray& line)
     return line.left(8).replace('*', "").trimmed();
 }
 
+// Whether a line is the ENDDATA card as the reader (and a solver) takes it: in any letter
+// case, after leading blanks, its name cut at a tab or a free-field comma.
+bool isEndDataCard(const QByteArray& line)
+{
+    if (line.startsWith('$'))
+        return false;
+    QByteArray name = line;
+    int start = 0;
+    while (start < name.size() && (name[start] == ' ' || name[start] == '\t'))
+        ++start;
+    name = name.mid(start);
+    for (const char end : {',', '\t'}) {
+        const int at = name.indexOf(end);
+        if (at >= 0)
+            name.truncate(at);
+    }
+    return name.left(8).replace('*', "").trimmed().toUpper() == "ENDDATA";
+}
+
 } // namespace
 
 const char* const bdfContactSectionMarker =
@@ -67,7 +86,7 @@ QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind)
     int lastPoints = -1;
     for (const QPair<int, int>& range : textLineRanges(input)) {
         lines.append(input.mid(range.first, range.second - range.first));
-        if (cardNameOf(lines.last()) == "ENDDATA")
+        if (isEndDataCard(lines.last()))
             break;
         if (commentText(lines.last()) == "$ MPC Constraints for Points :")
             lastPoints = lines.size() - 1;
@@ -75,7 +94,7 @@ QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind)
     QByteArray head;
     for (int k = 0; k < lines.size(); ++k) {
         const QByteArray& line = lines[k];
-        if (cardNameOf(line) == "ENDDATA")
+        if (isEndDataCard(line))
             break;
         if (kind == nyBdfMergeKind::ContactConstraints &&
             (commentText(line) == bdfContactSectionMarker ||

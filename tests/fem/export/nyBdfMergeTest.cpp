@@ -43,17 +43,36 @@ TEST(BdfMerge, HeadStopsAtTheStopLineAndDropsEmptyLines)
     // The deck's own MPCADD is one of its cards: the constraint copy keeps it too.
     EXPECT_EQ(bdfMergeHead(input, nyBdfMergeKind::ContactConstraints),
               QByteArray("GRID    1\r\nMPCADD  9\r\nCQUAD4  5\r\n$ enddata\r\n"));
-    // Only card lines stop the copy: comments and other cards that name the word are copied;
-    // the word counts in its own letter case only.
+    // Only card lines stop the copy: comments and other cards that name the word are copied.
     EXPECT_EQ(bdfMergeHead("$ MPCADD and ENDDATA follow\r\nGRID    1\r\nB  ENDDATA\r\n"
-                           "INCLUDE 'MPCADD.bdf'\r\nenddata\r\nMPCADD* 3\r\nENDDATA*\r\nC\r\n",
+                           "INCLUDE 'MPCADD.bdf'\r\nMPCADD* 3\r\nENDDATA*\r\nC\r\n",
                            nyBdfMergeKind::ContactConstraints),
               QByteArray("$ MPCADD and ENDDATA follow\r\nGRID    1\r\nB  ENDDATA\r\n"
-                         "INCLUDE 'MPCADD.bdf'\r\nenddata\r\nMPCADD* 3\r\n"));
+                         "INCLUDE 'MPCADD.bdf'\r\nMPCADD* 3\r\n"));
     EXPECT_EQ(bdfMergeHead("$ ENDDATA\r\nGRID    1\r\nENDDATA \r\nGRID    2\r\n",
                            nyBdfMergeKind::ContactForces),
               QByteArray("$ ENDDATA\r\nGRID    1\r\n"));
     EXPECT_TRUE(bdfMergeHead("ENDDATA\r\nGRID\r\n", nyBdfMergeKind::ContactForces).isEmpty());
+}
+
+// The copy ends where the reader (and a solver) ends the bulk data: the ENDDATA card in any
+// letter case, after leading blanks, with a tab or a free-field comma after it.
+TEST(BdfMerge, HeadStopsAtEndDataAsTheReaderReadsIt)
+{
+    for (const char* end : {"ENDDATA", "enddata", "EndData", "  ENDDATA", "enddata\t", "ENDDATA,",
+                            "ENDDATA*", "ENDDATA  $ end"}) {
+        SCOPED_TRACE(end);
+        const QByteArray input = "GRID    1\r\n" + QByteArray(end) + "\r\nGRID    2\r\n";
+        for (const nyBdfMergeKind kind :
+             {nyBdfMergeKind::ContactForces, nyBdfMergeKind::ContactConstraints})
+            EXPECT_EQ(bdfMergeHead(input, kind), QByteArray("GRID    1\r\n"));
+    }
+    // Cards that only begin with the word, or hold it later, are cards of the deck.
+    for (const char* card : {"ENDDATAX", "B  ENDDATA", "$ENDDATA"}) {
+        SCOPED_TRACE(card);
+        const QByteArray input = "GRID    1\r\n" + QByteArray(card) + "\r\n";
+        EXPECT_EQ(bdfMergeHead(input, nyBdfMergeKind::ContactForces), input);
+    }
 }
 
 TEST(BdfMerge, WritesHeadAndCardsBesideTheInput)

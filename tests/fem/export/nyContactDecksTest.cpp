@@ -2,9 +2,11 @@
 #include "scene/nyNetScene.h"
 #include "solvers/nyQuadraticProblem.h"
 
+#include "fem/bdf/nyBdfReader.h"
 #include "fem/export/nyBdfMerge.h"
 #include "fem/model/nyBdfModel.h"
 #include "fem/model/nyFemConnector.h"
+#include "fem/model/nyFemNode.h"
 #include "fem/nyPointProjector.h"
 
 #include "nyBdfDeck.h"
@@ -13,6 +15,7 @@
 #include "nyTestDir.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <algorithm>
 
@@ -414,4 +417,39 @@ TEST_F(ContactDecks, MergingTwiceKeepsTheDeckAndOneContactSection)
     ASSERT_TRUE(
         writeContactConstraintMerge(scene, dir.file("unmarked.bdf"), dir.file("again.bdf")));
     EXPECT_EQ(dir.read("again.bdf"), once);
+}
+
+namespace {
+
+// A model deck holding the pair's grids 10 and 20 (ids of nodes 9 and 19) and more grids.
+QByteArray pairModel(const QByteArray& extra = QByteArray())
+{
+    return deck({line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
+                 line8({"GRID", "2", "", "1.0", "0.0", "0.0"}),
+                 line8({"GRID", "3", "", "1.0", "1.0", "0.0"}),
+                 line8({"GRID", "10", "", "3.0", "3.0", "0.0"}),
+                 line8({"GRID", "20", "", "3.0", "3.0", "0.0"}),
+                 line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+                 line8({"CTRIA3", "1", "5", "1", "2", "3"})}) +
+           extra;
+}
+
+} // namespace
+
+// A model deck that ends in "enddata": the merge's cards come before the end, where the reader
+// and a solver read them.
+TEST_F(ContactDecks, MergeIntoADeckEndingInLowerCaseEnddata)
+{
+    ASSERT_TRUE(dir.write("low.bdf", pairModel() + "enddata\r\n"));
+    auto* model = new nyBdfModel;
+    ASSERT_TRUE(model->load(dir.file("low.bdf"))) << qPrintable(model->errorText());
+    scene.m_pointProjector = new nyPointProjector(model);
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    ASSERT_TRUE(writeContactConstraintMerge(scene, dir.file("low.bdf"), dir.file("low_c.bdf")));
+    nyBdfModel reloaded;
+    ASSERT_TRUE(reloaded.load(dir.file("low_c.bdf"))) << qPrintable(reloaded.errorText());
+    EXPECT_EQ(reloaded.nodes().size(), 6);
+    ASSERT_EQ(reloaded.mpcConnectors().size(), 1);
+    EXPECT_EQ(reloaded.mpcConnectors()[0]->id(), 1);
+    EXPECT_EQ(dir.read("low_c.bdf").toUpper().count("ENDDATA"), 1);
 }
