@@ -134,7 +134,11 @@ bool nyNetScene::writeNetFile(const QString& fileName, int part) const
 
 bool nyNetScene::exportNets(const QString& fileName) const
 {
-    const QString stem = fileName.left(std::max(0, fileName.size() - 4));
+    // The chosen name less its ".net": a name without it is the stem whole, so the files stay
+    // in the chosen folder and keep every character of the name.
+    const QString stem = fileName.endsWith(QLatin1String(".net"), Qt::CaseInsensitive)
+                             ? fileName.left(fileName.size() - 4)
+                             : fileName;
     const int parts = netPartCount();
     for (int i = 0; i < parts; ++i) {
         // Part i's own group comes first in the group list and carries the part's name.

@@ -9,6 +9,7 @@
 #include "nyTestDir.h"
 #include "nyTestProject.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -160,4 +161,34 @@ TEST_F(NetExport, AppendOnAFullDiskFails)
     EXPECT_EQ(runWithFileSizeLimit(64, [&] { return scene->writeNetFile(name, 0) ? 1 : 0; }), 0);
     EXPECT_TRUE(scene->writeNetFile(name, 0));
     EXPECT_TRUE(dir.read("append.net").startsWith("header\r\n\r\nNumNodes = "));
+}
+
+// The files are named after the whole chosen name, in the chosen folder: only a ".net" (any
+// case) gives way to the part names.
+TEST_F(NetExport, FilesAreNamedAfterTheWholeChosenName)
+{
+    open(2, 1);
+    ASSERT_TRUE(QDir().mkpath(dir.file("out")));
+    const struct
+    {
+        const char* chosen;
+        const char* stem; // of the files written, in the test folder
+    } cases[] = {
+        {"out/ab", "out/ab_"},
+        {"out/run.dat", "out/run.dat_"},
+        {"out/run.NET", "out/run_"},
+        {"out/n", "out/n_"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        ASSERT_TRUE(scene->exportNets(dir.file(c.chosen)));
+        for (int p = 0; p < 2; ++p) {
+            const QString name = dir.file(c.stem) + scene->m_groups[p]->name() + ".net";
+            EXPECT_TRUE(QFileInfo(name).isFile()) << qPrintable(name);
+            EXPECT_EQ(lines(name).value(2), "NumNets = 1");
+        }
+        // Nothing beside the chosen folder.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+    }
 }
