@@ -68,6 +68,9 @@ bool writeAll(QIODevice* device, const QByteArray& bytes)
     return device->write(bytes) == bytes.size();
 }
 
+// The id of the deck's MPCADD set, which run decks select with "MPC = 3".
+constexpr int kMpcAddId = 3;
+
 } // namespace
 
 QByteArray nyNetScene::contactForceCards(bool* ok) const
@@ -209,12 +212,18 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     for (const int set : modelSets)
         largestSet = std::max(largestSet, set);
     const int firstSet = largestSet + 1;
+    // New set k: upwards from firstSet, passing over the MPCADD's own id, which the MPCADD
+    // cannot list.
+    auto newSet = [firstSet](int k) {
+        const int set = firstSet + k;
+        return firstSet <= kMpcAddId && set >= kMpcAddId ? set + 1 : set;
+    };
 
     // 1. One MPCADD set over the model's sets and the new ones.
-    QByteArray out = "$ Multipoint Constraints of Group : \r\nMPCADD  " + fmt("%-8d", 3);
+    QByteArray out = "$ Multipoint Constraints of Group : \r\nMPCADD  " + fmt("%-8d", kMpcAddId);
     QVector<int> sets = modelSets;
     for (int k = 0; k < records.size(); ++k)
-        sets.append(firstSet + k);
+        sets.append(newSet(k));
     int counter = 2;
     for (const int set : sets) {
         out += fmt("%-8d", set);
@@ -239,7 +248,7 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         const nyContactRecord& r = records[k];
         int order[3];
         componentOrder(r, order);
-        out += fmt("%-8s%-8d", "MPC", firstSet + k);
+        out += fmt("%-8s%-8d", "MPC", newSet(k));
         for (int t = 0; t < 3; ++t) {
             out += fmt("%-8d%-8d", r.gridA, order[t]);
             written = bdfAppendSmallReal(out, 0.0f - component(r.direction, order[t])) && written;

@@ -135,9 +135,9 @@ TEST_F(ContactDecks, WingRuleAndMpcaddContinuation)
     for (int k = 0; k < 14; ++k)
         nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.0f});
     const QByteArray text = constraintDeck();
-    EXPECT_TRUE(text.contains("MPCADD  3       1       2       3       4       5       6       "
-                              "7       \r\n        8       9       10      11      12      13   "
-                              "   14      15      \r\n        \r\n$ MPC"))
+    EXPECT_TRUE(text.contains("MPCADD  3       1       2       4       5       6       7       "
+                              "8       \r\n        9       10      11      12      13      14   "
+                              "   15      16      \r\n        \r\n$ MPC"))
         << text.left(300).constData();
     EXPECT_TRUE(text.contains("SPC1    52      123456  5550000 THRU    5550014 \r\n"));
     EXPECT_TRUE(text.contains("SPC1    8         3     5550000 THRU    5550014 \r\n"));
@@ -183,7 +183,7 @@ TEST(ContactDecks3D, PairSlidingBothWaysGivesThreeRecordsWithConsecutiveIds)
     // tangential displacements +0.2 and -0.2: both at the limit, one each way.
     const QByteArray text = threeDDeck({0.0, 0.2, -0.1, 0.0, 0.0, 0.1}, false);
     const QByteArray gap(16, ' ');
-    EXPECT_TRUE(text.contains("MPCADD  3       1       2       3       \r\n"));
+    EXPECT_TRUE(text.contains("MPCADD  3       1       2       4       \r\n"));
     // Normal record first, then the first and the second tangential direction.
     EXPECT_TRUE(text.contains(gap + "5550000 3        1.     \r\n"));
     EXPECT_TRUE(
@@ -193,7 +193,7 @@ TEST(ContactDecks3D, PairSlidingBothWaysGivesThreeRecordsWithConsecutiveIds)
                       "5550001 1        1.     \r\n"))
         << text.constData();
     EXPECT_TRUE(
-        text.contains("MPC     3       10      2       -1.0000 10      3       0.0000  \r\n" + gap +
+        text.contains("MPC     4       10      2       -1.0000 10      3       0.0000  \r\n" + gap +
                       "10      1       0.0000  20      1       0.0000  \r\n" + gap +
                       "20      2       1.0000  20      3       0.0000  \r\n" + gap +
                       "5550002 2        1.     \r\n"));
@@ -434,7 +434,78 @@ QByteArray pairModel(const QByteArray& extra = QByteArray())
            extra;
 }
 
+// The set ids of an MPCADD card of a deck (after its own id), or empty.
+QVector<int> mpcaddSets(const QByteArray& text)
+{
+    const int start = text.indexOf("\nMPCADD  ");
+    if (start < 0)
+        return {};
+    QVector<int> sets;
+    const QList<QByteArray> lines = text.mid(start + 1).split('\n');
+    for (int k = 0; k < lines.size(); ++k) {
+        QByteArray line = lines[k];
+        if (k > 0 && !line.startsWith("        "))
+            break; // the card's continuation lines start with a blank name field
+        if (line.endsWith('\r'))
+            line.chop(1);
+        line = line.leftJustified(72, ' ');
+        for (int column = 8; column < 72; column += 8) {
+            bool ok = false;
+            const int set = line.mid(column, 8).trimmed().toInt(&ok);
+            if (ok)
+                sets.append(set);
+        }
+    }
+    if (!sets.isEmpty())
+        sets.removeFirst(); // the MPCADD's own id
+    return sets;
+}
+
 } // namespace
+
+// Whatever sets come before them, the new sets pass over 3, the MPCADD's own id, which run
+// decks select; read back, the deck's equations are exactly the sets its MPCADD lists.
+TEST_F(ContactDecks, NoNewSetIsTheMpcaddsOwnId)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray extra; // model cards
+        QVector<int> expected;
+    } cases[] = {
+        {"no model sets", {}, {1, 2, 4, 5}},
+        {"model set 1", deck({line8({"MPC", "1", "1", "1", "1.0", "2", "1", "-1.0"})}),
+         {1, 2, 4, 5, 6}},
+        {"model set 2", deck({line8({"MPC", "2", "1", "1", "1.0", "2", "1", "-1.0"})}),
+         {2, 4, 5, 6, 7}},
+        {"model set 5", deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}),
+         {5, 6, 7, 8, 9}},
+    };
+    for (int k = 0; k < 4; ++k)
+        nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dir.write("model.bdf", pairModel(c.extra)));
+        auto* model = new nyBdfModel;
+        ASSERT_TRUE(model->load(dir.file("model.bdf"))) << qPrintable(model->errorText());
+        delete scene.m_pointProjector;
+        scene.m_pointProjector = new nyPointProjector(model);
+        const QByteArray text = constraintDeck();
+        EXPECT_EQ(mpcaddSets(text), c.expected) << text.constData();
+        EXPECT_FALSE(mpcaddSets(text).contains(3));
+
+        ASSERT_TRUE(dir.write("deck.bdf", pairModel() + text));
+        nyBdfModel reloaded;
+        ASSERT_TRUE(reloaded.load(dir.file("deck.bdf"))) << qPrintable(reloaded.errorText());
+        QVector<int> sets;
+        for (const nyFemConnector* connector : reloaded.mpcConnectors())
+            sets.append(connector->id());
+        std::sort(sets.begin(), sets.end());
+        EXPECT_EQ(sets, c.expected);
+        // Every generated point is a grid of the reloaded model, where the deck put it.
+        EXPECT_EQ(reloaded.nodes().size(), 5 + 4);
+    }
+}
 
 // A model deck that ends in "enddata": the merge's cards come before the end, where the reader
 // and a solver read them.
