@@ -234,7 +234,14 @@ void mergeIntoChosenDeck(nyWinMain* window, nyNetScene* scene, QString& deckFold
         return;
     const QString output = bdfMergeFileName(path, kind);
     if (!merge(*scene, path, output)) {
-        nyDialogs::cannotWrite(window, QStringLiteral("merge BDF"), output);
+        // A constraint deck whose ids do not fit is refused naming the id, not as a write.
+        const QString refusal = kind == nyBdfMergeKind::ContactConstraints
+                                    ? scene->contactDeckRefusal()
+                                    : QString();
+        if (!refusal.isEmpty())
+            nyDialogs::warning(window, QStringLiteral("merge BDF"), refusal);
+        else
+            nyDialogs::cannotWrite(window, QStringLiteral("merge BDF"), output);
         return;
     }
     nyDialogs::information(window, QStringLiteral("merge BDF"), doneText);

@@ -122,8 +122,13 @@ public:
     // the pair to an additional grid point, those grid points, the enforced displacements and
     // ENDDATA. Ids from m_nextEntityId, which stays unchanged; new sets above the model's.
     // Nothing without a closed pair. False when the device refused a section or a value no
-    // card can hold (infinity, NaN) stopped the deck.
+    // card can hold (infinity, NaN) stopped the deck, or when the generated ids do not fit:
+    // each must be positive, at most 99999999 (8 columns) and no grid or scalar point id of
+    // the loaded model; nothing is written then and contactDeckRefusal() names the id.
     bool writeContactConstraintCards(QIODevice* device) const;
+    // Why the last contact-constraint deck was refused before writing (an id it cannot use);
+    // empty when it was not.
+    QString contactDeckRefusal() const { return m_contactDeckRefusal; }
     // What a deck written after a copy of a bulk-data file takes from that copy instead of the
     // point projector's model: the sets MPCADD lists first and the set ids the new ones must
     // stay above. The copy holds its MPC cards itself, so the deck writes none of them.
@@ -845,6 +850,7 @@ protected:
 private:
     // The contact-constraint deck over base, or over the projector's model without one.
     bool writeContactDeck(QIODevice* device, const ContactDeckBase* base) const;
+    mutable QString m_contactDeckRefusal;
     // Display positions of the computed nodes of the net drawn last, built once per net so
     // that drawing them allocates nothing.
     const nyCalcNet* m_netNodeCacheNet = nullptr;

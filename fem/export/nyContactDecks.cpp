@@ -2,6 +2,7 @@
 
 #include "scene/nyNetScene.h"
 
+#include "fem/bdf/nyBdfReader.h"
 #include "fem/export/nyBdfFieldWriters.h"
 #include "fem/model/nyBdfModel.h"
 #include "fem/model/nyFemConnector.h"
@@ -17,6 +18,7 @@
 #include <cstdarg>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -70,6 +72,17 @@ bool writeAll(QIODevice* device, const QByteArray& bytes)
 
 // The id of the deck's MPCADD set, which run decks select with "MPC = 3".
 constexpr int kMpcAddId = 3;
+// The largest id an 8-column field holds.
+constexpr qint64 kLargestCardId = 99999999;
+
+// The first entry of a map (sorted by old id) whose id is not below id, or null.
+const nyBdfIdPair* firstIdFrom(const nyBdfIdMap& map, qint64 id)
+{
+    const auto entry = std::lower_bound(
+        map.begin(), map.end(), id,
+        [](const nyBdfIdPair& pair, qint64 value) { return pair.oldId < value; });
+    return entry == map.end() ? nullptr : &*entry;
+}
 
 } // namespace
 
@@ -117,6 +130,7 @@ bool nyNetScene::writeContactConstraintCards(QIODevice* device, const ContactDec
 
 bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base) const
 {
+    m_contactDeckRefusal.clear();
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
     if (!device)
         return false;
@@ -176,7 +190,8 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
                 nyContactRecord r;
                 r.gridA = a.m_id + 1;
                 r.gridB = b.m_id + 1;
-                r.gridP = m_nextEntityId + records.size();
+                // Kept within int: an id past the cards' range is refused below.
+                r.gridP = int(std::min<qint64>(qint64(m_nextEntityId) + records.size(), INT_MAX));
                 r.pointP = a.m_position + 10.0f * direction;
                 r.direction = direction;
                 if (j == 0) {
@@ -194,6 +209,33 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     }
     if (records.isEmpty())
         return true;
+
+    // The generated grid ids run from m_nextEntityId on: each must fit its 8-column field, be
+    // positive and name no grid or scalar point of the model (a solver would read a grid
+    // defined twice, or a shifted field). Checked before anything is written.
+    const qint64 firstId = m_nextEntityId;
+    const qint64 lastId = firstId + records.size() - 1;
+    auto refuse = [this](qint64 id, const QString& why) {
+        m_contactDeckRefusal =
+            QStringLiteral("The contact deck cannot use the id %1: %2").arg(id).arg(why);
+        return false;
+    };
+    if (firstId < 1)
+        return refuse(firstId, QStringLiteral("ids are positive"));
+    if (lastId > kLargestCardId)
+        return refuse(lastId, QStringLiteral("a card field holds at most 99999999"));
+    if (const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr) {
+        if (const nyBdfReader* reader = model->reader()) {
+            for (const int bucket : {int(nySPEC_GRID), int(nySPEC_POINT)}) {
+                const nyBdfIdPair* taken = firstIdFrom(reader->idMap(bucket), firstId);
+                if (taken && taken->oldId <= lastId)
+                    return refuse(taken->oldId, bucket == nySPEC_GRID
+                                                    ? QStringLiteral("the model has a grid of it")
+                                                    : QStringLiteral(
+                                                          "the model has a scalar point of it"));
+            }
+        }
+    }
 
     // The sets and cards the deck starts with: those of the copy it follows, or the model's.
     QVector<int> modelSets;

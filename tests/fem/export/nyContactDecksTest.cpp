@@ -507,6 +507,69 @@ TEST_F(ContactDecks, NoNewSetIsTheMpcaddsOwnId)
     }
 }
 
+// The generated grid ids run from the next-entity id: one that is not positive, one past the
+// 8 columns of a field, or one the model already holds refuses the deck naming the id, and
+// nothing is written (the merge writes no file).
+TEST_F(ContactDecks, GeneratedIdsOutsideTheirRangeRefuseTheDeck)
+{
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.5f});
+    const struct
+    {
+        const char* what;
+        int next;
+        QByteArray extra; // model cards
+        const char* named; // the id the refusal names; empty when the deck is written
+    } cases[] = {
+        {"zero", 0, {}, "0"},
+        {"negative", -7, {}, "-7"},
+        {"past eight columns", 99999999, {}, "100000000"},
+        {"near the int range", 2147483646, {}, "2147483647"},
+        {"a grid of the model", 5550000,
+         deck({line8({"GRID", "5550001", "", "9.0", "9.0", "0.0"})}), "5550001"},
+        {"a scalar point of the model", 5550000, deck({line8({"SPOINT", "5550000"})}),
+         "5550000"},
+        {"the last ids that fit", 99999998, {}, ""},
+        {"next to the model's grids", 5550000,
+         deck({line8({"GRID", "5550002", "", "9.0", "9.0", "0.0"})}), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dir.write("model.bdf", pairModel(c.extra) + "ENDDATA\r\n"));
+        auto* model = new nyBdfModel;
+        ASSERT_TRUE(model->load(dir.file("model.bdf"))) << qPrintable(model->errorText());
+        delete scene.m_pointProjector;
+        scene.m_pointProjector = new nyPointProjector(model);
+        scene.m_nextEntityId = c.next;
+        QFile::remove(dir.file("merged.bdf"));
+        const bool merged =
+            writeContactConstraintMerge(scene, dir.file("model.bdf"), dir.file("merged.bdf"));
+        const QByteArray text = constraintDeck();
+        if (*c.named) {
+            EXPECT_TRUE(text.isEmpty()) << text.constData();
+            EXPECT_FALSE(merged);
+            EXPECT_FALSE(QFile::exists(dir.file("merged.bdf")));
+            EXPECT_TRUE(scene.contactDeckRefusal().contains(
+                QStringLiteral("the id ") + QLatin1String(c.named) + QStringLiteral(":")))
+                << qPrintable(scene.contactDeckRefusal());
+            continue;
+        }
+        EXPECT_TRUE(scene.contactDeckRefusal().isEmpty());
+        ASSERT_TRUE(merged);
+        // Read back, the generated grids stand where the deck put them, as their own grids.
+        nyBdfModel reloaded;
+        ASSERT_TRUE(reloaded.load(dir.file("merged.bdf"))) << qPrintable(reloaded.errorText());
+        EXPECT_EQ(reloaded.nodes().size(), model->nodes().size() + 2);
+        const nyBdfIdMap& grids = reloaded.reader()->idMap(nySPEC_GRID);
+        for (int k = 0; k < 2; ++k) {
+            const int number = bdfIdMapLookup(c.next + k, grids.data(), int(grids.size()));
+            ASSERT_GT(number, 0);
+            EXPECT_EQ(reloaded.nodes()[number - 1]->z, 10.0f);
+        }
+    }
+    scene.m_nextEntityId = 5550000;
+}
+
 // A model deck that ends in "enddata": the merge's cards come before the end, where the reader
 // and a solver read them.
 TEST_F(ContactDecks, MergeIntoADeckEndingInLowerCaseEnddata)
