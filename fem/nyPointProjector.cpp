@@ -50,6 +50,22 @@ void barycentricWeights(const nyV3d& p, const nyV3d c[3], QVector<double>& weigh
                double(triangleArea(c[0], c[1], p) / area)};
 }
 
+// The distance of p from the plane of a triangle, or from the nearer of the planes of a
+// quadrangle's two halves (one plane for a flat quadrangle); infinite for a degenerate face.
+float faceDistance(const nyV3d& p, const nyV3d* c, int corners)
+{
+    nyV3d foot;
+    float d = 0.0f;
+    projectPointOnPlane(p, c[0], c[1], c[2], foot, d);
+    float distance = std::isfinite(d) ? std::fabs(d) : INFINITY;
+    if (corners == 4) {
+        projectPointOnPlane(p, c[0], c[2], c[3], foot, d);
+        if (std::isfinite(d))
+            distance = std::min(distance, std::fabs(d));
+    }
+    return distance;
+}
+
 // A coordinate of a point file: 0 when the field is no (finite) number.
 float coordinate(const QByteArray& field)
 {
@@ -159,6 +175,10 @@ nyProjectionResult nyPointProjector::locate(const nyV3d& p, float tolerance) con
         for (int k = 0; k < grids.size(); ++k)
             known = known && gridPosition(grids[k], c[k]);
         if (!known || !inBox(p, c, grids.size(), 0.0f, false))
+            continue;
+        // On the face only within the tolerance of the grid test: a point above a tilted face
+        // inside its box and sides is projected, never taken as its own projection.
+        if (!(faceDistance(p, c, grids.size()) < tolerance * scale))
             continue;
         if (grids.size() == 3) {
             if (!pointInTriangle3d(p, c[0], c[1], c[2], 0.001))

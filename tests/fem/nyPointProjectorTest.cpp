@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,4 +176,44 @@ TEST(PointFile, ReadsNamedAndUnnamedPointsUntilAnotherFieldCount)
     EXPECT_EQ(projector.m_points[2].x, 0.0f);
     EXPECT_EQ(projector.m_pointNames, (QStringList{"x", "C"}));
     EXPECT_EQ(projector.pointName(1), QStringLiteral("C"));
+}
+
+// A plate tilted 45 degrees about x (the plane y = z): a quadrilateral and a triangle. Points
+// above a face, inside its box and sides, are not on it: they are projected onto it, and the
+// projection, not the point, is written.
+TEST(ProjectorTilted, PointsAboveATiltedFaceAreProjectedNotTakenAsOnIt)
+{
+    nyTestDir dir;
+    ASSERT_TRUE(dir.write("tilted.bdf", deck({line8({"GRID", "21", "", "0.0", "0.0", "0.0"}),
+                                              line8({"GRID", "22", "", "3.0", "0.0", "0.0"}),
+                                              line8({"GRID", "23", "", "3.0", "3.0", "3.0"}),
+                                              line8({"GRID", "24", "", "0.0", "3.0", "3.0"}),
+                                              line8({"GRID", "25", "", "6.0", "0.0", "0.0"}),
+                                              line8({"MAT1", "1", "70000.", "", "0.3"}),
+                                              line8({"PSHELL", "5", "1", "1.0", "1"}),
+                                              line8({"CQUAD4", "1", "5", "21", "22", "23", "24"}),
+                                              line8({"CTRIA3", "2", "5", "22", "25", "23"})})));
+    auto* model = new nyBdfModel;
+    ASSERT_TRUE(model->load(dir.file("tilted.bdf"))) << qPrintable(model->errorText());
+    nyPointProjector projector(model);
+    const float s = 1.0f / std::sqrt(2.0f);
+    const nyV3d normal{0.0f, -s, s};
+    const nyV3d onFaces[] = {{1.0f, 1.5f, 1.5f}, {4.0f, 1.0f, 1.0f}};
+    for (const nyV3d& on : onFaces) {
+        EXPECT_FALSE(projector.locate(on, 1e-5f).isEmpty());
+        for (const float height : {0.02f, 0.5f, 1.0f}) {
+            SCOPED_TRACE(height);
+            const nyV3d above = on + height * normal;
+            EXPECT_TRUE(projector.locate(above, 1e-5f).isEmpty());
+            projector.m_points = {above};
+            projector.m_projectedPoints.clear();
+            projector.m_results.clear();
+            ASSERT_EQ(projector.projectAll(), -1);
+            ASSERT_EQ(projector.m_projectedPoints.size(), 1);
+            const nyV3d foot = projector.m_projectedPoints[0];
+            EXPECT_NEAR(foot.x, on.x, 1e-4f);
+            EXPECT_NEAR(foot.y, on.y, 1e-4f);
+            EXPECT_NEAR(foot.z, on.z, 1e-4f);
+        }
+    }
 }
