@@ -185,9 +185,30 @@ bool nyNetScene::runCfem()
         }
     }
     const QString contactInclude = cfemContactName(mpcInclude);
+    // The run deck must include the file that will hold the constraints; an include it names
+    // otherwise (an MPC file not ending in ".bdf") would run the solver without them.
+    const QString deckFolder = QFileInfo(m_cfemModelPath).absolutePath();
+    const QString includePath = QDir::cleanPath(QFileInfo(contactInclude).absoluteFilePath());
+    bool included = false;
+    for (const QString& name : cfemIncludeNames(contactText)) {
+        const QString path = QDir::isRelativePath(name) ? deckFolder + QLatin1Char('/') + name : name;
+        included = included || QDir::cleanPath(QFileInfo(path).absoluteFilePath()) == includePath;
+    }
+    if (!included) {
+        nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
+                           QStringLiteral("The run deck ") + m_cfemModelPath +
+                               QStringLiteral(" does not include ") + contactInclude +
+                               QStringLiteral(", which holds the contact constraints"));
+        return false;
+    }
     if (!replaceFile(contactInclude,
-                     [this](QIODevice* d) { return writeContactConstraintCards(d); }))
+                     [this](QIODevice* d) { return writeContactConstraintCards(d); })) {
+        if (!m_contactDeckRefusal.isEmpty()) {
+            nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"), m_contactDeckRefusal);
+            return false;
+        }
         return cantWrite(contactInclude);
+    }
     const QString contactDeck = cfemContactName(m_cfemModelPath);
     if (!replaceFile(contactDeck, [&contactText](QIODevice* d) {
             return d->write(contactText) == contactText.size();
@@ -200,8 +221,25 @@ bool nyNetScene::runCfem()
     return true;
 }
 
+bool nyNetScene::runCfem(const std::function<bool()>& calculate)
+{
+    // A failed Calculate has shown its failure; its numbers are no solution to write.
+    if (m_needsComputation && calculate && !calculate())
+        return false;
+    return runCfem();
+}
+
 bool nyNetScene::runCfemSolver(const QString& deck)
 {
+    // A printout of an earlier run is never read as this run's result: it goes first, so a
+    // solver that ends without writing one leaves none.
+    const QString printout = cfemPrintoutName(deck);
+    if ((QFileInfo::exists(printout) || QFileInfo(printout).isSymLink()) &&
+        !QFile::remove(printout)) {
+        nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
+                           QStringLiteral("Can't remove the earlier printout ") + printout);
+        return false;
+    }
     QString why;
     const QString program = appSettings().value(QLatin1String(cfemSolverSettingKey)).toString();
     if (!runCfemSolverProcess(program, deck, &why)) {

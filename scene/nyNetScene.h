@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -153,6 +154,10 @@ public:
     // (after a failed include the run deck is left as it was); a failed solver run or printout
     // shows error 104. True when the results were written.
     bool runCfem();
+    // The run as the window starts it: when the scene needs computation, calculate runs first
+    // and a failed one (it shows its own failure) ends the run with false, so no contact deck
+    // is written from an earlier solution.
+    bool runCfem(const std::function<bool()>& calculate);
     // Runs the solver on the contact run deck and turns its printout into the result files.
     // False (after error 104, or a box when the result files cannot be written) on failure.
     bool runCfemSolver(const QString& deck);

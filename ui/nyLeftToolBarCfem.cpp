@@ -12,10 +12,9 @@ void nyLeftToolBar::onActionRunCFEM()
     nyNetScene* scene = nyWinWork::scene();
     if (!scene)
         return;
-    // The constraint deck takes the closed pairs of a current solution.
-    if (scene->m_needsComputation)
-        m_mainWindow->onActionCalculate();
-    // The run shows its own outcome: a file it cannot write, a failed solver, or success.
-    scene->runCfem();
+    // The constraint deck takes the closed pairs of a current solution: a Calculate that fails
+    // (and shows why) ends the run. The run shows its own outcome: a file it cannot write, a
+    // failed solver, or success.
+    scene->runCfem([this] { return m_mainWindow->onActionCalculate(); });
     repaintNow(m_mainWindow);
 }

@@ -646,3 +646,79 @@ TEST_F(CfemRun, ResultNamesAndUnreadablePrintout)
     EXPECT_FALSE(QFile::exists(dir.file("cfem/outGAP.dat")));
     EXPECT_FALSE(QFile::exists(dir.file("cfem/outCFEM.dat")));
 }
+
+// An MPC include not named "*.bdf" gets its constraints in "<name>_contact.bdf", which the run
+// deck does not include: the solver would run without them, so the run is refused before
+// anything is written or run.
+TEST_F(CfemRun, ARunDeckThatDoesNotIncludeTheConstraintsIsRefused)
+{
+    for (const QString& include : QStringList{"MPC_root.dat", "MPC_root.inc", "MPC_root"}) {
+        SCOPED_TRACE(include.toStdString());
+        dir.write("cfem/" + include, deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}));
+        dir.write("cfem/other.bdf", coarseDeck().replace("MPC_root.bdf", include.toLatin1()));
+        dir.write("cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'other.bdf'\r\n"
+                                  "INCLUDE '" + include.toLatin1() + "'\r\nENDDATA\r\n");
+        writeKeys("POINTS = points.xyz\r\nINTERPOLATE = other.bdf\r\nBDF = run.bdf\r\n"
+                  "OUT = out.dat\r\n");
+        ASSERT_EQ(scene.readCfem(dir.path()), -1);
+        dialogs.m_shown.clear();
+        EXPECT_FALSE(scene.runCfem());
+        EXPECT_EQ(boxes(), QStringList{"Run CFEM: The run deck " + dir.file("cfem/run.bdf") +
+                                       " does not include " +
+                                       dir.file("cfem/" + include + "_contact.bdf") +
+                                       ", which holds the contact constraints"});
+        for (const QString& name : QStringList{"cfem/run_contact.bdf",
+                                               "cfem/" + include + "_contact.bdf",
+                                               "cfem/solver_args.txt"})
+            EXPECT_FALSE(QFile::exists(dir.file(name))) << qPrintable(name);
+    }
+}
+
+// A solver that ends well without writing a printout leaves none: the printout of an earlier
+// run is never read as this run's result.
+TEST_F(CfemRun, APrintoutOfAnEarlierRunIsNeverReadAsThisRunsResult)
+{
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    ASSERT_TRUE(scene.runCfem());
+    ASSERT_TRUE(QFile::exists(dir.file("cfem/run_contact.f06")));
+    for (const char* name : {"cfem/outCFEM.dat", "cfem/out.dat", "cfem/outGAP.dat"})
+        ASSERT_TRUE(QFile::remove(dir.file(name)));
+    appSettings().setValue(cfemSolverSettingKey, QStringLiteral("/bin/true"));
+    dialogs.m_shown.clear();
+    EXPECT_FALSE(scene.runCfem());
+    EXPECT_EQ(boxes(), QStringList{"Error log: Cannot  read Nastran results"});
+    for (const char* name : {"cfem/outCFEM.dat", "cfem/out.dat", "cfem/outGAP.dat"})
+        EXPECT_FALSE(QFile::exists(dir.file(name))) << name;
+}
+
+// Run CFEM as the window starts it: a Calculate that fails (it shows why) ends the run before
+// a contact deck is written from an earlier solution; one that succeeds runs on; a scene that
+// needs none is not calculated.
+TEST_F(CfemRun, AFailedCalculateEndsTheRun)
+{
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    int calls = 0;
+    scene.m_needsComputation = true;
+    dialogs.m_shown.clear();
+    EXPECT_FALSE(scene.runCfem([&calls] {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    for (const char* name :
+         {"cfem/MPC_root_contact.bdf", "cfem/run_contact.bdf", "cfem/solver_args.txt"})
+        EXPECT_FALSE(QFile::exists(dir.file(name))) << name;
+
+    EXPECT_TRUE(scene.runCfem([&calls] {
+        ++calls;
+        return true;
+    }));
+    EXPECT_EQ(calls, 2);
+    scene.m_needsComputation = false;
+    EXPECT_TRUE(scene.runCfem([&calls] {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 2);
+}
