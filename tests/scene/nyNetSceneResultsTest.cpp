@@ -1,0 +1,110 @@
+// The results the project model holds after Calculate, after a gap load and after opening: they
+// belong to the model as it stands.
+
+#include "core/nyAppLog.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMonitorPointBase.h"
+#include "nets/nyMultinet.h"
+#include "nyRecordingServices.h"
+#include "nyScriptedDialogs.h"
+#include "nyTestDir.h"
+#include "nyTestProject.h"
+#include "scene/nyNetScene.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class NetSceneResultsTest : public ::testing::Test
+{
+protected:
+    NetSceneResultsTest()
+    {
+        m_services.m_mainWindow = &m_window;
+        m_services.m_dataPath = m_dir.file("project");
+        nyAppLog::setFileName(m_dir.file("app.log"));
+    }
+    ~NetSceneResultsTest() override { nyAppLog::setFileName(QString()); }
+
+    // Two nets of two parts, a monitor point per net, three fastened holes on the base net.
+    static nyTestProjectLayout twoNets()
+    {
+        nyTestProjectLayout layout;
+        layout.netCount = 2;
+        layout.columns = 4;
+        layout.rows = 3;
+        layout.monitorPoints = true;
+        layout.stiffness = {200.0, 400.0};
+        layout.gapSlope = 0.02;
+        layout.holes = {QPoint(0, 0), QPoint(1, 1), QPoint(3, 2)};
+        layout.fastenedHoles = {0, 2};
+        return layout;
+    }
+
+    void open(const nyTestProjectLayout& layout)
+    {
+        m_project = writeTestProject(m_dir.file("project"), layout);
+        ASSERT_FALSE(m_project.projectFile.isEmpty());
+        m_scene = std::make_unique<nyNetScene>(nullptr);
+        ASSERT_EQ(m_scene->openProject(m_project.projectFile), 0);
+    }
+
+    // The monitor sum of a node point whose first weight is 1 at every node of part 0 of net i:
+    // the sum of -10 (applied load . n) - (contact force . n) over those nodes.
+    float monitorSum(int net) const
+    {
+        float sum = 0.0f;
+        for (const nyNetNode& node : m_scene->m_netNodes)
+            if (node.m_part == 0 && (node.m_id % 10000) / 1000 == net)
+                sum += -10.0f * dot(node.m_appliedLoad, node.m_normal) -
+                       dot(node.m_force, node.m_normal);
+        return sum;
+    }
+
+    nyTestDir m_dir;
+    QWidget m_window;
+    nyRecordingServices m_services;
+    nyScriptedDialogs m_dialogs;
+    nyTestProject m_project;
+    std::unique_ptr<nyNetScene> m_scene;
+};
+
+} // namespace
+
+// Calculate gives the monitor points the weighted sums of the current net, and a change of net
+// brings that net's points.
+TEST_F(NetSceneResultsTest, CalculateComputesTheMonitorValuesOfTheCurrentNet)
+{
+    open(twoNets());
+    nyMultinet* nets = m_scene->m_multinet;
+    ASSERT_TRUE(nets);
+    ASSERT_EQ(m_scene->m_monitorPoints.size(), 1);
+    m_scene->m_needsComputation = true;
+    ASSERT_TRUE(nets->solveAllNets());
+
+    const nyMonitorPointBase* point = m_scene->m_monitorPoints.at(0);
+    EXPECT_EQ(point->m_name, QStringLiteral("MonitorNet0"));
+    const float expected = monitorSum(0);
+    // The fasteners load the base net: the sum is not the placeholder 0.
+    EXPECT_GT(std::abs(expected), 1.0f);
+    EXPECT_FLOAT_EQ(point->m_values[0], expected);
+    // The other components have no weight.
+    for (int k = 1; k < point->m_valueCount; ++k)
+        EXPECT_EQ(point->m_values[k], 0.0f) << k;
+
+    // Net 1 made current: its own point, computed from its nodes.
+    nets->m_nets[0]->m_active = true;
+    m_scene->m_needsComputation = true;
+    ASSERT_TRUE(nets->solveAllNets());
+    ASSERT_EQ(m_scene->m_monitorPoints.size(), 1);
+    point = m_scene->m_monitorPoints.at(0);
+    EXPECT_EQ(point->m_name, QStringLiteral("MonitorNet1"));
+    EXPECT_FLOAT_EQ(point->m_values[0], monitorSum(1));
+    for (int k = 1; k < point->m_valueCount; ++k)
+        EXPECT_EQ(point->m_values[k], 0.0f) << k;
+}
