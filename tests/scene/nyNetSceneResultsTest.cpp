@@ -108,3 +108,46 @@ TEST_F(NetSceneResultsTest, CalculateComputesTheMonitorValuesOfTheCurrentNet)
     for (int k = 1; k < point->m_valueCount; ++k)
         EXPECT_EQ(point->m_values[k], 0.0f) << k;
 }
+
+// A gap load from a folder of text files reaches the copies of the base net's pairs at the head
+// of every further net, as an opening of those files does.
+TEST_F(NetSceneResultsTest, TextGapLoadReachesTheBaseNetCopies)
+{
+    open(twoNets());
+    nyTestProjectLayout other = twoNets();
+    other.initialGap = 0.4;
+    other.gapRowSlope = 0.03;
+    const nyTestProject source = writeTestProject(m_dir.file("other"), other);
+    ASSERT_EQ(source.initialGapFiles.size(), 2);
+    QDir().mkpath(m_dir.file("load"));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(QFile::copy(source.initialGapFiles.at(i),
+                                m_dir.file(QString("load/g_initgap%1.txt").arg(i))));
+    ASSERT_EQ(m_scene->loadInitialGapFromTxt(m_dir.file("load")), 0);
+
+    const nyMultinet* nets = m_scene->m_multinet;
+    const QVector<qint32> base = nets->m_baseNet->complexNodes();
+    const QVector<qint32> further = nets->m_nets.at(0)->complexNodes();
+    ASSERT_GT(further.size(), base.size());
+    for (int k = 0; k < base.size(); ++k) {
+        const nyComplexNode& original = m_scene->m_complexNodes.at(base.at(k));
+        const nyComplexNode& copy = m_scene->m_complexNodes.at(further.at(k));
+        ASSERT_EQ(copy.m_pairs.size(), original.m_pairs.size());
+        for (int j = 0; j < copy.m_pairs.size(); ++j) {
+            const nyNetNode& a = m_scene->m_netNodes.at(original.m_pairs[j].nodeA);
+            const int position = a.m_id % 1000 - 1;
+            const double loaded =
+                testProjectGap(other, 0, a.m_part, position % other.columns,
+                               position / other.columns);
+            EXPECT_FLOAT_EQ(original.m_pairs[j].initialGap, float(loaded)) << k;
+            EXPECT_FLOAT_EQ(copy.m_pairs[j].initialGap, float(loaded)) << k;
+        }
+    }
+    // The further net's own pairs take its own file.
+    const nyComplexNode& own = m_scene->m_complexNodes.at(further.at(base.size()));
+    const nyNetNode& a = m_scene->m_netNodes.at(own.m_pairs[0].nodeA);
+    const int position = a.m_id % 1000 - 1;
+    EXPECT_FLOAT_EQ(own.m_pairs[0].initialGap,
+                    float(testProjectGap(other, 1, a.m_part, position % other.columns,
+                                         position / other.columns)));
+}
