@@ -151,3 +151,36 @@ TEST_F(NetSceneResultsTest, TextGapLoadReachesTheBaseNetCopies)
                     float(testProjectGap(other, 1, a.m_part, position % other.columns,
                                          position / other.columns)));
 }
+
+// Calculate in the free-parts mode writes its results into the net: the free part, marked
+// "Free" over the part marked "Rigid", comes down onto it and every pair has a computed gap.
+TEST_F(NetSceneResultsTest, FreePartsCalculateWritesItsResultsIntoTheNet)
+{
+    nyTestProjectLayout layout;
+    layout.columns = 4;
+    layout.rows = 3;
+    layout.rigidPart = 0;
+    layout.freePart = 1;
+    layout.initialGap = 0.1;
+    open(layout);
+    ASSERT_NE(m_scene->m_freePart, -1);
+    m_scene->m_needsComputation = true;
+    ASSERT_TRUE(m_scene->m_multinet->solveAllNets());
+    EXPECT_FALSE(m_scene->m_needsComputation);
+
+    int pairs = 0;
+    for (const nyComplexNode& c : m_scene->m_complexNodes)
+        for (const nyNodePairGap& pair : c.m_pairs) {
+            ++pairs;
+            // The flat free plate rests on the rigid one: every gap closes.
+            EXPECT_NEAR(pair.gap, 0.0f, 1e-5f);
+        }
+    EXPECT_EQ(pairs, 12);
+    // The free part moved by the gap it closed; the rigid part stayed.
+    for (const nyNetNode& node : m_scene->m_netNodes)
+        EXPECT_NEAR(std::abs(dot(node.m_displacement, node.m_normal)),
+                    node.m_part == 1 ? 0.1f : 0.0f, 1e-5f)
+            << node.m_id;
+    // Nothing written to the process's current folder.
+    EXPECT_FALSE(QFile::exists(m_dir.file("moveAsRigidBody.txt")));
+}
