@@ -184,3 +184,40 @@ TEST_F(NetSceneResultsTest, FreePartsCalculateWritesItsResultsIntoTheNet)
     // Nothing written to the process's current folder.
     EXPECT_FALSE(QFile::exists(m_dir.file("moveAsRigidBody.txt")));
 }
+
+// A project saved after a change and before Calculate holds the gaps of the model before the
+// change in its files; opening it calculates instead of showing them as current.
+TEST_F(NetSceneResultsTest, OpeningCalculatesRatherThanShowingSavedGaps)
+{
+    open(twoNets());
+    m_scene->m_needsComputation = true;
+    ASSERT_TRUE(m_scene->m_multinet->solveAllNets());
+    // A change of every initial gap, then Save without Calculate.
+    nyGapField field;
+    m_scene->initialGapField(field);
+    for (QVector<float>& gaps : field)
+        for (float& g : gaps)
+            g += 0.05f;
+    m_scene->setInitialGapField(field);
+    m_scene->setNeedsComputation(true, false);
+    ASSERT_EQ(m_scene->saveProject(m_project.projectFile, 0), 0);
+    ASSERT_TRUE(m_scene->m_multinet->solveAllNets());
+    // The base net's pairs (the further net is not active, so not computed).
+    const auto baseGaps = [this] {
+        QVector<float> gaps;
+        for (const qint32 c : m_scene->m_multinet->m_baseNet->complexNodes())
+            for (const nyNodePairGap& pair : m_scene->m_complexNodes.at(c).m_pairs)
+                gaps << pair.gap;
+        return gaps;
+    };
+    const QVector<float> expected = baseGaps();
+
+    m_scene = std::make_unique<nyNetScene>(nullptr);
+    ASSERT_EQ(m_scene->openProject(m_project.projectFile), 0);
+    EXPECT_TRUE(m_scene->m_needsComputation);
+    ASSERT_TRUE(m_scene->m_multinet->solveAllNets());
+    const QVector<float> reopened = baseGaps();
+    ASSERT_EQ(reopened.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(reopened[i], expected[i], 1e-6f) << i;
+}
