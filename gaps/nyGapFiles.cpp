@@ -302,6 +302,11 @@ int nyNetModel::loadInitialGapFromTxt(const QString& folder)
             return initialGapCopyFailed;
         }
         setNetInitialGapFile(i, targets.at(i));
+        // The further nets hold copies of the base net's pairs at their head; they take the
+        // gaps just read, before their own files are read, as at an opening.
+        if (i == 0)
+            for (nyCalcNet* net : qAsConst(m_multinet->m_nets))
+                net->refreshBaseNetCopies();
     }
 
     setNeedsComputation(true, false);

@@ -163,6 +163,10 @@ public:
     // Gives this further net a copy of every complex node of the base net (gaps included),
     // appended to the scene's table and to this net's list and registered with its nodes.
     void copyBaseNetComplexNodes();
+    // Gives the copies at the head of this further net the stacks and gaps their base-net
+    // originals hold now (after a gap load into the base net), as the copies of an opening
+    // have them. A copy whose original no longer begins with its nodes is left as it is.
+    void refreshBaseNetCopies();
     // Reads a per-net gap text file into this net's complex nodes: makes stacks, extends them
     // and sets initial gaps, and with five or more fields current gaps and displacements.
     // 0 on success; 1 the file cannot be opened; 3 a data line has fewer than three fields;

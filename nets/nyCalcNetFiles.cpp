@@ -499,6 +499,35 @@ void nyCalcNet::copyBaseNetComplexNodes()
     }
 }
 
+void nyCalcNet::refreshBaseNetCopies()
+{
+    if (!m_scene || !m_scene->m_multinet)
+        return;
+    const nyCalcNet* base = m_scene->m_multinet->m_baseNet;
+    if (!base || base == this)
+        return;
+    const QVector<qint32> baseNodes = base->complexNodes();
+    const int tableSize = m_scene->m_complexNodes.size();
+    for (int k = 0; k < baseNodes.size() && k < m_complexNodes.size(); ++k) {
+        const int b = baseNodes.at(k);
+        const int c = m_complexNodes.at(k);
+        if (b < 0 || b >= tableSize || c < 0 || c >= tableSize)
+            continue;
+        const nyComplexNode& original = m_scene->m_complexNodes.at(b);
+        nyComplexNode copy = m_scene->complexNode(c);
+        if (copy.m_subAreaId != original.m_subAreaId ||
+            original.m_nodes.mid(0, copy.m_nodes.size()) != copy.m_nodes)
+            continue;
+        // Nodes the load added to the original's stack join the copy too.
+        for (int j = copy.m_nodes.size(); j < original.m_nodes.size(); ++j)
+            m_scene->addComplexNodeToNetNode(original.m_nodes.at(j), c);
+        copy.m_nodes = original.m_nodes;
+        copy.m_parts = original.m_parts;
+        copy.m_pairs = original.m_pairs;
+        m_scene->setComplexNode(c, copy);
+    }
+}
+
 // Per-net gap text file.
 
 int nyCalcNet::readInitialGap(const QString& fileName, const nyLoadingProgress& progress)

@@ -208,6 +208,9 @@ bool nyMultinet::solveNet(nyCalcNet* net)
         if (s.freePart != -1) {
             static_cast<nyQuadraticProblemFreePart*>(P)->solveFreeParts(g);
             T = P;
+            // A failed solve leaves no result in the net (the message below says so).
+            if (!solveStatusFailed(P->m_status))
+                set->storeResults(g);
         } else if (s.solve3d) {
             T = solve3d(*set, s, g, P, D, R);
             set->captureButtstrapParts(g);

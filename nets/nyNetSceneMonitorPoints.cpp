@@ -3,7 +3,10 @@
 
 #include "scene/nyNetScene.h"
 
+#include "core/nyAppServices.h"
 #include "nets/nyCalcNet.h"
+
+#include <QLabel>
 
 int nyNetScene::loadMonitorPoints(int netIndex)
 {
@@ -13,6 +16,18 @@ int nyNetScene::loadMonitorPoints(int netIndex)
         return result;
     createMonitorLabels();
     return 0;
+}
+
+void nyNetScene::netReloadMonitorPoints(int netIndex)
+{
+    deleteMonitorPoints(m_monitorPoints);
+    // One value label per point: the labels of the points gone go with them.
+    for (const QPointer<QLabel>& label : qAsConst(m_monitorLabels))
+        delete label.data();
+    m_monitorLabels.clear();
+    loadMonitorPoints(netIndex);
+    // The Monitor tree lists the points of the current net.
+    nyAppServices::instance().refreshTree(QStringLiteral("fillGeometryTree"));
 }
 
 void nyNetScene::computeMonitorValues(const nyCalcNet& net)

@@ -226,6 +226,14 @@ nyQuadraticProblemSet::ForceSource nyQuadraticProblemSet::forceSource(int net, b
     const nyQuadraticProblem* primal = find(net, 0, threeD, 0);
     if (!primal)
         return source;
+    // The free-parts mode solves its own primal problem and leaves a force for every
+    // constraint, the merged base contacts included.
+    if (!threeD && m_scene->netSolveSettings().freePart != -1) {
+        source.problem = primal;
+        source.allConstraints = true;
+        source.count = primal->m_constraintCount;
+        return source;
+    }
     // A refined 2-D start solves the primal form by the active set whatever the settings.
     if (!threeD && m_scene->netSolveSettings().refineLast) {
         source.problem = primal;

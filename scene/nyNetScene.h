@@ -88,6 +88,8 @@ public:
     // What the solve loop reads and calls of the model.
     nySolveSettings netSolveSettings() const override;
     nyQuadraticProblemSet* netProblemSet() const override { return m_problemSet; }
+    void netReloadMonitorPoints(int netIndex) override;
+    void netComputeMonitorValues(const nyCalcNet& net) override { computeMonitorValues(net); }
     void netUpdateHoleGaps() override { updateHoleGaps(); }
     void netSetMaxComputedGap(float gap) override { m_maxComputedGap = gap; }
     // What the stencil release of the solve loop reads and calls of the model.

@@ -146,6 +146,12 @@ int nyNetScene::openProject(const QString& path)
     // Later fixture files are written in the present hole numbering.
     m_loadedHoleIndices.clear();
 
+    // Gaps and displacements read from the gap files are no result to show as current: the
+    // files hold no contact forces, fixture loads or monitor values, and a save keeps whatever
+    // was in memory, computed or not, for whichever stage was current then. The model is
+    // calculated for the stage it opens in.
+    setNeedsComputation(true, false);
+
     nyAppServices::instance().refreshTree(QStringLiteral("fillStageTree"));
     nyAppServices::instance().refreshTree(QStringLiteral("fillFastenerTree"));
     nyAppLog::appendLine(QStringLiteral("The project ") + path +

@@ -1,6 +1,7 @@
 #include "solvers/nyQuadraticProblemFreePart.h"
 
 #include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
 #include "core/nyTextFile.h"
 #include "solvers/nyActiveSetSolver.h"
 #include "solvers/nyBlockCholesky.h"
@@ -378,7 +379,8 @@ void nyQuadraticProblemFreePart::moveRigidBodies(const std::vector<int>& baseLis
             }
         }
     }
-    writeTextFile(text, QString::fromLatin1(kDebugFile), false);
+    if (!m_tracePath.isEmpty())
+        writeTextFile(text, m_tracePath, false);
 }
 
 void nyQuadraticProblemFreePart::restoreBlocks(const std::vector<nyDenseMatrix>& saved)
@@ -676,6 +678,11 @@ void nyQuadraticProblemFreePart::solveFreeParts(int netIndex)
     loadNodes();
     resetNodeOrders();
     m_basePairs.clear();
+    // The trace of this solve only, in the project's folder; without one, no trace.
+    const QString dataPath = nyAppServices::instance().dataPath();
+    m_tracePath = dataPath.isEmpty() ? QString() : dataPath + "/" + QLatin1String(kDebugFile);
+    if (!m_tracePath.isEmpty())
+        writeTextFile(QString(), m_tracePath, true);
     m_movedGaps.assign(size_t(m_constraintCount), 0.0);
     m_reducedSize = m_size;
     if (m_reducedCapacity == 0)
@@ -752,5 +759,50 @@ void nyQuadraticProblemFreePart::solveFreeParts(int netIndex)
     for (size_t b = 0; b < m_blocks.size(); ++b)
         m_blocks[b]->data = saved[b].data;
     m_movedGaps.clear();
+    storeContactForces();
     refuseNonFiniteSolution(*this, nullptr);
+}
+
+double nyQuadraticProblemFreePart::equilibriumTerm(int node) const
+{
+    // (K x + f) at the node, with the blocks as the problem holds them.
+    const int b = blockOf(node);
+    if (b < 0 || size_t(b) >= m_blocks.size() || !m_blocks[size_t(b)])
+        return 0.0;
+    const int offset = m_blockOffsets[size_t(b)];
+    const int d = m_blockSizes[size_t(b)];
+    const double* row = m_blocks[size_t(b)]->row(node - offset);
+    double sum = node < int(m_linear.size()) ? m_linear[size_t(node)] : 0.0;
+    for (int k = 0; k < d && offset + k < int(m_solution.size()); ++k)
+        sum += row[k] * m_solution[size_t(offset + k)];
+    return sum;
+}
+
+void nyQuadraticProblemFreePart::storeContactForces()
+{
+    // The active contacts carry the kernel's multipliers; a base contact, merged away in the
+    // reduced problem, carries the force that holds its rigid-side node in equilibrium
+    // (K x + f - B'lambda = 0 there), less what the node's other contacts carry.
+    m_multipliers.clear();
+    expandActiveSet(m_multipliers, 0);
+    if (m_solution.size() != size_t(m_size))
+        return;
+    for (const int b : m_finalBases) {
+        if (b < 0 || b >= m_constraintCount)
+            continue;
+        const int x = rigidSide(b);
+        if (x < 0)
+            continue;
+        double term = equilibriumTerm(x);
+        for (int i = 0; i < m_constraintCount; ++i) {
+            if (i == b)
+                continue;
+            const nyNodePair& p = m_pairs[size_t(i)];
+            if (p.first == x)
+                term -= m_multipliers[size_t(i)];
+            else if (p.second == x)
+                term += m_multipliers[size_t(i)];
+        }
+        m_multipliers[size_t(b)] = m_pairs[size_t(b)].first == x ? term : -term;
+    }
 }

@@ -50,7 +50,7 @@ public:
     // contacts is removed with its free group (it is neither merged nor moved) and logged.
     void selectBaseContacts(std::vector<int>& baseList, std::vector<int>& slotList);
     // m_movedGaps := c, then moves every body rigidly so that its base gaps close, and appends
-    // the trace to "moveAsRigidBody.txt" in the current folder.
+    // the trace to the solve's trace file (m_tracePath; none when empty).
     void moveRigidBodies(const std::vector<int>& baseList);
     // Copies the saved values into the problem's blocks.
     void restoreBlocks(const std::vector<nyDenseMatrix>& saved);
@@ -69,6 +69,11 @@ public:
                            const std::vector<nyDenseMatrix>& saved);
     // Full displacement from the reduced solution plus the rigid moves; resets node orders.
     void finishFreeParts(const std::vector<int>& slotList);
+    // The contact force of every constraint in m_multipliers, from the solution in m_solution
+    // and the final active set and bases, for the write-back into the net.
+    void storeContactForces();
+    // (K x + f) of a problem node, x the solution, with the blocks the problem holds.
+    double equilibriumTerm(int node) const;
 
     // Free-side and rigid-side node of constraint i under its orientation.
     int freeSide(int i) const;
@@ -99,6 +104,9 @@ public:
     int m_rigidBlock;
     int m_basesPerBody;
     std::vector<int> m_finalBases; // base constraints of the last cycle of the last solve
+    // The trace of the rigid moves: "moveAsRigidBody.txt" in the data folder, emptied at the
+    // start of every solve; empty (no trace) without a data folder.
+    QString m_tracePath;
 
 protected:
     // Net-node data of problem node j (a default record when it has none).

@@ -105,10 +105,14 @@ void nyCustomizeMultinet::applyNetOrder()
     nyMultinet* multinet = m_scene ? m_scene->multinet() : nullptr;
     if (!multinet)
         return;
+    const nyCalcNet* current = multinet->currentNet();
     for (int i = 0; i < m_table->rowCount() && i < multinet->m_order.size(); ++i) {
         if (const QTableWidgetItem* item = m_table->item(i, 0))
             multinet->m_order[i] = item->data(Qt::UserRole).toInt();
     }
+    // Another current net has its own results and monitor points to compute.
+    if (multinet->currentNet() != current)
+        m_scene->setNeedsComputation(true, false);
 }
 
 void nyCustomizeMultinet::onToggledSelective(bool on)
@@ -119,8 +123,11 @@ void nyCustomizeMultinet::onToggledSelective(bool on)
 
 void nyCustomizeMultinet::onToggledPrecise(bool on)
 {
-    if (on && m_scene)
-        m_scene->m_computeAllNets = true;
+    if (!on || !m_scene || m_scene->m_computeAllNets)
+        return;
+    m_scene->m_computeAllNets = true;
+    // The nets that were left out are computed from now on: the results shown lack them.
+    m_scene->setNeedsComputation(true, false);
 }
 
 void nyCustomizeMultinet::onTableClicked(int row, int column)

@@ -1,8 +1,10 @@
 #include "solvers/nyQuadraticProblemFreePart.h"
 #include "core/nyAppLog.h"
 #include "solvers/nySolverDriver.h"
+#include "tests/support/nyRecordingServices.h"
 #include "tests/support/nyTestDir.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -112,7 +114,8 @@ struct Plates
     }
 };
 
-// The application log in a temporary folder that is also the current folder.
+// The application log in a temporary folder that is also the current folder, and a data
+// folder "data" inside it.
 class FreePartTest : public ::testing::Test
 {
 protected:
@@ -120,11 +123,15 @@ protected:
     {
         m_previousLog = nyAppLog::fileName();
         nyAppLog::setFileName(m_dir.file("solver.log"));
+        QDir().mkpath(m_dir.file("data"));
+        m_services.m_dataPath = m_dir.file("data");
     }
     void TearDown() override { nyAppLog::setFileName(m_previousLog); }
     QString log() const { return QString::fromLatin1(m_dir.read("solver.log")); }
+    QByteArray trace() const { return m_dir.read("data/moveAsRigidBody.txt"); }
 
     nyTestDir m_dir;
+    nyRecordingServices m_services;
     QString m_previousLog;
 };
 
@@ -290,20 +297,27 @@ TEST_F(FreePartTest, SmallBaseGapMovesNothing)
         EXPECT_DOUBLE_EQ(plates.problem.m_movedGaps[size_t(i)], plates.problem.m_rhs[size_t(i)]);
 }
 
-TEST_F(FreePartTest, DebugFileIsAppendedInTheCurrentFolder)
+TEST_F(FreePartTest, TraceOfTheLastSolveIsKeptInTheDataFolder)
 {
     Plates plates(
         2, 2, 1.0, 1.0, [](float, float) { return 0.25; }, 0.0);
     std::vector<int> bases{0, 1, 3};
     plates.problem.markFreeRigidPairs();
     plates.problem.setupMotionBodies();
-    plates.problem.solveFreeParts(-1); // loads the node data (and appends its own cycles)
-    QFile::remove(m_dir.file("moveAsRigidBody.txt"));
+    plates.problem.solveFreeParts(-1); // loads the node data (and writes its own cycles)
+    const QByteArray solved = trace();
+    EXPECT_TRUE(solved.startsWith("\t  moveInd : "));
+    // Every solve starts the trace afresh: it does not grow from solve to solve.
+    plates.problem.solveFreeParts(-1);
+    EXPECT_EQ(trace(), solved);
+    // Nothing in the process's current folder.
+    EXPECT_FALSE(QFile::exists(m_dir.file("moveAsRigidBody.txt")));
+    QFile::remove(m_dir.file("data/moveAsRigidBody.txt"));
 
     plates.problem.setupMotionBodies();
     plates.problem.markFreeRigidPairs();
     plates.problem.moveRigidBodies(bases);
-    const QByteArray once = m_dir.read("moveAsRigidBody.txt");
+    const QByteArray once = trace();
     const QString text = QString::fromLatin1(once);
     EXPECT_TRUE(text.startsWith(QStringLiteral("\t  moveInd : \t 0 ;  1 ;  3 ; \r\n")));
     EXPECT_EQ(text.count(QStringLiteral(" i = ")), 4);
@@ -316,8 +330,15 @@ TEST_F(FreePartTest, DebugFileIsAppendedInTheCurrentFolder)
     EXPECT_TRUE(text.contains(QStringLiteral(" ____MOVE___ ind = 1\t;   gap = 0;")));
 
     plates.problem.moveRigidBodies(bases);
-    const QByteArray twice = m_dir.read("moveAsRigidBody.txt");
+    const QByteArray twice = trace();
     EXPECT_EQ(twice, once + once);
+
+    // Without a data folder (no project) no trace is written anywhere.
+    m_services.m_dataPath.clear();
+    QFile::remove(m_dir.file("data/moveAsRigidBody.txt"));
+    plates.problem.solveFreeParts(-1);
+    EXPECT_FALSE(QFile::exists(m_dir.file("data/moveAsRigidBody.txt")));
+    EXPECT_FALSE(QFile::exists(m_dir.file("moveAsRigidBody.txt")));
 }
 
 TEST_F(FreePartTest, BaseCheckConvergesOrReplacesTheWorstBase)
@@ -457,7 +478,17 @@ TEST_F(FreePartTest, TwoBodySolveEndsWithClosedBasesAndNoPenetration)
     for (int j = 0; j < N; ++j)
         EXPECT_EQ(p.m_blockNodeOrder[1][size_t(j)], N + j);
     EXPECT_TRUE(p.m_basePairs.empty());
-    EXPECT_TRUE(QFile::exists(m_dir.file("moveAsRigidBody.txt")));
+    EXPECT_FALSE(trace().isEmpty());
+    // Every contact carries its force: the frame node of each contact is in equilibrium with
+    // it (k u + f = lambda), the base contacts (merged away in the reduced problem) included,
+    // and the bases press.
+    ASSERT_EQ(p.m_multipliers.size(), size_t(N));
+    for (int j = 0; j < N; ++j)
+        EXPECT_NEAR(p.m_multipliers[size_t(j)], 100.0 * p.m_solution[size_t(j)] + p.m_linear[size_t(j)],
+                    1e-6)
+            << j;
+    for (int b : p.m_finalBases)
+        EXPECT_GT(p.m_multipliers[size_t(b)], 0.0) << b;
     for (int index : p.m_activeIndices)
         EXPECT_TRUE(index >= 0 && index < N);
 }
@@ -492,7 +523,7 @@ TEST_F(FreePartTest, BasesThatNeverSettleEndWithAStatusAndALogLine)
               1)
         << log().toStdString();
     // One header line of the debug file per cycle.
-    EXPECT_EQ(QString::fromLatin1(m_dir.read("moveAsRigidBody.txt")).count("moveInd"), 30);
+    EXPECT_EQ(QString::fromLatin1(trace()).count("moveInd"), 30);
     ASSERT_EQ(p.m_solution.size(), size_t(2 * lifted.N));
     double largest = 0.0;
     for (double v : p.m_solution)

@@ -165,7 +165,8 @@ TEST_F(CustomizePages, MultinetMovesANetUpTheOrder)
 }
 
 // Unchecking a net excludes it and marks the results stale; the computation mode follows the
-// radio buttons without marking anything.
+// radio buttons, and the precise mode, which computes the nets left out before, marks the
+// results stale too.
 TEST_F(CustomizePages, MultinetActiveFlagsAndComputationMode)
 {
     sceneWithNets(2);
@@ -179,11 +180,32 @@ TEST_F(CustomizePages, MultinetActiveFlagsAndComputationMode)
     EXPECT_EQ(m_services.m_lastCalcState, 1);
 
     m_services.m_calls.clear();
+    m_scene->m_needsComputation = false;
     page.m_radioPrecise->setChecked(true);
     EXPECT_TRUE(m_scene->m_computeAllNets);
+    EXPECT_TRUE(m_scene->m_needsComputation);
+    EXPECT_EQ(m_services.callsStartingWith("calcState"), QStringList{"calcState 1"});
+
+    m_services.m_calls.clear();
+    m_scene->m_needsComputation = false;
     page.m_radioSelective->setChecked(true);
     EXPECT_FALSE(m_scene->m_computeAllNets);
+    EXPECT_FALSE(m_scene->m_needsComputation);
     EXPECT_TRUE(m_services.callsStartingWith("calcState").isEmpty());
+}
+
+// Moving another net to the head of the order makes it the current net, whose results and
+// monitor points are computed next.
+TEST_F(CustomizePages, MultinetNewCurrentNetMarksTheResultsStale)
+{
+    sceneWithNets(2);
+    m_scene->m_needsComputation = false;
+    nyCustomizeMultinet page(m_scene.get());
+    ASSERT_EQ(m_scene->m_multinet->currentNet(), m_scene->m_multinet->m_nets[0]);
+    page.onTableClicked(1, 0);
+    QTest::mouseClick(page.m_buttonUp, Qt::LeftButton);
+    EXPECT_EQ(m_scene->m_multinet->currentNet(), m_scene->m_multinet->m_nets[1]);
+    EXPECT_TRUE(m_scene->m_needsComputation);
 }
 
 TEST_F(CustomizePages, CameraWheelSettings)
