@@ -261,8 +261,9 @@ bool nyResultSession::step(const QString& kind)
         m_window.onActionOpenProject(m_project);
         if (!scene())
             m_stepFailure = "the saved project does not open";
-        else if (current && !scene()->m_needsComputation)
-            m_stepFailure = compareShownResults(before, shownResults(scene()));
+        else
+            m_stepFailure = compareShownResults(before, shownResults(scene()),
+                                                current && !scene()->m_needsComputation);
     } else if (kind == "multinets page") {
         nyCustomizeMultinet page(s);
         switch (below(3)) {
