@@ -196,6 +196,12 @@ nyShownResults shownResults(const nyNetScene* scene)
     nyShownResults shown;
     if (!scene)
         return shown;
+    for (const nyComplexNode& c : scene->m_complexNodes) {
+        QVector<float> gaps;
+        for (const nyNodePairGap& pair : c.m_pairs)
+            gaps << pair.initialGap;
+        shown.initialGaps << gaps;
+    }
     for (const nyCalcNet* net : computedNets(*scene)) {
         for (const qint32 c : net->complexNodes()) {
             QVector<float> gaps;
@@ -209,8 +215,26 @@ nyShownResults shownResults(const nyNetScene* scene)
     return shown;
 }
 
-QString compareShownResults(const nyShownResults& before, const nyShownResults& after)
+QString compareShownResults(const nyShownResults& before, const nyShownResults& after,
+                            bool results)
 {
+    if (before.initialGaps.size() != after.initialGaps.size())
+        return QString("%1 stacks before, %2 after")
+            .arg(before.initialGaps.size())
+            .arg(after.initialGaps.size());
+    for (int c = 0; c < before.initialGaps.size(); ++c) {
+        const QVector<float>& a = before.initialGaps[c];
+        const QVector<float>& b = after.initialGaps[c];
+        for (int j = 0; j < a.size() && j < b.size(); ++j)
+            if (std::fabs(a[j] - b[j]) > kGapTolerance)
+                return QString("stack %1 pair %2: initial gap %3 before, %4 after")
+                    .arg(c)
+                    .arg(j)
+                    .arg(double(a[j]))
+                    .arg(double(b[j]));
+    }
+    if (!results)
+        return QString();
     for (auto it = before.gaps.begin(); it != before.gaps.end(); ++it) {
         if (!after.gaps.contains(it.key()))
             continue;

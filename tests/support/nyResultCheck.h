@@ -23,16 +23,20 @@ class nyNetScene;
 // It also checks that no initial gap handed to a solve is the "no value" marker (-5000).
 QString checkResultsAgainstFreshSolve(nyNetScene* scene);
 
-// What a model shows as results of the nets a solve computes: every pair's current gap by
-// stack index and every node's contact force by node index.
+// What a model shows as results of the nets a solve computes (every pair's current gap by
+// stack index, every node's contact force by node index), and the initial gap of every pair of
+// every net, which a solve of the model reads.
 struct nyShownResults
 {
     QMap<int, QVector<float>> gaps;
     QMap<int, nyV3d> forces;
+    QVector<QVector<float>> initialGaps;
 };
 nyShownResults shownResults(const nyNetScene* scene);
-// The first difference between two such snapshots over what both hold; empty when none.
-QString compareShownResults(const nyShownResults& before, const nyShownResults& after);
+// The first difference between two such snapshots: the initial gaps always, the results (over
+// what both hold) when results is set; empty when none.
+QString compareShownResults(const nyShownResults& before, const nyShownResults& after,
+                            bool results);
 
 // The results session's project: two nets of two parts (4 x 3 nodes each), holes on the base
 // net with two fasteners installed, a monitor point per net, the gaps sloping along the nets.

@@ -37,7 +37,8 @@
 namespace {
 
 const QStringList kGapLoads = {"Load Init gap from bin file", "Load Init gap from txt file",
-                               "Load statistics", "Reset stg template"};
+                               "Load statistics", "Reset stg template",
+                               "Load Init gaps based on stg points"};
 
 // A stencil template of the part pair (0, 1): one quadrangle over both nets of the results
 // project (net i spans x = 50 i .. 50 i + 30, y = 0 .. 20), its four corners master points with
@@ -51,7 +52,7 @@ QByteArray stencilText(const float gaps[4])
                       "slotParts1 = 0 1\r\n"
                       "numStencilNodes = 4 : n nodeID x y z GAP point_name\r\n";
     for (int k = 0; k < 4; ++k)
-        text += QString::asprintf(" %d  %d  %e %e %e  %g  \t Corner%d\r\n", k + 1, 10001 + k,
+        text += QString::asprintf(" %d  %d  %e %e %e  %g  \t Point%d\r\n", k + 1, 10001 + k,
                                   double(x[k]), double(y[k]), 0.0, double(gaps[k]), k + 1)
                     .toLatin1();
     text += "\r\nNumQuadrangles = 1\r\n1  2  3  4  \r\n";
@@ -91,9 +92,6 @@ QMap<QString, QString> nyResultSession::gapMenuExclusions()
          "the tangential gap in holes enters only the 3-D solve; the results project is 2-D"},
         {"Generate tangential gap in holes",
          "the tangential gap in holes enters only the 3-D solve; the results project is 2-D"},
-        {"Load Init gaps based on stg points",
-         "the stencil template and the stencil interpolation are not yet steps of the session "
-         "(the project has no stencil)"},
     };
 }
 
@@ -182,6 +180,18 @@ QString nyResultSession::gapFileFor(const QString& action, float delta)
         }
         return folder;
     }
+    if (action == "Load Init gaps based on stg points") {
+        // Two measurements at the four master points (names without "A" or "C": the standard
+        // loading, asked nothing).
+        const QString path = folder + "/measured.txt";
+        const QByteArray text = QString::asprintf("%g %g %g %g\r\n%g %g %g %g\r\n", 0.05 + delta,
+                                                  0.06, 0.07, 0.08 - delta, 0.1, 0.1, 0.1, 0.1)
+                                    .toLatin1();
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return QString();
+        return path;
+    }
     if (action == "Reset stg template") {
         const float gaps[4] = {0.05f + delta, 0.08f, 0.12f - delta, 0.07f + 2.0f * delta};
         const QString path = folder + "/results.stg";
@@ -261,8 +271,9 @@ bool nyResultSession::step(const QString& kind)
         m_window.onActionOpenProject(m_project);
         if (!scene())
             m_stepFailure = "the saved project does not open";
-        else if (current && !scene()->m_needsComputation)
-            m_stepFailure = compareShownResults(before, shownResults(scene()));
+        else
+            m_stepFailure = compareShownResults(before, shownResults(scene()),
+                                                current && !scene()->m_needsComputation);
     } else if (kind == "multinets page") {
         nyCustomizeMultinet page(s);
         switch (below(3)) {
@@ -303,6 +314,8 @@ bool nyResultSession::step(const QString& kind)
             if (!s->m_stencils.isEmpty())
                 m_dialogs.answer(int(QMessageBox::Ok));
         } else {
+            if (kind == "Load Init gaps based on stg points" && s->m_stencils.isEmpty())
+                return false;
             m_dialogs.answer(file);
         }
         QAction* action = m_window.getHorToolBar()->action(kind);
