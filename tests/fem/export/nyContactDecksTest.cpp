@@ -570,6 +570,29 @@ TEST_F(ContactDecks, GeneratedIdsOutsideTheirRangeRefuseTheDeck)
     scene.m_nextEntityId = 5550000;
 }
 
+// The merged deck merged again with its own model loaded (as the window does): the generated
+// grids of the section that the merge replaces are no clash; the deck comes out the same. A
+// grid of the deck's own cards at a generated id still refuses it.
+TEST_F(ContactDecks, AMergedDeckMergedAgainWithItsModelLoaded)
+{
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    ASSERT_TRUE(dir.write("own.bdf", pairModel() + "ENDDATA\r\n"));
+    ASSERT_TRUE(writeContactConstraintMerge(scene, dir.file("own.bdf"), dir.file("once.bdf")));
+    auto* model = new nyBdfModel;
+    ASSERT_TRUE(model->load(dir.file("once.bdf"))) << qPrintable(model->errorText());
+    scene.m_pointProjector = new nyPointProjector(model);
+    ASSERT_TRUE(writeContactConstraintMerge(scene, dir.file("once.bdf"), dir.file("twice.bdf")))
+        << qPrintable(scene.contactDeckRefusal());
+    EXPECT_EQ(dir.read("twice.bdf"), dir.read("once.bdf"));
+
+    ASSERT_TRUE(dir.write("taken.bdf",
+                          pairModel(deck({line8({"GRID", "5550000", "", "0.0", "0.0", "0.0"})})) +
+                              "ENDDATA\r\n"));
+    EXPECT_FALSE(writeContactConstraintMerge(scene, dir.file("taken.bdf"), dir.file("t_c.bdf")));
+    EXPECT_TRUE(scene.contactDeckRefusal().contains("the id 5550000:"));
+    EXPECT_FALSE(QFile::exists(dir.file("t_c.bdf")));
+}
+
 // A model deck that ends in "enddata": the merge's cards come before the end, where the reader
 // and a solver read them.
 TEST_F(ContactDecks, MergeIntoADeckEndingInLowerCaseEnddata)
