@@ -27,10 +27,10 @@ QString bdfMergeFileName(const QString& input, nyBdfMergeKind kind);
 
 // The input's lines before the stop line, empty lines dropped, each ended with CR LF. The
 // "ENDDATA" card stops the copy: a card line whose card name (columns 1 to 8 without "*", in
-// any letter case, as the reader takes it) is the word; comments naming it are copied. A constraint merge also stops at
-// the contact section an earlier one wrote: the marker line, or (before there was a marker)
-// the comment "$ Multipoint Constraints of Group :" followed by the card "MPCADD 3" and,
-// further on, the comment "$ MPC Constraints for Points :". The deck's own MPCADD cards stay.
+// any letter case, as the reader takes it) is the word; comments naming it are copied. A constraint
+// merge also stops at the contact section an earlier one wrote: the marker line, or (before there
+// was a marker) the comment "$ Multipoint Constraints of Group :" followed by the card "MPCADD 3"
+// and, further on, the comment "$ MPC Constraints for Points :". The deck's own MPCADD cards stay.
 // Any line end is accepted in the input.
 QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind);
 

@@ -81,9 +81,9 @@ const std::vector<int32_t>* g_contactDeckCopyIds = nullptr;
 // The first entry of a map (sorted by old id) whose id is not below id, or null.
 const nyBdfIdPair* firstIdFrom(const nyBdfIdMap& map, qint64 id)
 {
-    const auto entry = std::lower_bound(
-        map.begin(), map.end(), id,
-        [](const nyBdfIdPair& pair, qint64 value) { return pair.oldId < value; });
+    const auto entry =
+        std::lower_bound(map.begin(), map.end(), id,
+                         [](const nyBdfIdPair& pair, qint64 value) { return pair.oldId < value; });
     return entry == map.end() ? nullptr : &*entry;
 }
 
@@ -247,16 +247,15 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         const auto taken = std::lower_bound(copy->begin(), copy->end(), firstId);
         if (taken != copy->end() && *taken <= lastId)
             return refuse(*taken, QStringLiteral("the model has a grid or scalar point of it"));
-    } else if (const nyBdfModel* model =
-                   m_pointProjector ? m_pointProjector->model() : nullptr) {
+    } else if (const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr) {
         if (const nyBdfReader* reader = model->reader()) {
             for (const int bucket : {int(nySPEC_GRID), int(nySPEC_POINT)}) {
                 const nyBdfIdPair* taken = firstIdFrom(reader->idMap(bucket), firstId);
                 if (taken && taken->oldId <= lastId)
-                    return refuse(taken->oldId, bucket == nySPEC_GRID
-                                                    ? QStringLiteral("the model has a grid of it")
-                                                    : QStringLiteral(
-                                                          "the model has a scalar point of it"));
+                    return refuse(taken->oldId,
+                                  bucket == nySPEC_GRID
+                                      ? QStringLiteral("the model has a grid of it")
+                                      : QStringLiteral("the model has a scalar point of it"));
             }
         }
     }
