@@ -235,9 +235,8 @@ void mergeIntoChosenDeck(nyWinMain* window, nyNetScene* scene, QString& deckFold
     const QString output = bdfMergeFileName(path, kind);
     if (!merge(*scene, path, output)) {
         // A constraint deck whose ids do not fit is refused naming the id, not as a write.
-        const QString refusal = kind == nyBdfMergeKind::ContactConstraints
-                                    ? scene->contactDeckRefusal()
-                                    : QString();
+        const QString refusal =
+            kind == nyBdfMergeKind::ContactConstraints ? scene->contactDeckRefusal() : QString();
         if (!refusal.isEmpty())
             nyDialogs::warning(window, QStringLiteral("merge BDF"), refusal);
         else

@@ -191,7 +191,8 @@ bool nyNetScene::runCfem()
     const QString includePath = QDir::cleanPath(QFileInfo(contactInclude).absoluteFilePath());
     bool included = false;
     for (const QString& name : cfemIncludeNames(contactText)) {
-        const QString path = QDir::isRelativePath(name) ? deckFolder + QLatin1Char('/') + name : name;
+        const QString path =
+            QDir::isRelativePath(name) ? deckFolder + QLatin1Char('/') + name : name;
         included = included || QDir::cleanPath(QFileInfo(path).absoluteFilePath()) == includePath;
     }
     if (!included) {

@@ -151,6 +151,7 @@ bool writeContactConstraintMerge(const nyNetScene& scene, const QString& input,
                              base.largestSetId = carried.largestId;
                              QByteArray deckCards;
                              QBuffer deck(&deckCards);
+                             const nyContactDeckCopyIds copyIds(carried.pointIds);
                              if (!deck.open(QIODevice::WriteOnly) ||
                                  !scene.writeContactConstraintCards(&deck, base))
                                  return false;

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 // Bulk-data merge files: a copy of an input deck's cards up to its end (or the contact section
 // an earlier merge wrote) with new cards appended, written beside the input.
@@ -25,10 +27,10 @@ QString bdfMergeFileName(const QString& input, nyBdfMergeKind kind);
 
 // The input's lines before the stop line, empty lines dropped, each ended with CR LF. The
 // "ENDDATA" card stops the copy: a card line whose card name (columns 1 to 8 without "*", in
-// any letter case, as the reader takes it) is the word; comments naming it are copied. A constraint merge also stops at
-// the contact section an earlier one wrote: the marker line, or (before there was a marker)
-// the comment "$ Multipoint Constraints of Group :" followed by the card "MPCADD 3" and,
-// further on, the comment "$ MPC Constraints for Points :". The deck's own MPCADD cards stay.
+// any letter case, as the reader takes it) is the word; comments naming it are copied. A constraint
+// merge also stops at the contact section an earlier one wrote: the marker line, or (before there
+// was a marker) the comment "$ Multipoint Constraints of Group :" followed by the card "MPCADD 3"
+// and, further on, the comment "$ MPC Constraints for Points :". The deck's own MPCADD cards stay.
 // Any line end is accepted in the input.
 QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind);
 
@@ -42,6 +44,23 @@ bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind k
                    const std::function<bool(const QByteArray& head, QByteArray& cards)>& makeCards);
 
 class nyNetScene;
+
+// The grid and scalar-point ids (sorted) of the copy a contact-constraint deck follows: while an
+// instance lives, the deck checks its generated ids against these instead of the point
+// projector's model, whose file may still hold the contact section that the merge replaces.
+class nyContactDeckCopyIds
+{
+public:
+    explicit nyContactDeckCopyIds(const std::vector<int32_t>& ids);
+    ~nyContactDeckCopyIds();
+    nyContactDeckCopyIds(const nyContactDeckCopyIds&) = delete;
+    nyContactDeckCopyIds& operator=(const nyContactDeckCopyIds&) = delete;
+    // The ids of the innermost living instance, or null.
+    static const std::vector<int32_t>* current();
+
+private:
+    const std::vector<int32_t>* m_previous;
+};
 
 // The two merges of a contact solution into a copy of the input deck (output replaced whole).
 // Forces: the head, then the scene's contact-force deck. Constraints: the head, then (when

@@ -4,6 +4,7 @@
 
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/export/nyBdfFieldWriters.h"
+#include "fem/export/nyBdfMerge.h"
 #include "fem/model/nyBdfModel.h"
 #include "fem/model/nyFemConnector.h"
 #include "fem/nyPointProjector.h"
@@ -75,16 +76,34 @@ constexpr int kMpcAddId = 3;
 // The largest id an 8-column field holds.
 constexpr qint64 kLargestCardId = 99999999;
 
+const std::vector<int32_t>* g_contactDeckCopyIds = nullptr;
+
 // The first entry of a map (sorted by old id) whose id is not below id, or null.
 const nyBdfIdPair* firstIdFrom(const nyBdfIdMap& map, qint64 id)
 {
-    const auto entry = std::lower_bound(
-        map.begin(), map.end(), id,
-        [](const nyBdfIdPair& pair, qint64 value) { return pair.oldId < value; });
+    const auto entry =
+        std::lower_bound(map.begin(), map.end(), id,
+                         [](const nyBdfIdPair& pair, qint64 value) { return pair.oldId < value; });
     return entry == map.end() ? nullptr : &*entry;
 }
 
 } // namespace
+
+nyContactDeckCopyIds::nyContactDeckCopyIds(const std::vector<int32_t>& ids)
+    : m_previous(g_contactDeckCopyIds)
+{
+    g_contactDeckCopyIds = &ids;
+}
+
+nyContactDeckCopyIds::~nyContactDeckCopyIds()
+{
+    g_contactDeckCopyIds = m_previous;
+}
+
+const std::vector<int32_t>* nyContactDeckCopyIds::current()
+{
+    return g_contactDeckCopyIds;
+}
 
 QByteArray nyNetScene::contactForceCards(bool* ok) const
 {
@@ -224,15 +243,19 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         return refuse(firstId, QStringLiteral("ids are positive"));
     if (lastId > kLargestCardId)
         return refuse(lastId, QStringLiteral("a card field holds at most 99999999"));
-    if (const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr) {
+    if (const std::vector<int32_t>* copy = base ? nyContactDeckCopyIds::current() : nullptr) {
+        const auto taken = std::lower_bound(copy->begin(), copy->end(), firstId);
+        if (taken != copy->end() && *taken <= lastId)
+            return refuse(*taken, QStringLiteral("the model has a grid or scalar point of it"));
+    } else if (const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr) {
         if (const nyBdfReader* reader = model->reader()) {
             for (const int bucket : {int(nySPEC_GRID), int(nySPEC_POINT)}) {
                 const nyBdfIdPair* taken = firstIdFrom(reader->idMap(bucket), firstId);
                 if (taken && taken->oldId <= lastId)
-                    return refuse(taken->oldId, bucket == nySPEC_GRID
-                                                    ? QStringLiteral("the model has a grid of it")
-                                                    : QStringLiteral(
-                                                          "the model has a scalar point of it"));
+                    return refuse(taken->oldId,
+                                  bucket == nySPEC_GRID
+                                      ? QStringLiteral("the model has a grid of it")
+                                      : QStringLiteral("the model has a scalar point of it"));
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/nyAppSettings.h"
 #include "core/nyTextFile.h"
+#include "fem/bdf/nyBdfCards.h"
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyCoordSystem.h"
 #include "fem/model/nyFemConnector.h"
@@ -204,6 +205,13 @@ nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteAr
     // A file that fails half-way still gives the cards read before: they are in the text.
     readFileChain(reader, fileName, &text);
     MpcSets sets;
+    for (const nyBdfElementAbstract* record : reader.allRecords()) {
+        if (record->cardName() == QLatin1String("GRID"))
+            sets.pointIds.push_back(record->intField(0));
+        else if (record->cardName() == QLatin1String("SPOINT"))
+            static_cast<const nyBdfElementSpoint*>(record)->appendPointIds(sets.pointIds);
+    }
+    std::sort(sets.pointIds.begin(), sets.pointIds.end());
     for (const nyBdfElementAbstract* record : reader.allRecords()) {
         if (record->cardName() != QLatin1String("MPC"))
             continue;

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <vector>
 
 class nyBdfElementAbstract;
 class nyBdfReader;
@@ -66,6 +67,7 @@ public:
     {
         QVector<int> mpcSets; // the set id of each MPC card, in reading order
         int largestId = 0;    // the largest set id of any MPC card and any MPCADD field
+        std::vector<int32_t> pointIds; // every GRID and SPOINT id, sorted
     };
     static MpcSets mpcSetsOf(const QString& fileName, const QByteArray& text);
     bool readNodes();

@@ -42,8 +42,11 @@ protected:
                                                     "INCLUDE 'MPC_root.bdf'"}));
         m_dir.write("sample/cfem/MPC_root.bdf",
                     deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}));
+        // The run deck includes the MPC file itself: its contact version holds the
+        // constraints, and a run deck that does not include it is refused.
         m_dir.write("sample/cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\n"
-                                           "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n");
+                                           "INCLUDE 'coarse.bdf'\r\nINCLUDE 'MPC_root.bdf'\r\n"
+                                           "ENDDATA\r\n");
     }
 
     // Opens the sample with scripted dialogs answering from the start.

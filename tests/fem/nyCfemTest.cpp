@@ -654,22 +654,24 @@ TEST_F(CfemRun, ARunDeckThatDoesNotIncludeTheConstraintsIsRefused)
 {
     for (const QString& include : QStringList{"MPC_root.dat", "MPC_root.inc", "MPC_root"}) {
         SCOPED_TRACE(include.toStdString());
-        dir.write("cfem/" + include, deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}));
+        dir.write("cfem/" + include,
+                  deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}));
         dir.write("cfem/other.bdf", coarseDeck().replace("MPC_root.bdf", include.toLatin1()));
         dir.write("cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'other.bdf'\r\n"
-                                  "INCLUDE '" + include.toLatin1() + "'\r\nENDDATA\r\n");
+                                  "INCLUDE '" +
+                                      include.toLatin1() + "'\r\nENDDATA\r\n");
         writeKeys("POINTS = points.xyz\r\nINTERPOLATE = other.bdf\r\nBDF = run.bdf\r\n"
                   "OUT = out.dat\r\n");
         ASSERT_EQ(scene.readCfem(dir.path()), -1);
         dialogs.m_shown.clear();
         EXPECT_FALSE(scene.runCfem());
-        EXPECT_EQ(boxes(), QStringList{"Run CFEM: The run deck " + dir.file("cfem/run.bdf") +
-                                       " does not include " +
-                                       dir.file("cfem/" + include + "_contact.bdf") +
-                                       ", which holds the contact constraints"});
-        for (const QString& name : QStringList{"cfem/run_contact.bdf",
-                                               "cfem/" + include + "_contact.bdf",
-                                               "cfem/solver_args.txt"})
+        EXPECT_EQ(boxes(),
+                  QStringList{"Run CFEM: The run deck " + dir.file("cfem/run.bdf") +
+                              " does not include " + dir.file("cfem/" + include + "_contact.bdf") +
+                              ", which holds the contact constraints"});
+        for (const QString& name :
+             QStringList{"cfem/run_contact.bdf", "cfem/" + include + "_contact.bdf",
+                         "cfem/solver_args.txt"})
             EXPECT_FALSE(QFile::exists(dir.file(name))) << qPrintable(name);
     }
 }

@@ -474,11 +474,14 @@ TEST_F(ContactDecks, NoNewSetIsTheMpcaddsOwnId)
         QVector<int> expected;
     } cases[] = {
         {"no model sets", {}, {1, 2, 4, 5}},
-        {"model set 1", deck({line8({"MPC", "1", "1", "1", "1.0", "2", "1", "-1.0"})}),
+        {"model set 1",
+         deck({line8({"MPC", "1", "1", "1", "1.0", "2", "1", "-1.0"})}),
          {1, 2, 4, 5, 6}},
-        {"model set 2", deck({line8({"MPC", "2", "1", "1", "1.0", "2", "1", "-1.0"})}),
+        {"model set 2",
+         deck({line8({"MPC", "2", "1", "1", "1.0", "2", "1", "-1.0"})}),
          {2, 4, 5, 6, 7}},
-        {"model set 5", deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}),
+        {"model set 5",
+         deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}),
          {5, 6, 7, 8, 9}},
     };
     for (int k = 0; k < 4; ++k)
@@ -518,7 +521,7 @@ TEST_F(ContactDecks, GeneratedIdsOutsideTheirRangeRefuseTheDeck)
     {
         const char* what;
         int next;
-        QByteArray extra; // model cards
+        QByteArray extra;  // model cards
         const char* named; // the id the refusal names; empty when the deck is written
     } cases[] = {
         {"zero", 0, {}, "0"},
@@ -527,8 +530,7 @@ TEST_F(ContactDecks, GeneratedIdsOutsideTheirRangeRefuseTheDeck)
         {"near the int range", 2147483646, {}, "2147483647"},
         {"a grid of the model", 5550000,
          deck({line8({"GRID", "5550001", "", "9.0", "9.0", "0.0"})}), "5550001"},
-        {"a scalar point of the model", 5550000, deck({line8({"SPOINT", "5550000"})}),
-         "5550000"},
+        {"a scalar point of the model", 5550000, deck({line8({"SPOINT", "5550000"})}), "5550000"},
         {"the last ids that fit", 99999998, {}, ""},
         {"next to the model's grids", 5550000,
          deck({line8({"GRID", "5550002", "", "9.0", "9.0", "0.0"})}), ""},
@@ -568,6 +570,29 @@ TEST_F(ContactDecks, GeneratedIdsOutsideTheirRangeRefuseTheDeck)
         }
     }
     scene.m_nextEntityId = 5550000;
+}
+
+// The merged deck merged again with its own model loaded (as the window does): the generated
+// grids of the section that the merge replaces are no clash; the deck comes out the same. A
+// grid of the deck's own cards at a generated id still refuses it.
+TEST_F(ContactDecks, AMergedDeckMergedAgainWithItsModelLoaded)
+{
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    ASSERT_TRUE(dir.write("own.bdf", pairModel() + "ENDDATA\r\n"));
+    ASSERT_TRUE(writeContactConstraintMerge(scene, dir.file("own.bdf"), dir.file("once.bdf")));
+    auto* model = new nyBdfModel;
+    ASSERT_TRUE(model->load(dir.file("once.bdf"))) << qPrintable(model->errorText());
+    scene.m_pointProjector = new nyPointProjector(model);
+    ASSERT_TRUE(writeContactConstraintMerge(scene, dir.file("once.bdf"), dir.file("twice.bdf")))
+        << qPrintable(scene.contactDeckRefusal());
+    EXPECT_EQ(dir.read("twice.bdf"), dir.read("once.bdf"));
+
+    ASSERT_TRUE(dir.write("taken.bdf",
+                          pairModel(deck({line8({"GRID", "5550000", "", "0.0", "0.0", "0.0"})})) +
+                              "ENDDATA\r\n"));
+    EXPECT_FALSE(writeContactConstraintMerge(scene, dir.file("taken.bdf"), dir.file("t_c.bdf")));
+    EXPECT_TRUE(scene.contactDeckRefusal().contains("the id 5550000:"));
+    EXPECT_FALSE(QFile::exists(dir.file("t_c.bdf")));
 }
 
 // A model deck that ends in "enddata": the merge's cards come before the end, where the reader

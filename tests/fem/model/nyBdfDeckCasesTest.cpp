@@ -290,7 +290,9 @@ TEST(BdfDeckCases, CollinearCoordinateSystemPointsAreRefused)
         cases.push_back({card, kModel + system(card, "1.0001", "2.0", "3.0"), {}, {}});
     }
     // A system that defines its axes: its grid lands one unit along its x axis.
-    cases.push_back({"CORD2R with a plane", kModel + system("CORD2R", "2.0", "2.0", "0.0"), {},
+    cases.push_back({"CORD2R with a plane",
+                     kModel + system("CORD2R", "2.0", "2.0", "0.0"),
+                     {},
                      lastNodeAt(2.0f, 2.0f, 0.0f)});
     runCases(cases);
 }
