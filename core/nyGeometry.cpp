@@ -1,5 +1,6 @@
 #include "core/nyGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -102,6 +103,72 @@ void bracket(float h, float& lo, float& hi)
 {
     lo = h < 0.0f ? 1.5f * h : 0.0f;
     hi = h > 1.0f ? 1.5f * h : 1.0f;
+}
+
+// How far (u, v) lies outside the unit square, 0 inside.
+double outsideUnitSquare(double u, double v)
+{
+    return std::max({0.0, -u, u - 1.0}) + std::max({0.0, -v, v - 1.0});
+}
+
+// The inverse bilinear mapping in closed form, in double precision: p - q0 = u e + v f + u v g
+// with e = q1 - q0, f = q3 - q0, g = q0 - q1 + q2 - q3. Crossing h - v f = u (e + v g) with
+// e + v g leaves k2 v^2 + k1 v + k0 = 0; of its real roots the one whose (u, v) lies in the
+// unit square, else the one nearest to it. False, nothing written, when there is no real root
+// or the quadrangle is degenerate.
+bool solveInverseBilinear(Point2 q0, Point2 q1, Point2 q2, Point2 q3, Point2 p, float& u, float& v)
+{
+    struct D2
+    {
+        double x, y;
+    };
+    auto d2 = [&](Point2 a) { return D2{double(a.x) - q0.x, double(a.y) - q0.y}; };
+    auto crossD = [](D2 a, D2 b) { return a.x * b.y - a.y * b.x; };
+    const D2 b = d2(q1), c = d2(q2), d = d2(q3), h = d2(p);
+    const D2 e = b;
+    const D2 f = d;
+    const D2 g{c.x - b.x - d.x, c.y - b.y - d.y};
+    const double k2 = crossD(g, f);
+    const double k1 = crossD(e, f) + crossD(h, g);
+    const double k0 = crossD(h, e);
+
+    // Roots without cancellation: q = -(k1 + sign(k1) sqrt(disc)) / 2, roots k0 / q and q / k2.
+    double roots[2];
+    int count = 0;
+    const double disc = k1 * k1 - 4.0 * k2 * k0;
+    if (!(disc >= 0.0))
+        return false;
+    const double q = -0.5 * (k1 + std::copysign(std::sqrt(disc), k1));
+    if (q != 0.0)
+        roots[count++] = k0 / q;
+    if (k2 != 0.0)
+        roots[count++] = q / k2;
+
+    bool found = false;
+    double bestU = 0.0, bestV = 0.0, bestOutside = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double rv = roots[i];
+        if (!std::isfinite(rv))
+            continue;
+        // u from h - v f = u (e + v g), projected on e + v g.
+        const D2 along{e.x + rv * g.x, e.y + rv * g.y};
+        const double norm = along.x * along.x + along.y * along.y;
+        if (!(norm > 0.0))
+            continue;
+        const double ru = ((h.x - rv * f.x) * along.x + (h.y - rv * f.y) * along.y) / norm;
+        const double outside = outsideUnitSquare(ru, rv);
+        if (!found || outside < bestOutside) {
+            found = true;
+            bestU = ru;
+            bestV = rv;
+            bestOutside = outside;
+        }
+    }
+    if (!found)
+        return false;
+    u = float(bestU);
+    v = float(bestV);
+    return true;
 }
 
 } // namespace
@@ -404,15 +471,22 @@ bool quadLocalCoords(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
         v = searchU.t;
     }
     // 6. v: lines from c0c3 to c1c2.
+    BisectionResult searchV;
     if (!searchU.converged) {
         bracket(h1, lo, hi);
-        const BisectionResult searchV = bisectLineFamily(q0, q3, q1, q2, qp, lo, hi);
+        searchV = bisectLineFamily(q0, q3, q1, q2, qp, lo, hi);
         if (searchV.ran) {
             u = searchV.t;
             v = searchV.m;
         }
     }
-    // 7.
+    // 7. Without a converged search u and v are estimates that say nothing about where p lies:
+    // a point on the line of an edge beyond its corners has its root at a bracket end, no
+    // search runs, and the estimates (distances per length of the other edge) may fall inside
+    // the square. The mapping is then solved in closed form; a point it cannot place is
+    // outside.
+    if (!searchU.converged && !searchV.converged && !solveInverseBilinear(q0, q1, q2, q3, qp, u, v))
+        return false;
     return inUnitInterval(u) && inUnitInterval(v);
 }
 

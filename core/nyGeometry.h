@@ -65,7 +65,9 @@ bool rayHitsTriangle(const nyV3d& origin, const nyV3d& direction, const nyV3d& a
 
 // Local coordinates (u, v) of p in the quadrangle (inverse bilinear mapping): snaps to a corner
 // within 0.01 or an edge within 0.002 (in x and y), otherwise bisects in the quadrangle's
-// plane. u and v are always written; true when both lie in [0, 1].
+// plane, and solves the mapping in closed form when no bisection converges. u and v are always
+// written; true when both lie in [0, 1], so never for a point beyond the snapping distances
+// outside the quadrangle.
 bool quadLocalCoords(const nyV3d corners[4], const nyV3d& p, float& u, float& v);
 // Step 1 of quadLocalCoords: (u, v) of the nearest corner when it is within 0.01 of p in x and
 // y; false, nothing written, otherwise.

@@ -18,11 +18,13 @@
 
 namespace {
 
-// A pair left without a stencil value by the direct pass.
+// A pair left without a stencil value by the direct pass, with the gaps it had before.
 struct nyPendingPair
 {
     int complexNode;
     int pair;
+    float previousInitialGap;
+    float previousGap;
 };
 
 // Where a pair is interpolated: the reference position and the part whose nodes are searched.
@@ -34,7 +36,7 @@ struct nyPairReference
 
 } // namespace
 
-void nyNetScene::interpolateStencilGap()
+int nyNetScene::interpolateStencilGap()
 {
     const nyV3d tolerance = netQuadTolerance();
     const auto validNode = [this](int node) { return node >= 0 && node < m_netNodes.size(); };
@@ -73,11 +75,13 @@ void nyNetScene::interpolateStencilGap()
             const nyPairReference r = referenceOf(nodeA, nodeB, *m_stencils.at(s));
             const float value = m_stencils.at(s)->interpolate(r.position, m_interpolationType,
                                                               tolerance, isPointOverQuad);
-            c.m_pairs[j].initialGap = value;
+            // Until the neighbour pass the marker tells its search which pairs have no value.
+            if (value == nyNoStencilGap)
+                pending.append(
+                    nyPendingPair{i, j, c.m_pairs.at(j).initialGap, c.m_pairs.at(j).gap});
+            c.m_pairs[j].initialGap = value == nyNoStencilGap ? nyNoInitialGap : value;
             c.m_pairs[j].gap = nyNoCurrentGap;
             changed = true;
-            if (value == nyNoInitialGap)
-                pending.append(nyPendingPair{i, j});
         }
         if (changed)
             setComplexNode(i, c);
@@ -168,11 +172,18 @@ void nyNetScene::interpolateStencilGap()
         pending.removeAt(cursor);
         progressInPass = true;
     }
+    // The marker is no gap: a pair that nothing reached keeps what it had, so no solve and no
+    // gap file ever sees it.
+    for (const nyPendingPair& e : qAsConst(pending)) {
+        nyComplexNode c = m_complexNodes.at(e.complexNode);
+        c.m_pairs[e.pair].initialGap = e.previousInitialGap;
+        c.m_pairs[e.pair].gap = e.previousGap;
+        setComplexNode(e.complexNode, c);
+    }
     if (!pending.isEmpty())
-        nyAppLog::appendLine(QStringLiteral("Stencil gap: %1 contact pairs found no neighbours "
-                                            "with a gap and keep %2")
-                                 .arg(pending.size())
-                                 .arg(double(nyNoInitialGap)));
+        nyAppLog::appendLine(QStringLiteral("Stencil gap: %1 contact pairs are not reached by "
+                                            "the stencils and keep their previous initial gap")
+                                 .arg(pending.size()));
 
     // 3. The per-net initial-gap files of the result.
     const QString path = projectPath();
@@ -182,6 +193,7 @@ void nyNetScene::interpolateStencilGap()
 
     // 4.
     setNeedsComputation(true, false);
+    return pending.size();
 }
 
 void nyNetScene::checkInterpolationType()

@@ -510,6 +510,10 @@ bool nyClusterExport::writeNodeConstraints()
     auto unknown = [&](int node) {
         return node >= 0 && size_t(node) < unknowns.size() ? unknowns[size_t(node)] : -1;
     };
+    // A further net lists copies of the base net's stacks first; its problem holds no
+    // constraints for them by design, so their empty records are no error.
+    const nyCalcNet* base = m_scene.m_multinet ? m_scene.m_multinet->m_baseNet : nullptr;
+    const int baseCopies = base && base != m_net ? base->complexNodeCount() : 0;
     return writeFile(path(QStringLiteral("nodeConstraints.bin")), [&](QIODevice* d) {
         // The record count comes first, so the records are gathered before.
         QByteArray records;
@@ -536,7 +540,7 @@ bool nyClusterExport::writeNodeConstraints()
             for (const int k : constraints)
                 nyBinaryIo::writeInt32(&buffer, k);
             ++count;
-            if (constraints.isEmpty())
+            if (constraints.isEmpty() && position >= baseCopies)
                 error(exportTitle, QStringLiteral("Complex node has no QP constraints"));
         }
         buffer.close();

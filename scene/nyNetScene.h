@@ -740,8 +740,10 @@ public:
     // Gives every contact pair whose parts have a stencil its interpolated initial gap (current
     // gap -1), fills the pairs outside every stencil cell from their nearest neighbours with a
     // value, saves the per-net initial-gap files into the project's "BestFit/" folder and marks
-    // the model changed. Pairs that no neighbour search can reach keep nyNoInitialGap (logged).
-    void interpolateStencilGap();
+    // the model changed. Pairs that neither a stencil cell nor a neighbour search reaches keep
+    // their previous initial and current gaps, so the no-value marker never becomes an initial
+    // gap; their number is logged and returned (0 when every pair got a value).
+    int interpolateStencilGap();
     // Prepares every stencil for the interpolation type and warns about those that cannot use
     // it.
     void checkInterpolationType();

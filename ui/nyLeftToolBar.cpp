@@ -231,7 +231,7 @@ void nyLeftToolBar::onActionInterpInitGap()
         return;
     }
     scene->checkInterpolationType();
-    scene->interpolateStencilGap();
+    const int unreached = scene->interpolateStencilGap();
     if (scene->m_stencilFileName.isEmpty()) {
         const QString project = m_mainWindow->projectFileName();
         const QString fileName = m_mainWindow->dataPath() + "/" +
@@ -242,6 +242,12 @@ void nyLeftToolBar::onActionInterpInitGap()
         if (saveInitGapStencil(fileName, scene->m_stencils))
             scene->m_stencilFileName = fileName;
     }
+    if (unreached > 0)
+        nyDialogs::warning(m_mainWindow, "Interpolate initial gap",
+                           QString("Contact pairs not reached by the stencils: %1.\r\nThey "
+                                   "keep their previous initial gap.")
+                               .arg(unreached),
+                           QMessageBox::Ok);
     interpolate->setChecked(false);
 }
 

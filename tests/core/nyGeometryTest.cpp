@@ -334,6 +334,52 @@ TEST(Geometry, QuadLocalCoordsOnASharedEdgeLine)
     EXPECT_EQ(v, 0.0f);
 }
 
+TEST(Geometry, QuadLocalCoordsPlacesEveryPointAroundARectangle)
+{
+    // Rectangles longer than wide (so that distances per length of the wrong edge mislead),
+    // near the origin and far from it, each in all eight corner orders. The positions form a
+    // grid of quarter cells from one cell before to one cell beyond the rectangle: interior
+    // points, points on the edges and at the corners, and points on the lines of the edges
+    // beyond the corners, which belong to a neighbouring cell.
+    struct Rectangle
+    {
+        float x0, y0, w, h;
+    };
+    const Rectangle rectangles[] = {
+        {0, 0, 18, 6}, {18, 0, 18, 6}, {0, 0, 3, 4.5f}, {1000, 2000, 18, 6}, {-40, 7, 6, 18}};
+    for (const Rectangle& r : rectangles) {
+        const nyV3d box[4] = {{r.x0, r.y0, 0},
+                              {r.x0 + r.w, r.y0, 0},
+                              {r.x0 + r.w, r.y0 + r.h, 0},
+                              {r.x0, r.y0 + r.h, 0}};
+        for (int start = 0; start < 4; ++start)
+            for (const int step : {1, 3}) {
+                nyV3d quad[4];
+                for (int i = 0; i < 4; ++i)
+                    quad[i] = box[(start + step * i) % 4];
+                for (int i = -4; i <= 8; ++i)
+                    for (int j = -4; j <= 8; ++j) {
+                        const nyV3d p{r.x0 + i * r.w / 4, r.y0 + j * r.h / 4, 0};
+                        // Independent reference: a rectangle's local coordinates are the
+                        // projections on its two edges from c0.
+                        const nyV3d e = quad[1] - quad[0];
+                        const nyV3d f = quad[3] - quad[0];
+                        const float eu = dot(p - quad[0], e) / dot(e, e);
+                        const float ev = dot(p - quad[0], f) / dot(f, f);
+                        const bool inside = i >= 0 && i <= 4 && j >= 0 && j <= 4;
+                        float u = -9, v = -9;
+                        const bool result = quadLocalCoords(quad, p, u, v);
+                        SCOPED_TRACE(testing::Message()
+                                     << "rectangle at " << r.x0 << ", " << r.y0 << " order "
+                                     << start << "/" << step << " point " << p.x << ", " << p.y);
+                        EXPECT_EQ(result, inside);
+                        EXPECT_NEAR(u, eu, 1e-4f);
+                        EXPECT_NEAR(v, ev, 1e-4f);
+                    }
+            }
+    }
+}
+
 TEST(Geometry, BilinearInterpolate)
 {
     const float values[4] = {0, 1, 2, 1};

@@ -1,4 +1,6 @@
 #include "gaps/nyGapStencil.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyMultinet.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
@@ -8,6 +10,9 @@
 #include "tests/gaps/nyStencilTestSupport.h"
 #include "tests/support/nyRecordingServices.h"
 #include "tests/support/nyScriptedDialogs.h"
+#include "tests/support/nyTestProject.h"
+
+#include <QDir>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -51,6 +56,7 @@ protected:
         return scene.addStack({net}, {a, b}, {0.0f});
     }
 
+    nyTestDir dir;
     nyLogCapture log;
     nyRecordingServices services;
     nyScriptedDialogs dialogs;
@@ -119,27 +125,43 @@ TEST_F(StencilApplication, NeighbourPassTakesTheInverseSquareMeanOfTheThreeNeare
     EXPECT_FALSE(log.lines().join("\n").contains("Stencil gap"));
 }
 
-TEST_F(StencilApplication, NeighbourPassEndsWhenNoNeighbourCanBeFound)
+TEST_F(StencilApplication, PairsNothingReachesKeepTheirGapsInTheModelAndInTheSavedFile)
 {
     nyNetScene& s = scene.m_scene;
     stack35({1, 5, 0}, {1, 5, 0});
-    // Parts 1 and 2 have a stencil far away from all of their pairs.
+    // Parts 1 and 2 have a stencil far away from all of their pairs (node ids 3 to 10).
     s.addStencil(squareStencil(1, 2, 1000.0f));
     s.addStencilFlag();
     QVector<int> lonely;
     for (int i = 0; i < 4; ++i) {
         const int a = scene.addNode(net, 1, next++, nyV3d{40.0f + i, 5, 0});
         const int b = scene.addNode(net, 2, next++, nyV3d{40.0f + i, 5, 0});
-        lonely.append(scene.addStack({net}, {a, b}, {0.3f}));
+        lonely.append(scene.addStack({net}, {a, b}, {0.3f + 0.01f * i}));
     }
+    s.m_projectPath = dir.file("lap.nyr");
+    QDir(dir.path()).mkdir("BestFit");
+    dir.write("net0.dat", "SubAreaId = 0\r\nPartId1 = 1\r\nPartId2 = 2\r\n3 4 0.3\r\n"
+                          "9 10 0.33\r\n");
+    s.m_project.initialGaps = QStringList{dir.file("net0.dat")};
+    s.m_needsComputation = false;
 
-    s.interpolateStencilGap();
-    for (const int i : lonely)
-        EXPECT_EQ(scene.initialGap(i, 0), nyNoInitialGap);
+    EXPECT_EQ(s.interpolateStencilGap(), 4);
+    for (int i = 0; i < lonely.size(); ++i) {
+        EXPECT_FLOAT_EQ(scene.initialGap(lonely[i], 0), 0.3f + 0.01f * i) << i;
+        EXPECT_FLOAT_EQ(scene.currentGap(lonely[i], 0), 0.5f) << i;
+    }
     EXPECT_NEAR(scene.initialGap(0, 0), 0.1f, 1e-6f);
-    EXPECT_TRUE(log.lines().contains(
-        "Stencil gap: 4 contact pairs found no neighbours with a gap and keep -5000"));
+    EXPECT_TRUE(log.lines().contains("Stencil gap: 4 contact pairs are not reached by the "
+                                     "stencils and keep their previous initial gap"));
     EXPECT_TRUE(s.m_needsComputation);
+    // The saved initial gaps are the kept ones.
+    EXPECT_EQ(dir.read("BestFit/BestFit_initgap0.dat"),
+              QByteArray("SubAreaId = 0\r\nPartId1 = 1\r\nPartId2 = 2\r\n3  4  0  0  0.3\r\n"
+                         "9  10  0  0  0.33\r\n"));
+
+    // Pairs whose parts have no stencil are no pairs the stencils missed.
+    s.m_stencils.at(1)->m_part2 = 4;
+    EXPECT_EQ(s.interpolateStencilGap(), 0);
 }
 
 TEST_F(StencilApplication, InterpolationTypeCheckNamesTheStencilsThatFallBackToLinear)
@@ -266,4 +288,69 @@ TEST_F(FastenerMarking, NothingHappensWithoutAFastenerHoleStackOrStencil)
         EXPECT_EQ(scene.initialGap(0, 0), 0.0f);
         EXPECT_FALSE(s.m_needsComputation);
     }
+}
+
+// A project of two nets side by side whose stencil lies over the base net only: the further
+// net's own pairs are out of its reach and have no neighbours with a stencil value in their
+// net. They keep the gaps they were opened with, in the model, in the saved files and in the
+// solve.
+TEST(StencilApplicationOnAProject, TheSolveNeverSeesTheNoValueMarker)
+{
+    nyTestDir dir;
+    nyRecordingServices services;
+    services.m_dataPath = dir.path();
+    nyScriptedDialogs dialogs;
+    nyLogCapture log;
+    nyTestProjectLayout layout;
+    layout.netCount = 2;
+    layout.columns = 5;
+    layout.rows = 4;
+    layout.initialGap = 0.1;
+    const nyTestProject project = writeTestProject(dir.file("project"), layout);
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    nyNetScene s(nullptr);
+    ASSERT_EQ(s.openProject(project.projectFile), 0);
+    // The window names the project file once it is open.
+    s.m_projectPath = project.projectFile;
+    QDir(project.folder).mkdir("BestFit");
+
+    // The stencil of parts 0 and 1 over the base net (x 0 to 40, y 0 to 30): 0.04 everywhere.
+    auto* stencil = new nyGapStencil;
+    stencil->m_part1 = 0;
+    stencil->m_part2 = 1;
+    fillStencil(*stencil,
+                {stgPoint(0, 0, 0, "A1", 0.04f), stgPoint(40, 0, 0, "A2", 0.04f),
+                 stgPoint(40, 30, 0, "B2", 0.04f), stgPoint(0, 30, 0, "B1", 0.04f)},
+                {true, true, true, true});
+    stencil->addQuadrangle(stgQuadrangle(*stencil, 1, 2, 3, 4));
+    s.addStencil(stencil);
+    s.addStencilFlag();
+
+    nyCalcNet* further = s.m_multinet->net(1);
+    ASSERT_TRUE(further);
+    const int own = layout.columns * layout.rows;
+    EXPECT_EQ(s.interpolateStencilGap(), own);
+    // The base net's stacks and their copies in the further net take the stencil's value; the
+    // further net's own stacks keep theirs.
+    for (int k = 0; k < further->complexNodeCount(); ++k) {
+        const nyComplexNode c = s.complexNode(further->complexNodeIndex(k));
+        EXPECT_FLOAT_EQ(c.m_pairs.at(0).initialGap, k < own ? 0.04f : 0.1f) << k;
+    }
+    const QByteArray saved = dir.read("project/BestFit/BestFit_initgap1.dat");
+    EXPECT_FALSE(saved.isEmpty());
+    EXPECT_FALSE(saved.contains("-5000"));
+    EXPECT_EQ(saved.count(" 0.1\r\n"), own);
+
+    // Both nets solved: every pair closes no gap it did not have, nothing moves by more than
+    // the gaps.
+    further->m_active = true;
+    s.m_needsComputation = true;
+    ASSERT_TRUE(s.m_multinet->solveAllNets());
+    for (int i = 0; i < s.m_complexNodes.size(); ++i)
+        for (const nyNodePairGap& pair : s.complexNode(i).m_pairs) {
+            EXPECT_GT(pair.initialGap, 0.0f) << i;
+            EXPECT_NEAR(pair.gap, pair.initialGap, 1e-4f) << i;
+        }
+    for (int n = 0; n < s.m_netNodes.size(); ++n)
+        EXPECT_LT(length(s.m_netNodes.at(n).m_displacement), 0.2f) << n;
 }

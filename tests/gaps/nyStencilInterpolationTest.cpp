@@ -2,6 +2,7 @@
 #include "nyBilinearReference.h"
 #include "tests/gaps/nyStencilTestSupport.h"
 
+#include <QPointF>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -100,6 +101,56 @@ TEST_F(TwoCellStencil, FallbackProjectsFromTheNormalSideOnly)
     EXPECT_EQ(s.interpolate(v(17.5f, 2.5f, 50), 0, defaultTolerance,
                             [](const nyV3d&, const nyV3d*) { return false; }),
               nyNoStencilGap);
+}
+
+TEST(nyStencilGrid, EveryNetNodeTakesTheQuadrangleThatHoldsIt)
+{
+    // A rectangular stencil of 4 x 3 points on the nodes of a 3 mm net: columns at x = 0, 18,
+    // 36, 54, rows at y = 0, 6, 24, quadrangles row by row. The cells are wide and, in the
+    // upper row, tall, so that nodes on a column line above a lower cell (y = 9, 12, 15) lie
+    // in that cell's tolerance box on the line of its edge.
+    const float xs[4] = {0, 18, 36, 54};
+    const float ys[3] = {0, 6, 24};
+    const float gaps[3][4] = {
+        {0.10f, 0.35f, 0.05f, 0.22f}, {0.40f, 0.12f, 0.31f, 0.08f}, {0.27f, 0.15f, 0.45f, 0.02f}};
+    nyGapStencil s;
+    QVector<nyStgPoint> points;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            points << stgPoint(xs[c], ys[r], 0, QString("P%1").arg(points.size() + 1), gaps[r][c]);
+    fillStencil(s, points, QVector<bool>(points.size(), true));
+    const auto number = [](int c, int r) { return r * 4 + c + 1; };
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            s.addQuadrangle(stgQuadrangle(s, number(c, r), number(c + 1, r), number(c + 1, r + 1),
+                                          number(c, r + 1), r * 3 + c));
+
+    // Independent reference: the cell whose x and y ranges hold the position (on a shared
+    // edge or corner either cell gives the same value) and the bilinear value in it.
+    const auto reference = [&](float x, float y) {
+        int c = 0, r = 0;
+        while (c < 2 && x >= xs[c + 1])
+            ++c;
+        while (r < 1 && y >= ys[r + 1])
+            ++r;
+        const float u = (x - xs[c]) / (xs[c + 1] - xs[c]);
+        const float v = (y - ys[r]) / (ys[r + 1] - ys[r]);
+        return nyBilinearReference(u, v, gaps[r][c], gaps[r][c + 1], gaps[r + 1][c + 1],
+                                   gaps[r + 1][c]);
+    };
+    // Every net node over the stencil, with its edges and corners, and a few points between.
+    QVector<QPointF> positions;
+    for (int i = 0; i <= 18; ++i)
+        for (int j = 0; j <= 8; ++j)
+            positions << QPointF(3.0 * i, 3.0 * j);
+    positions << QPointF(0.7, 23.3) << QPointF(53.9, 0.2) << QPointF(27.4, 5.9)
+              << QPointF(18.0, 6.1) << QPointF(35.99, 13.7);
+    for (const QPointF& q : positions) {
+        const float x = float(q.x()), y = float(q.y());
+        SCOPED_TRACE(testing::Message() << "position " << x << ", " << y);
+        EXPECT_NEAR(s.interpolate(v(x, y, 0), 0, defaultTolerance, overHorizontalQuad),
+                    reference(x, y), 1e-5f);
+    }
 }
 
 TEST(nyStencilFallback, NearestCountingProjectionWinsAndTheFirstOnATie)

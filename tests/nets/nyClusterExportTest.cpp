@@ -529,6 +529,54 @@ TEST_F(ClusterExportTest, NodeConstraintsWithAndWithoutAnExcludedPart)
     EXPECT_TRUE(nodeConstraints().empty());
 }
 
+// A further net's copies of the base net's stacks have no constraints in its problem: their
+// records are written empty, with no error box for each of them.
+TEST_F(ClusterExportTest, FurtherNetCopiesOfBaseStacksAreNoError)
+{
+    nyTestProjectLayout l = layout();
+    l.netCount = 2;
+    open(l);
+    nyCalcNet* further = m_scene->m_multinet->net(1);
+    ASSERT_TRUE(further);
+    further->m_active = true;
+    ASSERT_EQ(m_scene->m_multinet->currentNet(), further);
+    const int copies = m_scene->m_multinet->m_baseNet->complexNodeCount();
+    ASSERT_EQ(further->complexNodeCount(), 2 * copies);
+    const nyQuadraticProblem* P = set().find(1, 0, false, 0);
+    ASSERT_TRUE(P);
+
+    nyScriptedDialogs dialogs;
+    ASSERT_EQ(exportModel(dialogs, true), nyClusterExport::Complete);
+    EXPECT_EQ(boxes(dialogs), QStringList({relativeWarning, loadQuestion}));
+    // Every record as before: the copies empty, the net's own stacks with their two pairs'
+    // constraints, all of them once.
+    auto records = nodeConstraints();
+    ASSERT_EQ(int(records.size()), further->complexNodeCount());
+    QVector<int> seen;
+    for (int i = 0; i < int(records.size()); ++i) {
+        EXPECT_EQ(records[size_t(i)].first, i);
+        EXPECT_EQ(records[size_t(i)].second.size(), i < copies ? 0 : 2) << i;
+        seen += records[size_t(i)].second;
+    }
+    std::sort(seen.begin(), seen.end());
+    QVector<int> everyConstraint;
+    for (int i = 0; i < P->m_constraintCount; ++i)
+        everyConstraint << i;
+    EXPECT_EQ(seen, everyConstraint);
+
+    // A stack of the net's own without constraints is still an error.
+    const int own = further->complexNodeIndex(copies);
+    nyComplexNode stack = m_scene->complexNode(own);
+    stack.m_nodes = m_scene->complexNode(further->complexNodeIndex(0)).m_nodes;
+    m_scene->setComplexNode(own, stack);
+    nyScriptedDialogs again;
+    ASSERT_EQ(exportModel(again, true), nyClusterExport::Complete);
+    EXPECT_EQ(boxes(again),
+              QStringList({relativeWarning, loadQuestion,
+                           "critical|Error with export bin model|Complex node has no QP "
+                           "constraints"}));
+}
+
 // With two parts there is nothing to ask; with three the question and the part list decide.
 TEST_F(ClusterExportTest, ChoosingTheExcludedPart)
 {

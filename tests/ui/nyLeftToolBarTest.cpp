@@ -10,6 +10,7 @@
 
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
+#include "tests/gaps/nyBestFitTestScene.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -221,6 +222,52 @@ TEST_F(ViewToolBarTest, InterpolationKeepsNoNameForAStencilFileThatCouldNotBeWri
     EXPECT_EQ(m_scene->m_stencilFileName, m_dir.path() + "/joint_initGapStencil.bin");
 }
 
+TEST_F(ViewToolBarTest, InterpolationSaysHowManyPairsTheStencilsDidNotReach)
+{
+    // Two stacks of parts 0 and 1, one under the stencil's square and one far beside it.
+    nyBestFitTestScene model;
+    nyCalcNet* net = model.net(0);
+    model.m_scene.m_project.partCount = 2;
+    model.m_scene.m_project.absoluteDisplacement = true;
+    for (const float x : {5.0f, 500.0f}) {
+        const int a = model.addNode(net, 0, int(x), nyV3d{x, 5, 0});
+        const int b = model.addNode(net, 1, int(x) + 1, nyV3d{x, 5, 0});
+        model.addStack({net}, {a, b}, {0.25f});
+    }
+    auto* stencil = new nyGapStencil;
+    stencil->m_part1 = 0;
+    stencil->m_part2 = 1;
+    stencil->setPointCount(4);
+    const float corners[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int i = 0; i < 4; ++i) {
+        nyStgPoint p;
+        p.x = corners[i][0];
+        p.y = corners[i][1];
+        p.gap = 0.05f;
+        stencil->setPoint(i, p);
+        stencil->addMasterPoint(i + 1);
+    }
+    nyStgQuadrangle q;
+    for (int i = 0; i < 4; ++i)
+        q.corners[i] = i + 1;
+    q.known = {1, 2, 3, 4};
+    stencil->addQuadrangle(q);
+    model.m_scene.addStencil(stencil);
+    model.m_scene.addStencilFlag();
+    nyWinWork::overrideScene(&model.m_scene);
+    emit m_window->newScene();
+
+    m_bar->action("Interpolate initial gap")->trigger();
+    EXPECT_FLOAT_EQ(model.initialGap(0, 0), 0.05f);
+    EXPECT_FLOAT_EQ(model.initialGap(1, 0), 0.25f);
+    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+    EXPECT_EQ(m_dialogs.m_shown[0].kind, "warning");
+    EXPECT_EQ(m_dialogs.m_shown[0].title, "Interpolate initial gap");
+    EXPECT_EQ(m_dialogs.m_shown[0].text, "Contact pairs not reached by the stencils: 1.\r\nThey "
+                                         "keep their previous initial gap.");
+    EXPECT_FALSE(m_bar->action("Interpolate initial gap")->isChecked());
+}
+
 TEST_F(ViewToolBarTest, VerificationRunsTheSubFoldersOfGapsToVerifyInCaseInsensitiveOrder)
 {
     emit m_window->newScene();
@@ -243,8 +290,8 @@ TEST_F(ViewToolBarTest, GapsToVerifyWithoutSubFoldersSaysSo)
     m_dialogs.answer(m_dir.file("gapsToVerify"));
     m_bar->action("Verify arrangement for gap cloud")->trigger();
     EXPECT_EQ(m_calls, QStringList({"read"}));
-    EXPECT_EQ(shownKinds(), QStringList({"dir Choose Directory with initial gaps",
-                                         "warning Choose folder"}));
+    EXPECT_EQ(shownKinds(),
+              QStringList({"dir Choose Directory with initial gaps", "warning Choose folder"}));
     EXPECT_EQ(m_dialogs.m_shown.last().text,
               "There is no gap folder to verify in:\r\n" + m_dir.file("gapsToVerify"));
 }
