@@ -204,8 +204,10 @@ TEST_F(nyUndoEditTest, DeleteAllFixturesRestoresTheStageInItsOrderAndKeepsOneSet
         m_stack.undo();
         EXPECT_EQ(command->copyCount(), 4);
         EXPECT_EQ(stageText(), before);
-        for (int i : {0, 2, 3})
+        for (int i : {0, 2, 3}) {
+            ASSERT_NE(fixture(i), nullptr) << i;
             EXPECT_EQ(m_scene->m_holes[fixture(i)->holeIndex]->installedFixture, fixture(i));
+        }
         EXPECT_TRUE(lastLine().startsWith("RestoreAllFixtures(\"FixtureTypes(FIXTURE_FASTENER, "
                                           "FIXTURE_CLAMP, FIXTURE_FASTENER, FIXTURE_FASTENER)\", "
                                           "\"Fixtures(Fixture("))
