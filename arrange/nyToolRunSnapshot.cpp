@@ -1,12 +1,18 @@
 #include "arrange/nyToolRunSnapshot.h"
 
+#include "commands/nyScriptText.h"
 #include "commands/nyTermText.h"
+#include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
 #include "scene/nyThroughConnectionTerm.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QUndoCommand>
+
+#include <algorithm>
+#include <functional>
 
 struct nyStageFixturesImage::Stage
 {
@@ -38,18 +44,65 @@ void appendRecordBytes(QByteArray& bytes, const QVector<nyHoleDisplacement>& dis
     bytes.append('#');
 }
 
-// The script lines that give the current stage the terms of image: the lines the commands of
-// a removal of every fixture and of its undo write.
-QStringList imageScriptLines(const nyStageFixturesImage& image)
+// One term by which the run's terms are known again in a stage: its binary form and its script
+// text (which holds what the binary form leaves to be worked out, such as the normal force).
+QByteArray termBytes(const nyThroughConnectionTerm* term)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    term->writeBinary(&buffer);
+    const QList<nyThroughConnectionTerm*> one = {const_cast<nyThroughConnectionTerm*>(term)};
+    return bytes + writeTermListText(one, QStringLiteral("Terms"), QStringLiteral("Term")).toUtf8();
+}
+
+QVector<QByteArray> stageBytes(const QList<nyThroughConnectionTerm*>& terms)
+{
+    QVector<QByteArray> bytes;
+    bytes.reserve(terms.size());
+    for (const nyThroughConnectionTerm* term : terms)
+        bytes << termBytes(term);
+    return bytes;
+}
+
+// The script lines that give the current stage its terms as they are: the lines of a removal
+// of every fixture and of its undo, which puts each back at its position with its name.
+QStringList currentStageScriptLines(const QList<nyThroughConnectionTerm*>& terms)
 {
     QStringList lines = {QStringLiteral("DeleteAllFixtures();")};
-    const QList<nyThroughConnectionTerm*> terms = image.currentStageTerms();
-    if (!terms.isEmpty())
-        lines << QStringLiteral("RestoreAllFixtures(") +
-                     writeFixtureTypeListText(terms, QStringLiteral("FixtureTypes")) +
-                     QStringLiteral(", ") +
-                     writeTermListText(terms, QStringLiteral("Fixtures"), QStringLiteral("Fixture")) +
-                     QStringLiteral(");");
+    if (terms.isEmpty())
+        return lines;
+    QVector<int> positions;
+    for (int i = 0; i < terms.size(); ++i)
+        positions << i;
+    lines << QStringLiteral("RestoreAllFixtures(") +
+                 writeFixtureTypeListText(terms, QStringLiteral("FixtureTypes")) +
+                 QStringLiteral(", ") +
+                 writeTermListText(terms, QStringLiteral("Fixtures"), QStringLiteral("Fixture")) +
+                 QStringLiteral(", ") +
+                 writeIntListText(positions, QStringLiteral("Indices"), true) +
+                 QStringLiteral(");");
+    return lines;
+}
+
+// The script lines that give each listed stage of scene its terms as they are now; a stage
+// other than the current one is made current for its lines, and the current one again after.
+QStringList stagesScriptLines(const nyNetScene& scene, const QVector<int>& stages)
+{
+    QStringList lines;
+    const int current = scene.m_currentStage;
+    bool switched = false;
+    for (int s : stages) {
+        if (s < 0 || s >= scene.m_stages.size() || !scene.m_stages[s])
+            continue;
+        if (s != current || switched) {
+            lines << QStringLiteral("SetCurrentStage(%1);").arg(s);
+            switched = s != current;
+        }
+        lines << currentStageScriptLines(scene.m_stages[s]->terms());
+    }
+    if (switched && current >= 0)
+        lines << QStringLiteral("SetCurrentStage(%1);").arg(current);
     return lines;
 }
 
@@ -61,9 +114,51 @@ void showFixturesChanged(nyNetScene* scene)
     nyUndoWindow::instance().redrawView();
 }
 
-// A tool run whose result the fixtures of every stage hold: undo and redo put the images from
-// before and after the run in place. The run left the model as after, so the push's redo
-// changes nothing.
+// What a run did to one stage: the terms it took out, with their positions before the run,
+// and the terms it put in, with their positions after it; the terms both images hold in the
+// same order are the run's common part. Known by termBytes.
+struct nyStageChange
+{
+    QVector<int> removedAt;
+    QVector<QByteArray> removed;
+    QVector<int> addedAt;
+    QVector<QByteArray> added;
+};
+
+// The change from the terms before to the terms after: each term after is matched to the first
+// equal term before that comes after the last match, so the matched terms keep their order.
+nyStageChange stageChange(const QVector<QByteArray>& before, const QVector<QByteArray>& after)
+{
+    QHash<QByteArray, QVector<int>> where; // each term's positions before, ascending
+    for (int i = 0; i < before.size(); ++i)
+        where[before[i]] << i;
+    QVector<bool> kept(before.size(), false);
+    nyStageChange change;
+    int last = -1;
+    for (int j = 0; j < after.size(); ++j) {
+        const QVector<int>& at = where.value(after[j]);
+        const auto next = std::upper_bound(at.cbegin(), at.cend(), last);
+        if (next != at.cend()) {
+            last = *next;
+            kept[last] = true;
+        } else {
+            change.addedAt << j;
+            change.added << after[j];
+        }
+    }
+    for (int i = 0; i < before.size(); ++i)
+        if (!kept[i]) {
+            change.removedAt << i;
+            change.removed << before[i];
+        }
+    return change;
+}
+
+// A tool run whose result the fixtures of its stages hold. Undo takes back only the run's own
+// change and redo makes it again: a stage that holds what the run left gets the image from
+// before (or after) whole; a stage changed since (fasteners loaded from a file, ...) keeps that
+// change, and only the terms the run put in go and the terms it took out come back at their
+// places. The run left the model as after, so the push's redo changes nothing.
 class nyCommandToolRun : public QUndoCommand
 {
 public:
@@ -72,6 +167,10 @@ public:
         : m_before(std::move(before)), m_after(std::move(after))
     {
         setText(text);
+        const int count = qMin(m_before->stageCount(), m_after->stageCount());
+        for (int s = 0; s < count; ++s)
+            m_changes.push_back(stageChange(stageBytes(m_before->stageTerms(s)),
+                                            stageBytes(m_after->stageTerms(s))));
     }
     void redo() override
     {
@@ -79,24 +178,89 @@ public:
             m_applied = false;
             return;
         }
-        put(*m_after);
+        put(*m_before, *m_after, false);
     }
-    void undo() override { put(*m_before); }
+    void undo() override { put(*m_after, *m_before, true); }
 
 private:
-    static void put(const nyStageFixturesImage& image)
+    // Takes every stage from the side from to the side to of the run.
+    void put(const nyStageFixturesImage& from, const nyStageFixturesImage& to, bool back)
     {
         nyNetScene* scene = nyUndoWindow::instance().scene();
         if (!scene)
             return;
-        image.apply(*scene);
+        QVector<int> changed;
+        const int count = qMin(int(m_changes.size()), scene->m_stages.size());
+        for (int s = 0; s < count; ++s) {
+            nyOperationStage* stage = scene->m_stages[s];
+            if (!stage)
+                continue;
+            const QVector<QByteArray> now = stageBytes(stage->terms());
+            if (now == stageBytes(from.stageTerms(s)))
+                to.applyStage(*scene, s);
+            else
+                merge(*stage, s, back);
+            if (stageBytes(stage->terms()) != now)
+                changed << s;
+        }
+        scene->attachStageFixturesToHoles();
         showFixturesChanged(scene);
-        for (const QString& line : imageScriptLines(image))
+        for (const QString& line : stagesScriptLines(*scene, changed))
             nyUndoSteps::appendLog(line);
+    }
+
+    // The run's change taken back (back) or made again on a stage that holds more than the
+    // run left: the terms the step puts out go where they are found, the terms it puts in come
+    // at their positions, a rivet, fastener or drill only into a hole no term of the stage
+    // holds.
+    void merge(nyOperationStage& stage, int s, bool back)
+    {
+        const nyStageChange& change = m_changes[size_t(s)];
+        const QVector<QByteArray>& out = back ? change.added : change.removed;
+        const QVector<QByteArray>& in = back ? change.removed : change.added;
+        const QVector<int>& inAt = back ? change.removedAt : change.addedAt;
+        const nyStageFixturesImage& source = back ? *m_before : *m_after;
+        const QList<nyThroughConnectionTerm*> sourceTerms = source.stageTerms(s);
+
+        QVector<QByteArray> now = stageBytes(stage.terms());
+        QVector<int> gone;
+        for (const QByteArray& term : out) {
+            for (int i = now.size() - 1; i >= 0; --i) {
+                if (now[i] == term && !gone.contains(i)) {
+                    gone << i;
+                    break;
+                }
+            }
+        }
+        std::sort(gone.begin(), gone.end(), std::greater<int>());
+        for (int i : gone)
+            stage.removeFixture(i);
+
+        for (int k = 0; k < in.size(); ++k) {
+            const nyThroughConnectionTerm* term = sourceTerms.value(inAt[k], nullptr);
+            if (!term || holeTaken(stage, term))
+                continue;
+            stage.insertTerm(qMin(inAt[k], stage.fixtureCount()), term->clone());
+        }
+    }
+
+    // A rivet, fastener or drill whose hole a term of the stage holds already.
+    static bool holeTaken(const nyOperationStage& stage, const nyThroughConnectionTerm* term)
+    {
+        const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term);
+        if (!fixture || !term->isFastenerKind())
+            return false;
+        for (const nyThroughConnectionTerm* other : stage.terms()) {
+            const auto* placed = dynamic_cast<const nyFixtureTerm*>(other);
+            if (placed && other->isFastenerKind() && placed->holeIndex == fixture->holeIndex)
+                return true;
+        }
+        return false;
     }
 
     std::shared_ptr<nyStageFixturesImage> m_before;
     std::shared_ptr<nyStageFixturesImage> m_after;
+    std::vector<nyStageChange> m_changes; // per stage of both images
     bool m_applied = true;
 };
 
@@ -134,27 +298,36 @@ nyStageFixturesImage::nyStageFixturesImage(const nyNetScene& scene)
 void nyStageFixturesImage::apply(nyNetScene& scene) const
 {
     const int count = qMin(int(m_stages.size()), scene.m_stages.size());
-    for (int s = 0; s < count; ++s) {
-        nyOperationStage* stage = scene.m_stages[s];
-        if (!stage)
-            continue;
-        const Stage& image = *m_stages[size_t(s)];
-        stage->clearFixtures();
-        for (const auto& term : image.terms)
-            stage->insertTerm(stage->fixtureCount(), term->clone());
-        stage->setHoleRecords(image.displacements, image.clearances);
-    }
+    for (int s = 0; s < count; ++s)
+        applyStage(scene, s);
     scene.attachStageFixturesToHoles();
+}
+
+void nyStageFixturesImage::applyStage(nyNetScene& scene, int s) const
+{
+    nyOperationStage* stage = scene.m_stages.value(s, nullptr);
+    if (!stage || s < 0 || s >= stageCount())
+        return;
+    const Stage& image = *m_stages[size_t(s)];
+    stage->clearFixtures();
+    for (const auto& term : image.terms)
+        stage->insertTerm(stage->fixtureCount(), term->clone());
+    stage->setHoleRecords(image.displacements, image.clearances);
+}
+
+QList<nyThroughConnectionTerm*> nyStageFixturesImage::stageTerms(int s) const
+{
+    QList<nyThroughConnectionTerm*> terms;
+    if (s < 0 || s >= stageCount())
+        return terms;
+    for (const auto& term : m_stages[size_t(s)]->terms)
+        terms << term.get();
+    return terms;
 }
 
 QList<nyThroughConnectionTerm*> nyStageFixturesImage::currentStageTerms() const
 {
-    QList<nyThroughConnectionTerm*> terms;
-    if (m_current < 0 || m_current >= int(m_stages.size()))
-        return terms;
-    for (const auto& term : m_stages[size_t(m_current)]->terms)
-        terms << term.get();
-    return terms;
+    return stageTerms(m_current);
 }
 
 // --- nyToolRunSnapshot ---
@@ -230,9 +403,10 @@ void nyToolRunSnapshot::commit(const QString& text)
     for (const auto& command : m_commands)
         command->redo();
     QStringList lines = m_lines;
-    if (m_commands.empty() || nyStageFixturesImage(*m_scene) != *after)
-        lines = imageScriptLines(*after);
+    const bool ownLines = !m_commands.empty() && nyStageFixturesImage(*m_scene) == *after;
     after->apply(*m_scene);
+    if (!ownLines)
+        lines = currentStageScriptLines(after->currentStageTerms());
     QUndoCommand* step = new nyCommandToolRun(
         m_commands.size() == 1 ? m_commands.front()->text() : text, m_before, after);
     // The initial gap from before the run; the fixtures stay as the run left them.

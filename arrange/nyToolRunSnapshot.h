@@ -32,6 +32,13 @@ public:
     // current stage's rivets, fasteners and drills into their holes. Stages beyond the image
     // are left alone.
     void apply(nyNetScene& scene) const;
+    // Gives stage s of scene copies of this image's fixtures and records of stage s; the holes
+    // are left to the caller. Nothing for a stage that either lacks.
+    void applyStage(nyNetScene& scene, int s) const;
+    // The number of stages imaged.
+    int stageCount() const { return int(m_stages.size()); }
+    // The terms of stage s (owned by the image); none for a stage outside the image.
+    QList<nyThroughConnectionTerm*> stageTerms(int s) const;
     // True when both hold the same fixtures with the same values, stage by stage; the hole
     // records, which every solve updates, are not compared.
     bool operator==(const nyStageFixturesImage& other) const { return m_bytes == other.m_bytes; }

@@ -213,7 +213,11 @@ QScriptValue scriptDeleteAllFixtures(QScriptContext* c, QScriptEngine*)
 
 QScriptValue scriptRestoreAllFixtures(QScriptContext* c, QScriptEngine*)
 {
-    nyScriptArguments a(c, 2, kExactly);
+    // An optional third argument, the fixtures' stage positions (ascending), puts each back at
+    // its place with its own name, as the undo of removing every fixture writes it; without it
+    // they are appended in list order and clamps, probes and black fixes are numbered anew.
+    nyScriptArguments a(c, 2, true);
+    a.require(c->argumentCount() <= 3, SCRIPT_BAD_ARGUMENT_COUNT);
     QVector<int> types;
     const QString typesText = a.string(0);
     a.require(!a.ok() || readFixtureTypeListText(typesText, "FixtureTypes", types),
@@ -222,15 +226,27 @@ QScriptValue scriptRestoreAllFixtures(QScriptContext* c, QScriptEngine*)
     const QString termsText = a.string(1);
     a.require(!a.ok() || readTermListText(termsText, "Fixtures", "Fixture", types, owned.terms),
               SCRIPT_BAD_SET_TEXT);
+    const bool placed = c->argumentCount() == 3;
+    QVector<int> positions;
+    if (placed) {
+        const QString positionsText = a.string(2);
+        a.require(!a.ok() || readIntListText(positionsText, "Indices", positions),
+                  SCRIPT_BAD_SET_TEXT);
+    }
     nyNetScene* scene = a.scene();
     if (!a.ok())
         return answer(a.code());
-    for (const nyThroughConnectionTerm* term : qAsConst(owned.terms)) {
+    for (int k = 0; k < owned.terms.size(); ++k) {
+        const nyThroughConnectionTerm* term = owned.terms[k];
         const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term);
-        if (fixture && isHoleKind(term->type))
+        if (placed) {
+            if (k < positions.size())
+                nyUndoSteps::restoreAt(scene, term, positions[k]);
+        } else if (fixture && isHoleKind(term->type)) {
             scene->installFixture(fixture, fixture->holeIndex);
-        else
+        } else {
             scene->addTerm(term);
+        }
     }
     nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);
     return answer(SCRIPT_OK);
@@ -278,9 +294,12 @@ bool copyIntoStageFixture(nyNetScene* scene, int position, const nyThroughConnec
     const auto* oldFixture = dynamic_cast<const nyFixtureTerm*>(target);
     const std::optional<quint32> color =
         oldFixture ? std::optional<quint32>(oldFixture->color) : std::nullopt;
+    const std::unique_ptr<nyThroughConnectionTerm> before(target->clone());
     if (target->type != term->type)
         target = nyUndoSteps::replaceWithKind(scene, position, term->type);
     target->copyFrom(term);
+    // Moved to another hole, it sits there as the window's edit puts it.
+    nyUndoSteps::seatIfMoved(scene, target, before.get());
     if (keepIndex)
         target->index = index;
     if (auto* fixture = dynamic_cast<nyFixtureTerm*>(target); fixture && color)

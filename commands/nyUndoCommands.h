@@ -197,6 +197,7 @@ private:
     void deleteCopies();
 
     QVector<nyThroughConnectionTerm*> m_copies; // owned, last stage position first
+    QVector<int> m_positions;                   // the stage position of each copy
 };
 
 // Gives one fixture of the current stage new values (a rivet, fastener or drill may change

@@ -268,9 +268,11 @@ void nyCommandDelHolesSet::redo()
         m_copies.prepend(copy);
         m_copyIndices.prepend(index);
     }
-    log("DeleteHolesSet",
-        {quotedFixtureTypeName(FIXTURE_HOLE), writeIntListText(m_indices, "Indices", true),
-         writeTermListText(m_copies, "Holes", "Hole")});
+    // No line when no hole went (each still held a fixture): there is nothing to replay.
+    if (!m_copies.isEmpty())
+        log("DeleteHolesSet",
+            {quotedFixtureTypeName(FIXTURE_HOLE), writeIntListText(m_indices, "Indices", true),
+             writeTermListText(m_copies, "Holes", "Hole")});
     refresh({"fillHoleTree"});
 }
 
@@ -282,10 +284,13 @@ void nyCommandDelHolesSet::undo()
     const StageScope onStage(scene, m_stage);
     if (!onStage.ok())
         return;
-    // Written on its own stage, once it is known to act.
-    log("AddHolesSet",
-        {quotedFixtureTypeName(FIXTURE_HOLE), writeIntListText(m_indices, "Indices", true),
-         writeTermListText(m_copies, "Holes", "Hole")});
+    // Written on its own stage, once it is known to act. The line pairs each hole with its
+    // index: only the holes the deletion took come back, a hole it left (one still holding a
+    // fixture) is no index of the line.
+    if (!m_copies.isEmpty())
+        log("AddHolesSet", {quotedFixtureTypeName(FIXTURE_HOLE),
+                            writeIntListText(m_copyIndices, "Indices", true),
+                            writeTermListText(m_copies, "Holes", "Hole")});
     for (int k = 0; k < m_copies.size(); ++k) {
         const int index = m_copyIndices[k];
         if (!scene->insertTerm(m_copies[k], index))
@@ -394,6 +399,7 @@ nyCommandDelAllFixtures::~nyCommandDelAllFixtures()
 void nyCommandDelAllFixtures::deleteCopies()
 {
     deleteAll(m_copies);
+    m_positions.clear();
 }
 
 void nyCommandDelAllFixtures::redo()
@@ -410,6 +416,7 @@ void nyCommandDelAllFixtures::redo()
         if (term->type == FIXTURE_HOLE)
             continue;
         m_copies.append(term->clone());
+        m_positions.append(i);
         scene->removeStageFixture(i, false);
     }
     attach(scene);
@@ -427,16 +434,18 @@ void nyCommandDelAllFixtures::undo()
     const StageScope onStage(scene, m_stage);
     if (!onStage.ok())
         return;
+    // The stage comes back as it was: every fixture at its old position with its own name and
+    // values, so that the steps before this one find their fixtures where they left them. The
+    // line names the positions, which its replay needs for the same order.
+    QVector<nyThroughConnectionTerm*> inStageOrder(m_copies.crbegin(), m_copies.crend());
+    QVector<int> positions(m_positions.crbegin(), m_positions.crend());
     // Written on its own stage, once it is known to act.
-    log("RestoreAllFixtures", {writeFixtureTypeListText(m_copies, "FixtureTypes"),
-                               writeTermListText(m_copies, "Fixtures", "Fixture")});
+    log("RestoreAllFixtures", {writeFixtureTypeListText(inStageOrder, "FixtureTypes"),
+                               writeTermListText(inStageOrder, "Fixtures", "Fixture"),
+                               writeIntListText(positions, "Indices", true)});
     // The copies stay: the next redo replaces them.
-    for (const nyThroughConnectionTerm* copy : qAsConst(m_copies)) {
-        if (isHoleKind(copy->type))
-            scene->installFixture(copy, static_cast<const nyFixtureTerm*>(copy)->holeIndex);
-        else
-            scene->addTerm(copy);
-    }
+    for (int k = 0; k < inStageOrder.size(); ++k)
+        restoreAt(scene, inStageOrder[k], positions[k]);
     attach(scene);
     markPending(scene);
     refresh(kStageFastenerProbeTrees);
@@ -471,11 +480,13 @@ void nyCommandModFixture::redo()
         isHoleKind(target->type))
         target = replaceWithKind(scene, m_position, m_newValues->type);
     target->copyFrom(m_newValues.get());
+    seatIfMoved(scene, target, m_oldValues.get());
     attach(scene);
     markPending(scene);
     refresh(kFastenerHoleProbeTrees);
-    log("ModifyFixture", {QString::number(m_position), quotedFixtureTypeName(m_newValues->type),
-                          termTextByKind(m_newValues.get())});
+    // The fixture as it now is: moved to another hole it has that hole's places.
+    log("ModifyFixture", {QString::number(m_position), quotedFixtureTypeName(target->type),
+                          termTextByKind(target)});
 }
 
 void nyCommandModFixture::undo()

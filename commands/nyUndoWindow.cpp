@@ -103,6 +103,24 @@ bool fillHoleAt(nyNetScene* scene, const nyThroughConnectionTerm* term, int i)
     return h && !h->installedFixture && scene->insertTerm(term, i);
 }
 
+bool restoreAt(nyNetScene* scene, const nyThroughConnectionTerm* term, int i)
+{
+    if (!scene || !term)
+        return false;
+    return term->isFastenerKind() ? fillHoleAt(scene, term, i) : scene->insertTerm(term, i);
+}
+
+void seatIfMoved(nyNetScene* scene, nyThroughConnectionTerm* fixture,
+                 const nyThroughConnectionTerm* before)
+{
+    auto* moved = dynamic_cast<nyFixtureTerm*>(fixture);
+    const auto* was = dynamic_cast<const nyFixtureTerm*>(before);
+    if (!scene || !moved || !was || !fixture->isFastenerKind() || !before->isFastenerKind() ||
+        moved->holeIndex == was->holeIndex)
+        return;
+    scene->seatInOwnHole(moved);
+}
+
 void attach(nyNetScene* scene)
 {
     scene->attachStageFixturesToHoles();

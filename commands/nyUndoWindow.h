@@ -70,6 +70,15 @@ nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind);
 // hole index. False, changing nothing, when that hole is gone or holds a fixture already (it
 // was filled since), or for a bad position.
 bool fillHoleAt(nyNetScene* scene, const nyThroughConnectionTerm* term, int i);
+// Puts a copy of a removed fixture back at stage position i with its own name and values: a
+// rivet, fastener or drill as fillHoleAt does, any other kind with nyGlScene::insertTerm.
+// False when nothing went back.
+bool restoreAt(nyNetScene* scene, const nyThroughConnectionTerm* term, int i);
+// A rivet, fastener or drill that a change of values put into another hole than before's
+// takes that hole's part stack, places and normal, as installing it there does; so it is the
+// fixture that a deletion and its undo give back. Nothing for a fixture that stayed.
+void seatIfMoved(nyNetScene* scene, nyThroughConnectionTerm* fixture,
+                 const nyThroughConnectionTerm* before);
 // The force of a set edit (its normal force record) on one rivet, fastener or drill. A drill
 // takes the record's force of each of its parts that the record lists when the record is a drill
 // with per-part forces, else the normal force on the record's part (partIndex); the others take

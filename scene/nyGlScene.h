@@ -285,6 +285,10 @@ public:
     // Inserts a copy of term at position: a hole into m_holes, a fixture into the current stage
     // (a rivet, fastener or drill also into the hole named by its holeIndex).
     bool insertTerm(const nyThroughConnectionTerm* term, int position);
+    // Seats a rivet, fastener or drill in the hole its holeIndex names, as inserting it there
+    // does: the hole's part stack, normal and force direction, and the hole points to it. A
+    // drill already on the hole's parts keeps its per-part forces. False for no such hole.
+    bool seatInOwnHole(nyFixtureTerm* fixture);
     // Appends a copy of term, renamed with its kind and number, to m_holes or to the current
     // stage. False for a fixture without a current stage.
     bool addTerm(const nyThroughConnectionTerm* term);

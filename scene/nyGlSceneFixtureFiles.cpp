@@ -34,15 +34,15 @@ bool isStageFixtureKind(int type)
 
 bool nyGlScene::saveInstalledFixtures(const QString& path)
 {
+    // Without a current stage (the last one deleted) no fixture is installed: the list is
+    // empty, so that such a project is saved and opens again with no stage.
     const nyOperationStage* stage = currentStageOf(*this);
-    if (!stage)
-        return false;
     nyAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setLastFailedFileName(path);
         return false;
     }
-    writeFixtureList(&file, stage->terms());
+    writeFixtureList(&file, stage ? stage->terms() : QList<nyThroughConnectionTerm*>());
     if (!file.commit()) {
         setLastFailedFileName(path);
         return false;

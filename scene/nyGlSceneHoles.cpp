@@ -3,6 +3,7 @@
 #include "core/nyDialogs.h"
 #include "core/nyDisplayFrame.h"
 #include "scene/nyClampTerm.h"
+#include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlCone.h"
 #include "scene/nyGlScene.h"
@@ -313,14 +314,29 @@ bool nyGlScene::insertTerm(const nyThroughConnectionTerm* term, int position)
         m_holes.insert(position, h);
         linkHole(h);
     } else {
-        if (nyFixtureTerm* fixture = holeKindFixture(copy.get())) {
-            // A fixture naming no hole stays out of the hole relation.
-            if (nyHoleTerm* h = hole(fixture->holeIndex))
-                seatInHole(fixture, h, fixture->holeIndex);
-        }
+        // A fixture naming no hole stays out of the hole relation.
+        if (nyFixtureTerm* fixture = holeKindFixture(copy.get()))
+            seatInOwnHole(fixture);
         stage->insertTerm(position, copy.release());
     }
     markModelChanged(false);
+    return true;
+}
+
+bool nyGlScene::seatInOwnHole(nyFixtureTerm* fixture)
+{
+    nyHoleTerm* h = fixture ? hole(fixture->holeIndex) : nullptr;
+    if (!h)
+        return false;
+    // A drill's per-part forces are its own while it stays on the same parts: a copy put back
+    // (an undo) keeps them; only a drill on other parts starts from its normal force again.
+    auto* drill = dynamic_cast<nyDrillTerm*>(fixture);
+    const bool keepForces = drill && drill->partIndices == h->partIndices &&
+                            drill->partForces.size() == h->partIndices.size();
+    const QVector<float> forces = keepForces ? drill->partForces : QVector<float>();
+    seatInHole(fixture, h, fixture->holeIndex);
+    if (keepForces)
+        drill->partForces = forces;
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "nyArrangeTestFixture.h"
 
 #include "gaps/nyGapField.h"
+#include "scene/nyFasteningCommand.h"
+#include "scene/nyFixtureList.h"
 #include "scene/nyOperationStage.h"
 
 #include <QBuffer>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -262,6 +265,53 @@ TEST_F(nyToolRunTest, ASuccessfulRunIsOneUndoStepOrNothing)
     nyGapField reread;
     reopened.initialGapField(reread);
     EXPECT_EQ(reread, project);
+}
+
+// Undo of an arrangement takes back only what the run changed: fasteners loaded from a file
+// after it (a change the run's step did not make) stay through Undo and Redo, and the run's own
+// fasteners go and come back.
+TEST_F(nyToolRunTest, UndoOfARunKeepsFastenersLoadedAfterIt)
+{
+    for (const nyToolCase& tool : toolCases()) {
+        if (!tool.arranges)
+            continue;
+        SCOPED_TRACE(tool.name);
+        prepare();
+        ASSERT_TRUE(tool.run(*this, m_scene.get(), m_cloud));
+        ASSERT_EQ(m_stack.count(), 1);
+        const QVector<int> arranged = installedHoles();
+        // A hole empty before and after the run takes the loaded fastener.
+        int free = -1;
+        for (int h = 1; h < m_scene->m_holes.size() - 1 && free < 0; ++h)
+            if (!arranged.contains(h))
+                free = h;
+        ASSERT_GE(free, 0);
+        std::unique_ptr<nyThroughConnectionTerm> loaded(m_scene->stageFixture(0)->clone());
+        auto* fastener = dynamic_cast<nyFixtureTerm*>(loaded.get());
+        ASSERT_NE(fastener, nullptr);
+        fastener->holeIndex = free;
+        fastener->name = "Loaded";
+        fastener->forceN = 321.0f;
+        QBuffer list;
+        list.open(QIODevice::WriteOnly);
+        writeFixtureList(&list, {loaded.get()});
+        ASSERT_TRUE(m_dir.write("loaded.dat", list.data()));
+
+        // The model Undo should give: the project with the file loaded and no run.
+        prepare();
+        loadFasteningsFile(m_scene.get(), m_dir.file("loaded.dat"));
+        const QString loadedOnly = modelState();
+
+        prepare();
+        ASSERT_TRUE(tool.run(*this, m_scene.get(), m_cloud));
+        loadFasteningsFile(m_scene.get(), m_dir.file("loaded.dat"));
+        const QString afterRunAndLoad = modelState();
+        ASSERT_NE(loadedOnly, afterRunAndLoad);
+        m_stack.undo();
+        EXPECT_EQ(modelState().toStdString(), loadedOnly.toStdString());
+        m_stack.redo();
+        EXPECT_EQ(modelState().toStdString(), afterRunAndLoad.toStdString());
+    }
 }
 
 // The order file of the fastener-order mode is read only when it is a regular file: a missing

@@ -92,6 +92,9 @@ TEST_F(nyScriptSetTest, ArgumentFailuresOfTheSetCommands)
         {"RestoreAllFixtures(\"FixtureTypes\", " + fixtures + ")", 13},
         {"RestoreAllFixtures(" + types + ", 1)", 3},
         {"RestoreAllFixtures(" + two + ", " + fixtures + ")", 13},
+        {"RestoreAllFixtures(" + types + ", " + fixtures + ", 1)", 4},
+        {"RestoreAllFixtures(" + types + ", " + fixtures + ", \"Indices(\")", 13},
+        {"RestoreAllFixtures(" + types + ", " + fixtures + ", " + i + ", " + i + ")", 1},
         {"ModifyFixtureSet(\"FIXTURE_FASTENER\", 2, " + text + ")", 1},
         {"ModifyFixtureSet(1, 2, " + text + ", " + i + ")", 2},
         {"ModifyFixtureSet(\"FIXTURE_FASTENER\", \"2\", " + text + ", " + i + ")", 3},
@@ -273,6 +276,23 @@ TEST_F(nyScriptSetTest, DeleteAllAndRestoreAllFixtures)
     EXPECT_EQ(m_services.m_calls.filter(QRegularExpression("^(tree|repaint|updateGL)")),
               QStringList({"tree fillStageTree", "tree fillFastenerTree", "tree fillProbeTree",
                            "repaint", "updateGL"}));
+
+    // With the stage positions, as the undo of removing every fixture writes it, each comes back
+    // at its position with its own name; the list without them appends and numbers anew.
+    QVector<nyThroughConnectionTerm*> probeFirst = {m_scene->stageFixture(2),
+                                                    m_scene->stageFixture(0),
+                                                    m_scene->stageFixture(1)};
+    probeFirst[0]->name = "Probe on top";
+    const QString placed = writeFixtureTypeListText(probeFirst, "FixtureTypes") + ", " +
+                           writeTermListText(probeFirst, "Fixtures", "Fixture") +
+                           ", \"Indices(0, 1, 2)\"";
+    ASSERT_EQ(run("DeleteAllFixtures()"), SCRIPT_OK);
+    EXPECT_EQ(run("RestoreAllFixtures(" + placed + ")"), SCRIPT_OK);
+    ASSERT_EQ(fixtureCount(), 3);
+    EXPECT_EQ(m_scene->stageFixture(0)->type, FIXTURE_PROBE);
+    EXPECT_EQ(m_scene->stageFixture(0)->name, "Probe on top");
+    EXPECT_EQ(forces(), QVector<float>({-1, 100, 101}));
+    EXPECT_EQ(holeFixture(2), fixture(2));
 }
 
 TEST_F(nyScriptSetTest, ModifyFixtureSetAppliesTheMaskedFields)

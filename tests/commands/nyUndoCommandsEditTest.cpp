@@ -163,11 +163,29 @@ TEST_F(nyUndoEditTest, ClearHolesSetSkipsEmptyHolesAndRefillsAtTheirPositions)
     ASSERT_EQ(fixtureCount(), 1);
 }
 
-TEST_F(nyUndoEditTest, DeleteAllFixturesRestoresInReverseAndKeepsOneSetOfCopies)
+// Undo of removing every fixture gives the stage back as it was: each fixture at its position
+// with its own name (the clamp too), so that the steps before find theirs where they left them.
+TEST_F(nyUndoEditTest, DeleteAllFixturesRestoresTheStageInItsOrderAndKeepsOneSetOfCopies)
 {
     ASSERT_TRUE(open(holes(3), {0, 1, 2}));
     m_stack.push(new nyCommandAddClampProbe(FIXTURE_CLAMP, 0, m_scene->findNetNode(0, 8)));
     ASSERT_EQ(fixtureCount(), 4);
+    // The clamp between the fasteners: those of holes 1 and 2 put in again after it.
+    m_stack.push(new nyCommandDelFixture(fixture(1)));
+    m_stack.push(new nyCommandDelFixture(fixture(1)));
+    m_stack.push(new nyCommandAddFFE(m_scene->m_fixtureLibrary.entry(0), 1, 0));
+    m_stack.push(new nyCommandAddFFE(m_scene->m_fixtureLibrary.entry(0), 2, 0));
+    // The stage as text; where on the net a fixture sits is worked out again when it is placed.
+    const auto stageText = [&] {
+        static const QRegularExpression worked("(pivot\\w*|\\w+TexCoord): [^,]*");
+        QStringList text;
+        for (int i = 0; i < fixtureCount(); ++i)
+            text << writeConnectionTermText(m_scene->stageFixture(i), "Fixture", false)
+                        .replace(worked, "");
+        return text.join("\n").toStdString();
+    };
+    const std::string before = stageText();
+    ASSERT_EQ(m_scene->stageFixture(1)->type, FIXTURE_CLAMP);
     clearCalls();
 
     auto* command = new nyCommandDelAllFixtures;
@@ -185,24 +203,16 @@ TEST_F(nyUndoEditTest, DeleteAllFixturesRestoresInReverseAndKeepsOneSetOfCopies)
         clearCalls();
         m_stack.undo();
         EXPECT_EQ(command->copyCount(), 4);
-        ASSERT_EQ(fixtureCount(), 4);
-        // Each cycle reverses the stage: first the clamp (a new numbered name), then the
-        // fasteners of holes 2, 1, 0; the second time back in the first order.
-        const int clampAt = cycle == 0 ? 0 : 3;
-        const int firstFastener = cycle == 0 ? 1 : 0;
-        const int lastFastener = cycle == 0 ? 3 : 2;
-        EXPECT_EQ(m_scene->stageFixture(clampAt)->type, FIXTURE_CLAMP);
-        EXPECT_EQ(m_scene->stageFixture(clampAt)->name, cycle == 0 ? "Clamp01" : "Clamp04");
-        EXPECT_EQ(fixture(firstFastener)->holeIndex, cycle == 0 ? 2 : 0);
-        EXPECT_EQ(fixture(lastFastener)->holeIndex, cycle == 0 ? 0 : 2);
-        EXPECT_EQ(m_scene->m_holes[0]->installedFixture, fixture(cycle == 0 ? 3 : 0));
-        const QString types = cycle == 0 ? "FixtureTypes(FIXTURE_CLAMP, FIXTURE_FASTENER, "
-                                           "FIXTURE_FASTENER, FIXTURE_FASTENER)"
-                                         : "FixtureTypes(FIXTURE_FASTENER, FIXTURE_FASTENER, "
-                                           "FIXTURE_FASTENER, FIXTURE_CLAMP)";
-        EXPECT_TRUE(
-            lastLine().startsWith("RestoreAllFixtures(\"" + types + "\", \"Fixtures(Fixture("))
+        EXPECT_EQ(stageText(), before);
+        for (int i : {0, 2, 3}) {
+            ASSERT_NE(fixture(i), nullptr) << i;
+            EXPECT_EQ(m_scene->m_holes[fixture(i)->holeIndex]->installedFixture, fixture(i));
+        }
+        EXPECT_TRUE(lastLine().startsWith("RestoreAllFixtures(\"FixtureTypes(FIXTURE_FASTENER, "
+                                          "FIXTURE_CLAMP, FIXTURE_FASTENER, FIXTURE_FASTENER)\", "
+                                          "\"Fixtures(Fixture("))
             << lastLine().toStdString();
+        EXPECT_TRUE(lastLine().endsWith(", \"Indices(0, 1, 2, 3)\");")) << lastLine().toStdString();
         EXPECT_EQ(withoutStates(m_services.m_calls),
                   QStringList({"log RestoreAllFixtures", "tree fillStageTree",
                                "tree fillFastenerTree", "tree fillProbeTree", "updateGL"}));

@@ -12,6 +12,7 @@
 #include "scene/nyProbeTerm.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -189,8 +190,13 @@ TEST_F(InstalledFixtures, FilesThatCannotBeOpenedOrNoCurrentStage)
     EXPECT_FALSE(m_scene.saveInstalledFixtures(unwritable));
     EXPECT_EQ(currentFileName, unwritable);
 
+    // Without a current stage nothing is installed: the list is written empty (a project whose
+    // last stage was deleted is saved so), and nothing can be loaded into no stage.
     m_scene.m_currentStage = -1;
-    EXPECT_FALSE(m_scene.saveInstalledFixtures(m_dir.file("fix.dat")));
+    ASSERT_TRUE(m_scene.saveInstalledFixtures(m_dir.file("fix.dat")));
+    QFile written(m_dir.file("fix.dat"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("numFixtures=0\r\n"));
     EXPECT_FALSE(load("numFixtures=0\r\n"));
 }
 
