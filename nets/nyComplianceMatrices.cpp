@@ -390,7 +390,8 @@ bool writeCachedFlexibility(const QString& path, const nyDenseMatrix& m)
 } // namespace
 
 std::vector<nyDenseMatrix*> netFlexibilityMatrices(const nyQuadraticProblem& problem, int first,
-                                                   const QStringList& files, bool& ok)
+                                                   const QStringList& files, bool& ok,
+                                                   QStringList* unreadListed)
 {
     ok = true;
     std::vector<nyDenseMatrix*> result;
@@ -400,7 +401,10 @@ std::vector<nyDenseMatrix*> netFlexibilityMatrices(const nyQuadraticProblem& pro
         std::unique_ptr<nyDenseMatrix> m(new nyDenseMatrix(n, n));
         const QString listed = files.isEmpty() ? QString() : files.value(first + k);
         const QString cache = flexibilityCachePath(k, g, problem.m_threeD);
-        if (!readListedFlexibility(listed, *m) && !readCachedFlexibility(cache, *m)) {
+        const bool listedRead = readListedFlexibility(listed, *m);
+        if (!listedRead && !listed.isEmpty() && unreadListed)
+            unreadListed->append(listed);
+        if (!listedRead && !readCachedFlexibility(cache, *m)) {
             nyAppLog::appendLine("File " + listed + "\r\n" +
                                  " contains not correct flexibility matrix, rigidity matrix is "
                                  "inversed");

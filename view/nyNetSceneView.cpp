@@ -84,6 +84,8 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
     static const QRegularExpression lineEnds(QStringLiteral("[\r\n]"));
     static const QRegularExpression blanks(QStringLiteral("[ \t]"));
     int expected = 0;
+    // A grid without its count line (an empty file too) is no grid file.
+    bool counted = false;
     // Polyline of each name, so finding a name costs the same however many were read.
     QHash<QString, int> polylineOf;
     for (const QString& line : QString::fromLatin1(bytes).split(lineEnds, Qt::SkipEmptyParts)) {
@@ -92,6 +94,7 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
             continue;
         if (line.contains(QLatin1String("NumLines"))) {
             expected = fields.last().toInt();
+            counted = true;
             continue;
         }
         if (fields.size() < 4)
@@ -110,7 +113,7 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
         const int polyline = *known;
         m_gridPoints[polyline].append(point);
     }
-    if (expected != m_gridLineNames.size())
+    if (!counted || expected != m_gridLineNames.size())
         return 3;
 
     // Grid points are drawn as they stand (no display mapping).
