@@ -326,13 +326,15 @@ QStringList derivedCacheFiles(int g, bool threeD, int blockCount)
 
 bool discardStaleCaches(int netIndex, bool threeD, int blockCount, const QByteArray& stamp)
 {
-    QFile stored(cacheStampPath(netIndex, threeD));
-    if (stored.open(QIODevice::ReadOnly) && stored.readAll() == stamp)
+    const QString stampPath = cacheStampPath(netIndex, threeD);
+    QFile stored(stampPath);
+    if (openRegularFile(stored) && stored.readAll() == stamp)
         return true;
     stored.close();
     for (const QString& path : derivedCacheFiles(netIndex, threeD, blockCount))
         QFile::remove(path);
-    QFile::remove(stored.fileName());
+    // By its path: a file opened on its descriptor has no name of its own.
+    QFile::remove(stampPath);
     return false;
 }
 
@@ -359,7 +361,7 @@ bool readCachedFlexibility(const QString& path, nyDenseMatrix& m)
 {
     QFile file(path);
     const qint64 nn = qint64(m.rows) * m.rows;
-    if (!file.open(QIODevice::ReadOnly) || file.size() != nn * 8)
+    if (!openRegularFile(file) || file.size() != nn * 8)
         return false;
     nyMatrixStore values(static_cast<size_t>(nn));
     if (!readDoubles(file, values.data(), nn))

@@ -132,7 +132,7 @@ int nyCalcNet::readGravityMatrices(int first, int last, const QStringList& files
         if (!path.contains(".bnr"))
             return 1;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!openRegularFile(file))
             return 1;
         const QByteArray data = file.readAll();
         file.close();

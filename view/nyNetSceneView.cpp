@@ -4,6 +4,7 @@
 #include "scene/nyNetScene.h"
 
 #include "core/nyDisplayFrame.h"
+#include "core/nyTextFile.h"
 #include "fem/nyPointProjector.h"
 #include "gaps/nyGapStencil.h"
 #include "nets/nyCalcNet.h"
@@ -75,7 +76,7 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
     m_gridPoints.clear();
 
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return 1;
     const QByteArray bytes = file.readAll();
     if (bytes.contains('\0'))
