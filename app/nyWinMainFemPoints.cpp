@@ -6,6 +6,7 @@
 #include "app/nyWinProgress.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
 #include "fem/nyPointProjector.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyWinWork.h"
@@ -23,14 +24,12 @@ void nyWinMain::onActionLoadPoints()
     repaintNow(this);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray text;
+    if (!readRegularFileBytes(path, text)) {
         nyDialogs::warning(this, QStringLiteral("Load points"),
                            QStringLiteral("Can't read points from this file"));
         return;
     }
-    const QByteArray text = file.readAll();
-    file.close();
 
     // Without a loaded model the projector places nothing, and the warning names the first
     // point.

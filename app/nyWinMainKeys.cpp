@@ -340,11 +340,10 @@ void nyWinMain::showForceHistogram(int hole, int fastener, const QColor& colour)
         return;
     if (!QDir(forceHistogramFolder(m_dataPath)).exists())
         return;
-    QFile file(forceHistogramFile(m_dataPath, hole));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readRegularFileBytes(forceHistogramFile(m_dataPath, hole), bytes))
         return;
-    const QVector<float> forces = parseForceHistogram(file.readAll());
-    file.close();
+    const QVector<float> forces = parseForceHistogram(bytes);
     nyWinDialogPlot dialog(forces, this);
     dialog.setTitle(forceHistogramTitle(hole, fastener));
     dialog.setBarColor(colour);

@@ -92,7 +92,7 @@ float number(const QByteArray& field)
 bool readVerificationCurveTable(nyVerificationCurve& curve)
 {
     QFile file(curve.m_file);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return false;
     QByteArray bytes = file.readAll();
     const int nul = bytes.indexOf('\0');

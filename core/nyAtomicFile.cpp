@@ -74,12 +74,13 @@ bool nyAtomicFile::open(OpenMode)
     m_target = targetOf(m_path);
 
     // An existing target keeps its permissions; a target the user made read-only is not
-    // replaced behind his back.
+    // replaced behind his back, nor is one that is no file (a folder, a FIFO, a device that a
+    // link leads to: /dev/zero would be replaced by a file for every program).
     mode_t mode = 0666; // the umask applies to a new file
     struct stat old;
     const bool exists = ::stat(m_target.constData(), &old) == 0;
     if (exists) {
-        if (S_ISDIR(old.st_mode) || ::access(m_target.constData(), W_OK) != 0)
+        if (!S_ISREG(old.st_mode) || ::access(m_target.constData(), W_OK) != 0)
             return false;
         mode = old.st_mode & 07777;
     }

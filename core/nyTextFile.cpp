@@ -123,14 +123,23 @@ bool appendHistogramText(const QVector<int>& counts, const QString& label, const
     return writeTextFile(histogramText(counts, label, gMaxText), fileName, false);
 }
 
-nyTextRead readTextFileBytes(const QString& fileName, QByteArray& bytes)
+bool readRegularFileBytes(const QString& fileName, QByteArray& bytes)
 {
     QFile file(fileName);
     if (!openRegularFile(file))
-        return nyTextRead::CannotOpen;
+        return false;
     const qint64 size = file.size();
     QByteArray data = file.readAll();
-    if (data.size() != size)
+    if (data.size() != size || file.error() != QFileDevice::NoError)
+        return false;
+    bytes = std::move(data);
+    return true;
+}
+
+nyTextRead readTextFileBytes(const QString& fileName, QByteArray& bytes)
+{
+    QByteArray data;
+    if (!readRegularFileBytes(fileName, data))
         return nyTextRead::CannotOpen;
     const bool zeroByte = data.contains('\0');
     bytes = std::move(data);

@@ -16,7 +16,8 @@
 // Opens the file (its fileName()) for reading only when it is a regular file. A FIFO would
 // block the open until some writer came, and a device such as /dev/zero never ends, so neither
 // is opened, and the check is made on the opened descriptor, not on the name. Qt resource
-// paths (":/...") open as usual.
+// paths (":/...") open as usual. The file is opened on its descriptor: once open, fileName()
+// is empty, so callers keep the path themselves.
 bool openRegularFile(QFile& file);
 
 // How reading a whole text file ended.
@@ -25,6 +26,10 @@ enum class nyTextRead {
     CannotOpen, // the file cannot be opened or read whole, or is no regular file
     ZeroByte,   // the file holds a zero byte: a format error, logged with the file's name
 };
+
+// Reads a regular file whole (openRegularFile) into bytes, zero bytes and all, for readers that
+// take any bytes. False when the file cannot be opened or read whole; bytes are then untouched.
+bool readRegularFileBytes(const QString& fileName, QByteArray& bytes);
 
 // Reads a text file whole into bytes. On ZeroByte bytes hold the file as read, the application
 // log gets "Format error: zero byte in text file " and the file name, and the name becomes the

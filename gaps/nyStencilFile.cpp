@@ -33,6 +33,8 @@ int loadInitGapStencil(const QString& fileName, const std::function<void(nyGapSt
         ok = stencil->read(file);
         stencils.push_back(std::move(stencil));
     }
+    // Bytes after the last counted record: the count or a record is wrong.
+    ok = ok && file.atEnd();
     file.close();
     if (!ok) {
         nyAppLog::appendLine(QStringLiteral("Initial gap stencil file is damaged: ") + fileName);

@@ -19,8 +19,8 @@ constexpr int nyStencilFileDamaged = 2;
 // Reads a stencil file. Each stencil is prepared for interpolation with the settings (null:
 // no current scene, slave values recovered only) and handed to add, which takes ownership, in
 // file order. Returns nyStencilFileLoaded, nyStencilFileNotOpened when the file cannot be
-// opened, or nyStencilFileDamaged when the count or a record does not fit the file (logged;
-// no stencil of the file is added).
+// opened, or nyStencilFileDamaged when the count or a record does not fit the file, or bytes
+// follow the last record (logged; no stencil of the file is added).
 int loadInitGapStencil(const QString& fileName, const std::function<void(nyGapStencil*)>& add,
                        const nyStgInterpolationSettings* settings);
 

@@ -187,8 +187,9 @@ public:
     // which it empties first. 0 when all were read; 1 at the first file that is missing from
     // the list, is no ".bnr" file, cannot be opened, is shorter than its header promises,
     // names no part of the model or holds a node block whose value count is not the node's
-    // number of degrees of freedom.
-    int readGravityMatrices(int first, int last, const QStringList& files);
+    // number of degrees of freedom; failedFile (when given) then names that file.
+    int readGravityMatrices(int first, int last, const QStringList& files,
+                            QString* failedFile = nullptr);
     // The values of the first node record numbered nodeNumber (node id + 1) in the records of
     // that part whose 3-D flag is the scene's 3-D setting; false when there is none.
     bool gravityForces(int part, int nodeNumber, QVector<float>& values) const;

@@ -326,13 +326,15 @@ QStringList derivedCacheFiles(int g, bool threeD, int blockCount)
 
 bool discardStaleCaches(int netIndex, bool threeD, int blockCount, const QByteArray& stamp)
 {
-    QFile stored(cacheStampPath(netIndex, threeD));
-    if (stored.open(QIODevice::ReadOnly) && stored.readAll() == stamp)
+    const QString stampPath = cacheStampPath(netIndex, threeD);
+    QFile stored(stampPath);
+    if (openRegularFile(stored) && stored.readAll() == stamp)
         return true;
     stored.close();
     for (const QString& path : derivedCacheFiles(netIndex, threeD, blockCount))
         QFile::remove(path);
-    QFile::remove(stored.fileName());
+    // By its path: a file opened on its descriptor has no name of its own.
+    QFile::remove(stampPath);
     return false;
 }
 
@@ -359,7 +361,7 @@ bool readCachedFlexibility(const QString& path, nyDenseMatrix& m)
 {
     QFile file(path);
     const qint64 nn = qint64(m.rows) * m.rows;
-    if (!file.open(QIODevice::ReadOnly) || file.size() != nn * 8)
+    if (!openRegularFile(file) || file.size() != nn * 8)
         return false;
     nyMatrixStore values(static_cast<size_t>(nn));
     if (!readDoubles(file, values.data(), nn))
@@ -390,7 +392,8 @@ bool writeCachedFlexibility(const QString& path, const nyDenseMatrix& m)
 } // namespace
 
 std::vector<nyDenseMatrix*> netFlexibilityMatrices(const nyQuadraticProblem& problem, int first,
-                                                   const QStringList& files, bool& ok)
+                                                   const QStringList& files, bool& ok,
+                                                   QStringList* unreadListed)
 {
     ok = true;
     std::vector<nyDenseMatrix*> result;
@@ -400,7 +403,10 @@ std::vector<nyDenseMatrix*> netFlexibilityMatrices(const nyQuadraticProblem& pro
         std::unique_ptr<nyDenseMatrix> m(new nyDenseMatrix(n, n));
         const QString listed = files.isEmpty() ? QString() : files.value(first + k);
         const QString cache = flexibilityCachePath(k, g, problem.m_threeD);
-        if (!readListedFlexibility(listed, *m) && !readCachedFlexibility(cache, *m)) {
+        const bool listedRead = readListedFlexibility(listed, *m);
+        if (!listedRead && !listed.isEmpty() && unreadListed)
+            unreadListed->append(listed);
+        if (!listedRead && !readCachedFlexibility(cache, *m)) {
             nyAppLog::appendLine("File " + listed + "\r\n" +
                                  " contains not correct flexibility matrix, rigidity matrix is "
                                  "inversed");

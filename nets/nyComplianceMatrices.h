@@ -72,6 +72,8 @@ bool writeCacheStamp(int netIndex, bool threeD, const QByteArray& stamp);
 // listed file files[first + k] when its length is n n + 1 float64 values, else from the
 // cache, else the inverse of the stiffness block (logged and cached). When an inversion fails
 // the failure is logged, nothing is returned (empty) and ok is false: the net then gets no
-// dual or relative problem. The caller owns the matrices.
+// dual or relative problem. The caller owns the matrices. unreadListed (when given) gets each
+// listed file that was named but could not be taken.
 std::vector<nyDenseMatrix*> netFlexibilityMatrices(const nyQuadraticProblem& problem, int first,
-                                                   const QStringList& files, bool& ok);
+                                                   const QStringList& files, bool& ok,
+                                                   QStringList* unreadListed = nullptr);

@@ -116,20 +116,23 @@ nyGravityMatrixName parseGravityMatrixName(const QString& path)
     return result;
 }
 
-int nyCalcNet::readGravityMatrices(int first, int last, const QStringList& files)
+int nyCalcNet::readGravityMatrices(int first, int last, const QStringList& files,
+                                   QString* failedFile)
 {
     // 1. A new table every time, so that a second load never doubles the forces.
     m_gravityForces.clear();
 
     for (int a = first; a < last; ++a) {
         // 2.1 - 2.3: the list must hold the file, a ".bnr" file that opens.
+        if (failedFile)
+            *failedFile = files.value(a);
         if (a < 0 || a >= files.size())
             return 1;
         const QString& path = files.at(a);
         if (!path.contains(".bnr"))
             return 1;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!openRegularFile(file))
             return 1;
         const QByteArray data = file.readAll();
         file.close();
@@ -196,6 +199,8 @@ int nyCalcNet::readGravityMatrices(int first, int last, const QStringList& files
         nyAppLog::appendLine("Finished reading gravity matrix " + name.remainder + " for part " +
                              name.partName + "\r\n");
     }
+    if (failedFile)
+        failedFile->clear();
     return 0;
 }
 

@@ -63,14 +63,21 @@ int readRigidity(nyQuadraticProblem* problem, const nyCalcNet& net, int first, i
 
 // The dual and relative problems of the net's primal problem of that 3-D flag.
 void addDualAndRelative(nyQuadraticProblemSet& set, int netIndex, int first,
-                        const QStringList& flexFiles, bool threeD)
+                        const nyNetProblemSettings& settings, bool threeD)
 {
     nyQuadraticProblem* primal = set.find(netIndex, 0, threeD, 0);
     if (!primal)
         return;
     bool ok = false;
+    QStringList unread;
     const std::vector<nyDenseMatrix*> flexibility =
-        netFlexibilityMatrices(*primal, first, flexFiles, ok);
+        netFlexibilityMatrices(*primal, first, settings.netFlexFiles, ok, &unread);
+    // The listed files hold the blocks of the 2-D problem; the 3-D one takes them only where
+    // they fit and is not told about.
+    if (!threeD && settings.unreadFile)
+        for (const QString& file : qAsConst(unread))
+            settings.unreadFile(file, QStringLiteral("the flexibility is computed from the "
+                                                     "stiffness"));
     if (!ok)
         return; // logged; later lookups find no dual or relative problem of the net
     nyAppLog::appendLine(threeD ? "Start creating dual 3D problem data"
@@ -133,11 +140,19 @@ int createNetProblems(nyNetModel& model, nyQuadraticProblemSet& set,
         if (!net)
             return netProblemsFailed;
 
+        QString gravityFile;
         if (!settings.gravityMatrixFiles.isEmpty() &&
-            net->readGravityMatrices(first, first + count, settings.gravityMatrixFiles) != 0)
+            net->readGravityMatrices(first, first + count, settings.gravityMatrixFiles,
+                                     &gravityFile) != 0) {
             nyAppLog::appendLine("Error while reading gravity matrices    netInd = " +
                                  QString::number(net->m_index) + ", i = " + QString::number(i) +
                                  "\r\n");
+            if (settings.unreadFile && !gravityFile.isEmpty())
+                settings.unreadFile(gravityFile,
+                                    QStringLiteral("the gravity forces of net %1 come only from "
+                                                   "the gravity matrices before it")
+                                        .arg(i));
+        }
 
         nyQuadraticProblem* primal =
             settings.freePart != -1 ? set.addFreePartProblem(i) : set.addBaseProblem(i, false);
@@ -161,9 +176,9 @@ int createNetProblems(nyNetModel& model, nyQuadraticProblemSet& set,
             set.buildContactConstraints3d(i);
 
         if (settings.freePart == -1) {
-            addDualAndRelative(set, i, first, settings.netFlexFiles, false);
+            addDualAndRelative(set, i, first, settings, false);
             if (threeDLoad)
-                addDualAndRelative(set, i, first, settings.netFlexFiles, true);
+                addDualAndRelative(set, i, first, settings, true);
         }
         first += count;
     }

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 class nyCalcNet;
@@ -30,6 +31,9 @@ struct nyNetProblemSettings
     int freePart = -1;
     // What the free-part problems read of the project model; not owned, may be null.
     const nyFreePartModel* freePartModel = nullptr;
+    // Told of each gravity or listed flexibility file that could not be read, with what the
+    // load used instead; may be empty.
+    std::function<void(const QString& file, const QString& instead)> unreadFile;
 };
 
 // Result of createNetProblems when a net failed or the displacements are relative.

@@ -14,6 +14,8 @@
 #include "nets/nyNetProblemsLoad.h"
 #include "scene/nyGlStl.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <memory>
 
@@ -43,9 +45,14 @@ int nyNetScene::loadContactModel()
     delete m_multinet;
     m_multinet = new nyMultinet(this);
 
-    // 2. The coordinate grid; a failure only names the file.
-    if (readCoordinateGrid(m_project.coordinateGrid) != 0)
+    // 2. The coordinate grid; a grid the project names but that cannot be read is named to the
+    // user and the project opens without it (a project without a grid names only its folder).
+    if (readCoordinateGrid(m_project.coordinateGrid) != 0) {
         setLastFailedFileName(m_project.coordinateGrid);
+        if (!QFileInfo(m_project.coordinateGrid).fileName().isEmpty())
+            noteUnreadFile(m_project.coordinateGrid,
+                           QStringLiteral("the coordinate grid is not shown"), false);
+    }
 
     // 3. The nets with their initial gaps.
     const int netCount = m_project.netCount;
@@ -138,18 +145,26 @@ int nyNetScene::loadContactModel()
                        QStringLiteral("the hole diameters whose links were not read keep their "
                                       "default fasteners"),
                        true);
-    loadMonitorPoints(0);
+    if (loadMonitorPoints(0) != 0)
+        noteUnreadFile(currentFileName,
+                       QStringLiteral("the monitor points of this file and the later ones are "
+                                      "not shown"),
+                       false);
 
     // 14, 15. The initial-gap stencil.
     if (!m_project.initGapStencil.isEmpty()) {
         const nyStgInterpolationSettings settings = interpolationSettings();
-        loadInitGapStencil(
+        const int read = loadInitGapStencil(
             m_project.initGapStencil,
             [this](nyGapStencil* stencil) {
                 addStencil(stencil);
                 addStencilFlag();
             },
             &settings);
+        // The next save rewrites the stencil file from the stencils held, none of this one's.
+        if (read != nyStencilFileLoaded)
+            noteUnreadFile(m_project.initGapStencil,
+                           QStringLiteral("the project has no initial-gap stencils"), true);
     }
     nyAppLog::appendLine("Initial gap stencil is uploaded");
     return 0;
@@ -167,6 +182,9 @@ int nyNetScene::createNetProblems()
     settings.gravityMatrixFiles = m_project.gravityMatrices;
     settings.freePart = m_freePart;
     settings.freePartModel = &m_freePartModel;
+    settings.unreadFile = [this](const QString& file, const QString& instead) {
+        noteUnreadFile(file, instead, false);
+    };
     return ::createNetProblems(*this, *m_problemSet, settings);
 }
 

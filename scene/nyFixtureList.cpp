@@ -15,16 +15,32 @@ int readTermType(const char* cursor)
     return fixtureTypeFromName(QString::fromLatin1(readToken(cursor)));
 }
 
+bool readFixtureCount(const char*& cursor, int& count)
+{
+    using namespace nyTermTextRecord;
+    count = 0;
+    if (!expectKey(cursor, "numFixtures"))
+        return false;
+    const QByteArray token = readNameToken(cursor);
+    if (token.isEmpty() || token.size() > 10)
+        return false;
+    for (const char c : token)
+        if (c < '0' || c > '9')
+            return false;
+    bool ok = false;
+    count = token.toInt(&ok);
+    return ok;
+}
+
 bool readFixtureListText(const QByteArray& text, QList<nyThroughConnectionTerm*>& terms,
                          const nyKindFilter& accept)
 {
     using namespace nyTermTextRecord;
     // constData() is zero-terminated; a zero byte inside the file ends the text there.
     const char* cursor = text.constData();
-    if (!expectKey(cursor, "numFixtures"))
-        return false;
     int count = 0;
-    cursor = readTokenInt(cursor, count);
+    if (!readFixtureCount(cursor, count))
+        return false;
     // The count is not trusted for allocation: each record must be found in the text.
     for (int i = 0; i < count; ++i) {
         const int type = readTermType(cursor);

@@ -19,9 +19,14 @@ using nyKindFilter = std::function<bool(int type)>;
 // be exactly "type" and the second a type name; -1 otherwise.
 int readTermType(const char* cursor);
 
+// Reads the head of a list, "numFixtures" and the record count, moving cursor past it. False
+// when the key is missing or the count is not a whole number from 0 to the largest int: a
+// count of "-4" or "99999999999" is a damaged file, not an empty list.
+bool readFixtureCount(const char*& cursor, int& count);
+
 // Reads the records of a list held in memory. Each term read is appended to terms, owned by the
 // caller, also those read before a failure (the record that fails is not). False when the text
-// does not start with "numFixtures", a record's type is unknown or refused by the filter (no
+// does not start with "numFixtures" and a valid count (readFixtureCount), a record's type is unknown or refused by the filter (no
 // filter accepts every kind), or a record fails to read. Text after the last counted record is
 // ignored.
 bool readFixtureListText(const QByteArray& text, QList<nyThroughConnectionTerm*>& terms,

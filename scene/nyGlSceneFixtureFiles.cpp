@@ -65,10 +65,9 @@ bool nyGlScene::loadInstalledFixtures(const QString& path)
         return false;
 
     const char* cursor = text.constData();
-    if (!nyTermTextRecord::expectKey(cursor, "numFixtures"))
-        return false;
     int count = 0;
-    cursor = readTokenInt(cursor, count);
+    if (!readFixtureCount(cursor, count))
+        return false;
     if (m_holes.isEmpty() && count != 0)
         return false;
 

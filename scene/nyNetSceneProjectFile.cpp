@@ -5,6 +5,7 @@
 #include "core/nyErrorTexts.h"
 #include "core/nyTextFile.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyProjectFileFields.h"
 #include "scene/nyTermTextRecord.h"
 
 #include <QFile>
@@ -446,28 +447,16 @@ bool ProjectFileReader::readTrailingKeys()
 {
     m_project.fictitiousFixations.clear();
     m_project.fastenerHoleLinks.clear();
-    struct FileKey
-    {
-        const char* key;
-        QString* field;
-    };
-    const FileKey fileKeys[] = {
-        {"FictitiousFixations", &m_project.fictitiousFixations},
-        {"FasteningMap", &m_project.fasteningMap},
-        {"FixtureInstalled", &m_project.fixtureInstalled},
-        {"CoordinateGrid", &m_project.coordinateGrid},
-        {"FastenerHoleLinks", &m_project.fastenerHoleLinks},
-        {"InitGapStencil", &m_project.initGapStencil},
-        {"OperationStages", &m_project.operationStages},
-    };
+    const QVector<nyProjectFileField>& fields = projectFileFields();
     while (hasToken()) {
         const QString token = peekKey();
         ++m_position;
-        const FileKey* fileKey =
-            std::find_if(std::begin(fileKeys), std::end(fileKeys),
-                         [&](const FileKey& k) { return token.contains(QLatin1String(k.key)); });
-        if (fileKey != std::end(fileKeys)) {
-            if (!takeFileName(*fileKey->field))
+        const auto fileKey =
+            std::find_if(fields.begin(), fields.end(), [&](const nyProjectFileField& f) {
+                return f.trailing && token.contains(QLatin1String(f.key));
+            });
+        if (fileKey != fields.end()) {
+            if (!takeFileName(m_project.*fileKey->file))
                 return false;
         } else if (token.contains(QLatin1String("QuadTolerance"))) {
             QString value;

@@ -6,6 +6,7 @@
 #include "core/nyErrorTexts.h"
 #include "core/nyFileTransaction.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyProjectFileFields.h"
 #include "scene/nyProjectNames.h"
 
 #include <QFile>
@@ -178,31 +179,13 @@ int nyNetScene::saveProject(const QString& path, int mode)
 
 QString nyNetScene::copyNetFiles(const QString& folder) const
 {
-    const nyProjectDescription& p = m_project;
-    QString failed;
-    copyInto(p.coordinateGrid, folder, failed);
-    for (int i = 0; i < p.calcNetStructures.size(); ++i) {
-        copyInto(p.calcNetStructures[i], folder, failed);
-        if (i < p.initialGaps.size())
-            copyInto(p.initialGaps[i], folder, failed);
-    }
-    for (const QString& file : p.rigidityMatrices)
-        copyInto(file, folder, failed);
-    for (const QString& file : p.rigidityMatrices3D)
-        copyInto(file, folder, failed);
-    if (!p.absoluteDisplacement)
-        for (const QString& file : p.relativeMatrices)
-            copyInto(file, folder, failed);
-    for (const QString& file : p.netFlexMatrices)
-        copyInto(file, folder, failed);
-    for (const QString& file : p.monitorMatrices)
-        copyInto(file, folder, failed);
     // The copy's project file names these too; without them the copy would open without its
-    // gravity loads or fixations.
-    for (const QString& file : p.gravityMatrices)
-        copyInto(file, folder, failed);
-    if (!p.fictitiousFixations.isEmpty())
-        copyInto(p.fictitiousFixations, folder, failed);
+    // grid, matrices, gravity loads or fixations. The files every save writes come later.
+    QString failed;
+    for (const nyProjectFileField& field : projectFileFields())
+        if (field.copiedBySaveAs && (field.file || field.list))
+            for (const QString& file : projectFieldFiles(m_project, field))
+                copyInto(file, folder, failed);
     return failed;
 }
 

@@ -277,8 +277,16 @@ int nyNetScene::loadStages(const QString& path)
         if (stage->isCurrent()) {
             m_currentStage = m_stages.size() - 1;
             attachStageFixturesToHoles();
-            if (!stage->gravityLoadFile().isEmpty())
-                stage->setGravity(loadGravityFile(stage->gravityLoadFile()));
+            if (!stage->gravityLoadFile().isEmpty()) {
+                // A load file that gives no load is named; the stage keeps naming it.
+                const nyV3d gravity = loadGravityFile(stage->gravityLoadFile());
+                stage->setGravity(gravity);
+                if (lengthSquared(gravity) == 0.0f)
+                    noteUnreadFile(stage->gravityLoadFile(),
+                                   QStringLiteral("the stage \"") + stage->name() +
+                                       QStringLiteral("\" has no gravity load"),
+                                   false);
+            }
         }
     }
     // Bytes after the last counted stage: the count or a record is wrong.

@@ -1,4 +1,5 @@
 #include "solvers/nyCholFullPreconditioner.h"
+#include "core/nyTextFile.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -24,7 +25,7 @@ bool nyCholFullPreconditioner::setup(Kind kind)
     // The packed factor file: int32 rows, int32 -1, then rows of the lower triangle; the n
     // bordering values behind the triangle are not needed.
     QFile file(m_factorPath);
-    if (m_factorPath.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (m_factorPath.isEmpty() || !openRegularFile(file))
         return false;
     const qint64 count = qint64(m_n) * (m_n + 1) / 2;
     const QByteArray header = file.read(8);

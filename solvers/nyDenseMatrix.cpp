@@ -1,5 +1,6 @@
 #include "solvers/nyDenseMatrix.h"
 #include "core/nyAtomicFile.h"
+#include "core/nyTextFile.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -103,7 +104,7 @@ bool nyDenseMatrix::write(const QString& path, int32_t colsField, nyFileSync syn
 bool nyDenseMatrix::load(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return false;
     char header[8];
     if (file.read(header, 8) != 8)

@@ -3,6 +3,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
+#include "core/nyTextFile.h"
 #include "solvers/nyBlockCholesky.h"
 #include "solvers/nySolverDriver.h"
 
@@ -31,7 +32,7 @@ qint64 packedCount(qint64 n)
 bool readMatrixHeader(const QString& path, qint32* rows, qint32* cols, qint64* values)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return false;
     unsigned char header[8];
     if (file.read(reinterpret_cast<char*>(header), 8) != 8)
@@ -89,7 +90,7 @@ double getLeDouble(const char* p)
 bool readWhole(const QString& path, QByteArray* bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return false;
     *bytes = file.readAll();
     return file.error() == QFileDevice::NoError;

@@ -2,6 +2,7 @@
 
 #include "arrange/nyVerificationCurve.h"
 #include "core/nyAppServices.h"
+#include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyFixtureLibrary.h"
@@ -226,7 +227,7 @@ void nyWinDialogPlot::plotForceInfo(nyNetScene* scene, const QString& xLabel, co
     if (m_infoFile.isEmpty())
         return;
     QFile file(m_infoFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return;
     QVector<float> diameters;
     QVector<QVector<float>> forces;
@@ -487,7 +488,7 @@ void nyWinDialogPlot::onChangedPlotType(const QString& text)
         }
     }
     QFile file(m_infoFile);
-    if (m_infoFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (m_infoFile.isEmpty() || !openRegularFile(file))
         return;
     while (!file.atEnd()) {
         if (readLineText(file).contains(QLatin1String("NEW TEST")))

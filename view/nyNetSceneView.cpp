@@ -4,6 +4,7 @@
 #include "scene/nyNetScene.h"
 
 #include "core/nyDisplayFrame.h"
+#include "core/nyTextFile.h"
 #include "fem/nyPointProjector.h"
 #include "gaps/nyGapStencil.h"
 #include "nets/nyCalcNet.h"
@@ -75,7 +76,7 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
     m_gridPoints.clear();
 
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return 1;
     const QByteArray bytes = file.readAll();
     if (bytes.contains('\0'))
@@ -84,6 +85,8 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
     static const QRegularExpression lineEnds(QStringLiteral("[\r\n]"));
     static const QRegularExpression blanks(QStringLiteral("[ \t]"));
     int expected = 0;
+    // A grid without its count line (an empty file too) is no grid file.
+    bool counted = false;
     // Polyline of each name, so finding a name costs the same however many were read.
     QHash<QString, int> polylineOf;
     for (const QString& line : QString::fromLatin1(bytes).split(lineEnds, Qt::SkipEmptyParts)) {
@@ -92,6 +95,7 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
             continue;
         if (line.contains(QLatin1String("NumLines"))) {
             expected = fields.last().toInt();
+            counted = true;
             continue;
         }
         if (fields.size() < 4)
@@ -110,7 +114,7 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
         const int polyline = *known;
         m_gridPoints[polyline].append(point);
     }
-    if (expected != m_gridLineNames.size())
+    if (!counted || expected != m_gridLineNames.size())
         return 3;
 
     // Grid points are drawn as they stand (no display mapping).

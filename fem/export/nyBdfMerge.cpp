@@ -119,7 +119,7 @@ bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind k
                    const std::function<bool(const QByteArray& head, QByteArray& cards)>& makeCards)
 {
     QFile file(input);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return false;
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError)

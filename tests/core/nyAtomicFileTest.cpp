@@ -177,3 +177,25 @@ TEST(AtomicFile, ATargetThatCannotBeReplacedIsNotOpened)
     EXPECT_EQ(entries(dir.file("locked")), QStringList{"inside.dat"});
     ::chmod(QFile::encodeName(dir.file("locked")).constData(), 0755);
 }
+
+TEST(AtomicFile, ATargetThatIsNoFileIsNotReplaced)
+{
+    // A FIFO, and a link to one (as a link to a device would lead to /dev/zero): a file put in
+    // its place would take it from every program that uses it.
+    nyTestDir dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe")).constData(), 0666), 0);
+    ASSERT_TRUE(QFile::link(dir.file("pipe"), dir.file("link")));
+    for (const char* name : {"pipe", "link"}) {
+        SCOPED_TRACE(name);
+        nyAtomicFile file(dir.file(name));
+        EXPECT_FALSE(file.open());
+        EXPECT_FALSE(writeFileAtomically(dir.file(name), "new"));
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(dir.file("pipe")).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
+    // No temporary file is left beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                         QDir::NoDotAndDotDot),
+              QStringList({"link", "pipe"}));
+}

@@ -17,6 +17,7 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "scene/nyProjectFileFields.h"
 #include "tests/gaps/nyStencilTestSupport.h"
 
 #include <QBuffer>
@@ -79,6 +80,10 @@ struct ProjectOptions
     QByteArray stagesBytes;   // empty: two good stages
     QByteArray fasteningMap;  // empty: two holes through both parts
     bool writeFasteningMap = true;
+    // Every file field the reader takes in absolute mode is named, with a file of its kind:
+    // 3-D stiffness, flexibility, monitor and gravity matrices, the coordinate grid, the
+    // fictitious fixations and the initial-gap stencil, and a gravity load of the current stage.
+    bool everyFileField = false;
 };
 
 const QByteArray kFasteningMap = "HoleScale=0.6\r\n"
@@ -95,8 +100,23 @@ const QByteArray kFasteningMap = "HoleScale=0.6\r\n"
                                  "1  20  10  0  4.8  Corner\r\n"
                                  "\r\n";
 
-// Two stages, the second current with a fastener in hole 1.
-QByteArray twoStages()
+// A gravity matrix file of one block for a node the nets do not have.
+QByteArray gravityMatrix()
+{
+    QByteArray bytes;
+    const auto int32 = [&bytes](qint32 v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    int32(4);
+    bytes.append("GRAV", 5);
+    for (const qint32 v : {1, 0, 0, 1, 99999})
+        int32(v);
+    const float value = 0.5f;
+    bytes.append(reinterpret_cast<const char*>(&value), 4);
+    return bytes;
+}
+
+// Two stages, the second current with a fastener in hole 1 (and the gravity load of that file,
+// when one is given).
+QByteArray twoStages(const QString& gravityLoadFile = QString())
 {
     nyTestDir dir;
     nyNetScene scene(nullptr);
@@ -107,6 +127,7 @@ QByteArray twoStages()
     riveting->setName("Riveting");
     riveting->setCurrent(true);
     riveting->setStageParts({0, 1});
+    riveting->setGravityLoadFile(gravityLoadFile);
     riveting->addFixture(throughBothParts<nyFastenerTerm>(1, "F1"));
     scene.m_stages << tacking << riveting;
     EXPECT_TRUE(scene.saveStages(dir.file("s.bin")));
@@ -121,12 +142,16 @@ QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOpti
     nyTestProjectLayout layout;
     layout.baseName = "wing";
     layout.gapSlope = 0.01;
+    layout.threeD = o.everyFileField;
+    layout.flexibilityFiles = o.everyFileField;
+    layout.monitorPoints = o.everyFileField;
     const nyTestProject generated = writeTestProject(dir.path(), layout);
     EXPECT_FALSE(generated.projectFile.isEmpty());
     const QByteArray generatedText = dir.read("wing.nyr");
     const int netsAt = generatedText.indexOf("DispCalc");
-    const QByteArray nets =
-        generatedText.mid(netsAt, generatedText.indexOf("FasteningMap") - netsAt);
+    QByteArray nets = generatedText.mid(netsAt, generatedText.indexOf("FasteningMap") - netsAt);
+    if (o.everyFileField)
+        nets += "GravityMatrix1 = GravMatrSkin_0.bnr\r\nGravityMatrix2 = GravMatrFrame_0.bnr\r\n";
 
     QByteArray project = "NumParts = 2, 5550000\r\n"
                          "Skin Skin.stl Skin.lef\r\n"
@@ -144,8 +169,25 @@ QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOpti
         project += "FastenerHoleLinks = wing_fasthole.dat\r\n";
     if (o.stagesKey)
         project += "OperationStages = wing_stages.bin\r\n";
+    if (o.everyFileField)
+        project += "CoordinateGrid = wing_grid.txt\r\n"
+                   "FictitiousFixations = wing_fictitious.dat\r\n"
+                   "InitGapStencil = wing_initGapStencil.bin\r\n";
     project += "QuadTolerance = 10 10 1\r\n";
     EXPECT_TRUE(dir.write("wing.nyr", project));
+    if (o.everyFileField) {
+        EXPECT_TRUE(dir.write("GravMatrSkin_0.bnr", gravityMatrix()));
+        EXPECT_TRUE(dir.write("GravMatrFrame_0.bnr", gravityMatrix()));
+        EXPECT_TRUE(dir.write("wing_grid.txt", "NumLines 1\r\na 0 0 0\r\na 10 0 0\r\n"));
+        EXPECT_TRUE(dir.write("wing_fictitious.dat", "Fictitious fixations of the wing\r\n"));
+        EXPECT_TRUE(dir.write("wing_gravity.dat", "Value = 9.81\r\nDirection = 0 0 -1\r\n"));
+        nyGapStencil stencil;
+        fillStencil(stencil,
+                    {stgPoint(0, 0, 0, "P1", 0.1f, 0), stgPoint(10, 0, 0, "P2", 0.2f, 1),
+                     stgPoint(5, 5, 0, "P3", 0.0f)},
+                    {true, true, false});
+        EXPECT_TRUE(saveInitGapStencil(dir.file("wing_initGapStencil.bin"), {&stencil}));
+    }
 
     // Model points; the meshes hold them at (y, z, x).
     EXPECT_TRUE(dir.write("Skin.stl", binaryStl({{0, 0, 0}, {100, 0, 0}, {0, 50, 0}})));
@@ -160,7 +202,10 @@ QString writeProject(const nyTestDir& dir, const ProjectOptions& o = ProjectOpti
     else
         EXPECT_TRUE(QFile::remove(dir.file("wing_fastmap.dat")));
     EXPECT_TRUE(
-        dir.write("wing_stages.bin", o.stagesBytes.isEmpty() ? twoStages() : o.stagesBytes));
+        dir.write("wing_stages.bin",
+                  !o.stagesBytes.isEmpty() ? o.stagesBytes
+                  : o.everyFileField       ? twoStages(dir.file("wing_gravity.dat"))
+                                           : twoStages()));
     EXPECT_TRUE(dir.write("wing_fasthole.dat",
                           "numLinks=1\r\nHole diameter  / Fastener name\r\n3.2 HL10\r\n"));
 
@@ -1266,26 +1311,39 @@ TEST_F(OpenSaveTest, AStencilFileThatCannotBeWrittenFailsTheSaveAndKeepsTheOlder
 
 namespace {
 
-// Every file an opened project reads: the project file, what it names (parts, edge-line twins,
-// net files, side files) and the library of its folder.
-QStringList filesOfTheProject(const nyNetScene& s, const QString& path)
+// The file fields of the description that the damaged-file project leaves out, with the reason.
+const QMap<QString, QString> kFieldsLeftOut = {
+    {"relative matrices", "only a project in relative mode names them, and such a project builds "
+                          "no contact problems: no opening reads them"},
+};
+
+// The file fields whose files no opening reads: a damaged one is not named, and saves leave it.
+const QMap<QString, QString> kFieldsNotRead = {
+    {"fictitious fixations", "the project file names it for other programs; this one never "
+                             "reads it"},
+};
+
+// Every file an opened project names, by what it is: the project file, the files of every file
+// field of the description (the part meshes with their edge-line twins), the library of its
+// folder and the current stage's gravity load.
+QMap<QString, QString> filesOfTheProject(const nyNetScene& s, const QString& path)
 {
+    QMap<QString, QString> files{{path, "project file"}};
     const nyProjectDescription& p = s.m_project;
-    QStringList files{path};
-    for (int i = 0; i < p.partCount; ++i) {
-        files << p.partFiles[i];
+    for (const nyProjectFileField& field : projectFileFields())
+        for (const QString& f : projectFieldFiles(p, field))
+            files.insert(f, field.name);
+    for (int i = 0; i < p.partCount; ++i)
         if (i < s.m_groups.size() && s.m_groups[i]->m_hasEdgeLines)
-            files << QString(p.partFiles[i]).replace(".stl", ".lef");
-    }
-    files << p.calcNetStructures << p.initialGaps << p.rigidityMatrices << p.rigidityMatrices3D
-          << p.netFlexMatrices << p.monitorMatrices << p.gravityMatrices;
-    files << p.coordinateGrid << p.fasteningMap << p.fixtureInstalled << p.fastenerHoleLinks
-          << p.initGapStencil << p.operationStages << p.fictitiousFixations;
-    files << QFileInfo(path).path() + "/fixlib.dat";
-    QStringList present;
-    for (const QString& f : files)
-        if (QFileInfo(f).isFile() && !present.contains(f))
-            present << f;
+            files.insert(QString(p.partFiles[i]).replace(".stl", ".lef"), "edge lines");
+    files.insert(QFileInfo(path).path() + "/fixlib.dat", "fixture library");
+    if (const nyOperationStage* stage = s.m_stages.value(s.m_currentStage, nullptr))
+        if (!stage->gravityLoadFile().isEmpty())
+            files.insert(stage->gravityLoadFile(), "gravity load of the current stage");
+    QMap<QString, QString> present;
+    for (auto f = files.cbegin(); f != files.cend(); ++f)
+        if (QFileInfo(f.key()).isFile())
+            present.insert(f.key(), f.value());
     return present;
 }
 
@@ -1305,34 +1363,42 @@ bool keptOnDisk(const QString& file, const QByteArray& bytes)
 
 TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
 {
-    QStringList files;
+    ProjectOptions options;
+    options.everyFileField = true;
+    QMap<QString, QString> files; // file name: what it is
     {
         nyTestDir dir;
-        const QString path = writeProject(dir);
+        const QString path = writeProject(dir, options);
         ASSERT_EQ(open(path), 0);
-        for (const QString& f : filesOfTheProject(*m_scene, path))
-            files << QFileInfo(f).fileName();
+        // Whole, the project opens without a word.
+        m_scene->reportUnreadFiles();
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        const QMap<QString, QString> present = filesOfTheProject(*m_scene, path);
+        for (auto f = present.cbegin(); f != present.cend(); ++f)
+            files.insert(QFileInfo(f.key()).fileName(), f.value());
+        // Every file field of the description has a file here, or is left out for a reason.
+        for (const nyProjectFileField& field : projectFileFields()) {
+            const bool named = !files.keys(field.name).isEmpty();
+            EXPECT_NE(named, kFieldsLeftOut.contains(field.name)) << field.name;
+        }
     }
-    // The side files of every kind are among them (so that the list is not short of any).
-    for (const char* side : {"wing.nyr", "Skin.stl", "Skin.lef", "wing_fastmap.dat",
-                             "wing_fixinst.dat", "wing_fasthole.dat", "wing_stages.bin",
-                             "fixlib.dat"})
-        EXPECT_TRUE(files.contains(side)) << side;
-    ASSERT_GE(files.size(), 12) << files.join(' ').toStdString();
+    EXPECT_FALSE(files.keys("gravity load of the current stage").isEmpty());
+    EXPECT_FALSE(files.keys("edge lines").isEmpty());
 
     enum Damage { GARBAGE, FIRST_HALF, EMPTY, MISSING, FOLDER };
     const char* damageNames[] = {"garbage", "first half", "0 bytes", "missing", "a folder"};
     // Not a multiple of any record size of the binary files, and no line end at its end.
     const QByteArray garbage = "\x7f\x45 this is not a file of the project \xfe\xff 17 x 0.5 ;";
-    for (const QString& name : qAsConst(files)) {
+    for (auto entry = files.cbegin(); entry != files.cend(); ++entry) {
+        const QString& name = entry.key();
         for (const Damage damage : {GARBAGE, FIRST_HALF, EMPTY, MISSING, FOLDER}) {
-            SCOPED_TRACE((name + ", " + damageNames[damage]).toStdString());
+            SCOPED_TRACE((name + " (" + entry.value() + "), " + damageNames[damage]).toStdString());
             // The edge-line file has no count: its first half holds whole records, which are a
             // shorter file of the same kind (and the save never rewrites it).
             if (name.endsWith(".lef") && damage == FIRST_HALF)
                 continue;
             nyTestDir dir;
-            const QString path = writeProject(dir);
+            const QString path = writeProject(dir, options);
             const QString file = dir.file(name);
             const QByteArray good = dir.read(name);
             ASSERT_TRUE(QFile::remove(file));
@@ -1359,10 +1425,21 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
                 EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
                 continue;
             }
-            // Opened: one box names the file and what was used instead.
             m_scene->reportUnreadFiles();
+            if (kFieldsNotRead.contains(entry.value())) {
+                // Not read: nothing to name, and the save leaves the file as it is.
+                EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+                m_scene->saveProject(path, 0);
+                if (damage == FOLDER)
+                    EXPECT_TRUE(QFileInfo(file).isDir());
+                else if (damage != MISSING)
+                    EXPECT_EQ(dir.read(name), damaged);
+                continue;
+            }
+            // Opened: one box names the file and what was used instead.
             if (boxes().size() != 1) {
-                ADD_FAILURE() << "opened with " << boxes().size() << " boxes";
+                ADD_FAILURE() << "opened with " << boxes().size() << " boxes: "
+                              << boxes().join('\n').toStdString();
                 continue;
             }
             EXPECT_TRUE(boxes()[0].contains(file + ": ")) << boxes()[0].toStdString();
@@ -1375,6 +1452,40 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
                 EXPECT_TRUE(keptOnDisk(file, damaged));
         }
     }
+}
+
+TEST_F(OpenSaveTest, AFixtureCountOutsideTheIntRangeIsADamagedListThatTheSaveKeeps)
+{
+    // A count that is negative or does not fit 32 bits is no empty list: the file is named, and
+    // the save that rewrites it keeps the file as it was.
+    for (const char* name : {"fixlib.dat", "wing_fixinst.dat"}) {
+        for (const char* count : {"-4", "99999999999", "4x", ""}) {
+            SCOPED_TRACE(std::string(name) + ", numFixtures=" + count);
+            nyTestDir dir;
+            m_services.m_dataPath = dir.path();
+            const QString path = writeProject(dir);
+            QByteArray bytes = dir.read(name);
+            const int lineEnd = bytes.indexOf("\r\n");
+            ASSERT_TRUE(bytes.startsWith("numFixtures=")) << bytes.left(40).toStdString();
+            bytes.replace(0, lineEnd, QByteArray("numFixtures=") + count);
+            ASSERT_TRUE(dir.write(name, bytes));
+
+            m_dialogs.m_shown.clear();
+            m_scene = std::make_unique<nyNetScene>(nullptr);
+            ASSERT_EQ(m_scene->openProject(path), 0);
+            ASSERT_TRUE(m_scene->loadFixtureLibrary(path));
+            m_scene->reportUnreadFiles();
+            if (boxes().size() != 1) {
+                ADD_FAILURE() << "opened with " << boxes().size() << " boxes";
+                continue;
+            }
+            EXPECT_TRUE(boxes()[0].contains(dir.file(name) + ": ")) << boxes()[0].toStdString();
+
+            ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+            EXPECT_EQ(dir.read(QString(name) + ".unread"), bytes);
+        }
+    }
+    m_services.m_dataPath = m_dir.path();
 }
 
 TEST_F(OpenSaveTest, AnUnreadFileIsKeptOnceAndTheProjectSavedAfterItOpensWhole)

@@ -675,10 +675,15 @@ TEST_F(GapBatchTest, EmptyInputIsNamedAndWritesNothing)
     EXPECT_TRUE(
         QDir(m_dir.file("gaps_TEST")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 
-    // Lists: missing, a FIFO (refused at once, never waited on), no set.
+    // Lists: missing, a FIFO (refused at once, never waited on), a folder, an endless device,
+    // no set.
     dialog.m_spinNumTestsGap->setValue(2);
     const QString fifo = m_dir.file("fifo.txt");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = m_dir.file("folder.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString zero = m_dir.file("zero.txt");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
     ASSERT_TRUE(m_dir.write("none.txt", "numTest 300\n"));
     struct Case
     {
@@ -688,6 +693,8 @@ TEST_F(GapBatchTest, EmptyInputIsNamedAndWritesNothing)
     const Case cases[] = {
         {m_dir.file("missing.txt"), "critical|Error|Cannot read file:\r\n" + m_dir.file("missing.txt")},
         {fifo, "critical|Error|Cannot read file:\r\n" + fifo},
+        {folder, "critical|Error|Cannot read file:\r\n" + folder},
+        {zero, "critical|Error|Cannot read file:\r\n" + zero},
         {m_dir.file("none.txt"),
          "critical|Error|The list gives no parameter set (G, Alpha):\r\n" + m_dir.file("none.txt")},
     };
