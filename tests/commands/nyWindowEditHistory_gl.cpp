@@ -8,6 +8,7 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "ui/nyCustomizeTestSolversMode.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyDialogScript.h"
 #include "ui/nyWinTree.h"
@@ -19,8 +20,10 @@
 #include "nyWindowTest.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QUndoStack>
 
@@ -161,6 +164,69 @@ TEST_F(WindowEditHistoryTest, MenuChangesAreUndoStepsOrCountAsUnsaved)
         // The project opens again without asking when nothing changed since.
         EXPECT_EQ(openAsking(project).size(), c.undoStep ? 1 : 0);
     }
+}
+
+// "Test solvers" with a folder of fixture sets leaves the last set in the stage: one undo step
+// after the user's own, which Undo takes back in order; the trees show the set, and the change
+// counts as unsaved.
+TEST_F(WindowEditHistoryTest, TestSolversWithFixtureSetsIsOneUndoStep)
+{
+    const QString project = openProject();
+    ASSERT_FALSE(project.isEmpty());
+    nyWinMain& w = *m_window;
+    // A set of two fasteners in holes 2 and 4.
+    w.undoStack()->push(new nyCommandDelAllFixtures);
+    w.undoStack()->push(new nyCommandAddFFE(scene()->m_fixtureLibrary.entry(0), 2, 0));
+    w.undoStack()->push(new nyCommandAddFFE(scene()->m_fixtureLibrary.entry(0), 4, 0));
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("project/fixinst")));
+    m_dialogs->answer(m_dir.file("project/fixinst/set.dat"));
+    trigger("Save current fastenings");
+    w.onActionOpenProject(project);
+    const QStringList opened = model();
+
+    // The fasteners deleted one at a time, then the test.
+    w.undoStack()->push(new nyCommandDelFixture(scene()->stageFixture(0)));
+    w.undoStack()->push(new nyCommandDelFixture(scene()->stageFixture(0)));
+    const QStringList emptied = model();
+    int pressed = 0;
+    nyDialogRunner::install([&](QDialog& dialog) {
+        if (auto* page = dialog.findChild<nyCustomizeTestSolversMode*>()) {
+            page->m_testButton->click();
+            ++pressed;
+        }
+        dialog.reject();
+        return dialog.result();
+    });
+    w.onActionCustomize();
+    nyDialogRunner::install(nullptr);
+    ASSERT_EQ(pressed, 1);
+    const QStringList tested = model();
+    ASSERT_NE(tested, emptied);
+    ASSERT_EQ(scene()->stageFixtureCount(), 2);
+    EXPECT_TRUE(w.hasUnsavedChanges());
+
+    // The trees show the stage as it is now.
+    nyWinWork* work = w.workspace();
+    const QStringList fasteners = treeText(work->ffeTree());
+    const QStringList stages = treeText(work->operationTree());
+    work->fillFastenerTree();
+    work->fillStageTree();
+    EXPECT_EQ(fasteners, treeText(work->ffeTree()));
+    EXPECT_EQ(stages, treeText(work->operationTree()));
+
+    // Undo walks back through the test and both deletions to the project as opened.
+    w.onActionUndo();
+    EXPECT_EQ(model(), emptied);
+    w.onActionUndo();
+    w.onActionUndo();
+    EXPECT_EQ(model(), opened);
+    for (const nyHoleTerm* hole : scene()->m_holes)
+        if (hole->installedFixture)
+            EXPECT_EQ(scene()->m_holes.value(hole->installedFixture->holeIndex), hole);
+    w.onActionRedo();
+    w.onActionRedo();
+    w.onActionRedo();
+    EXPECT_EQ(model(), tested);
 }
 
 } // namespace
