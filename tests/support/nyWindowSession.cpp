@@ -174,10 +174,11 @@ QStringList nyWindowSession::modelText(const nyNetScene* scene)
     for (const nyHoleTerm* h : scene->m_holes)
         lines << "hole " + writeHoleTermText(h, "Hole", false) +
                      (h->installedFixture ? " filled" : " empty");
-    // The position in the stage, the last result and where on the net a fixture sits are
-    // worked out again at every opening, not kept.
-    static const QRegularExpression worked(
-        "(?<![A-Za-z])(index|result|pivotPartIndex|pivotCellIndex|uTexCoord|vTexCoord): [^,)]*");
+    // The position in the stage, the last result (of a hole: the gap the last solve found
+    // there) and where on the net a fixture sits are worked out again, not kept.
+    static const QRegularExpression worked("(?<![A-Za-z])(index|result|pivotPartIndex|"
+                                           "pivotCellIndex|uTexCoord|vTexCoord): [^,)]*|"
+                                           "(?<=Hole\\()gap: [^,)]*");
     for (QString& line : lines)
         line.replace(worked, "");
     return lines;
