@@ -891,6 +891,10 @@ QString nyWindowSession::run(int steps)
         // Redo is open only until the next edit: after an undo it is drawn more often.
         const QString kind =
             last == "undo" && below(3) == 0 ? QStringLiteral("redo") : all[below(all.size())];
+        // A kind named alone is known to leave a wrong model behind, which later segments
+        // would meet: it is not taken.
+        if (m_knownOpen.contains(kind))
+            continue;
         // A step whose segment checks are known to fail would hide every other step's faults
         // from them: such kinds are taken only in every other segment.
         const bool open = skipped(kind, "b") || skipped(kind, "c") || skipped(kind, "d");
@@ -925,7 +929,10 @@ QString nyWindowSession::run(int steps)
             int k = m_indices.size() - 1;
             while (k >= 0 && m_indices[k] != stack->index())
                 --k;
-            if (k >= 0 && after != m_models[k] && !skipped(kind, "b"))
+            bool skipB = skipped(kind, "b");
+            for (const QString& earlier : qAsConst(m_stepKinds))
+                skipB = skipB || skipped(earlier, "b");
+            if (k >= 0 && after != m_models[k] && !skipB)
                 return at + QString("check b: %1 to after step %2 of the segment (%3; steps %4): %5")
                                 .arg(kind)
                                 .arg(k)

@@ -46,9 +46,9 @@ public:
     ~nyWindowSession();
 
     // Checks named "kind/check" (for instance "script/b") that are not asserted: faults known
-    // to be open elsewhere; a kind alone skips all four checks after steps of that kind. Kinds
-    // with such checks are taken only in every other segment, so that the segments between
-    // check everything.
+    // to be open elsewhere. Kinds with such checks are taken only in every other segment, so
+    // that the segments between check everything. A kind alone is not taken at all (its step
+    // leaves a model behind that later steps would meet).
     QSet<QString> m_knownOpen;
     // Steps between the b, c and d checks.
     int m_segment = 25;
