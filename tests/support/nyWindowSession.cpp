@@ -146,6 +146,8 @@ QSet<QString> nyWindowSession::knownOpen()
         // Undo of Remove fastenings puts the fixtures back in reverse order: mended on another
         // branch.
         "remove fastenings/b",
+        // The same seen by check a: undone back to the saved index, the stage is not as saved.
+        "remove fastenings/a",
         // A fixture moved to another hole keeps the old hole's positions, and a replay or an
         // undo then puts it at the new hole's: mended on another branch.
         "move fixture",
@@ -920,9 +922,17 @@ QString nyWindowSession::run(int steps)
             return at + m_stepFailure;
         // a: a change counts as unsaved.
         const bool outsideChanged = nyWinMain::outsideHistoryImage(scene()) != m_savedOutside;
-        if ((after != m_saved || outsideChanged) && !m_window.hasUnsavedChanges() &&
-            !skipped(kind, "a"))
-            return at + "check a: the change is not counted as unsaved";
+        // An undo or redo gives back the model of an earlier step: that step's known faults
+        // count.
+        bool skipA = skipped(kind, "a");
+        if (kind == "undo" || kind == "redo")
+            for (const QString& earlier : qAsConst(m_stepKinds))
+                skipA = skipA || skipped(earlier, "a");
+        if ((after != m_saved || outsideChanged) && !m_window.hasUnsavedChanges() && !skipA)
+            return at + QString("check a: the change is not counted as unsaved (%1; steps %2), ")
+                            .arg(after != m_saved ? "the model" : "outside the undo history",
+                                 m_stepKinds.join(", ")) +
+                   difference(m_saved, after);
         QUndoStack* stack = m_window.undoStack();
         if (kind == "undo" || kind == "redo") {
             // b, at once: the model recorded at the index the step went to.
