@@ -3,6 +3,7 @@
 #include "commands/nyScriptLog.h"
 #include "core/nyV3d.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QCursor>
 #include <QIcon>
@@ -29,6 +30,7 @@ class nyGlWidget;
 class nyHoleTerm;
 class nyKLDScriptManager;
 class nyLeftToolBar;
+class nyNetScene;
 class nyThroughConnectionTerm;
 class nyToolBar;
 class nyWinWork;
@@ -87,10 +89,15 @@ public:
     nyGlWidget* view() const { return m_view; }
     QUndoStack* undoStack() const { return m_undoStack; }
     // Whether the open project holds changes not saved: the undo stack is not clean (changes
-    // made by scripts leave it so too, nyUndoWindow::markUnsaved).
+    // made by scripts leave it so too, nyUndoWindow::markUnsaved), or what Save writes outside
+    // the undo history (outsideHistoryImage) is no longer as it was opened or saved.
     bool hasUnsavedChanges() const;
     // Empties the undo stack and counts the project as saved (after opening, saving, closing).
     void clearChanges();
+    // A digest of what Save writes that no undo step changes: the project description's
+    // files, the initial gaps, the fixture library, the default fasteners of the hole sizes
+    // and the stages' names and load files. Empty without a scene.
+    static QByteArray outsideHistoryImage(const nyNetScene* scene);
     nyWinWork* workspace() const { return m_work; }
     nyKLDScriptManager* scriptManager() const { return m_scriptManager.get(); }
     // The script log of the open project.
@@ -400,6 +407,8 @@ private:
     QIcon m_icon;
     QCursor m_cursors[CURSOR_COUNT];
     QUndoStack* m_undoStack = nullptr;
+    // outsideHistoryImage of the project as last opened or saved.
+    QByteArray m_savedOutsideHistory;
     QString m_dataPath;
     QString m_tempPath;
     QString m_projectFileName;

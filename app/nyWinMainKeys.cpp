@@ -7,6 +7,7 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "commands/nyUndoStageCommands.h"
 #include "commands/nyUndoWindow.h"
 #include "core/nyAtomicFile.h"
@@ -353,8 +354,12 @@ void nyWinMain::showForceHistogram(int hole, int fastener, const QColor& colour)
 void nyWinMain::onActionLibrary()
 {
     {
+        // An entry edited in the library is copied into the installed fixtures of its name:
+        // that change is one undo step. The library itself is saved with the project.
+        nyToolRunSnapshot run(nyWinWork::scene());
         nyWinDialogLibrary dialog(nyWinWork::scene(), this);
         nyDialogRunner::run(dialog);
+        run.commit(QStringLiteral("Fastening library"));
     }
     repaintNow(this);
 }

@@ -5,6 +5,7 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "arrange/nyToolRunSnapshot.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
@@ -52,7 +53,10 @@ void nyWinMain::onActionLoadFastenings()
     repaintNow(this);
     if (path.isEmpty())
         return;
+    // The fixtures the file brings are one undo step, with the script lines that replay it.
+    nyToolRunSnapshot run(scene);
     loadFasteningsFile(scene, path);
+    run.commit(QStringLiteral("Load fastenings"));
 }
 
 void nyWinMain::onActionRunFastCommand()
@@ -64,7 +68,10 @@ void nyWinMain::onActionRunFastCommand()
         this, QStringLiteral("Open files with commands"), dataPath(),
         QStringLiteral("command format(*.dat);;All Files (*)"));
     repaintNow(this);
+    // What the files install or ream, together one undo step with its script lines.
+    nyToolRunSnapshot run(scene);
     runFasteningCommandFiles(scene, paths);
+    run.commit(QStringLiteral("Run fastening command"));
 }
 
 void nyWinMain::onActionSaveFastInExcel()

@@ -16,7 +16,9 @@
 #include "nets/nyMultinet.h"
 #include "scene/nyGlSphere.h"
 #include "scene/nyHoleTerm.h"
+#include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
 #include "scene/nyProjectNames.h"
 #include "ui/nyLeftToolBar.h"
 #include "ui/nyToolBar.h"
@@ -25,7 +27,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -232,11 +236,66 @@ void nyWinMain::clearChanges()
     m_undoStack->clear();
     // An empty stack left unclean by a script's changes is not cleared by clear().
     m_undoStack->setClean();
+    m_savedOutsideHistory = outsideHistoryImage(m_view ? m_view->scene() : nullptr);
 }
 
 bool nyWinMain::hasUnsavedChanges() const
 {
-    return m_view && m_view->scene() && m_undoStack && !m_undoStack->isClean();
+    if (!m_view || !m_view->scene() || !m_undoStack)
+        return false;
+    return !m_undoStack->isClean() ||
+           outsideHistoryImage(m_view->scene()) != m_savedOutsideHistory;
+}
+
+QByteArray nyWinMain::outsideHistoryImage(const nyNetScene* scene)
+{
+    if (!scene)
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto addText = [&hash](const QString& text) {
+        hash.addData(text.toUtf8());
+        hash.addData("\0", 1);
+    };
+    const nyProjectDescription& p = scene->m_project;
+    for (int i = 0; i < p.partCount && i < MAX_PARTS; ++i) {
+        addText(p.partFiles[i]);
+        addText(p.partNames[i]);
+    }
+    for (const QString& text :
+         {p.coordinateGrid, p.fasteningMap, p.fixtureInstalled, p.fictitiousFixations,
+          p.fastenerHoleLinks, p.initGapStencil, p.operationStages})
+        addText(text);
+    for (const QStringList* list :
+         {&p.calcNetStructures, &p.rigidityMatrices, &p.rigidityMatrices3D, &p.relativeMatrices,
+          &p.netFlexMatrices, &p.monitorMatrices, &p.gravityMatrices, &p.initialGaps})
+        addText(list->join(QLatin1Char('\n')));
+    // The initial gaps, node pair by node pair.
+    nyGapField gaps;
+    scene->initialGapField(gaps);
+    for (const QVector<float>& entry : qAsConst(gaps)) {
+        hash.addData(reinterpret_cast<const char*>(entry.constData()),
+                     int(entry.size() * sizeof(float)));
+        hash.addData("|", 1);
+    }
+    // The fixture library and the default fastener of each hole size.
+    QBuffer library;
+    library.open(QIODevice::WriteOnly);
+    for (const nyFixtureTerm* entry : scene->m_fixtureLibrary.entries())
+        entry->writeBinary(&library);
+    hash.addData(library.data());
+    for (const nyFastenerHoleLink& link : scene->m_fastenerHoleLinks) {
+        addText(link.fastenerName);
+        hash.addData(reinterpret_cast<const char*>(&link.size), sizeof link.size);
+        hash.addData(reinterpret_cast<const char*>(link.holes.constData()),
+                     int(link.holes.size() * sizeof(qint32)));
+    }
+    // The stages' own values (their fixtures are the undo history's).
+    for (const nyOperationStage* stage : scene->m_stages)
+        if (stage) {
+            addText(stage->name());
+            addText(stage->gravityLoadFile());
+        }
+    return hash.result();
 }
 
 void nyWinMain::onActionOpenProject()

@@ -58,8 +58,8 @@ int main(int argc, char** argv)
         // The checks known to be open elsewhere; pass "all" as a fourth argument to assert them.
         if (argc <= 4 || QByteArray(argv[4]) != "all")
             session.m_knownOpen = nyWindowSession::knownOpen();
-        // Further arguments pass over more checks ("stage create/a", or a kind alone), to look
-        // past a first failure.
+        // Further arguments pass over more checks ("stage create/a", or a kind alone, which is
+        // then not taken), to look past a first failure.
         for (int i = 5; i < argc; ++i)
             session.m_knownOpen.insert(QString::fromLocal8Bit(argv[i]));
         QElapsedTimer timer;

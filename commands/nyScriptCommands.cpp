@@ -365,11 +365,13 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
     auto matches = [&](const nyThroughConnectionTerm* t) {
         return t->type == term->type && ownText(t) == wanted;
     };
+    bool found = false;
     if (hole) {
         // The first such hole; one that still holds a fixture of the stage stays.
         for (nyHoleTerm* h : qAsConst(scene->m_holes)) {
             if (matches(h)) {
                 scene->deleteHole(h);
+                found = true;
                 break;
             }
         }
@@ -378,9 +380,18 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
         for (int i = 0; i < scene->stageFixtureCount(); ++i) {
             if (matches(scene->stageFixture(i))) {
                 scene->removeStageFixture(i, false);
+                found = true;
                 break;
             }
         }
+    }
+    // The answer stays 0, as scripts expect; a line that names no term of the project is not
+    // taken for done, though (a replayed log that meets one has left the live model).
+    if (!found) {
+        nyKLDScriptManager::noteRefusal(hole ? QStringLiteral("no hole equals the description")
+                                             : QStringLiteral("no fixture of the current stage "
+                                                              "equals the description"));
+        return answer(SCRIPT_OK);
     }
     nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);

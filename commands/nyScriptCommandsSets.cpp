@@ -245,7 +245,9 @@ QScriptValue scriptRestoreAllFixtures(QScriptContext* c, QScriptEngine*)
         } else if (fixture && isHoleKind(term->type)) {
             scene->installFixture(fixture, fixture->holeIndex);
         } else {
-            scene->addTerm(term);
+            // Put back with its own name (an added clamp or probe would be numbered anew, and
+            // a later line that names it would no longer find it).
+            scene->insertTerm(term, scene->stageFixtureCount());
         }
     }
     nyUndoSteps::scriptChanged(kStageFastenerProbeTrees);

@@ -121,14 +121,25 @@ QScriptValue runAndLog(QScriptContext* c, QScriptEngine* engine, void* data)
     QStringList arguments;
     for (int i = 0; i < c->argumentCount(); ++i)
         arguments << argumentLiteral(c->argument(i));
+    nyKLDScriptManager* manager = nyKLDScriptManager::instance();
+    const int refusals = manager ? manager->refusalCount() : 0;
     const QScriptValue result = command->function(c, engine);
     // A refused command changed nothing: no line.
-    if (result.isNumber() && result.toInt32() == SCRIPT_OK)
+    const bool refused = manager && manager->refusalCount() != refusals;
+    if (result.isNumber() && result.toInt32() == SCRIPT_OK && !refused)
         nyUndoSteps::log(QString::fromLatin1(command->name), arguments);
     return result;
 }
 
 } // namespace
+
+void nyKLDScriptManager::noteRefusal(const QString& reason)
+{
+    if (!s_instance)
+        return;
+    ++s_instance->m_refusals;
+    s_instance->m_lastRefusal = reason;
+}
 
 void nyKLDScriptManager::registerCommands()
 {

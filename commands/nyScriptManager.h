@@ -93,9 +93,19 @@ public:
     // The manager alive now; null before the first and after the last.
     static nyKLDScriptManager* instance() { return s_instance; }
 
+    // A command that answered success but found nothing to act on (its line no longer fits
+    // the model) notes why here: it writes no log line, and the Script tab's runner stops at
+    // its line instead of reporting success. Nothing without a manager.
+    static void noteRefusal(const QString& reason);
+    // Refusals noted so far, and the reason of the last one.
+    int refusalCount() const { return m_refusals; }
+    QString lastRefusal() const { return m_lastRefusal; }
+
 private:
     // Makes the 25 commands global functions of the engine, in their table order.
     void registerCommands();
 
     static nyKLDScriptManager* s_instance;
+    int m_refusals = 0;
+    QString m_lastRefusal;
 };

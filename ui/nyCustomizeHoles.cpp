@@ -1,5 +1,6 @@
 #include "ui/nyCustomizeHoles.h"
 
+#include "commands/nyUndoWindow.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyCustomizeHost.h"
 
@@ -109,7 +110,12 @@ void nyCustomizeHoles::onMoveHoles()
         return;
     m_shift = static_cast<float>(m_spinShift->value());
     const int part = m_comboPart->currentIndex();
-    if (part >= 0 && part < m_scene->m_project.partCount)
+    if (part >= 0 && part < m_scene->m_project.partCount) {
         m_scene->moveSelectedHoles(part, m_shift);
+        // Holes moved outside the undo history, whose steps hold their old places: as after a
+        // script's change, the history goes, the trees follow and the change counts as unsaved.
+        if (!m_scene->selectedHoles().isEmpty() && m_shift != 0.0f)
+            nyUndoSteps::scriptChanged({"fillHoleTree", "fillFastenerTree"});
+    }
     m_host.repaint();
 }

@@ -1,5 +1,6 @@
 #include "ui/nyCustomizeTestSolversMode.h"
 
+#include "arrange/nyToolRunSnapshot.h"
 #include "core/nyAppLog.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
@@ -216,5 +217,9 @@ void nyCustomizeTestSolversMode::onPressedTest()
         return;
     }
     const nyCalcNet* current = m_scene->multinet()->currentNet();
+    // The test installs each fixture set of the project's fixinst folder in turn and leaves the
+    // last one in the stage: one undo step, with its script lines, and the trees follow.
+    nyToolRunSnapshot run(m_scene);
     m_scene->m_problemSet->runSolverTests(current ? current->m_index : 0, m_gapMode);
+    run.commit(QStringLiteral("Test solvers"));
 }

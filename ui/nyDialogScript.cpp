@@ -150,7 +150,14 @@ QString nyDialogScript::evaluateRow(int row) const
     nyKLDScriptManager* manager = nyKLDScriptManager::instance();
     if (!manager)
         return "Script execute error";
-    return manager->evaluate(m_lines.at(row), m_fileName);
+    const int refusals = manager->refusalCount();
+    const QString message = manager->evaluate(m_lines.at(row), m_fileName);
+    // A line whose command found nothing to act on is no success: the run stops there.
+    if (message.isEmpty() && manager->refusalCount() != refusals)
+        return QString("Line %1 refused, %2: %3")
+            .arg(row + 1)
+            .arg(manager->lastRefusal(), m_lines.at(row).left(200));
+    return message;
 }
 
 void nyDialogScript::onButtonOpen()

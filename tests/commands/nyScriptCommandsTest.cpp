@@ -83,9 +83,13 @@ TEST_F(nyScriptCommandTest, EveryCommandWithValidArgumentsAnswersSevenWithoutAPr
     QStringList lines;
     for (const QString& call : calls) {
         EXPECT_EQ(run(call), SCRIPT_OK) << call.toStdString();
-        lines << call + ";";
+        // The fastener DeleteFixture names is none of the project's: it finds nothing to
+        // delete and writes no line.
+        if (!call.startsWith("DeleteFixture("))
+            lines << call + ";";
     }
-    // Nothing of it reached the undo stack; each wrote its line, as called, to the script log.
+    // Nothing of it reached the undo stack; each that acted wrote its line, as called, to the
+    // script log.
     EXPECT_EQ(m_stack.count(), 0);
     EXPECT_EQ(m_window.m_lines, lines);
 }

@@ -5,6 +5,7 @@
 #include "app/nyWinMain.h"
 #include "commands/nyScriptLog.h"
 #include "commands/nyScriptManager.h"
+#include "commands/nyTermText.h"
 #include "commands/nyUndoCommands.h"
 #include "core/nyAppSettings.h"
 #include "scene/nyDrillTerm.h"
@@ -12,12 +13,14 @@
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyDialogScript.h"
+#include "ui/nyWinDialogArrangeNumber.h"
 #include "ui/nyWinDialogFFEUpdate.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
 #include "nyRecordingServices.h"
 #include "nyTestProject.h"
+#include "nyWindowSession.h"
 #include "nyWindowTest.h"
 
 #include <QAction>
@@ -409,6 +412,82 @@ TEST_F(ScriptReplayWindowTest, ALoggedDrillGroupEditReplaysToTheLiveForces)
     EXPECT_EQ(runFromScriptTab("edit.js", lines[at].toUtf8() + "\r\n"),
               "Script executed successfully");
     EXPECT_EQ(forces(), live) << lines[at].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Undo and Redo across an automatic arrangement write lines that replay to the live model: a
+// clamp added before the arrangement and deleted after it, both steps undone and redone, is
+// gone on the replay too.
+TEST_F(ScriptReplayWindowTest, UndoAndRedoAcrossAnArrangementReplayToTheLiveModel)
+{
+    const nyTestProject project = writeProject({0, 1});
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    nyNetScene* scene = openInNewWindow(project);
+    nyWinMain& w = *m_window;
+    ASSERT_NE(scene, nullptr);
+    QUndoStack* stack = w.undoStack();
+    stack->push(new nyCommandAddClampProbe(FIXTURE_CLAMP, 0, 9));
+    const int clampAt = scene->stageFixtureCount() - 1;
+    ASSERT_EQ(scene->stageFixture(clampAt)->type, FIXTURE_CLAMP);
+    stack->push(new nyCommandDelFixture(scene->stageFixture(0)));
+    nyDialogRunner::install([](QDialog& dialog) {
+        auto* arrange = qobject_cast<nyWinDialogArrangeNumber*>(&dialog);
+        if (!arrange)
+            return 0;
+        arrange->m_form.m_spinNumFasteners->setValue(1);
+        arrange->m_form.m_buttonArrange->click();
+        return arrange->result();
+    });
+    const int before = scene->stageFixtureCount();
+    w.onActionArrangeByNumber();
+    nyDialogRunner::install(nullptr);
+    ASSERT_EQ(scene->stageFixtureCount(), before + 1);
+    ASSERT_EQ(stack->count(), 3);
+    nyThroughConnectionTerm* clamp = nullptr;
+    for (int i = 0; i < scene->stageFixtureCount(); ++i)
+        if (scene->stageFixture(i)->type == FIXTURE_CLAMP)
+            clamp = scene->stageFixture(i);
+    ASSERT_NE(clamp, nullptr);
+    stack->push(new nyCommandDelFixture(clamp));
+    w.onActionUndo();
+    w.onActionUndo();
+    w.onActionRedo();
+    w.onActionRedo();
+    const QStringList live = nyWindowSession::modelText(scene);
+    for (int i = 0; i < scene->stageFixtureCount(); ++i)
+        EXPECT_NE(scene->stageFixture(i)->type, FIXTURE_CLAMP);
+
+    const QByteArray log = fileBytes(w.scriptLog().path());
+    w.onActionOpenProject(project.projectFile);
+    ASSERT_NE(nyWindowSession::modelText(w.view()->scene()), live);
+    EXPECT_EQ(runFromScriptTab("replay.js", log), "Script executed successfully")
+        << log.toStdString();
+    EXPECT_EQ(nyWindowSession::modelText(w.view()->scene()).join("\n").toStdString(),
+              live.join("\n").toStdString());
+}
+
+// A line that no longer fits the model (a deletion of a fixture that is not there) stops the
+// run at that line, named in the status, and writes nothing to the log.
+TEST_F(ScriptReplayWindowTest, ARefusedLineIsNoSuccessAndNamesTheLine)
+{
+    const nyTestProject project = writeProject({0, 1});
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    nyNetScene* scene = openInNewWindow(project);
+    ASSERT_NE(scene, nullptr);
+    const QString fastener = writeConnectionTermText(scene->stageFixture(0), "Fixture", true);
+    const QByteArray line = "DeleteFixture('FIXTURE_FASTENER', " + fastener.toUtf8() + ");";
+    const QString status = runFromScriptTab("twice.js", line + "\r\n" + line + "\r\n" +
+                                                            "DeleteFFE(0);\r\n");
+    EXPECT_TRUE(status.startsWith("Line 2 refused, no fixture of the current stage equals the "
+                                  "description: DeleteFixture("))
+        << status.toStdString();
+    // The first line did its work; the third was not run.
+    EXPECT_EQ(scene->stageFixtureCount(), 1);
+    const QByteArray log = fileBytes(m_window->scriptLog().path());
+    EXPECT_EQ(log.count("DeleteFixture("), 1) << log.toStdString();
 }
 
 } // namespace

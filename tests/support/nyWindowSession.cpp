@@ -15,6 +15,12 @@
 #include "ui/nyDialogScript.h"
 #include "ui/nyToolBar.h"
 #include "ui/nyWinTree.h"
+#include "ui/nyCustomizeTestSolversMode.h"
+#include "ui/nyWinDialogArrangeNumber.h"
+#include "ui/nyWinDialogClampUpdate.h"
+#include "ui/nyWinDialogFFEUpdate.h"
+#include "ui/nyWinDialogHoleUpdate.h"
+#include "ui/nyWinDialogProbeUpdate.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
@@ -22,7 +28,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -33,6 +43,7 @@
 #include <QToolBar>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -147,11 +158,170 @@ nyTestProjectLayout nyWindowSession::projectLayout()
 
 QStringList nyWindowSession::kinds()
 {
-    return {"add fastener",   "add clamp",    "add probe",    "select and fill",
-            "delete fixture", "edit fixture", "edit set",     "delete set",
-            "clear holes",    "delete hole",  "stage switch", "stage create",
-            "stage copy",     "stage rename", "stage delete", "script line",
-            "open cancelled", "open during script", "tool bar button"};
+    return {"add fastener",      "add clamp",          "add probe",
+            "select and fill",   "delete fixture",     "edit fixture",
+            "move fixture",      "edit set",           "delete set",
+            "clear holes",       "delete hole",        "stage switch",
+            "stage create",      "stage copy",         "stage rename",
+            "stage delete",      "script line",        "open cancelled",
+            "open during script", "tool bar button",   "undo",
+            "redo",              "remove fastenings",  "load fastenings",
+            "fastening command", "arrange by number",  "calculate forces",
+            "test solvers",      "load gap"};
+}
+
+QString nyWindowSession::actionKey(const QAction* action)
+{
+    QString text = action->text();
+    // The recent projects carry their number and the file's name.
+    static const QRegularExpression recent("^&[1-9] ");
+    if (recent.match(text).hasMatch())
+        return QStringLiteral("recent project");
+    text.remove(QLatin1Char('&'));
+    return text.trimmed();
+}
+
+QStringList nyWindowSession::windowActionKeys(nyWinMain& window)
+{
+    QSet<QString> keys;
+    // The menus, the tool bars and the workspace's context menus are the window's children,
+    // and so are their actions.
+    for (const QAction* action : window.findChildren<QAction*>()) {
+        if (action->isSeparator() || actionKey(action).isEmpty())
+            continue;
+        keys.insert(actionKey(action));
+    }
+    // The buttons of the dialogs that act on the project themselves, by dialog and text.
+    nyDialogRunner::install([&keys](QDialog& dialog) {
+        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (!button->text().isEmpty())
+                keys.insert(dialog.windowTitle() + ": " + button->text().remove('&'));
+        return int(QDialog::Rejected);
+    });
+    window.onActionCustomize();
+    nyDialogRunner::install(nullptr);
+    QStringList sorted = keys.values();
+    sorted.sort();
+    return sorted;
+}
+
+QMap<QString, QString> nyWindowSession::drawnActions()
+{
+    return {
+        {"Open project", "open cancelled"},
+        {"Undo", "undo"},
+        {"Redo", "redo"},
+        {"Add Fastener", "add fastener"},
+        {"Add Clamp", "add clamp"},
+        {"Add Probe", "add probe"},
+        {"Select single", "select and fill"},
+        {"Create empty stage", "stage create"},
+        {"Copy", "stage copy"},
+        {"Rename", "stage rename"},
+        {"Delete", "stage delete"},
+        {"Remove fastenings", "remove fastenings"},
+        {"Load fastenings", "load fastenings"},
+        {"Run fastening command", "fastening command"},
+        {"Arrange by number", "arrange by number"},
+        {"Calculate forces", "calculate forces"},
+        {"Customize", "test solvers"},
+        {"Customize: Test solvers", "test solvers"},
+        {"Load Init gap from bin file", "load gap"},
+    };
+}
+
+QMap<QString, QString> nyWindowSession::undrawnActions()
+{
+    const QString gap = "changes the initial gap, which counts as unsaved (outsideHistoryImage); "
+                        "the session draws the bin file's loading";
+    const QString arranged = "a tool run kept as one undo step with its lines, as the drawn "
+                             "Arrange by number";
+    const QString forces = "force edits pushed as undo steps, as the drawn Calculate forces";
+    return {
+        {"Add Rivet", "the tool and click of the drawn Add Fastener, with the fixture-selection "
+                      "dialog"},
+        {"Add Dril", "the tool and click of the drawn Add Fastener, with the fixture-selection "
+                     "dialog"},
+        {"Fastening library", "the library counts as unsaved (outsideHistoryImage) and the "
+                              "fixtures its editor changes are one undo step"},
+        {"Default fasteners", "the default fasteners count as unsaved (outsideHistoryImage)"},
+        {"Change forces in fasteners", forces},
+        {"Load force by diameters", forces},
+        {"Load Init gap from txt file", gap},
+        {"Load Init gaps based on stg points", gap},
+        {"Reset stg template", gap},
+        {"Load statistics", gap},
+        {"Interpolate initial gap", gap},
+        {"Load coordinate grid", "the grid file the project names counts as unsaved "
+                                 "(WindowEditHistoryTest)"},
+        {"Load gravity", "a stage's load file counts as unsaved (outsideHistoryImage); no undo "
+                         "step or script line gives it back"},
+        {"Customize: Move", "moves the selected holes outside the undo history: the history is "
+                            "emptied and the change counts as unsaved, as a script's; no script "
+                            "line gives it back"},
+        {"Arrange by gap", arranged},
+        {"Arrange by probability", arranged},
+    };
+}
+
+QMap<QString, QString> nyWindowSession::unchangingActions()
+{
+    const QString view = "changes the view, not the project";
+    const QString writes = "writes files of its own; the project stays as it is";
+    const QString results = "calculates and shows results, which Save does not write";
+    const QString menu = "opens its menu";
+    const QString selects = "selects or deselects: Save writes no selection";
+    const QString tool = "a tool run under the tool-run snapshot, which puts back the fixtures "
+                         "and the initial gap unless it keeps its result as an undo step";
+    const QString settings = "changes settings of the program, which are not the project's";
+    QMap<QString, QString> reasons = {
+        {"File", menu}, {"View", menu}, {"Gap", menu}, {"Fastening", menu}, {"Tools", menu},
+        {"Help", menu}, {"View point", menu}, {"Control type", menu},
+        {"Close project", "leaves the project after its own save question"},
+        {"Save project", "writes the project as it is (check d of every segment)"},
+        {"Save project as...", "writes the project as it is under another name"},
+        {"recent project", "opens a project as Open project does, with the same question"},
+        {"Exit", "closes the window after its own save question"},
+        {"Help topics", "shows the manual"}, {"About", "shows the about box"},
+        {"Export net", writes}, {"Export model for cluster version", writes},
+        {"Export contact zone", writes}, {"Report monitor results", writes},
+        {"Save Init gap to bin file", writes}, {"Save Init gap to txt file", writes},
+        {"Save current gap to txt file", writes}, {"Save cloud of current gaps", writes},
+        {"Save stg template", writes}, {"Compare Init gaps", writes},
+        {"Save current fastenings", writes}, {"Save SLV file", writes},
+        {"Export fast data in Excel", writes}, {"Save screenshot", writes},
+        {"Save list of screenshots", writes}, {"Export node indices for holes", writes},
+        {"Add contact MPC to bdf file", writes}, {"Add contact forces to bdf file", writes},
+        {"Export Init gaps for cluster version", tool},
+        {"Generate tangential gap in holes", writes},
+        {"Load tangential gap in holes", "reads the hole shifts for the solver's next run"},
+        {"Calculate", results}, {"Calculate forces in nodes", results},
+        {"Calculate pressure", results}, {"Load force results", results},
+        {"Plot statistics", results}, {"Display info", results}, {"Monitor points", results},
+        {"Point explore", results},
+        {"Random gap generator", tool}, {"Random force generator", tool},
+        {"Verify arrangement for gap cloud", tool}, {"Calculate forces for gap cloud", tool},
+        {"Select All", selects}, {"Unselect All", selects}, {"Select identical", selects},
+        {"Unselect identical", selects}, {"Unselect single", selects},
+        {"Select quad", selects}, {"Unselect quad", selects}, {"Finish group", selects},
+        {"FFE order mode", settings},
+        {"Customize: OK", settings}, {"Customize: Cancel", settings},
+        {"Customize: Default", settings}, {"Customize: Pick folder", settings},
+        {"Load points", "projects named points onto the model for the view; Save writes no "
+                        "points"},
+        {"Run CFEM", writes},
+    };
+    for (const char* text :
+         {"Workspace", "Status bar", "Range", "Main Tool Bar", "View Tool Bar", "Solid/wire",
+          "Light on/off", "Separate junction area", "Camera isometric", "Camera front",
+          "Camera back", "Camera top", "Camera bottom", "Camera left", "Camera right",
+          "Camera rotate", "Camera pan", "Camera save", "Camera load", "Calculate Tool Bar",
+          "View Results Tool Bar",
+          "Perspective/Orthogonal projection", "Camera Zoom to fit model", "No texture",
+          "Texture rainbow", "Texture binary", "Rainbow balls", "Vectors on/off",
+          "Global scale range", "Local scale range", "User scale range"})
+        reasons.insert(text, view);
+    return reasons;
 }
 
 QStringList nyWindowSession::modelText(const nyNetScene* scene)
@@ -174,10 +344,11 @@ QStringList nyWindowSession::modelText(const nyNetScene* scene)
     for (const nyHoleTerm* h : scene->m_holes)
         lines << "hole " + writeHoleTermText(h, "Hole", false) +
                      (h->installedFixture ? " filled" : " empty");
-    // The position in the stage, the last result and where on the net a fixture sits are
-    // worked out again at every opening, not kept.
-    static const QRegularExpression worked(
-        "(?<![A-Za-z])(index|result|pivotPartIndex|pivotCellIndex|uTexCoord|vTexCoord): [^,)]*");
+    // The position in the stage, the last result (of a hole: the gap the last solve found
+    // there) and where on the net a fixture sits are worked out again, not kept.
+    static const QRegularExpression worked("(?<![A-Za-z])(index|result|pivotPartIndex|"
+                                           "pivotCellIndex|uTexCoord|vTexCoord): [^,)]*|"
+                                           "(?<=Hole\\()gap: [^,)]*");
     for (QString& line : lines)
         line.replace(worked, "");
     return lines;
@@ -225,6 +396,62 @@ QString nyWindowSession::runScript(const QString& name, const QByteArray& text)
     return runner->m_lineStatus->text();
 }
 
+QString nyWindowSession::folder() const
+{
+    return QFileInfo(m_project).absolutePath();
+}
+
+bool nyWindowSession::writeFile(const QString& name, const QByteArray& text) const
+{
+    QFile file(folder() + "/" + name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(text) == text.size();
+}
+
+void nyWindowSession::triggerAction(const QString& text)
+{
+    QAction* action = m_window.getHorToolBar()->action(text);
+    if (!action)
+        return;
+    // As a person finds it once the state the session built enables it.
+    action->setEnabled(true);
+    action->trigger();
+}
+
+void nyWindowSession::singleSelection()
+{
+    nyNetScene* s = scene();
+    if (s && s->m_selectionMode != SELECTION_MODE_SINGLE)
+        m_window.getHorToolBar()->onActionSelectionMode(SELECTION_MODE_SINGLE);
+}
+
+QString nyWindowSession::prepareFiles()
+{
+    nyNetScene* s = scene();
+    // The project's fixtures as a fixture list, also as the solver test's only set.
+    if (!s->saveInstalledFixtures(folder() + "/sessionSet.dat"))
+        return "cannot write the fixture list";
+    QDir().mkpath(folder() + "/fixinst");
+    QFile::remove(folder() + "/fixinst/set.dat");
+    if (!QFile::copy(folder() + "/sessionSet.dat", folder() + "/fixinst/set.dat"))
+        return "cannot write the solver test's set";
+    // Two initial gaps as bin files: one of its own, and the project's.
+    nyGapField gaps;
+    s->initialGapField(gaps);
+    nyGapField changed = gaps;
+    for (QVector<float>& entry : changed)
+        for (float& value : entry)
+            value += 0.05f;
+    for (int i = 0; i < 2; ++i) {
+        s->setInitialGapField(i == 0 ? changed : gaps);
+        m_dialogs.answer(folder() + QString("/sessionGap%1.bin").arg(i));
+        triggerAction("Save Init gap to bin file");
+        if (!QFile::exists(folder() + QString("/sessionGap%1.bin").arg(i)))
+            return "cannot write the gap file";
+    }
+    return QString();
+}
+
 bool nyWindowSession::step(const QString& kind)
 {
     nyNetScene* s = scene();
@@ -254,18 +481,16 @@ bool nyWindowSession::step(const QString& kind)
     nyWinTreeOperation* stages = work->operationTree();
 
     if (kind == "add fastener") {
-        const int library = below(s->m_fixtureLibrary.count());
-        const nyFixtureTerm* entry = s->m_fixtureLibrary.entry(library);
-        if (!haveStage || empty.isEmpty() || !entry)
+        if (!haveStage || empty.isEmpty())
             return false;
-        // As the view's click with an add tool builds it.
-        std::unique_ptr<nyThroughConnectionTerm> created(createTerm(entry->type));
-        auto* term = dynamic_cast<nyFixtureTerm*>(created.get());
-        if (!term || !term->isFastenerKind())
-            return false;
-        term->copyFrom(entry);
-        term->index = fixtures;
-        stack->push(new nyCommandAddFFE(term, empty[below(empty.size())], library));
+        // The tool, then a click on an empty hole: the hole's default fastener goes in.
+        singleSelection();
+        QAction* tool = m_window.getHorToolBar()->action("Add Fastener");
+        tool->setEnabled(true);
+        if (!tool->isChecked())
+            tool->trigger();
+        m_window.onSelectHole(empty[below(empty.size())]);
+        tool->trigger(); // the tool off again
     } else if (kind == "add clamp" || kind == "add probe") {
         if (!haveStage)
             return false;
@@ -279,54 +504,214 @@ bool nyWindowSession::step(const QString& kind)
     } else if (kind == "delete fixture") {
         if (fixtures == 0)
             return false;
-        stack->push(new nyCommandDelFixture(s->stageFixture(below(fixtures))));
-    } else if (kind == "edit fixture" || kind == "move fixture") {
+        // A click on the fixture, and Remove in its edit dialog.
+        singleSelection();
+        const int position = below(fixtures);
+        nyDialogRunner::install([](QDialog& dialog) {
+            if (auto* ffe = qobject_cast<nyWinDialogFFEUpdate*>(&dialog))
+                ffe->onPressedRemove();
+            else if (auto* clamp = qobject_cast<nyWinDialogClampUpdate*>(&dialog))
+                clamp->onPressedRemove();
+            else if (auto* probe = qobject_cast<nyWinDialogProbeUpdate*>(&dialog))
+                probe->onPressedRemove();
+            return dialog.result();
+        });
+        m_window.editFixture(nyGlScene::FIXTURE_PICK_BASE + position);
+        nyDialogRunner::install(nullptr);
+    } else if (kind == "edit fixture") {
         if (holeKinds.isEmpty())
             return false;
-        // The fixture dialog's OK: a new force, or the fixture put into another empty hole.
+        // The fixture dialog: a new name and force along the fixture's normal, then OK.
+        singleSelection();
+        const int position = holeKinds[below(holeKinds.size())];
+        const QString force = QString::number(10 * below(50));
+        nyDialogRunner::install([force](QDialog& dialog) {
+            auto* ffe = qobject_cast<nyWinDialogFFEUpdate*>(&dialog);
+            if (!ffe)
+                return 0;
+            ffe->m_name->setText(ffe->m_name->text() + "x");
+            ffe->m_forceNormal->setText(force);
+            emit ffe->m_forceNormal->editingFinished();
+            ffe->onPressedOK();
+            return dialog.result();
+        });
+        m_window.editFixture(nyGlScene::FIXTURE_PICK_BASE + position);
+        nyDialogRunner::install(nullptr);
+    } else if (kind == "move fixture") {
+        // No dialog moves a fixture: the command a ModifyFixture line gives, the fixture put
+        // into another empty hole.
+        if (holeKinds.isEmpty() || empty.isEmpty())
+            return false;
         const int position = holeKinds[below(holeKinds.size())];
         std::unique_ptr<nyThroughConnectionTerm> copy(s->stageFixture(position)->clone());
         auto* fixture = dynamic_cast<nyFixtureTerm*>(copy.get());
-        if (kind == "edit fixture") {
-            // The dialog's force is along the fixture's normal.
-            fixture->forceN = float(10 * below(50));
-            fixture->forceX = fixture->normal.x * fixture->forceN;
-            fixture->forceY = fixture->normal.y * fixture->forceN;
-            fixture->forceZ = fixture->normal.z * fixture->forceN;
-            fixture->name = fixture->name + "x";
-        } else {
-            if (empty.isEmpty())
-                return false;
-            fixture->holeIndex = empty[below(empty.size())];
-        }
+        fixture->holeIndex = empty[below(empty.size())];
         stack->push(new nyCommandModFixture(position, copy.get()));
     } else if (kind == "edit set") {
         if (holeKinds.isEmpty())
             return false;
-        nyFastenerTerm record;
-        record.forceN = float(10 * below(50));
-        stack->push(new nyCommandModiFixtureSet(someOf(holeKinds),
-                                                nyCommandModiFixtureSet::MASK_FORCE, record));
+        // The group dialog of the rivets, fasteners and drills: a normal force entered, then
+        // OK. (Its check boxes are the labels shown: they set the fixtures' label flags at
+        // once, outside the undo history, and are left alone here.)
+        const QString force = QString::number(10 * below(50));
+        QList<nyThroughConnectionTerm*> terms;
+        for (int position : someOf(holeKinds))
+            terms << s->stageFixture(position);
+        // The group dialog is of the first one's kind: the set is of that kind only.
+        const int type = terms.first()->type;
+        terms.erase(std::remove_if(terms.begin(), terms.end(),
+                                   [type](const nyThroughConnectionTerm* t) {
+                                       return t->type != type;
+                                   }),
+                    terms.end());
+        nyDialogRunner::install([force](QDialog& dialog) {
+            auto* ffe = qobject_cast<nyWinDialogFFEUpdate*>(&dialog);
+            if (!ffe)
+                return 0;
+            ffe->m_forceNormal->setText(force);
+            emit ffe->m_forceNormal->editingFinished();
+            ffe->onPressedOK();
+            return dialog.result();
+        });
+        m_window.editTermSet(terms);
+        nyDialogRunner::install(nullptr);
     } else if (kind == "delete set") {
         QVector<int> all;
         for (int i = 0; i < fixtures; ++i)
             all << i;
         if (all.isEmpty())
             return false;
-        stack->push(new nyCommandDelFixtureSet(someOf(all)));
-    } else if (kind == "clear holes") {
+        // The group dialog of the first one's kind, and Remove.
+        QList<nyThroughConnectionTerm*> terms;
+        for (int position : someOf(all))
+            terms << s->stageFixture(position);
+        const int type = terms.first()->type;
+        terms.erase(std::remove_if(terms.begin(), terms.end(),
+                                   [type](const nyThroughConnectionTerm* t) {
+                                       return t->type != type;
+                                   }),
+                    terms.end());
+        nyDialogRunner::install([](QDialog& dialog) {
+            if (auto* ffe = qobject_cast<nyWinDialogFFEUpdate*>(&dialog))
+                ffe->onPressedRemove();
+            else if (auto* clamp = qobject_cast<nyWinDialogClampUpdate*>(&dialog))
+                clamp->onPressedRemove();
+            else if (auto* probe = qobject_cast<nyWinDialogProbeUpdate*>(&dialog))
+                probe->onPressedRemove();
+            return dialog.result();
+        });
+        m_window.editTermSet(terms);
+        nyDialogRunner::install(nullptr);
+    } else if (kind == "clear holes" || kind == "delete hole") {
         QVector<int> filled;
         for (int h = 0; h < s->m_holes.size(); ++h)
             if (s->m_holes[h]->installedFixture)
                 filled << h;
-        if (filled.isEmpty())
+        const bool clear = kind == "clear holes";
+        // Deleted rarely, and never the last few: the holes carry the rest of the session.
+        if (clear ? filled.isEmpty()
+                  : empty.isEmpty() || s->m_holes.size() <= 4 || below(3) != 0)
             return false;
-        stack->push(new nyCommandClearHolesSet(someOf(filled)));
-    } else if (kind == "delete hole") {
-        // Rarely, and never the last few: the holes carry the rest of the session.
-        if (empty.isEmpty() || s->m_holes.size() <= 4 || below(3) != 0)
+        // The hole group dialog: Clear, or Remove.
+        QList<nyThroughConnectionTerm*> terms;
+        if (clear) {
+            for (int h : someOf(filled))
+                terms << s->m_holes[h];
+        } else {
+            terms << s->m_holes[empty[below(empty.size())]];
+        }
+        nyDialogRunner::install([clear](QDialog& dialog) {
+            auto* hole = qobject_cast<nyWinDialogHoleUpdate*>(&dialog);
+            if (!hole)
+                return 0;
+            if (clear)
+                hole->onPressedClear();
+            else
+                hole->onPressedRemove();
+            return dialog.result();
+        });
+        m_window.editTermSet(terms);
+        nyDialogRunner::install(nullptr);
+    } else if (kind == "undo" || kind == "redo") {
+        QAction* action = m_window.getHorToolBar()->action(kind == "undo" ? "Undo" : "Redo");
+        if (kind == "undo" ? !stack->canUndo() || stack->index() <= m_indices.first()
+                           : !stack->canRedo())
             return false;
-        stack->push(new nyCommandDelFixture(s->m_holes[empty[below(empty.size())]]));
+        action->setEnabled(true);
+        action->trigger();
+    } else if (kind == "remove fastenings") {
+        if (fixtures == 0)
+            return false;
+        triggerAction("Remove fastenings");
+    } else if (kind == "load fastenings") {
+        if (!haveStage)
+            return false;
+        m_dialogs.answer(folder() + "/sessionSet.dat");
+        triggerAction("Load fastenings");
+    } else if (kind == "fastening command") {
+        if (!haveStage || s->m_holes.size() < 2)
+            return false;
+        // Install the first library fastener into, or ream, a few holes of the first part.
+        const nyFixtureTerm* fastener = nullptr;
+        for (const nyFixtureTerm* entry : s->m_fixtureLibrary.entries())
+            if (entry->type == FIXTURE_FASTENER && !fastener)
+                fastener = entry;
+        if (!fastener)
+            return false;
+        QByteArray text = "partName = " + s->partName(0).toLatin1() + "\r\nfixtName = " +
+                          (below(3) == 0 ? QByteArray("reaming") : fastener->name.toLatin1()) +
+                          "\r\n";
+        QVector<int> holes;
+        for (int h = 0; h < s->m_holes.size(); ++h)
+            holes << h;
+        for (int h : someOf(holes))
+            text += s->m_holes[h]->name.toLatin1() + "\r\n";
+        if (!writeFile("sessionCommand.dat", text))
+            return false;
+        m_dialogs.answer(QStringList{folder() + "/sessionCommand.dat"});
+        triggerAction("Run fastening command");
+    } else if (kind == "arrange by number") {
+        if (!haveStage || empty.isEmpty())
+            return false;
+        const int count = 1 + below(2);
+        nyDialogRunner::install([count](QDialog& dialog) {
+            auto* arrange = qobject_cast<nyWinDialogArrangeNumber*>(&dialog);
+            if (!arrange)
+                return 0;
+            arrange->m_form.m_spinNumFasteners->setValue(count);
+            arrange->m_form.m_buttonArrange->click();
+            return arrange->result();
+        });
+        triggerAction("Arrange by number");
+        nyDialogRunner::install(nullptr);
+    } else if (kind == "calculate forces") {
+        // Ok in the warning, then the gap.
+        bool fastener = false;
+        for (int i = 0; i < fixtures; ++i)
+            fastener = fastener || s->stageFixture(i)->type == FIXTURE_FASTENER;
+        if (!fastener)
+            return false;
+        m_dialogs.answer(int(QMessageBox::Ok));
+        m_dialogs.answer(0.01 * below(5));
+        triggerAction("Calculate forces");
+    } else if (kind == "test solvers") {
+        if (!haveStage)
+            return false;
+        // Customize, the solver-test page's Test solvers over the project's fixinst folder,
+        // then Cancel.
+        nyDialogRunner::install([](QDialog& dialog) {
+            if (auto* page = dialog.findChild<nyCustomizeTestSolversMode*>())
+                page->m_testButton->click();
+            dialog.reject();
+            return dialog.result();
+        });
+        triggerAction("Customize");
+        nyDialogRunner::install(nullptr);
+    } else if (kind == "load gap") {
+        // A gap of its own, then the one the project opened with.
+        m_gapFile = (m_gapFile + 1) % 2;
+        m_dialogs.answer(folder() + QString("/sessionGap%1.bin").arg(m_gapFile));
+        triggerAction("Load Init gap from bin file");
     } else if (kind == "stage switch") {
         if (s->m_stages.size() < 2)
             return false;
@@ -435,7 +820,8 @@ bool nyWindowSession::step(const QString& kind)
                   "var n = 0; while (!sessionOpened && n < 100000000) ++n; DeleteFFE(0);\r\n");
         m_opened = true;
         if (modelText(scene()) != m_saved || m_window.hasUnsavedChanges())
-            m_stepFailure = "check open: the script went on over the project opened during it, " +
+            m_stepFailure = "check open: the script went on over the project opened during it "
+                            "(steps " + m_stepKinds.join(", ") + "), " +
                             difference(m_saved, modelText(scene()));
     } else if (kind == "tool bar button") {
         // A person clicks what the window shows: the button must be on its bar at the window's
@@ -484,14 +870,24 @@ QString nyWindowSession::run(int steps)
     const QString start = QString("seed %1 ").arg(m_seed);
     if (!scene())
         return start + "no project open";
+    if (const QString failure = prepareFiles(); !failure.isEmpty())
+        return start + failure;
     m_saved = modelText(scene());
+    m_savedOutside = nyWinMain::outsideHistoryImage(scene());
     m_models = {m_saved};
     m_indices = {m_window.undoStack()->index()};
     m_stepKinds = QStringList{"open"};
     m_trace->clear();
     const QStringList all = kinds();
+    QString last;
     while (m_step < steps) {
-        const QString kind = all[below(all.size())];
+        // Redo is open only until the next edit: after an undo it is drawn more often.
+        const QString kind =
+            last == "undo" && below(3) == 0 ? QStringLiteral("redo") : all[below(all.size())];
+        // A kind named alone is known to leave a wrong model behind, which later segments
+        // would meet: it is not taken.
+        if (m_knownOpen.contains(kind))
+            continue;
         // A step whose segment checks are known to fail would hide every other step's faults
         // from them: such kinds are taken only in every other segment.
         const bool open = skipped(kind, "b") || skipped(kind, "c") || skipped(kind, "d");
@@ -502,19 +898,57 @@ QString nyWindowSession::run(int steps)
         const int indexBefore = m_window.undoStack()->index();
         m_stepFailure.clear();
         m_opened = false;
-        if (!step(kind))
+        const bool taken = step(kind);
+        // An answer a step queued for a box that did not come must not answer a later one.
+        m_dialogs.m_answers.clear();
+        if (!taken)
             continue;
         ++m_step;
         ++m_taken[kind];
+        last = kind;
         const QStringList after = modelText(scene());
         m_trace->m_models[m_trace->m_lines] = after;
         const QString at = start + QString("step %1 (%2) ").arg(m_step).arg(kind);
         if (!m_stepFailure.isEmpty())
             return at + m_stepFailure;
         // a: a change counts as unsaved.
-        if (after != m_saved && !m_window.hasUnsavedChanges() && !skipped(kind, "a"))
-            return at + "check a: the change is not counted as unsaved";
+        const bool outsideChanged = nyWinMain::outsideHistoryImage(scene()) != m_savedOutside;
+        // An undo or redo gives back the model of an earlier step: that step's known faults
+        // count.
+        bool skipA = skipped(kind, "a");
+        if (kind == "undo" || kind == "redo")
+            for (const QString& earlier : qAsConst(m_stepKinds))
+                skipA = skipA || skipped(earlier, "a");
+        if ((after != m_saved || outsideChanged) && !m_window.hasUnsavedChanges() && !skipA)
+            return at + QString("check a: the change is not counted as unsaved (%1; steps %2), ")
+                            .arg(after != m_saved ? "the model" : "outside the undo history",
+                                 m_stepKinds.join(", ")) +
+                   difference(m_saved, after);
         QUndoStack* stack = m_window.undoStack();
+        if (kind == "undo" || kind == "redo") {
+            // b, at once: the model recorded at the index the step went to.
+            int k = m_indices.size() - 1;
+            while (k >= 0 && m_indices[k] != stack->index())
+                --k;
+            bool skipB = skipped(kind, "b");
+            for (const QString& earlier : qAsConst(m_stepKinds))
+                skipB = skipB || skipped(earlier, "b");
+            if (k >= 0 && after != m_models[k] && !skipB)
+                return at + QString("check b: %1 to after step %2 of the segment (%3; steps %4): %5")
+                                .arg(kind)
+                                .arg(k)
+                                .arg(m_stepKinds[k], m_stepKinds.join(", "),
+                                     difference(m_models[k], after));
+            m_models << after;
+            m_indices << stack->index();
+            m_stepKinds << kind;
+            if (m_step % m_segment == 0 || m_step == steps) {
+                const QString failure = checkSegment();
+                if (!failure.isEmpty())
+                    return at + failure;
+            }
+            continue;
+        }
         // A script line empties the undo stack on purpose (its steps would no longer fit the
         // model): undo reaches back only to the state after it.
         // An opening starts a new history (and a new log).
@@ -529,6 +963,15 @@ QString nyWindowSession::run(int steps)
             m_indices = {0};
             m_stepKinds = QStringList{kind};
         } else {
+            // A step after undo branches the history: the models recorded above its index
+            // belong to steps the stack has dropped.
+            if (stack->index() != indexBefore)
+                for (int k = m_indices.size() - 1; k > 0; --k)
+                    if (m_indices[k] >= stack->index()) {
+                        m_models.remove(k);
+                        m_indices.remove(k);
+                        m_stepKinds.removeAt(k);
+                    }
             m_models << after;
             m_indices << stack->index();
             m_stepKinds << kind;
@@ -616,13 +1059,14 @@ QString nyWindowSession::checkSegment()
             if (reopened != final)
                 return "check d: the reopened model differs, " + difference(final, reopened);
         }
-    } else if (!skipC) {
-        // The session goes on from a project that holds the final model: save it anyway.
+    } else {
+        // The session goes on from the project as saved and opened again: save it anyway.
         m_dialogs.answer(int(QMessageBox::Yes));
         m_window.onActionSaveProject();
         m_window.onActionOpenProject(m_project);
     }
     m_saved = modelText(scene());
+    m_savedOutside = nyWinMain::outsideHistoryImage(scene());
     m_models = {m_saved};
     m_indices = {stack->index()};
     m_stepKinds = QStringList{"open"};

@@ -13,15 +13,21 @@
 class nyNetScene;
 class nyScriptedDialogs;
 class nyWinMain;
+class QAction;
 class QToolBar;
 
 // A seeded random editing session driven through the main window: the actions the window
-// offers (fixtures of every kind the library holds added, edited, moved and deleted singly and
-// in sets, holes cleared and deleted, stages created, copied, renamed, deleted and made
-// current through the workspace, lines run from the Script tab, File > Open cancelled at its
-// save question and chosen while a script runs, tool bar buttons reached at the window's
-// size), and after every step the checks that no work is lost:
-//   a  a step that changed the model counts as unsaved;
+// offers, triggered as a person triggers them and their dialogs filled as a person fills them
+// (fasteners added with the tool, clamps and probes, fixtures edited, moved and deleted singly
+// and in sets, holes cleared and deleted, stages created, copied, renamed, deleted and made
+// current through the workspace, Undo and Redo and edits after them, fastenings loaded and
+// run from command files, Remove fastenings, Arrange by number, Calculate forces, Test solvers,
+// an initial gap loaded, lines run from the Script tab, File > Open cancelled at its save
+// question and chosen while a script runs, tool bar buttons reached at the window's size;
+// windowActionKeys lists what the window offers and drawnActions, unchangingActions and
+// undrawnActions account for each), and after every step the checks that no work is lost:
+//   a  a step that changed the model, or what Save writes outside the undo history, counts as
+//      unsaved; an undo or redo gives the model recorded at that index;
 //   b  undoing every step gives back the model as it was at each earlier step, down to the
 //      opened one, and redoing them the final one;
 //   c  the script log run on the project opened afresh gives the final model;
@@ -40,9 +46,9 @@ public:
     ~nyWindowSession();
 
     // Checks named "kind/check" (for instance "script/b") that are not asserted: faults known
-    // to be open elsewhere; a kind alone skips all four checks after steps of that kind. Kinds
-    // with such checks are taken only in every other segment, so that the segments between
-    // check everything.
+    // to be open elsewhere. Kinds with such checks are taken only in every other segment, so
+    // that the segments between check everything. A kind alone is not taken at all (its step
+    // leaves a model behind that later steps would meet).
     QSet<QString> m_knownOpen;
     // Steps between the b, c and d checks.
     int m_segment = 25;
@@ -52,6 +58,20 @@ public:
 
     // The kinds of step the session takes.
     static QStringList kinds();
+    // The window's actions by key, as a person finds them: every action of the menus, the tool
+    // bars and the workspace's context menus (the window's children) by its text without "&"
+    // ("recent project" for the recent-file entries), and the buttons of the dialogs that act
+    // on the project themselves, as "dialog title: button text".
+    static QStringList windowActionKeys(nyWinMain& window);
+    // The key of an action.
+    static QString actionKey(const QAction* action);
+    // The actions and buttons the session triggers, with the kind of step that does it.
+    static QMap<QString, QString> drawnActions();
+    // The actions and buttons that change nothing Save writes, each with its reason.
+    static QMap<QString, QString> unchangingActions();
+    // The actions that do change what Save writes and that the session does not draw yet, each
+    // with where their promise is tested instead.
+    static QMap<QString, QString> undrawnActions();
     // Checks that fail on faults found and not yet mended, for m_knownOpen; none now. Add an
     // entry ("kind/check") for a fault found and not mended at once, and remove it with the mend.
     static QSet<QString> knownOpen();
@@ -85,6 +105,16 @@ private:
     // each step, by the lines written by then.
     QString firstReplayDifference(const QByteArray& log, int lines,
                                   const QMap<int, QStringList>& models);
+    // The project's folder, and a file written into it.
+    QString folder() const;
+    bool writeFile(const QString& name, const QByteArray& text) const;
+    // Enables the main tool bar's action of that text and triggers it.
+    void triggerAction(const QString& text);
+    // The single selection mode, in which a click edits one fixture.
+    void singleSelection();
+    // The files the steps read (a fixture list, the solver test's set, two gap files), made by
+    // the window from the project as opened; a failure, or empty.
+    QString prepareFiles();
 
     class LogTrace;
     std::unique_ptr<LogTrace> m_trace;
@@ -104,4 +134,6 @@ private:
     QVector<int> m_indices;
     QStringList m_stepKinds;
     QStringList m_saved; // the model as last opened or saved
+    QByteArray m_savedOutside; // nyWinMain::outsideHistoryImage then
+    int m_gapFile = 1;         // the gap file the last "load gap" read
 };

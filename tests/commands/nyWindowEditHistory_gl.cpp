@@ -1,0 +1,232 @@
+// Changes that menu actions and dialog buttons make to what Save writes, outside the add and
+// delete commands: each is an undo step that Undo takes back and the log replays, or at least
+// counts as unsaved, so that File > Open asks before it drops the change.
+
+#include "app/nyWinMain.h"
+#include "commands/nyUndoCommands.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+#include "ui/nyCustomizeTestSolversMode.h"
+#include "ui/nyDialogRunner.h"
+#include "ui/nyDialogScript.h"
+#include "ui/nyWinTree.h"
+#include "ui/nyWinWork.h"
+#include "view/nyGlWidget.h"
+
+#include "nyTestProject.h"
+#include "nyWindowSession.h"
+#include "nyWindowTest.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowEditHistoryTest : public nyWindowTest
+{
+protected:
+    // The session's project (holes 0 to 7, fasteners in holes 0 and 1) in a new window with
+    // scripted dialogs; its project file, empty when it did not open.
+    QString openProject()
+    {
+        const nyTestProject project =
+            writeTestProject(m_dir.file("project"), nyWindowSession::projectLayout());
+        if (project.projectFile.isEmpty())
+            return QString();
+        nyWinMain& w = makeWindow();
+        scriptDialogs();
+        w.setTempPath(m_dir.file("temp"));
+        w.onActionOpenProject(project.projectFile);
+        return scene() ? project.projectFile : QString();
+    }
+    QStringList model() const { return nyWindowSession::modelText(scene()); }
+    // File > Open of the project with the answer No to any save question: the titles of the
+    // questions asked.
+    QStringList openAsking(const QString& project)
+    {
+        m_dialogs->m_shown.clear();
+        m_dialogs->m_answers.clear();
+        m_dialogs->answer(project);
+        m_dialogs->answer(int(QMessageBox::No));
+        m_window->onActionOpenProject();
+        QStringList titles;
+        for (const nyScriptedDialogs::Shown& shown : m_dialogs->m_shown)
+            if (shown.kind == "question")
+                titles << shown.title;
+        return titles;
+    }
+    // The window's script log run from the Script tab on the project opened afresh: the
+    // runner's status line.
+    QString replayLog(const QString& project)
+    {
+        QFile file(m_window->scriptLog().path());
+        const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (!m_dir.write("replay.js", log))
+            return "cannot write the replay";
+        m_window->onActionOpenProject(project);
+        nyDialogScript* runner = m_window->workspace()->scriptRunner();
+        m_dialogs->answer(m_dir.file("replay.js"));
+        runner->onButtonOpen();
+        runner->onButtonRun();
+        return runner->m_lineStatus->text();
+    }
+    // The texts of every item of a tree, depth first.
+    static QStringList treeText(const QTreeWidget* tree)
+    {
+        QStringList lines;
+        std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item,
+                                                                   int depth) {
+            lines << QString(depth, ' ') + item->text(0);
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i), depth + 1);
+        };
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            walk(tree->topLevelItem(i), 0);
+        return lines;
+    }
+};
+
+// Load fastenings and Run fastening command are one undo step each, which the log replays;
+// a new initial gap from a bin file and a coordinate grid count as unsaved. Open then asks.
+TEST_F(WindowEditHistoryTest, MenuChangesAreUndoStepsOrCountAsUnsaved)
+{
+    const QString project = openProject();
+    ASSERT_FALSE(project.isEmpty());
+    nyWinMain& w = *m_window;
+
+    // The files the actions read, made by the window itself from a changed model.
+    w.undoStack()->push(new nyCommandAddFFE(scene()->m_fixtureLibrary.entry(0), 5, 0));
+    m_dialogs->answer(m_dir.file("set.dat"));
+    trigger("Save current fastenings");
+    nyGapField gaps;
+    scene()->initialGapField(gaps);
+    ASSERT_FALSE(gaps.isEmpty());
+    ASSERT_FALSE(gaps[0].isEmpty());
+    gaps[0][0] += 0.5f;
+    scene()->setInitialGapField(gaps);
+    m_dialogs->answer(m_dir.file("gap.bin"));
+    trigger("Save Init gap to bin file");
+    ASSERT_TRUE(QFile::exists(m_dir.file("set.dat")));
+    ASSERT_TRUE(QFile::exists(m_dir.file("gap.bin")));
+    const QByteArray command = "partName = " + scene()->partName(0).toLatin1() +
+                               "\r\nfixtName = " +
+                               scene()->m_fixtureLibrary.entry(0)->name.toLatin1() + "\r\n" +
+                               scene()->m_holes[6]->name.toLatin1() + "\r\n";
+    ASSERT_TRUE(m_dir.write("command.dat", command));
+
+    struct Case
+    {
+        const char* action;
+        QVariantList answers;
+        bool undoStep; // the change is an undo step (and replays from the log)
+    };
+    const std::vector<Case> cases = {
+        {"Load fastenings", {m_dir.file("set.dat")}, true},
+        {"Run fastening command", {QStringList{m_dir.file("command.dat")}}, true},
+        {"Load Init gap from bin file", {m_dir.file("gap.bin")}, false},
+        {"Load coordinate grid", {m_dir.file("grid.dat")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        w.onActionOpenProject(project);
+        ASSERT_FALSE(w.hasUnsavedChanges());
+        const QStringList before = model();
+        const QByteArray outside = nyWinMain::outsideHistoryImage(scene());
+        for (const QVariant& answer : c.answers)
+            m_dialogs->answer(answer);
+        trigger(c.action);
+        m_dialogs->m_answers.clear();
+        const QStringList after = model();
+        ASSERT_TRUE(after != before || nyWinMain::outsideHistoryImage(scene()) != outside);
+        EXPECT_TRUE(w.hasUnsavedChanges());
+        if (c.undoStep) {
+            ASSERT_EQ(w.undoStack()->count(), 1);
+            w.onActionUndo();
+            EXPECT_EQ(model(), before);
+            w.onActionRedo();
+            EXPECT_EQ(model(), after);
+            EXPECT_EQ(replayLog(project), "Script executed successfully");
+            EXPECT_EQ(model(), after);
+        } else {
+            EXPECT_EQ(openAsking(project), QStringList{"Save project"});
+            EXPECT_EQ(model(), before);
+            EXPECT_EQ(nyWinMain::outsideHistoryImage(scene()), outside);
+        }
+        // The project opens again without asking when nothing changed since.
+        EXPECT_EQ(openAsking(project).size(), c.undoStep ? 1 : 0);
+    }
+}
+
+// "Test solvers" with a folder of fixture sets leaves the last set in the stage: one undo step
+// after the user's own, which Undo takes back in order; the trees show the set, and the change
+// counts as unsaved.
+TEST_F(WindowEditHistoryTest, TestSolversWithFixtureSetsIsOneUndoStep)
+{
+    const QString project = openProject();
+    ASSERT_FALSE(project.isEmpty());
+    nyWinMain& w = *m_window;
+    // A set of two fasteners in holes 2 and 4.
+    w.undoStack()->push(new nyCommandDelAllFixtures);
+    w.undoStack()->push(new nyCommandAddFFE(scene()->m_fixtureLibrary.entry(0), 2, 0));
+    w.undoStack()->push(new nyCommandAddFFE(scene()->m_fixtureLibrary.entry(0), 4, 0));
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("project/fixinst")));
+    m_dialogs->answer(m_dir.file("project/fixinst/set.dat"));
+    trigger("Save current fastenings");
+    w.onActionOpenProject(project);
+    const QStringList opened = model();
+
+    // The fasteners deleted one at a time, then the test.
+    w.undoStack()->push(new nyCommandDelFixture(scene()->stageFixture(0)));
+    w.undoStack()->push(new nyCommandDelFixture(scene()->stageFixture(0)));
+    const QStringList emptied = model();
+    int pressed = 0;
+    nyDialogRunner::install([&](QDialog& dialog) {
+        if (auto* page = dialog.findChild<nyCustomizeTestSolversMode*>()) {
+            page->m_testButton->click();
+            ++pressed;
+        }
+        dialog.reject();
+        return dialog.result();
+    });
+    w.onActionCustomize();
+    nyDialogRunner::install(nullptr);
+    ASSERT_EQ(pressed, 1);
+    const QStringList tested = model();
+    ASSERT_NE(tested, emptied);
+    ASSERT_EQ(scene()->stageFixtureCount(), 2);
+    EXPECT_TRUE(w.hasUnsavedChanges());
+
+    // The trees show the stage as it is now.
+    nyWinWork* work = w.workspace();
+    const QStringList fasteners = treeText(work->ffeTree());
+    const QStringList stages = treeText(work->operationTree());
+    work->fillFastenerTree();
+    work->fillStageTree();
+    EXPECT_EQ(fasteners, treeText(work->ffeTree()));
+    EXPECT_EQ(stages, treeText(work->operationTree()));
+
+    // Undo walks back through the test and both deletions to the project as opened.
+    w.onActionUndo();
+    EXPECT_EQ(model(), emptied);
+    w.onActionUndo();
+    w.onActionUndo();
+    EXPECT_EQ(model(), opened);
+    for (const nyHoleTerm* hole : scene()->m_holes)
+        if (hole->installedFixture)
+            EXPECT_EQ(scene()->m_holes.value(hole->installedFixture->holeIndex), hole);
+    w.onActionRedo();
+    w.onActionRedo();
+    w.onActionRedo();
+    EXPECT_EQ(model(), tested);
+}
+
+} // namespace
