@@ -1,0 +1,123 @@
+#include "core/nyNumberText.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <cfloat>
+#include <cmath>
+#include <clocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the body with QLocale's default and LC_NUMERIC set to German, then restores both.
+class GermanLocale
+{
+public:
+    GermanLocale() : m_previous(QLocale())
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        m_numeric = current ? current : "C";
+        // Not every machine has the German C locale installed; QLocale does not need it.
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~GermanLocale()
+    {
+        QLocale::setDefault(m_previous);
+        std::setlocale(LC_NUMERIC, m_numeric.c_str());
+    }
+
+private:
+    QLocale m_previous;
+    std::string m_numeric;
+};
+
+struct Case
+{
+    const char* text;
+    nyNumberRead floatRead;
+    float floatValue;
+    nyNumberRead doubleRead;
+    double doubleValue;
+};
+
+const nyNumberRead R = nyNumberRead::Read;
+const nyNumberRead N = nyNumberRead::NoNumber;
+const nyNumberRead F = nyNumberRead::NotFinite;
+
+// Readings that hold in every locale.
+const Case kCases[] = {
+    {"1.5", R, 1.5f, R, 1.5},
+    {" -2.25e1 ", R, -22.5f, R, -22.5},
+    {"+3", R, 3.0f, R, 3.0},
+    {".5", R, 0.5f, R, 0.5},
+    {"1.000", R, 1.0f, R, 1.0}, // C first: never a thousands group
+    {"nan", F, 0.0f, F, 0.0},
+    {"-NaN", F, 0.0f, F, 0.0},
+    {"inf", F, 0.0f, F, 0.0},
+    {"-inf", F, 0.0f, F, 0.0},
+    {"Infinity", F, 0.0f, F, 0.0},
+    {"1e39", F, 0.0f, R, 1e39}, // finite as a double, inf as a float
+    {"-1e39", F, 0.0f, R, -1e39},
+    {"3.4028234e38", R, FLT_MAX, R, 3.4028234e38},
+    {"1e400", F, 0.0f, F, 0.0},
+    {"1e-400", R, 0.0f, R, 0.0}, // an underflow is a tiny number, not an error
+    {"", N, 0.0f, N, 0.0},
+    {"  ", N, 0.0f, N, 0.0},
+    {"abc", N, 0.0f, N, 0.0},
+    {"0x10", N, 0.0f, N, 0.0},
+    {"1e", N, 0.0f, N, 0.0},
+    {"1.5abc", N, 0.0f, N, 0.0},
+    {"1,5,5", N, 0.0f, N, 0.0},
+};
+
+void expectCases(const char* locale)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(locale) + " \"" + c.text + "\"");
+        float f = -7.0f;
+        double d = -7.0;
+        EXPECT_EQ(readNumber(QString::fromLatin1(c.text), f), c.floatRead);
+        EXPECT_EQ(f, c.floatValue);
+        EXPECT_EQ(readNumber(QString::fromLatin1(c.text), d), c.doubleRead);
+        EXPECT_EQ(d, c.doubleValue);
+        // Files give bytes: the same reading.
+        EXPECT_EQ(readNumber(QByteArray(c.text), f), c.floatRead);
+        EXPECT_EQ(f, c.floatValue);
+        EXPECT_EQ(numberOrZero(QString::fromLatin1(c.text)), c.floatValue);
+        EXPECT_TRUE(std::isfinite(numberOrZero(QString::fromLatin1(c.text))));
+    }
+}
+
+} // namespace
+
+TEST(NumberText, CFormatFirstAndFiniteAfterNarrowing)
+{
+    expectCases("C");
+    // A decimal comma is no C number, and the C locale offers nothing else.
+    float f = -1.0f;
+    EXPECT_EQ(readNumber(QStringLiteral("1,5"), f), nyNumberRead::NoNumber);
+    EXPECT_EQ(f, 0.0f);
+}
+
+TEST(NumberText, GermanLocaleReadsAsCAndDecimalCommasStillRead)
+{
+    const GermanLocale german;
+    expectCases("German");
+    // Only what C cannot read is read in the user's format.
+    float f = 0.0f;
+    EXPECT_EQ(readNumber(QStringLiteral("1,5"), f), nyNumberRead::Read);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(readNumber(QStringLiteral("-2,5e1"), f), nyNumberRead::Read);
+    EXPECT_EQ(f, -25.0f);
+    EXPECT_EQ(readNumber(QStringLiteral("1e39"), f), nyNumberRead::NotFinite);
+    EXPECT_EQ(readNumber(QStringLiteral("1,0e39"), f), nyNumberRead::NotFinite);
+    // A group separator is never taken: "1.000,5" would otherwise read 1000.5.
+    EXPECT_EQ(readNumber(QStringLiteral("1.000,5"), f), nyNumberRead::NoNumber);
+}
+
