@@ -143,13 +143,18 @@ int nyNetScene::loadContactModel()
     // 14, 15. The initial-gap stencil.
     if (!m_project.initGapStencil.isEmpty()) {
         const nyStgInterpolationSettings settings = interpolationSettings();
-        loadInitGapStencil(
+        const int read = loadInitGapStencil(
             m_project.initGapStencil,
             [this](nyGapStencil* stencil) {
                 addStencil(stencil);
                 addStencilFlag();
             },
             &settings);
+        // A damaged stencil (or one holding a gap that is not a finite number) adds nothing;
+        // the user is told, and the next save keeps the file aside.
+        if (read == nyStencilFileDamaged)
+            noteUnreadFile(m_project.initGapStencil,
+                           QStringLiteral("the project has no initial-gap stencil"), true);
     }
     nyAppLog::appendLine("Initial gap stencil is uploaded");
     return 0;
