@@ -121,3 +121,61 @@ TEST(NumberText, GermanLocaleReadsAsCAndDecimalCommasStillRead)
     EXPECT_EQ(readNumber(QStringLiteral("1.000,5"), f), nyNumberRead::NoNumber);
 }
 
+// Numbers that users type or files give are read through the one rule above. A raw Qt or C
+// conversion of text to a floating-point number anywhere else in the program is a place that
+// would let nan, inf or a float overflow in again, or read a German "1.000" as a thousand.
+TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
+{
+    // Conversions that are no reading of a typed or file number, each with its reason.
+    const QMap<QString, QString> allowed = {
+        {"core/nyNumberText.cpp", "the rule itself"},
+        {"core/nyTokenizer.cpp",
+         "from_chars on the C decimal form only, out-of-range values read 0: the record tokens"},
+        {"core/nyStlMesh.cpp",
+         "from_chars on the C decimal form, as atof reads STL coordinates; finite by checks "
+         "of the mesh"},
+        {"fem/bdf/nyBdfField.cpp",
+         "Nastran's own field forms; refuses what lies beyond the float range or is no number"},
+        {"fem/export/nyBdfFieldWriters.cpp",
+         "strtod of the writer's own formatted text, to pick the shortest exact form"},
+        {"fem/model/nyBdfModel.cpp", "a settings value (QVariant), not typed text"},
+        {"ui/nyCustomizeLight.cpp", "a settings value (QVariant), not typed text"},
+        {"ui/nyWinDialogCustomize.cpp", "a settings value (QVariant), not typed text"},
+    };
+    const QRegularExpression raw(QStringLiteral(
+        "(\\.toDouble\\(|\\.toFloat\\(|\\bstrto[fd]\\w*\\(|\\bato[f]\\(|\\bsscanf\\(|"
+        "std::stod\\(|std::stof\\(|\\bfrom_chars\\()"));
+    const QDir root(QStringLiteral(NYRO_TEST_DATA_DIR "/../.."));
+    ASSERT_TRUE(root.exists(QStringLiteral("core/nyNumberText.h")));
+    QStringList found;
+    QStringList seenAllowed;
+    for (const char* folder : {"core", "scene", "solvers", "nets", "gaps", "view", "app",
+                               "commands", "ui", "arrange", "fem"}) {
+        QDirIterator it(root.filePath(QLatin1String(folder)), {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = root.relativeFilePath(path);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+            for (int i = 0; i < lines.size(); ++i) {
+                QString line = lines[i];
+                const int comment = line.indexOf(QLatin1String("//"));
+                if (comment >= 0)
+                    line.truncate(comment);
+                if (!raw.match(line).hasMatch())
+                    continue;
+                if (allowed.contains(name))
+                    seenAllowed << name;
+                else
+                    found << QString("%1:%2: %3").arg(name).arg(i + 1).arg(lines[i].trimmed());
+            }
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << "read these numbers with readNumber (core/nyNumberText.h):\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+    // An entry of the list that no longer converts anything is stale.
+    for (auto it = allowed.cbegin(); it != allowed.cend(); ++it)
+        EXPECT_TRUE(seenAllowed.contains(it.key())) << it.key().toStdString() << " is stale";
+}
