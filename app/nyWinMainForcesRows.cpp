@@ -1,5 +1,6 @@
 #include "app/nyWinMainForcesRows.h"
 
+#include "core/nyNumberText.h"
 #include "core/nyDialogs.h"
 #include "core/nyTextFile.h"
 
@@ -46,9 +47,8 @@ bool forceFieldInt(const QString& field, int& value)
 
 bool forceFieldFloat(const QString& field, float& value)
 {
-    bool ok = false;
-    const float v = field.toFloat(&ok);
-    if (!ok || !std::isfinite(v))
+    float v = 0.0f;
+    if (readNumber(field, v) != nyNumberRead::Read)
         return false;
     value = v;
     return true;

@@ -4,6 +4,7 @@
 // stage, the About box and the rigid-motion dialog.
 
 #include "app/nyWinMainKeys.h"
+#include "core/nyNumberText.h"
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
@@ -96,10 +97,10 @@ QVector<float> parseForceHistogram(const QByteArray& bytes)
     for (int i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text.at(i) != '\t' && text.at(i) != ' ')
             continue;
-        bool ok = false;
-        const float v = text.mid(start, i - start).toFloat(&ok);
-        // A non-finite value would leave the histogram without a range.
-        values.append(ok && std::isfinite(v) ? v : 0.0f);
+        // A non-finite value would leave the histogram without a range: it reads as 0.
+        float v = 0.0f;
+        readNumber(text.mid(start, i - start), v);
+        values.append(v);
         start = i + 1;
     }
     return values;

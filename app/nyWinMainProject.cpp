@@ -3,6 +3,7 @@
 // range edits and the colour legend).
 
 #include "app/nyWinMain.h"
+#include "core/nyNumberText.h"
 
 #include "app/nyWinProgress.h"
 #include "commands/nyScriptLiteral.h"
@@ -69,9 +70,7 @@ QString rangeText(float value)
 // A range edit's number; text that is not a number reads as 0.
 float rangeValue(const QLineEdit* edit)
 {
-    bool ok = false;
-    const float value = edit->text().toFloat(&ok);
-    return ok ? value : 0.0f;
+    return numberOrZero(edit->text());
 }
 
 // Removes the "*.txt" and "*.dat" results that earlier runs left under "calc_gap", then the

@@ -1,17 +1,19 @@
+#include "core/nyNumberText.h"
 #include "arrange/nyGapParamList.h"
 
 #include <QList>
 
 namespace {
 
-// A number as the C locale reads it; white space around it is allowed.
-bool readNumber(const QByteArray& token, float& value)
+// A finite number, in the C format first; white space around it is allowed. value is left as
+// it was when the token is none.
+bool readParam(const QByteArray& token, float& value)
 {
-    bool ok = false;
-    const double v = token.trimmed().toDouble(&ok);
-    if (ok)
-        value = float(v);
-    return ok;
+    float v = 0.0f;
+    if (::readNumber(token, v) != nyNumberRead::Read)
+        return false;
+    value = v;
+    return true;
 }
 
 QList<QByteArray> tokens(const QByteArray& line)
@@ -38,7 +40,7 @@ void readKeywordList(const QList<QByteArray>& words, QVector<float>& list)
     list.clear();
     for (int i = 1; i < words.size(); ++i) {
         float v = 0.0f;
-        if (readNumber(words.at(i), v))
+        if (readParam(words.at(i), v))
             list.append(v);
     }
 }
@@ -74,9 +76,9 @@ nyGapParamList parseGapParamList(const QByteArray& raw, bool verification)
         } else {
             if (words.size() >= 2) {
                 float v = 0.0f;
-                if (readNumber(words.at(0), v))
+                if (readParam(words.at(0), v))
                     gs.append(v);
-                if (readNumber(words.at(1), v))
+                if (readParam(words.at(1), v))
                     alphas.append(v);
             }
             product = false;

@@ -1,5 +1,6 @@
 #include "arrange/nyVerificationCurve.h"
 
+#include "core/nyNumberText.h"
 #include "arrange/nyVerifySettings.h"
 #include "core/nyTextFile.h"
 
@@ -82,9 +83,9 @@ QList<QByteArray> fields(const QByteArray& line)
 
 float number(const QByteArray& field)
 {
-    bool ok = false;
-    const double v = field.toDouble(&ok);
-    return ok ? float(v) : 0.0f;
+    float value = 0.0f;
+    readNumber(field, value);
+    return value;
 }
 
 } // namespace

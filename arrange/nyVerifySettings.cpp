@@ -1,5 +1,6 @@
 #include "arrange/nyVerifySettings.h"
 
+#include "core/nyNumberText.h"
 #include "core/nyAppServices.h"
 #include "core/nyGeometry.h"
 #include "core/nyTextFile.h"
@@ -76,9 +77,7 @@ QList<QByteArray> settingsFields(const QByteArray& line)
 // A field read as a float; false when it is no finite number of float range.
 bool toReal(const QByteArray& field, float& value)
 {
-    bool ok = false;
-    value = field.toFloat(&ok);
-    return ok && std::isfinite(value);
+    return readNumber(field, value) == nyNumberRead::Read;
 }
 
 bool toPoint(const QList<QByteArray>& fields, nyV3d& point)

@@ -1,6 +1,7 @@
 #include "commands/nyScriptText.h"
 
 #include "commands/nyScriptLiteral.h"
+#include "core/nyNumberText.h"
 #include "core/nySharedNames.h"
 #include "scene/nyTermTextRecord.h"
 
@@ -142,9 +143,7 @@ QString scriptRealText(float value)
 
 float scriptRealFromText(const QString& piece)
 {
-    bool ok = false;
-    const float value = piece.trimmed().toFloat(&ok); // C locale; 0 beyond the float range
-    return ok && std::isfinite(value) ? value : 0.0f;
+    return numberOrZero(piece); // 0 beyond the float range
 }
 
 int scriptIntFromText(const QString& piece)

@@ -1,5 +1,7 @@
 #include "core/nyTokenizer.h"
 
+#include "core/nyNumberText.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -87,14 +89,20 @@ const char* readTokenFloat(const char* position, float& value)
     char text[numberBufferSize];
     position = nextToken(position, text, numberBufferSize);
     value = 0.0f;
-    if (!isDecimalFloat(text))
-        return position;
     const char* first = text[0] == '+' ? text + 1 : text;
     const char* last = text + std::strlen(text);
     float parsed = 0.0f;
-    const std::from_chars_result result = std::from_chars(first, last, parsed);
-    if (result.ec == std::errc() && result.ptr == last)
-        value = parsed;
+    if (isDecimalFloat(text)) {
+        const std::from_chars_result result = std::from_chars(first, last, parsed);
+        if (result.ec == std::errc() && result.ptr == last) {
+            value = parsed;
+            return position;
+        }
+    }
+    // Not read: nan, inf and numbers beyond the float range are named to the user when a
+    // project opens, as an earlier save may have written them.
+    if (readNumber(QByteArray(text), parsed) == nyNumberRead::NotFinite)
+        noteNonFiniteRead(QByteArray(text));
     return position;
 }
 

@@ -1,5 +1,6 @@
 #include "fem/nyCfem.h"
 
+#include "core/nyNumberText.h"
 #include "core/nyTextFile.h"
 #include "fem/export/nyBdfMerge.h"
 
@@ -40,16 +41,11 @@ QVector<QByteArray> firstFieldsOf(const char* line, int length, int count)
 // a displacement.
 bool printedValue(const QByteArray& field, float& value)
 {
-    const char* first = field.constData();
-    const char* last = first + field.size();
-    if (first != last && *first == '+')
-        ++first;
-    double number = 0.0;
-    const std::from_chars_result r = std::from_chars(first, last, number);
-    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(number))
+    float number = 0.0f;
+    if (readNumber(field, number) != nyNumberRead::Read)
         return false;
-    value = float(number);
-    return std::isfinite(value);
+    value = number;
+    return true;
 }
 
 } // namespace

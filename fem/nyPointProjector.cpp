@@ -1,5 +1,6 @@
 #include "fem/nyPointProjector.h"
 
+#include "core/nyNumberText.h"
 #include "core/nyGeometry.h"
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyBdfModel.h"
@@ -69,8 +70,9 @@ float faceDistance(const nyV3d& p, const nyV3d* c, int corners)
 // A coordinate of a point file: 0 when the field is no (finite) number.
 float coordinate(const QByteArray& field)
 {
-    const float value = field.toFloat();
-    return std::isfinite(value) ? value : 0.0f;
+    float value = 0.0f;
+    readNumber(field, value);
+    return value;
 }
 
 } // namespace

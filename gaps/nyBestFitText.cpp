@@ -1,5 +1,6 @@
 #include "gaps/nyBestFitText.h"
 
+#include "core/nyNumberText.h"
 #include "core/nyTextFile.h"
 #include "gaps/nyGapTextResult.h"
 
@@ -95,10 +96,9 @@ int nyBestFitText::toInt(const QString& token, bool& ok)
 
 float nyBestFitText::toReal(const QString& token, bool& ok)
 {
-    // QString::toDouble reads in the C locale whatever the process locale is.
-    const double value = token.toDouble(&ok);
-    ok = ok && std::isfinite(value) && std::fabs(value) <= double(FLT_MAX);
-    return ok ? float(value) : 0.0f;
+    float value = 0.0f;
+    ok = readsAsNumber(token, value);
+    return value;
 }
 
 bool nyBestFitText::readPointColumns(const QStringList& tokens, nyStgPoint& point)

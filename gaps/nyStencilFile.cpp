@@ -7,6 +7,7 @@
 #include "gaps/nyGapStencil.h"
 
 #include <QFile>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,19 @@ namespace {
 
 // Smallest stencil record: the part pair and four zero counts.
 constexpr qint64 minRecordSize = 6 * 4;
+
+// Whether every point's position and gap is finite: a gap of nan or inf would spread through
+// the interpolation into every initial gap of the net.
+bool finitePoints(const nyGapStencil& stencil)
+{
+    for (int i = 0; i < stencil.m_points.size(); ++i) {
+        const nyStgPoint& p = stencil.m_points.at(i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
+            !std::isfinite(p.gap))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -31,6 +45,12 @@ int loadInitGapStencil(const QString& fileName, const std::function<void(nyGapSt
     for (qint32 i = 0; ok && i < count; ++i) {
         auto stencil = std::make_unique<nyGapStencil>();
         ok = stencil->read(file);
+        if (ok && !finitePoints(*stencil)) {
+            nyAppLog::appendLine(QStringLiteral("Initial gap stencil file holds a value that is "
+                                                "not a finite number: ") +
+                                 fileName);
+            return nyStencilFileDamaged;
+        }
         stencils.push_back(std::move(stencil));
     }
     // Bytes after the last counted record: the count or a record is wrong.

@@ -1,7 +1,10 @@
 // The net's files: the structure file, the per-net gap text file and its export.
 
 #include "core/nyAppServices.h"
+#include "core/nyAppLog.h"
 #include "core/nyAtomicFile.h"
+#include "core/nyErrorTexts.h"
+#include "core/nyNumberText.h"
 #include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
@@ -59,18 +62,25 @@ int tokenInt(const QByteArray& text, const TokenSpan& t)
     return ok ? value : 0;
 }
 
-// A floating-point number (C locale); 0 when the token is none.
-double tokenDouble(const QByteArray& text, const TokenSpan& t)
-{
-    bool ok = false;
-    const double value = tokenBytes(text, t).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
-
+// A float; 0 when the token is none or no finite float.
 float tokenFloat(const QByteArray& text, const TokenSpan& t)
 {
-    const double value = tokenDouble(text, t);
-    return std::fabs(value) <= 3.4028234e38 ? float(value) : 0.0f;
+    float value = 0.0f;
+    readNumber(tokenBytes(text, t), value);
+    return value;
+}
+
+// A number kept in double precision (0 when the token is no number); false when it is nan or
+// out of the float range that the gaps and displacements are stored in.
+bool tokenFiniteFloat(const QByteArray& text, const TokenSpan& t, double& value)
+{
+    float narrow = 0.0f;
+    if (readNumber(tokenBytes(text, t), narrow) == nyNumberRead::NotFinite) {
+        value = 0.0;
+        return false;
+    }
+    readNumber(tokenBytes(text, t), value);
+    return true;
 }
 
 // The tangent made for a node record without one, from its unit normal n.
@@ -592,9 +602,22 @@ int nyCalcNet::readInitialGap(const QString& fileName, const nyLoadingProgress& 
         line.id1 = tokenInt(text, tokens[0]);
         line.id2 = tokenInt(text, tokens[1]);
         line.fieldCount = tokens.size();
-        line.g = tokenDouble(text, tokens.last());
-        line.a = line.fieldCount >= 5 ? tokenDouble(text, tokens[tokens.size() - 3]) : 0.0;
-        line.b = line.fieldCount >= 5 ? tokenDouble(text, tokens[tokens.size() - 2]) : 0.0;
+        line.a = 0.0;
+        line.b = 0.0;
+        bool finite = tokenFiniteFloat(text, tokens.last(), line.g);
+        if (line.fieldCount >= 5) {
+            finite = tokenFiniteFloat(text, tokens[tokens.size() - 3], line.a) && finite;
+            finite = tokenFiniteFloat(text, tokens[tokens.size() - 2], line.b) && finite;
+            finite = finite && std::isfinite(float(line.a + line.g - line.b));
+        }
+        if (!finite) {
+            const QByteArray bytes = text.mid(lines[i].first, lines[i].second - lines[i].first);
+            nyAppLog::appendLine("Format error: number out of range in " + fileName +
+                                 ", line \"" + QString::fromLatin1(bytes).trimmed() + "\"");
+            setLastFailedFileName(fileName);
+            report(1, 0);
+            return ReadFormatError;
+        }
         line.node1 = findNodeIndex(part1, line.id1);
         line.node2 = findNodeIndex(part2, line.id2);
         if (line.node1 < 0 || line.node2 < 0) {

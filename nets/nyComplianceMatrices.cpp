@@ -1,5 +1,6 @@
 #include "nets/nyComplianceMatrices.h"
 
+#include "core/nyNumberText.h"
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
@@ -164,9 +165,8 @@ int readTextStiffness(QFile& file, int maxSize, nyDenseMatrix*& matrix, int& mar
         if (filled >= total)
             continue; // values after the last row are ignored
         // A line that is no finite number would leave a meaningless block.
-        bool ok = false;
-        const double value = line.toDouble(&ok);
-        if (!ok || !std::isfinite(value))
+        double value = 0.0;
+        if (readNumber(line, value) != nyNumberRead::Read)
             return stiffnessBadHeader;
         m->data[size_t(filled)] = value;
         ++filled;

@@ -6,6 +6,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyNumberText.h"
 #include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
@@ -68,14 +69,11 @@ int degreesOfFreedom(const nyNetNode& node, bool threeD)
     return threeD && node.m_is3D ? 3 : 1;
 }
 
-// A number in the system's format, else in the C format; 0 when neither parses.
-double parseNumber(const QString& text)
+// A number in the C format, else in the user's format; 0 when neither parses. False for a
+// number that is not finite as a float (nan, inf, 1e40), which no load may hold.
+bool parseNumber(const QString& text, float& value)
 {
-    bool ok = false;
-    const double value = QLocale::system().toDouble(text.trimmed(), &ok);
-    if (ok)
-        return value;
-    return QLocale::c().toDouble(text.trimmed(), &ok);
+    return readNumber(text, value) != nyNumberRead::NotFinite;
 }
 
 // The net number of a gravity matrix name: the integer between its last "_" and its
@@ -278,15 +276,21 @@ nyV3d nyNetModel::loadGravityFile(const QString& path)
             continue;
         const QString& key = pieces.at(0);
         const QString& entry = pieces.at(1);
-        if (key.contains("Value"))
-            value = float(parseNumber(entry));
+        const auto outOfRange = [&]() {
+            logGravityError("number out of range in " + path + ", line \"" + line + "\"");
+            return none;
+        };
+        if (key.contains("Value") && !parseNumber(entry, value))
+            return outOfRange();
         if (key.contains("Direction")) {
             const QStringList numbers =
                 entry.split(QRegularExpression("[ \t]+"), Qt::SkipEmptyParts);
             if (numbers.size() < 3)
                 return none;
-            direction = nyV3d{float(parseNumber(numbers.at(0))), float(parseNumber(numbers.at(1))),
-                              float(parseNumber(numbers.at(2)))};
+            if (!parseNumber(numbers.at(0), direction.x) ||
+                !parseNumber(numbers.at(1), direction.y) ||
+                !parseNumber(numbers.at(2), direction.z))
+                return outOfRange();
         }
         if (key.contains("GravityMatrix")) {
             if (!entry.contains(".bnr")) {

@@ -10,12 +10,19 @@
 #include "nets/nyNetModel.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "nets/nySolveSettings.h"
+#include "scene/nyClampTerm.h"
+#include "scene/nyDrillTerm.h"
+#include "scene/nyFixtureTerm.h"
+#include "scene/nyOperationStage.h"
 #include "solvers/nyGradientProjectionSolver.h"
 #include "solvers/nyQuadraticProblem.h"
 #include "solvers/nyQuadraticProblemFreePart.h"
 #include "solvers/nySolverDriver.h"
 
 #include <QDir>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -117,6 +124,74 @@ bool formMatricesLoaded(const nySolveSettings& s, nyQuadraticProblemSet& set, in
     return set.buildRelativeMatrices(g, s.solve3d) && R->loadMatrices();
 }
 
+bool allFinite(const std::vector<double>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+bool finite(const nyV3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Whether a fixture's forces, which become the net's loads, are all finite.
+bool finiteForces(const nyThroughConnectionTerm* term)
+{
+    if (const auto* f = dynamic_cast<const nyFixtureTerm*>(term)) {
+        if (!std::isfinite(f->forceN) || !std::isfinite(f->forceX) || !std::isfinite(f->forceY) ||
+            !std::isfinite(f->forceZ))
+            return false;
+    }
+    if (const auto* d = dynamic_cast<const nyDrillTerm*>(term))
+        for (const float force : d->partForces)
+            if (!std::isfinite(force))
+                return false;
+    if (const auto* c = dynamic_cast<const nyClampTerm*>(term))
+        for (const nyV3d& force : c->forces)
+            if (!finite(force))
+                return false;
+    return true;
+}
+
+// Why the load or the gaps of the net's problem are not finite, naming what is known: the
+// fixtures of the current stage with such a force, the stage's gravity load, the stacks of
+// the net with such an initial gap. Empty when both are finite.
+QString nonFiniteInput(const nyNetModel& model, const nyCalcNet& net, const nyQuadraticProblem& P)
+{
+    const QString notDone = QStringLiteral(" The computations were not done.");
+    if (!allFinite(P.m_linear)) {
+        QStringList names;
+        const nyOperationStage* stage = model.netCurrentStage();
+        for (int i = 0; stage && i < stage->fixtureCount(); ++i)
+            if (!finiteForces(stage->fixture(i)))
+                names.append(QStringLiteral("\"") + stage->fixture(i)->name + QStringLiteral("\""));
+        if (!names.isEmpty())
+            return QStringLiteral("The force of the fixture %1 is not a finite number.")
+                       .arg(names.join(QStringLiteral(", "))) +
+                   notDone;
+        if (stage && !finite(stage->gravity()))
+            return QStringLiteral("The gravity load of the stage \"%1\" (%2) is not a finite "
+                                  "number.")
+                       .arg(stage->name(), stage->gravityLoadFile()) +
+                   notDone;
+        return QStringLiteral("The load of net %1 is not a finite number.").arg(net.m_index) +
+               notDone;
+    }
+    if (!allFinite(P.m_rhs)) {
+        int pairs = 0;
+        for (const qint32 c : net.complexNodes())
+            if (c >= 0 && c < model.m_complexNodes.size())
+                for (const nyNodePairGap& pair : model.m_complexNodes.at(c).m_pairs)
+                    pairs += std::isfinite(pair.initialGap) ? 0 : 1;
+        return QStringLiteral("The initial gap of net %1 is not a finite number at %2 contact "
+                              "pairs: read the initial gap again.")
+                   .arg(net.m_index)
+                   .arg(pairs) +
+               notDone;
+    }
+    return QString();
+}
+
 } // namespace
 
 QString nyMultinet::refusal(const nyCalcNet& net) const
@@ -200,6 +275,15 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     net->mapStageFixtures();
     set->assembleLoadVector(g);
     set->setInitialGaps(g);
+    // A load or gap that is not finite makes every method fail; the user is told what it is
+    // rather than to change the solver.
+    const QString notFinite = P ? nonFiniteInput(*m_scene, *net, *P) : QString();
+    if (!notFinite.isEmpty()) {
+        nyAppLog::appendLine(notFinite);
+        if (!m_quietRefusals)
+            nyDialogs::warning(nullptr, QStringLiteral("Warning"), notFinite, QMessageBox::Ok);
+        return false;
+    }
 
     // 5.
     const int passes = s.stiffness > 0.0f ? 2 : 1;

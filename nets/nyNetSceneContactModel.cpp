@@ -161,7 +161,9 @@ int nyNetScene::loadContactModel()
                 addStencilFlag();
             },
             &settings);
-        // The next save rewrites the stencil file from the stencils held, none of this one's.
+        // A stencil file that is missing or damaged (or holds a gap that is not a finite number)
+        // adds nothing; the user is told, and the next save, which rewrites the file from the
+        // stencils held, keeps it aside first.
         if (read != nyStencilFileLoaded)
             noteUnreadFile(m_project.initGapStencil,
                            QStringLiteral("the project has no initial-gap stencils"), true);

@@ -1,4 +1,5 @@
 #include "core/nyAtomicFile.h"
+#include "core/nyNumberText.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyStoredName.h"
 #include "core/nyTextFile.h"
@@ -217,7 +218,7 @@ int nyGlScene::loadFastenerHoleLinks(const QString& linksPath)
             lines.at(int(firstLinkLine + k)).split(blanks, Qt::SkipEmptyParts);
         if (pieces.size() != 2)
             continue;
-        const float size = pieces.at(0).toFloat(); // 0 when unreadable
+        const float size = numberOrZero(pieces.at(0)); // 0 when unreadable
         const QString name = nyStoredName::fromStored(pieces.at(1));
         const int c = fastenerHoleLinkIndex(size);
         if (name.isEmpty() || c < 0)

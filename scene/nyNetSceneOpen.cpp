@@ -2,11 +2,14 @@
 // the contact model and the stages, in that order.
 
 #include "core/nyAppLog.h"
+#include "core/nyDialogs.h"
 #include "core/nyAppServices.h"
 #include "core/nyBinaryIo.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyFileTransaction.h"
+#include "core/nyNumberText.h"
 #include "core/nyTextFile.h"
+#include "scene/nyFiniteValues.h"
 #include "scene/nyGlGeoLine.h"
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleTerm.h"
@@ -89,12 +92,22 @@ int nyNetScene::openProject(const QString& path)
         return PROJECT_DAMAGED;
     }
 
+    // Record values that were not finite numbers, read as 0, named by the file they came from.
+    QStringList notFinite;
+    const auto noteReads = [&notFinite](const QString& file) {
+        for (const QString& text : takeNonFiniteReads())
+            notFinite << file + QStringLiteral(": a value \"") + text +
+                             QStringLiteral("\" is not a finite number; it reads as 0");
+    };
+    takeNonFiniteReads();
+
     int result = readProjectFile(path);
     if (result != 0)
         return result;
     result = loadPartMeshes();
     if (result != 0)
         return result;
+    noteReads(path);
     // Part groups come first, so the group index is the part index; a twin that cannot be read
     // leaves its part without edge lines and is named to the user.
     for (int i = 0; i < m_groups.size(); ++i)
@@ -103,12 +116,14 @@ int nyNetScene::openProject(const QString& path)
     result = loadContactModel();
     if (result != 0)
         return result;
+    noteReads(path);
 
     // Stages: the stages file, or one initial stage with the installed fixtures. A stages file
     // the project names but that cannot be read is named to the user, and kept by the next
     // save, which rewrites it.
     const QString stagesFile = m_project.operationStages;
     const bool stagesRead = !stagesFile.isEmpty() && loadStages(stagesFile) == 0;
+    noteReads(stagesFile);
     if (!stagesFile.isEmpty() && !stagesRead)
         noteUnreadFile(stagesFile,
                        QStringLiteral("the project has one stage, \"Initial stage\", with the "
@@ -134,7 +149,9 @@ int nyNetScene::openProject(const QString& path)
         createStage(QStringLiteral("Initial stage"));
         m_currentStage = 0;
         // Whatever the file held before a failure stays installed.
-        if (!loadInstalledFixtures(m_project.fixtureInstalled))
+        const bool installedRead = loadInstalledFixtures(m_project.fixtureInstalled);
+        noteReads(m_project.fixtureInstalled);
+        if (!installedRead)
             noteUnreadFile(m_project.fixtureInstalled,
                            QStringLiteral("the initial stage holds the %1 fixtures read before "
                                           "the failure")
@@ -145,6 +162,20 @@ int nyNetScene::openProject(const QString& path)
 
     // Later fixture files are written in the present hole numbering.
     m_loadedHoleIndices.clear();
+
+    // Values no field may hold, from files saved before the fields refused them: the project
+    // opens with them read as 0, and the user is told which they were.
+    const QStringList repaired = notFinite + repairNonFiniteValues(*this);
+    if (!repaired.isEmpty()) {
+        for (const QString& line : repaired)
+            nyAppLog::appendLine(line);
+        nyDialogs::warning(nyAppServices::instance().mainWindow(),
+                           QStringLiteral("Values not finite"),
+                           QStringLiteral("The project holds values that are not finite "
+                                          "numbers:\n\n") +
+                               repaired.join(QLatin1Char('\n')),
+                           QMessageBox::Ok);
+    }
 
     // Gaps and displacements read from the gap files are no result to show as current: the
     // files hold no contact forces, fixture loads or monitor values, and a save keeps whatever

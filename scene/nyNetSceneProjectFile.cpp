@@ -2,6 +2,7 @@
 // a project, read into the description, the groups and the settings, and written back from them.
 
 #include "core/nyAtomicFile.h"
+#include "core/nyNumberText.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyTextFile.h"
 #include "scene/nyNetScene.h"
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -52,12 +54,14 @@ int toInt(const QString& token)
     return ok ? value : 0;
 }
 
-// A real in the C locale; a token that is no number reads as 0.
+// A real in the C format first; a token that is no number reads as 0, one that is not finite
+// as a float as nan.
 float toFloat(const QString& token)
 {
-    bool ok = false;
-    const float value = token.trimmed().toFloat(&ok);
-    return ok ? value : 0.0f;
+    float value = 0.0f;
+    if (readNumber(token, value) == nyNumberRead::NotFinite)
+        return std::numeric_limits<float>::quiet_NaN();
+    return value;
 }
 
 // Whether text other than blanks and tabs follows the last line end (CR or LF) of bytes.

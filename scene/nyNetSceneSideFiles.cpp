@@ -3,6 +3,7 @@
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
+#include "core/nyNumberText.h"
 #include "core/nyStoredName.h"
 #include "core/nyTextFile.h"
 #include "scene/nyHoleTerm.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QHash>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -49,20 +51,31 @@ QByteArray real(float value)
     return nyTermTextRecord::formatReal(value);
 }
 
-// The text after the last "=" of a line as a float; 0 when it is no number.
+// The text after the last "=" of a line as a float; 0 when it is no number, nan when it is
+// not finite.
 float valueAfterEquals(const QString& line)
 {
-    bool ok = false;
-    const float value = line.mid(line.lastIndexOf(QLatin1Char('=')) + 1).trimmed().toFloat(&ok);
-    return ok ? value : 0.0f;
+    float value = 0.0f;
+    if (readNumber(line.mid(line.lastIndexOf(QLatin1Char('=')) + 1), value) ==
+        nyNumberRead::NotFinite)
+        return std::numeric_limits<float>::quiet_NaN();
+    return value;
 }
 
 // A token as a finite float; false when it is no number.
 bool readFloat(const QString& token, float& value)
 {
-    bool ok = false;
-    value = token.toFloat(&ok);
-    return ok && std::isfinite(value);
+    return readNumber(token, value) == nyNumberRead::Read;
+}
+
+// A hole diameter: false when it is no number. Earlier saves could write nan or inf there:
+// such a diameter reads as nan, for the opening to name it and read it as 0.
+bool readHoleSize(const QString& token, float& value)
+{
+    const nyNumberRead read = readNumber(token, value);
+    if (read == nyNumberRead::NotFinite)
+        value = std::numeric_limits<float>::quiet_NaN();
+    return read != nyNumberRead::NoNumber;
 }
 
 // A token as an integer; 0 when it is no integer.
@@ -185,7 +198,7 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
             nyV3d point;
             float size = 0.0f;
             if (!readFloat(tokens[1], point.x) || !readFloat(tokens[2], point.y) ||
-                !readFloat(tokens[3], point.z) || !readFloat(tokens[4], size))
+                !readFloat(tokens[3], point.z) || !readHoleSize(tokens[4], size))
                 return MAP_FORMAT_ERROR;
             // A name token that decodes to an empty name is still a name.
             const bool named = tokens.size() > 5;

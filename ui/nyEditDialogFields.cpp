@@ -1,5 +1,6 @@
 #include "ui/nyEditDialogFields.h"
 
+#include "core/nyNumberText.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 
@@ -27,9 +28,7 @@ QString numberText(float value)
 
 float fieldNumber(const QLineEdit* field)
 {
-    bool ok = false;
-    const double v = field->text().trimmed().toDouble(&ok);
-    return ok ? float(v) : 0.0f;
+    return numberOrZero(field->text());
 }
 
 bool isMixed(const QLineEdit* field)

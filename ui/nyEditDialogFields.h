@@ -17,7 +17,7 @@ extern const QString kMixed; // "???"
 
 // A number with six significant digits.
 QString numberText(float value);
-// The field's number; text that is not a number reads as 0.
+// The field's number; text that is no finite number (after narrowing to float) reads as 0.
 float fieldNumber(const QLineEdit* field);
 // Whether the field still shows the mixed-value text.
 bool isMixed(const QLineEdit* field);

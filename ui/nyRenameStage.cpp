@@ -11,8 +11,18 @@ nyRenameStage::nyRenameStage(int stageIndex, QWidget* parent)
     connect(m_form.m_name, &QLineEdit::editingFinished, this, &nyRenameStage::onNewName);
 }
 
+void nyRenameStage::done(int result)
+{
+    // Escape and the window's close end the dialog here first; hiding it then takes the focus
+    // from the field, whose editingFinished must not rename the stage after all.
+    m_ending = true;
+    QDialog::done(result);
+}
+
 void nyRenameStage::onNewName()
 {
+    if (m_ending)
+        return;
     m_newName = m_form.m_name->text();
     nyNetScene* scene = nyWinWork::scene();
     if (!scene)

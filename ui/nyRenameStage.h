@@ -19,6 +19,12 @@ public:
     QString m_newName;
     int m_stageIndex = -1;
 
+    // Ends the dialog; the field's focus leaving as the dialog closes renames nothing.
+    void done(int result) override;
+
 private slots:
     void onNewName();
+
+private:
+    bool m_ending = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyNumberText.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyGlScene.h"
@@ -31,9 +32,7 @@ QList<int> positionsOfType(const nyFixtureLibrary& library, int type)
 
 float cellNumber(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? float(v) : 0.0f;
+    return numberOrZero(text);
 }
 
 QTableWidgetItem* numberItem(float value)

@@ -1,5 +1,6 @@
 #include "ui/nyWinDialogPlot.h"
 
+#include "core/nyNumberText.h"
 #include "arrange/nyVerificationCurve.h"
 #include "core/nyAppServices.h"
 #include "core/nyTextFile.h"
@@ -241,14 +242,14 @@ void nyWinDialogPlot::plotForceInfo(nyNetScene* scene, const QString& xLabel, co
         const int fieldCount = head.size();
         const int groups = fieldCount - 1;
         for (int g = 1; g <= groups; ++g)
-            diameters.append(head.at(g).toFloat());
+            diameters.append(numberOrZero(head.at(g)));
         forces.resize(std::max(groups, 0));
         while (!file.atEnd()) {
             const QStringList row = splitFields(readLineText(file));
             if (row.size() < fieldCount)
                 break;
             for (int g = 1; g <= groups; ++g)
-                forces[g - 1].append(row.at(g).toFloat());
+                forces[g - 1].append(numberOrZero(row.at(g)));
         }
         break;
     }

@@ -1,5 +1,6 @@
 #include "ui/nyWinTree.h"
 
+#include "core/nyNumberText.h"
 #include "gaps/nyGapStencil.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyWinWork.h"
@@ -173,8 +174,8 @@ void nyWinTreeInitGap::keyPressEvent(QKeyEvent* event)
         const QString& line = lines[i];
         if (line.isEmpty())
             continue;
-        bool isNumber = false;
-        line.toFloat(&isNumber);
+        float value = 0.0f;
+        const bool isNumber = readsAsNumber(line, value);
         row->setText(isNumber ? INIT_GAP_COLUMN : 0, line);
     }
 }

@@ -4,7 +4,9 @@
 #include "ui/nyWinWork.h"
 
 #include "core/nyDisplayFrame.h"
+#include "core/nyNumberText.h"
 #include "gaps/nyGapStencil.h"
+#include "gaps/nyMeasuredGaps.h"
 #include "scene/nyGlSphere.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyWinTree.h"
@@ -150,7 +152,12 @@ void nyWinWork::onItemChangedInitGap(QTreeWidgetItem* item, int col)
             if (col == 0) {
                 point.name = text;
             } else {
-                const float value = text.toFloat(&read);
+                // A gap must be a finite float, and one no gap can have is confirmed first,
+                // as the measured-data loader confirms it; the cell keeps the typed text. The
+                // texts the tree itself writes (a fill, the slave refresh) ask nothing.
+                float value = 0.0f;
+                const bool typedGap = col == 1 && text != number(point.gap);
+                read = typedGap ? confirmLargeGapValue(text, value) : readsAsNumber(text, value);
                 if (read)
                     (col == 1   ? point.gap
                      : col == 2 ? point.x
@@ -259,8 +266,8 @@ void nyWinWork::onItemChangedBestFit(QTreeWidgetItem* item, int col)
     const int c = id(item) - ID_BEST_FIT_POINT_BASE;
     if (containsText(item, 0, "gap value") && c >= 0 && c <= 1000 &&
         c < scene->m_bestFitPoints.size()) {
-        bool read = false;
-        const float value = item->text(col).toFloat(&read);
+        float value = 0.0f;
+        const bool read = readsAsNumber(item->text(col), value);
         if (read)
             scene->m_bestFitPoints[c].gap = value;
         else

@@ -3,6 +3,7 @@
 
 #include "scene/nyNetScene.h"
 
+#include "core/nyNumberText.h"
 #include "core/nyDisplayFrame.h"
 #include "core/nyTextFile.h"
 #include "fem/nyPointProjector.h"
@@ -100,9 +101,11 @@ int nyNetScene::readCoordinateGrid(const QString& fileName)
         }
         if (fields.size() < 4)
             return 3;
-        // A field that is not a number reads as 0.
-        const nyV3d point{fields[1].toFloat(), fields[2].toFloat(), fields[3].toFloat()};
-        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+        // A field that is not a number reads as 0; one that is not finite is refused.
+        nyV3d point;
+        if (readNumber(fields[1], point.x) == nyNumberRead::NotFinite ||
+            readNumber(fields[2], point.y) == nyNumberRead::NotFinite ||
+            readNumber(fields[3], point.z) == nyNumberRead::NotFinite)
             return 3;
         auto known = polylineOf.constFind(fields[0]);
         if (known == polylineOf.constEnd()) {

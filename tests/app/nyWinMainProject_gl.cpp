@@ -35,6 +35,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStatusBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 // The glyph models live in a resource; unregistering it makes the fixture library's loading
 // fail as it does when they are missing. Outside any namespace, as the resource macros need.
@@ -1134,3 +1137,43 @@ TEST_F(ProjectWindowTest, TheLegendIsPaintedFromTheRangeEditsWhenRangeIsOn)
 }
 
 } // namespace
+
+// Every edit of the status bar that takes a number keeps the colour range finite, whatever is
+// typed, in the C and in a German number format.
+TEST_F(ProjectWindowTest, TheStatusBarsNumberEditsTakeOnlyFiniteNumbers)
+{
+    const QString path = sample("one");
+    m_window.reset();
+    openWindow(path);
+    ASSERT_NE(scene(), nullptr);
+    scene()->m_rangeMode = 2; // the user's range: Min and Max are taken too
+    QList<QLineEdit*> edits;
+    for (QLineEdit* e : w().statusBar()->findChildren<QLineEdit*>())
+        if (e->isEnabled() && !e->isReadOnly())
+            edits << e;
+    // Min, Max and Bound at least; a new edit is walked as they are.
+    ASSERT_GE(edits.size(), 3);
+    const QLocale previous;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const char* typed : {"nan", "inf", "-inf", "1e39", "-1e39", "1e400", "", "abc",
+                                  "1,5", "0.25"}) {
+            for (QLineEdit* edit : edits) {
+                SCOPED_TRACE(locale.name().toStdString() + " \"" + typed + "\" " +
+                             edit->objectName().toStdString());
+                type(edit, QString::fromLatin1(typed));
+                for (int r = 0; r < RESULT_QUANTITY_COUNT; ++r)
+                    EXPECT_TRUE(std::isfinite(scene()->m_userMin[r]) &&
+                                std::isfinite(scene()->m_userMax[r]) &&
+                                std::isfinite(scene()->m_userBound[r]))
+                        << r;
+            }
+        }
+    }
+    QLocale::setDefault(previous);
+    // Typed in the German format, a decimal comma still reads.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    type(w().boundEdit(), "0,5");
+    EXPECT_EQ(scene()->m_userBound[scene()->m_resultQuantity], 0.5f);
+    QLocale::setDefault(previous);
+}

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -150,5 +151,43 @@ TEST(nyStencilFile, DamagedFileAddsNoStencil)
             << c.what;
         EXPECT_TRUE(loaded.stencils.empty()) << c.what;
         EXPECT_EQ(log.lines().size(), 1) << c.what;
+    }
+}
+
+// A stencil point whose gap or position is not a finite number would spread through the
+// interpolation into the net's initial gaps: the file is refused as damaged, named in the log.
+TEST(nyStencilFile, ANonFiniteGapOrPositionIsRefusedNamingTheFile)
+{
+    nyTestDir dir;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* what;
+        int point;
+        float nyStgPoint::*field;
+        float value;
+    } cases[] = {
+        {"nan gap", 1, &nyStgPoint::gap, nan},
+        {"inf gap of the slave", 4, &nyStgPoint::gap, inf},
+        {"-inf gap", 0, &nyStgPoint::gap, -inf},
+        {"nan x", 2, &nyStgPoint::x, nan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<nyGapStencil> a = makeStencil(1, 2);
+        std::unique_ptr<nyGapStencil> b = makeStencil(2, 3);
+        nyStgPoint p = b->m_points[c.point];
+        p.*c.field = c.value;
+        b->m_points[c.point] = p;
+        ASSERT_TRUE(saveInitGapStencil(dir.file("nan.bin"), {a.get(), b.get()}));
+        nyLogCapture log;
+        Loaded loaded;
+        EXPECT_EQ(loadInitGapStencil(dir.file("nan.bin"), loaded.adder(), nullptr),
+                  nyStencilFileDamaged);
+        EXPECT_TRUE(loaded.stencils.empty());
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines()[0].contains(dir.file("nan.bin")));
+        EXPECT_TRUE(log.lines()[0].contains("not a finite number"));
     }
 }

@@ -223,6 +223,12 @@ TEST_F(GapTextTest, BadLinesGiveTheirCodeAndChangeNothing)
         {"unknown second node", good + "10 22 0.1 0.2 0.3\r\n", 7},
         {"node of another part", good + "20 10 0.1\r\n", 7},
         {"data before any part header", "SubAreaId = 2\r\n10 20 0.3\r\n" + good, 7},
+        // Out of the float range the gaps are stored in, or no finite number at all.
+        {"initial gap beyond the float range", good + "11 21 1e40\r\n", 3},
+        {"initial gap below the float range", good + "11 21 -1e40\r\n", 3},
+        {"initial gap nan", good + "11 21 nan\r\n", 3},
+        {"displacement inf", good + "10 20 inf 0.5 0.9\r\n", 3},
+        {"current gap beyond the float range", good + "10 20 3e38 -3e38 0.9\r\n", 3},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -8,6 +8,8 @@
 #include "solvers/nyQuadraticProblem.h"
 #include "tests/nets/nyNetTestModel.h"
 
+#include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -407,4 +409,42 @@ TEST_F(GravityTest, GravityLoadsTheContactProblem)
     EXPECT_NEAR(p->m_solution[1], -0.25, 1e-9);
     ASSERT_EQ(p->m_multipliers.size(), 1u);
     EXPECT_NEAR(p->m_multipliers[0], 25.0, 1e-9);
+}
+
+// The numbers of a gravity load file are read in the C format first: a German number format
+// must not turn "1.000" into a thousand, while a file written with decimal commas still
+// reads. A number out of the float range is refused, naming the file and the line.
+TEST_F(GravityTest, NumbersReadAsCFirstAndOutOfRangeIsRefused)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    model.m_freeBodies = 2;
+    const struct
+    {
+        const char* text;
+        nyV3d result;
+    } cases[] = {
+        {"Value = 1.000\nDirection = 0.5 0 -1\n", V::v(0.5f, 0, -1)},
+        {"Value = 2,5\nDirection = 0 0 -1\n", V::v(0, 0, -2.5f)},
+        {"Value = 1\nDirection = 0,5 0 -1,0\n", V::v(0.5f, 0, -1)},
+        {"Value = 1e40\nDirection = 0 0 -1\n", V::v(0, 0, 0)},
+        {"Value = 1\nDirection = 0 nan -1\n", V::v(0, 0, 0)},
+        {"Value = 1\nDirection = 0 0 -1e39\n", V::v(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile::remove(dir.file("test.log"));
+        const QString file = write("load.txt", c.text);
+        const nyV3d g = model.loadGravityFile(file);
+        EXPECT_EQ(g.x, c.result.x);
+        EXPECT_EQ(g.y, c.result.y);
+        EXPECT_EQ(g.z, c.result.z);
+        if (c.result.z == 0.0f) {
+            EXPECT_TRUE(log().contains("Error loading gravity file: number out of range in " +
+                                       file + ", line \""));
+        } else {
+            EXPECT_EQ(log(), "");
+        }
+    }
+    QLocale::setDefault(previous);
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -552,4 +553,29 @@ TEST_F(SolveLoopTest, FrictionRoundsStopAtTheCap)
     EXPECT_EQ(log().count("Friction iterations stopped after 100 iterations"), 1);
     EXPECT_EQ(log().count("100 iteration completed"), 1);
     expectClosedForm(0, gaps, 1e-6);
+}
+
+// A gap that is not finite makes the solve fail with a message that says so and names the
+// net, never the advice to choose another solver, and never a success with such gaps.
+TEST_F(SolveLoopTest, ANonFiniteInitialGapIsNamedNotBlamedOnTheSolver)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    addNet({-0.3f, nan, -inf, 0.05f});
+    for (nySolverMethod method : {nyASM, nyGPM}) {
+        for (bool relative : {false, true}) {
+            nySolveSettings s;
+            s.solverMethod = method;
+            s.relative = relative;
+            use(s);
+            dialogs.m_shown.clear();
+            model.m_needsComputation = true;
+            EXPECT_FALSE(model.m_multinet->solveNet(model.m_multinet->m_baseNet));
+            ASSERT_EQ(dialogs.m_shown.size(), 1);
+            EXPECT_EQ(dialogs.m_shown[0].text,
+                      "The initial gap of net 0 is not a finite number at 2 contact pairs: read "
+                      "the initial gap again. The computations were not done.");
+            EXPECT_TRUE(model.m_needsComputation);
+        }
+    }
 }

@@ -30,6 +30,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -1519,4 +1520,47 @@ TEST_F(OpenSaveTest, AnUnreadFileIsKeptOnceAndTheProjectSavedAfterItOpensWhole)
     m_scene->reportUnreadFiles();
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(m_scene->m_stages.size(), 1);
+}
+
+// Values that are not finite numbers, saved before every field refused them, keep the project
+// opening: each reads as 0 and one box names it with its file; the next save writes 0.
+TEST_F(OpenSaveTest, NonFiniteValuesOpenWithAMessageNamingThemAndSaveAsZero)
+{
+    const QString path = writeProject(m_dir, ProjectOptions());
+    ASSERT_EQ(open(path), 0);
+    ASSERT_FALSE(m_scene->m_holes.isEmpty());
+    ASSERT_FALSE(m_scene->m_stages.isEmpty());
+    m_scene->m_holes[0]->size = std::numeric_limits<float>::quiet_NaN();
+    m_scene->m_holes[0]->name = "H0";
+    ASSERT_GT(m_scene->m_stages[1]->fixtureCount(), 0);
+    auto* fixture = dynamic_cast<nyFixtureTerm*>(m_scene->m_stages[1]->fixture(0));
+    ASSERT_NE(fixture, nullptr);
+    fixture->name = "F0";
+    fixture->forceX = std::numeric_limits<float>::infinity();
+    ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+    const QString map = m_scene->m_project.fasteningMap;
+    const QString stages = m_scene->m_project.operationStages;
+    ASSERT_FALSE(stages.isEmpty());
+
+    m_dialogs.m_shown.clear();
+    ASSERT_EQ(open(path), 0);
+    EXPECT_EQ(m_scene->m_holes[0]->size, 0.0f);
+    fixture = dynamic_cast<nyFixtureTerm*>(m_scene->m_stages[1]->fixture(0));
+    ASSERT_NE(fixture, nullptr);
+    EXPECT_EQ(fixture->forceX, 0.0f);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].toStdString(),
+              ("warning: Values not finite: The project holds values that are not finite "
+               "numbers:\n\n" +
+               map + ": hole \"H0\" diameter is not a finite number; it reads as 0\n" + stages +
+               ": fixture \"F0\" force x is not a finite number; it reads as 0\n" + stages +
+               ": fixture \"F0\" normal force is not a finite number; it reads as 0")
+                  .toStdString());
+
+    // Saved again, the project holds only finite values and opens without a word.
+    ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+    EXPECT_FALSE(QString::fromLatin1(m_dir.read(QFileInfo(map).fileName())).contains("nan"));
+    m_dialogs.m_shown.clear();
+    ASSERT_EQ(open(path), 0);
+    EXPECT_TRUE(boxes().isEmpty());
 }

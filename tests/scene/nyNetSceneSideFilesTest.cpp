@@ -252,7 +252,9 @@ TEST_F(FasteningMapTest, BrokenMapsAreFormatErrorsAndKeepTheHolesBefore)
         {"a hole line of four tokens", "0 1 2 3\n", 1},
         {"a hole line before the block's PivotPartId", "  PivotSubAreaId = 1\n0 1 2 3 0.5\n", 1},
         {"an unreadable float", "0 1 2 three 0.5\n", 1},
-        {"an infinite size", "0 1 2 3 inf\n", 1},
+        {"an infinite coordinate", "0 1 2 inf 0.5\n", 1},
+        // An infinite or nan size (written by earlier saves) is no format error: it reads as
+        // nan, for the opening to name it and read it as 0.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

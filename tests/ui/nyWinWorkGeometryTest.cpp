@@ -6,6 +6,7 @@
 #include "nets/nyMonitorPointBase.h"
 #include "nets/nyMultinet.h"
 #include "nyRecordingServices.h"
+#include "nyScriptedDialogs.h"
 #include "scene/nyGlSphere.h"
 #include "scene/nyNetScene.h"
 #include "scene/nySceneGroup.h"
@@ -13,6 +14,7 @@
 #include "ui/nyWinTree.h"
 #include "ui/nyWinWork.h"
 
+#include <QLocale>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -499,6 +501,57 @@ TEST_F(InitGapFillTest, EditedMasterGapRecoversTheSlaves)
     slaveRow(1)->setText(1, "3");
     EXPECT_EQ(stencil()->slavePoint(1).gap, 3.0f);
     EXPECT_EQ(stencil()->slavePoint(0).gap, 0.25f);
+}
+
+// Every cell of a stencil point that takes a number refuses what is no finite float, in the C
+// and in a German number format; a gap no gap can have (above 10 mm) is asked about first.
+TEST_F(InitGapFillTest, PointCellsTakeOnlyFiniteNumbers)
+{
+    nyScriptedDialogs dialogs;
+    const QLocale previous;
+    for (const bool german : {false, true}) {
+        QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+        for (const char* typed : {"nan", "inf", "-inf", "1e39", "-1e39", "1e400", "", "abc",
+                                  "1,5", "0x10"}) {
+            for (int col = 1; col <= 4; ++col) {
+                SCOPED_TRACE(std::string(german ? "German " : "C ") + typed + " column " +
+                             std::to_string(col));
+                m_dock.fillInitGapTree();
+                masterRow(0)->setText(col, typed);
+                slaveRow(1)->setText(col, typed);
+                for (int i = 0; i < 4; ++i) {
+                    const nyStgPoint p = stencil()->point(i);
+                    EXPECT_TRUE(std::isfinite(p.gap) && std::isfinite(p.x) &&
+                                std::isfinite(p.y) && std::isfinite(p.z))
+                        << i;
+                }
+            }
+        }
+    }
+    QLocale::setDefault(previous);
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+
+    // A gap above 10 mm is stored only when the user confirms it; the text the tree writes
+    // back asks nothing.
+    m_dock.fillInitGapTree();
+    const float before = stencil()->masterPoint(0).gap;
+    dialogs.answer(int(QMessageBox::No));
+    masterRow(0)->setText(1, "25");
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].text,
+              "There is a value 25\r\nIt means that gap is bigger then 10 mm. Is it correct?\r\n");
+    EXPECT_EQ(stencil()->masterPoint(0).gap, before);
+    dialogs.answer(int(QMessageBox::Yes));
+    masterRow(0)->setText(1, "-30");
+    EXPECT_EQ(stencil()->masterPoint(0).gap, -30.0f);
+    EXPECT_EQ(stencil()->slavePoint(0).gap, -30.0f);
+    EXPECT_EQ(dialogs.m_shown.size(), 2);
+    m_dock.fillInitGapTree();
+    EXPECT_EQ(dialogs.m_shown.size(), 2);
+    // A position cell takes a large number without a question.
+    masterRow(0)->setText(2, "1500");
+    EXPECT_EQ(stencil()->masterPoint(0).x, 1500.0f);
+    EXPECT_EQ(dialogs.m_shown.size(), 2);
 }
 
 TEST_F(InitGapFillTest, ClickOnAPointOfAShownStencilDrawsAMarker)

@@ -818,6 +818,38 @@ TEST(RenameStage, FormAndEndingsOfTheEditing)
     nyWinWork::overrideScene(nullptr);
 }
 
+// Escape and the window's close leave the name as it was, also when a text was typed or the
+// field was emptied: the field's focus leaving as the dialog hides is no end of the editing.
+TEST(RenameStage, EscapeAndCloseKeepTheName)
+{
+    nyNetScene scene(nullptr);
+    auto* stage = new nyOperationStage;
+    stage->setName("Old");
+    scene.appendStage(stage);
+    nyWinWork::overrideScene(&scene);
+    for (const bool escape : {true, false}) {
+        for (const QString typed : {QString(), QStringLiteral("Typed")}) {
+            SCOPED_TRACE((escape ? "Escape, " : "close, ") + typed.toStdString());
+            nyRenameStage dialog(0, nullptr);
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            dialog.m_form.m_name->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(dialog.m_form.m_name->hasFocus());
+            QTest::keyClicks(dialog.m_form.m_name, typed);
+            if (escape)
+                QTest::keyClick(dialog.m_form.m_name, Qt::Key_Escape);
+            else
+                dialog.close();
+            QApplication::processEvents();
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+            EXPECT_EQ(stage->name(), "Old");
+        }
+    }
+    nyWinWork::overrideScene(nullptr);
+}
+
 } // namespace
 
 namespace {

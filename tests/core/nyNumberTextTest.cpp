@@ -1,0 +1,181 @@
+#include "core/nyNumberText.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <cfloat>
+#include <cmath>
+#include <clocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the body with QLocale's default and LC_NUMERIC set to German, then restores both.
+class GermanLocale
+{
+public:
+    GermanLocale() : m_previous(QLocale())
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        m_numeric = current ? current : "C";
+        // Not every machine has the German C locale installed; QLocale does not need it.
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~GermanLocale()
+    {
+        QLocale::setDefault(m_previous);
+        std::setlocale(LC_NUMERIC, m_numeric.c_str());
+    }
+
+private:
+    QLocale m_previous;
+    std::string m_numeric;
+};
+
+struct Case
+{
+    const char* text;
+    nyNumberRead floatRead;
+    float floatValue;
+    nyNumberRead doubleRead;
+    double doubleValue;
+};
+
+const nyNumberRead R = nyNumberRead::Read;
+const nyNumberRead N = nyNumberRead::NoNumber;
+const nyNumberRead F = nyNumberRead::NotFinite;
+
+// Readings that hold in every locale.
+const Case kCases[] = {
+    {"1.5", R, 1.5f, R, 1.5},
+    {" -2.25e1 ", R, -22.5f, R, -22.5},
+    {"+3", R, 3.0f, R, 3.0},
+    {".5", R, 0.5f, R, 0.5},
+    {"1.000", R, 1.0f, R, 1.0}, // C first: never a thousands group
+    {"nan", F, 0.0f, F, 0.0},
+    {"-NaN", F, 0.0f, F, 0.0},
+    {"inf", F, 0.0f, F, 0.0},
+    {"-inf", F, 0.0f, F, 0.0},
+    {"Infinity", F, 0.0f, F, 0.0},
+    {"1e39", F, 0.0f, R, 1e39}, // finite as a double, inf as a float
+    {"-1e39", F, 0.0f, R, -1e39},
+    {"3.4028234e38", R, FLT_MAX, R, 3.4028234e38},
+    {"1e400", F, 0.0f, F, 0.0},
+    {"1e-400", R, 0.0f, R, 0.0}, // an underflow is a tiny number, not an error
+    {"", N, 0.0f, N, 0.0},
+    {"  ", N, 0.0f, N, 0.0},
+    {"abc", N, 0.0f, N, 0.0},
+    {"0x10", N, 0.0f, N, 0.0},
+    {"1e", N, 0.0f, N, 0.0},
+    {"1.5abc", N, 0.0f, N, 0.0},
+    {"1,5,5", N, 0.0f, N, 0.0},
+};
+
+void expectCases(const char* locale)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(locale) + " \"" + c.text + "\"");
+        float f = -7.0f;
+        double d = -7.0;
+        EXPECT_EQ(readNumber(QString::fromLatin1(c.text), f), c.floatRead);
+        EXPECT_EQ(f, c.floatValue);
+        EXPECT_EQ(readNumber(QString::fromLatin1(c.text), d), c.doubleRead);
+        EXPECT_EQ(d, c.doubleValue);
+        // Files give bytes: the same reading.
+        EXPECT_EQ(readNumber(QByteArray(c.text), f), c.floatRead);
+        EXPECT_EQ(f, c.floatValue);
+        EXPECT_EQ(numberOrZero(QString::fromLatin1(c.text)), c.floatValue);
+        EXPECT_TRUE(std::isfinite(numberOrZero(QString::fromLatin1(c.text))));
+    }
+}
+
+} // namespace
+
+TEST(NumberText, CFormatFirstAndFiniteAfterNarrowing)
+{
+    expectCases("C");
+    // A decimal comma is no C number, and the C locale offers nothing else.
+    float f = -1.0f;
+    EXPECT_EQ(readNumber(QStringLiteral("1,5"), f), nyNumberRead::NoNumber);
+    EXPECT_EQ(f, 0.0f);
+}
+
+TEST(NumberText, GermanLocaleReadsAsCAndDecimalCommasStillRead)
+{
+    const GermanLocale german;
+    expectCases("German");
+    // Only what C cannot read is read in the user's format.
+    float f = 0.0f;
+    EXPECT_EQ(readNumber(QStringLiteral("1,5"), f), nyNumberRead::Read);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(readNumber(QStringLiteral("-2,5e1"), f), nyNumberRead::Read);
+    EXPECT_EQ(f, -25.0f);
+    EXPECT_EQ(readNumber(QStringLiteral("1e39"), f), nyNumberRead::NotFinite);
+    EXPECT_EQ(readNumber(QStringLiteral("1,0e39"), f), nyNumberRead::NotFinite);
+    // A group separator is never taken: "1.000,5" would otherwise read 1000.5.
+    EXPECT_EQ(readNumber(QStringLiteral("1.000,5"), f), nyNumberRead::NoNumber);
+}
+
+// Numbers that users type or files give are read through the one rule above. A raw Qt or C
+// conversion of text to a floating-point number anywhere else in the program is a place that
+// would let nan, inf or a float overflow in again, or read a German "1.000" as a thousand.
+TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
+{
+    // Conversions that are no reading of a typed or file number, each with its reason.
+    const QMap<QString, QString> allowed = {
+        {"core/nyNumberText.cpp", "the rule itself"},
+        {"core/nyTokenizer.cpp",
+         "from_chars on the C decimal form only, out-of-range values read 0: the record tokens"},
+        {"core/nyStlMesh.cpp",
+         "from_chars on the C decimal form, as atof reads STL coordinates; finite by checks "
+         "of the mesh"},
+        {"fem/bdf/nyBdfField.cpp",
+         "Nastran's own field forms; refuses what lies beyond the float range or is no number"},
+        {"fem/export/nyBdfFieldWriters.cpp",
+         "strtod of the writer's own formatted text, to pick the shortest exact form"},
+        {"fem/model/nyBdfModel.cpp", "a settings value (QVariant), not typed text"},
+        {"ui/nyCustomizeLight.cpp", "a settings value (QVariant), not typed text"},
+        {"ui/nyWinDialogCustomize.cpp", "a settings value (QVariant), not typed text"},
+    };
+    const QRegularExpression raw(QStringLiteral(
+        "(\\.toDouble\\(|\\.toFloat\\(|\\bstrto[fd]\\w*\\(|\\bato[f]\\(|\\bsscanf\\(|"
+        "std::stod\\(|std::stof\\(|\\bfrom_chars\\()"));
+    const QDir root(QStringLiteral(NYRO_TEST_DATA_DIR "/../.."));
+    ASSERT_TRUE(root.exists(QStringLiteral("core/nyNumberText.h")));
+    QStringList found;
+    QStringList seenAllowed;
+    for (const char* folder : {"core", "scene", "solvers", "nets", "gaps", "view", "app",
+                               "commands", "ui", "arrange", "fem"}) {
+        QDirIterator it(root.filePath(QLatin1String(folder)), {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = root.relativeFilePath(path);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+            for (int i = 0; i < lines.size(); ++i) {
+                QString line = lines[i];
+                const int comment = line.indexOf(QLatin1String("//"));
+                if (comment >= 0)
+                    line.truncate(comment);
+                if (!raw.match(line).hasMatch())
+                    continue;
+                if (allowed.contains(name))
+                    seenAllowed << name;
+                else
+                    found << QString("%1:%2: %3").arg(name).arg(i + 1).arg(lines[i].trimmed());
+            }
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << "read these numbers with readNumber (core/nyNumberText.h):\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+    // An entry of the list that no longer converts anything is stale.
+    for (auto it = allowed.cbegin(); it != allowed.cend(); ++it)
+        EXPECT_TRUE(seenAllowed.contains(it.key())) << it.key().toStdString() << " is stale";
+}
