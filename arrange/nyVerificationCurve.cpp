@@ -1,6 +1,7 @@
 #include "arrange/nyVerificationCurve.h"
 
 #include "arrange/nyVerifySettings.h"
+#include "core/nyRunFiles.h"
 #include "core/nyTextFile.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ void nyVerificationCurve::accumulate(const QVector<float>& values)
 
 bool nyVerificationCurve::write() const
 {
-    QDir().mkpath(m_folder);
+    nyRunFiles::makePath(m_folder);
     QString text =
         reportReal(m_sum) + ' ' + reportReal(m_sumSquares) + ' ' + reportReal(m_count) + "\r\n";
     for (const Point& p : m_points)
