@@ -41,7 +41,10 @@ void nyWinMain::onActionTranslateGaps()
     repaintNow(this);
     if (folder.isEmpty())
         return;
-    // The gap files pass through the model to be translated; the project keeps its own.
+    // The gap files pass through the model to be translated; the project keeps its own. The
+    // translation reaches its folder only when it is complete.
     nyToolRunSnapshot run(scene);
-    nyClusterExport(*scene, this).translateGaps(folder);
+    if (nyClusterExport(*scene, this).translateGaps(folder) == nyClusterExport::Complete &&
+        !run.keepFiles())
+        nyDialogs::cannotWrite(this, QStringLiteral("Error"), run.unkeptFile());
 }

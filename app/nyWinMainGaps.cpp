@@ -4,7 +4,6 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
-#include "arrange/nyToolRunSnapshot.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "gaps/nyGapComparison.h"
@@ -215,8 +214,7 @@ void nyWinMain::onActionSaveCloudOfGaps()
         this, QStringLiteral("Choose folder with initial gaps"), gapStartFolder(m_dataPath));
     if (input.isEmpty())
         return;
-    const QStringList files = gapBinFiles(input);
-    if (files.isEmpty()) {
+    if (gapBinFiles(input).isEmpty()) {
         nyDialogs::noGapFiles(this, title, input);
         return;
     }
@@ -224,36 +222,7 @@ void nyWinMain::onActionSaveCloudOfGaps()
         this, QStringLiteral("Choose output folder"), gapStartFolder(m_dataPath));
     if (output.isEmpty())
         return;
-    QDir().mkpath(output);
-
-    // Each gap file is the initial gap only while its gaps are solved and written.
-    nyToolRunSnapshot run(scene);
-    const int n = files.size();
-    nyMultinet* multinet = scene->multinet();
-    reportProgress(0, 0);
-    for (int j = 0; j < n; ++j) {
-        reportProgress(2, j * 256 / n);
-        if (!scene->loadInitialGapFromBin(input + QLatin1Char('/') + files.at(j), true))
-            break;
-        if (!multinet->solveAllNets()) {
-            nyDialogs::memberNotSolved(this, title, input + QLatin1Char('/') + files.at(j));
-            break;
-        }
-        // A cloud with a file missing is no result: the run stops at the first one.
-        const QString base = gapCloudBase(output, files.at(j), j);
-        const QString binName = base + QStringLiteral(".bin");
-        const nyCalcNet* net = multinet->currentNet();
-        QString unwritten;
-        if (!scene->saveRandomGapToBinFile(binName, false))
-            unwritten = binName;
-        else if (net && !net->writeGapFile(base, false, false))
-            unwritten = net->gapFileName(base, false, false);
-        if (!unwritten.isEmpty()) {
-            nyDialogs::cannotWrite(this, title, unwritten);
-            break;
-        }
-    }
-    reportProgress(1, 0);
+    scene->saveCloudOfCurrentGaps(input, output);
 }
 
 void nyWinMain::onActionCompareGaps()
@@ -275,18 +244,7 @@ void nyWinMain::onActionCompareGaps()
     const nyGapCompareResult result = compareGapFolders(
         *scene, first, second, testFolder + QStringLiteral("gaps_comparison_log.txt"),
         reportProgress, &failedFile);
-    // A comparison that stops part way leaves a block without summary: say which file.
-    if (result == nyGapCompareResult::NoFiles)
-        nyDialogs::noGapFiles(this, QStringLiteral("Warning"), failedFile);
-    else if (result == nyGapCompareResult::DifferentCounts)
-        nyDialogs::warning(this, QStringLiteral("Warning"),
-                           QStringLiteral("Different number of gaps in two folders"));
-    else if (result == nyGapCompareResult::Unreadable)
-        nyDialogs::critical(this, QStringLiteral("Error"),
-                            QStringLiteral("Cannot read gap from file:\r\n") + failedFile);
-    else if (result == nyGapCompareResult::LogNotWritten)
-        nyDialogs::critical(this, QStringLiteral("Error while saving to file"),
-                            QStringLiteral("Can't write file:\r\n") + failedFile);
+    reportGapComparison(this, result, failedFile);
 }
 
 void nyWinMain::onActionSaveGapStencil()

@@ -58,7 +58,10 @@ void nyNetScene::saveScreenshotsForGapFolder(const QString& folder)
                 return true;
             }
             // The grab draws the scene into the picture.
-            if (!saveScreenshot(folder, QFileInfo(files.value(member)).fileName()))
+            // Each picture is a result of its own, numbered after those the folder holds: it
+            // is put in place at once, and a run cut short keeps the pictures it took.
+            if (!saveScreenshot(folder, QFileInfo(files.value(member)).fileName()) ||
+                !run.keepFiles())
                 ++unwritten;
             reportProgress(2, int(256u * unsigned(member + 1) / unsigned(files.size())));
             return false;

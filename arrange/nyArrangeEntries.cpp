@@ -121,6 +121,7 @@ bool arrangeResultInstalls(int code)
     case ARRANGE_NO_DEFAULT_FASTENER:
     case ARRANGE_GAP_CLOUD_FAILED:
     case ARRANGE_SOLVE_FAILED:
+    case ARRANGE_NOT_WRITTEN:
         return false;
     default:
         return true;

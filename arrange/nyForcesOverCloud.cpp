@@ -6,6 +6,7 @@
 #include "arrange/nyVerifySettings.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyRunFiles.h"
 #include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
@@ -20,19 +21,36 @@
 namespace {
 
 // Empties the per-hole series folder, or creates it (one level under the batch-test folder).
-QString prepareHistogramFolder()
+// Writes each hole's series (one force per gap file) as its histogram file
+// forces_in_hole_<hole>.txt in the folder of the force histograms, made when missing. The
+// name of the first file that cannot be written; empty when every one was.
+QString writeHistograms(const QStringList& series)
 {
     const QDir test(batchTestFolder());
     const QString name = QStringLiteral("Forces_histograms");
-    const QString folder = test.filePath(name);
-    QDir dir(folder);
-    if (dir.exists()) {
-        for (const QString& file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            dir.remove(file);
-    } else {
-        test.mkdir(name);
+    nyRunFiles::makePath(test.filePath(name));
+    const QDir dir(test.filePath(name));
+    for (int h = 0; h < series.size(); ++h) {
+        const QString file = dir.filePath(QStringLiteral("forces_in_hole_%1.txt").arg(h));
+        if (!writeTextFile(series.at(h), file, true))
+            return file;
     }
-    return folder;
+    return QString();
+}
+
+// Removes what an earlier run left in the histogram folder beyond the files of holeCount holes.
+void removeOtherHistograms(int holeCount)
+{
+    QDir dir(QDir(batchTestFolder()).filePath(QStringLiteral("Forces_histograms")));
+    for (const QString& file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        bool ok = false;
+        const int h = file.startsWith(QStringLiteral("forces_in_hole_")) &&
+                              file.endsWith(QStringLiteral(".txt"))
+                          ? file.mid(15, file.size() - 19).toInt(&ok)
+                          : -1;
+        if (!ok || h < 0 || h >= holeCount || file != QStringLiteral("forces_in_hole_%1.txt").arg(h))
+            dir.remove(file);
+    }
 }
 
 QString forceLogHeaderStart(const QString& folder)
@@ -90,7 +108,7 @@ void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QS
         return;
 
     // 2. - 4.
-    const QString histograms = prepareHistogramFolder();
+    QStringList series; // each hole's forces, one per gap file: its histogram's file
     const QString log = batchTestFolder() + QStringLiteral("_forces_INFO.txt");
     const int holeCount = m_holes.size();
     net->m_holeForces.fill(0.0f, holeCount);
@@ -102,8 +120,8 @@ void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QS
     if (progress)
         progress(0, 0);
 
-    // 5. Each file's lines are written as its result comes, so that what was written stays
-    // when a later file cannot be read.
+    // 5. Each file's lines are written as its result comes; they reach the log only when the
+    // whole cloud was computed (the run's files are held back).
     nyCloudRequest request;
     request.fastenerForceTarget = delta;
     request.endsAt = [&](int member, const nyCloudMemberResult& result) {
@@ -114,10 +132,10 @@ void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QS
         const QString entry = QFileInfo(files.value(member)).fileName();
         writeTextFile(forceLogMemberLine(entry, result.groupForces), log, false);
         // Each file's own force, so that a hole's series is its force distribution.
-        const QDir series(histograms);
+        if (series.isEmpty())
+            series = QVector<QString>(holeCount).toList();
         for (int h = 0; h < holeCount; ++h)
-            writeTextFile(reportReal(result.holeForces.value(h)) + QLatin1Char(' '),
-                          series.filePath(QStringLiteral("forces_in_hole_%1.txt").arg(h)), false);
+            series[h] += reportReal(result.holeForces.value(h)) + QLatin1Char(' ');
         if (progress)
             progress(2, int(256u * unsigned(member + 1) / unsigned(files.size())));
         return false;
@@ -148,12 +166,25 @@ void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QS
     QString table = tableFile;
     if (!table.contains(QStringLiteral(".txt")))
         table += QStringLiteral(".txt");
-    // The run's result is the table: without it the run is no success.
+    // The run's result is the table: without it the run is no success, and the log and the
+    // histograms stay as they were.
+    const QString unwritten = writeHistograms(series);
+    if (!unwritten.isEmpty()) {
+        nyDialogs::cannotWrite(window, QStringLiteral("Calculate forces for cloud of gaps"),
+                               unwritten);
+        return;
+    }
     if (!writeTextFile(forceTable(*this, *net), table, true)) {
         nyDialogs::critical(window, QStringLiteral("Calculate forces for cloud of gaps"),
                             QStringLiteral("Cannot write the table of forces to ") + table);
         return;
     }
+    if (!run.keepFiles()) {
+        nyDialogs::cannotWrite(window, QStringLiteral("Calculate forces for cloud of gaps"),
+                               run.unkeptFile());
+        return;
+    }
+    removeOtherHistograms(holeCount);
     nyDialogs::information(window, QStringLiteral("Calculate forces for cloud of gaps"),
                            QStringLiteral("Forces are calculated"));
 }

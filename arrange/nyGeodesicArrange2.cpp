@@ -9,6 +9,7 @@
 #include "arrange/nyArrangeTask.h"
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
+#include "core/nyRunFiles.h"
 #include "core/nyDialogs.h"
 #include "scene/nyNetScene.h"
 
@@ -51,7 +52,7 @@ bool saveGeodesicPattern(nyNetScene*, int n, const QVector<qint32>& holes, int n
                          float a, int p)
 {
     const QString path = geodesicPatternPath(number, delta, a, p);
-    QDir().mkpath(QFileInfo(path).path());
+    nyRunFiles::makePath(QFileInfo(path).path());
     QByteArray text;
     for (int i = 0; i < n && i < holes.size(); ++i)
         text += QByteArray::number(holes[i]) + ' ';

@@ -7,6 +7,7 @@
 #include "commands/nyUndoWindow.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyRunFiles.h"
 #include "core/nyTextFile.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
@@ -114,7 +115,7 @@ float kernelDensity2D(float px, float py, const QVector<nyV3d>& samples, float f
 void appendProbabilityLog(const nyProbabilityArranger& arranger, const QString& line)
 {
     const QString folder = batchTestFolder();
-    QDir().mkpath(folder);
+    nyRunFiles::makePath(folder);
     arranger.m_out.append(line + QStringLiteral("\r\n"), folder + arranger.m_logFileName);
 }
 
@@ -159,7 +160,7 @@ nyProbabilityArranger::nyProbabilityArranger(nyNetScene* scene, int gapFileCount
     QString text = QStringLiteral("\r\nNEW TEST\r\nBoundGaps:  ");
     for (const float bound : scene->m_boundGaps)
         text += number(bound) + QStringLiteral("      ");
-    QDir().mkpath(batchTestFolder());
+    nyRunFiles::makePath(batchTestFolder());
     m_out.append(text + QStringLiteral("\r\n"), m_verificationFile);
 }
 

@@ -6,6 +6,7 @@
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "core/nyRandom.h"
+#include "core/nyRunFiles.h"
 #include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 
@@ -180,7 +182,8 @@ bool nyNetScene::checkInitialForces(const QString& cloudFolder, const QString& r
     readVerifyGapSettings(this);
     QVector<qint64> totals(m_boundGaps.size() + 1, 0);
 
-    if (QFileInfo(resultsFile).size() == 0) {
+    // The file as this run leaves it: the header is written once, before the first results.
+    if (QFileInfo(nyRunFiles::fileAsWritten(resultsFile)).size() == 0) {
         QString bounds = QStringLiteral("BoundGaps:  ");
         for (const float b : m_boundGaps)
             bounds += reportReal(b) + QStringLiteral("  ");
@@ -240,7 +243,7 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
     // before).
     nyToolRunSnapshot run(this);
     const QString folder = randomForceTestFolder();
-    QDir().mkpath(folder);
+    run.files().makeFolder(folder);
 
     QString cloudFolder;
     QString resultsFile;
@@ -255,11 +258,6 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
         if (resultsFile.isEmpty())
             return false;
     }
-
-    // Only this test's variation files stay.
-    QDir variations(folder);
-    for (const QString& name : variations.entryList({QStringLiteral("*.dat")}, QDir::Files))
-        variations.remove(name);
 
     QVector<nyFixtureForceState> saved;
     saveFixtureForces(saved);
@@ -282,6 +280,7 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
     };
 
     int failedCount = 0;
+    QSet<QString> written; // the variation files of this test
     for (int i = 0; i < tests; ++i) {
         if (!withCheck)
             services.progress(2, int(256LL * i / tests));
@@ -299,6 +298,7 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
         }
         // A variation without its file is no result the user can go back to.
         const QString variation = folder + name + QStringLiteral(".dat");
+        written.insert(name + QStringLiteral(".dat"));
         if (!out.check(saveInstalledFixtures(variation), variation))
             return abandon();
         if (withCheck && !checkInitialForces(cloudFolder, resultsFile, excludedPart, &out))
@@ -308,6 +308,14 @@ bool nyNetScene::testRandomForces(int& failed, float gapBound, int tests, float 
     if (!withCheck)
         services.progress(1, 0);
     restoreFixtureForces(saved);
+    // The results and variations reach their files only now; then only this test's variation
+    // files stay.
+    if (!out.check(run.keepFiles(), run.unkeptFile()))
+        return false;
+    QDir variations(folder);
+    for (const QString& name : variations.entryList({QStringLiteral("*.dat")}, QDir::Files))
+        if (!written.contains(name))
+            variations.remove(name);
     failed = failedCount;
     return true;
 }

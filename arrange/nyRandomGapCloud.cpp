@@ -3,6 +3,7 @@
 #include "arrange/nyRandomGapField.h"
 #include "core/nyAppServices.h"
 #include "core/nyRandom.h"
+#include "core/nyRunFiles.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -140,6 +142,10 @@ bool generateGapCloud(nyNetModel& model, const nyGapSlotSettings& settings,
     if (settings.tests < 1)
         return false;
     seedRandomFromTime();
+    // The cloud's files reach their folder together, when every one was written.
+    std::unique_ptr<nyRunFiles> run;
+    if (settings.cloud)
+        run = std::make_unique<nyRunFiles>();
 
     // Cloud folder under the data folder (the current folder without a window).
     QString folder;
@@ -152,7 +158,7 @@ bool generateGapCloud(nyNetModel& model, const nyGapSlotSettings& settings,
         if (data.isEmpty())
             data = QDir::currentPath();
         folder = data + "/gaps_TEST/" + name;
-        QDir().mkpath(folder);
+        run->makeFolder(folder);
     }
 
     QVector<nyV3d> points;
@@ -184,6 +190,12 @@ bool generateGapCloud(nyNetModel& model, const nyGapSlotSettings& settings,
 
     if (settings.cloud) {
         storeSlotGaps(model, settings, gaps, gaps, false);
+        if (!run->keep()) {
+            services.progress(1, 0);
+            if (unwritten)
+                *unwritten = run->failedFile();
+            return false;
+        }
     } else {
         keepGeneratedGap(model, calculate);
     }

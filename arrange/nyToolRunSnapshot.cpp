@@ -2,6 +2,7 @@
 
 #include "commands/nyScriptText.h"
 #include "commands/nyTermText.h"
+#include "core/nyAppLog.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
@@ -379,8 +380,17 @@ void nyToolRunSnapshot::restore(const nyStageFixturesImage& image)
         showFixturesChanged(m_scene);
 }
 
+bool nyToolRunSnapshot::keepFiles()
+{
+    return m_files.keep();
+}
+
 void nyToolRunSnapshot::commit(const QString& text)
 {
+    // A file that cannot be renamed in its own folder is rare past every write: the result
+    // stays, and the log names the file.
+    if (!m_files.keep())
+        nyAppLog::appendLine(QStringLiteral("Can't write ") + m_files.failedFile());
     if (m_released || !m_scene) {
         if (!m_released)
             release();

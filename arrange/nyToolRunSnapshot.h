@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/nyUndoWindow.h"
+#include "core/nyRunFiles.h"
 #include "gaps/nyGapField.h"
 
 #include <QByteArray>
@@ -70,7 +71,9 @@ private:
 //   every stage's fixtures go back to what they were, and nothing reaches the undo stack or
 //   the script log.
 // Either way the initial gap is the one from before the run: a gap file a tool loads is never
-// the project's.
+// the project's. The files the run writes (reports, tables, gap files) are held back likewise
+// (nyRunFiles): they reach their places at commit() or keepFiles(), and a run that ends
+// without either leaves every one of them as it was before the run, or absent.
 class nyToolRunSnapshot : private nyUndoWindow
 {
 public:
@@ -80,8 +83,16 @@ public:
     nyToolRunSnapshot& operator=(const nyToolRunSnapshot&) = delete;
 
     // Keeps the run's fixtures as one undo step named text (when there is no single command
-    // whose name it can take). Call once, at the end of a run that succeeded.
+    // whose name it can take), and the files it wrote. Call once, at the end of a run that
+    // succeeded.
     void commit(const QString& text);
+    // Puts the files the run wrote in place, for a run that succeeded without a result for
+    // the project (a test or an export). False when one of them cannot be put in place:
+    // unkeptFile() names it.
+    bool keepFiles();
+    QString unkeptFile() const { return m_files.failedFile(); }
+    // The run's files, for a log that its failure message names (nyRunFiles::keepOnFailure).
+    nyRunFiles& files() { return m_files; }
 
 private:
     // What the run's commands reach of the window: the same window, but a stack and a log of
@@ -99,6 +110,7 @@ private:
     void restore(const nyStageFixturesImage& image);
     void release();
 
+    nyRunFiles m_files;
     nyNetScene* m_scene = nullptr;
     nyUndoWindow* m_previous = nullptr;
     bool m_released = false;

@@ -2,6 +2,7 @@
 
 #include "core/nyNumberText.h"
 #include "arrange/nyVerifySettings.h"
+#include "core/nyRunFiles.h"
 #include "core/nyTextFile.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ void nyVerificationCurve::accumulate(const QVector<float>& values)
 
 bool nyVerificationCurve::write() const
 {
-    QDir().mkpath(m_folder);
+    nyRunFiles::makePath(m_folder);
     QString text =
         reportReal(m_sum) + ' ' + reportReal(m_sumSquares) + ' ' + reportReal(m_count) + "\r\n";
     for (const Point& p : m_points)

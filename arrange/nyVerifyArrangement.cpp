@@ -196,9 +196,14 @@ bool nyNetScene::verifyGapArrangement(const QString& folder, bool perHoleStatist
             return endFailed();
     }
 
-    // 12.
+    // 12. The reports reach their files only now: a run that failed on the way leaves them
+    // as they were.
     setInitialGapField(savedGaps);
     setNeedsComputation(true, false);
+    if (!run.keepFiles()) {
+        nyDialogs::cannotWrite(window, verifyTitle, run.unkeptFile());
+        return false;
+    }
     return true;
 }
 
@@ -349,6 +354,10 @@ bool nyNetScene::verifyGapArrangementByOrder(const QString& folder)
     out.check(curve.write(), curve.m_file);
     if (!out.ok()) {
         nyDialogs::cannotWrite(window, verifyTitle, out.failedFile());
+        return false;
+    }
+    if (!run.keepFiles()) {
+        nyDialogs::cannotWrite(window, verifyTitle, run.unkeptFile());
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "arrange/nyVerifyInNodesTable.h"
 
 #include "arrange/nyVerifySettings.h"
+#include "core/nyRunFiles.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
@@ -11,8 +12,9 @@ nyVerifyInNodesTable::nyVerifyInNodesTable(nyNetScene* scene, const QString& clo
     : m_scene(scene), m_folder(cloudFolder + QStringLiteral("/Verify in nodes/"))
 {
     QDir dir(m_folder);
-    dir.mkpath(QStringLiteral("."));
-    const QStringList files = dir.entryList(QDir::Files);
+    nyRunFiles::makePath(m_folder);
+    // The files of an earlier set of this run count, though they are not in place yet.
+    const QStringList files = dir.entryList(QDir::Files) + nyRunFiles::newFilesIn(m_folder);
     for (const QString& name : files)
         if (name.contains(QLatin1String("Mean"), Qt::CaseSensitive))
             ++m_runNumber;

@@ -77,6 +77,18 @@ QByteArray toBytes(const QString& name)
     return plainBytes(name) ? name.toLatin1() : escaped(name);
 }
 
+QByteArray toWords(const QString& name)
+{
+    bool plain = name.isEmpty() || (!name.startsWith(QLatin1Char(' ')) &&
+                                    !name.endsWith(QLatin1Char(' ')) &&
+                                    !name.contains(QLatin1String("  ")));
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        plain = plain && u != '\t' && u != '\r' && u != '\n' && u != 0 && u != 0x7f && u <= 0xff;
+    }
+    return plain ? name.toLatin1() : escaped(name);
+}
+
 QString fromStored(const QString& stored)
 {
     if (stored.isEmpty() || stored.at(0).unicode() != uchar(kMarker))

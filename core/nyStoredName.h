@@ -17,6 +17,10 @@ namespace nyStoredName {
 QByteArray toToken(const QString& name);
 // The name as the text of a binary record (blanks and empty names kept as they are).
 QByteArray toBytes(const QString& name);
+// The name as the words at the end of a text line, which a reader splits at blanks and tabs
+// and joins again with single blanks: a Latin-1 name that comes back so (single blanks between
+// words, an empty name too) as it is, any other name as toToken gives it.
+QByteArray toWords(const QString& name);
 // The name a stored text (its bytes taken as Latin-1) stands for.
 QString fromStored(const QString& stored);
 QString fromStored(const QByteArray& stored);

@@ -3,6 +3,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyRunFiles.h"
 
 #include <QFile>
 
@@ -53,6 +54,9 @@ bool writeTextFile(const QString& text, const QString& fileName, bool replace)
     const QByteArray bytes = text.toLatin1();
     if (replace)
         return writeFileAtomically(fileName, bytes);
+    // Inside a tool run the reports are held back with the run's other files.
+    if (nyRunFiles* run = nyRunFiles::current())
+        return run->append(fileName, bytes);
     return appendFileBytes(fileName, bytes);
 }
 

@@ -80,7 +80,8 @@ bool appendFileBytes(const QString& fileName, const QByteArray& bytes);
 // Writes text to a file in Latin-1, line ends as the text holds them (callers put CR LF in
 // themselves). replace true empties or creates the file (the old file stays whole until the new
 // one is complete); false appends, creating a missing file. false when the file cannot be
-// opened or written; callers of dumps and reports may ignore it.
+// opened or written; callers of dumps and reports may ignore it. Inside a tool run (nyRunFiles)
+// either way the text reaches the file only when the run keeps its files.
 bool writeTextFile(const QString& text, const QString& fileName, bool replace);
 
 // The outputs of one tool run, written through the checked writers, and how the run failed:

@@ -1,5 +1,7 @@
 #include "gaps/nyGapComparison.h"
 
+#include "core/nyDialogs.h"
+#include "core/nyRunFiles.h"
 #include "core/nyTextFile.h"
 #include "gaps/nyBestFitText.h"
 #include "gaps/nyGapFileNames.h"
@@ -108,6 +110,8 @@ nyGapCompareResult compareGapFolders(const nyNetModel& model, const QString& fir
     if (!againstOne && first.size() != second.size())
         return nyGapCompareResult::DifferentCounts;
 
+    // The block reaches the log whole, when every pair was compared.
+    nyRunFiles run;
     if (!writeTextFile(gapComparisonHeader(firstFolder, secondFolder), logFile, false))
         return failed(nyGapCompareResult::LogNotWritten, logFile);
     nyGapComparison summary;
@@ -135,7 +139,24 @@ nyGapCompareResult compareGapFolders(const nyNetModel& model, const QString& fir
         }
         foldGapComparison(summary, pair);
     }
-    const bool written = writeTextFile(gapComparisonSummary(summary), logFile, false);
+    const bool written =
+        writeTextFile(gapComparisonSummary(summary), logFile, false) && run.keep();
     report(1, 0);
     return written ? nyGapCompareResult::Done : failed(nyGapCompareResult::LogNotWritten, logFile);
+}
+
+void reportGapComparison(QWidget* parent, nyGapCompareResult result, const QString& failedFile)
+{
+    // A comparison that stops part way leaves the log as it was: say which file.
+    if (result == nyGapCompareResult::NoFiles)
+        nyDialogs::noGapFiles(parent, QStringLiteral("Warning"), failedFile);
+    else if (result == nyGapCompareResult::DifferentCounts)
+        nyDialogs::warning(parent, QStringLiteral("Warning"),
+                           QStringLiteral("Different number of gaps in two folders"));
+    else if (result == nyGapCompareResult::Unreadable)
+        nyDialogs::critical(parent, QStringLiteral("Error"),
+                            QStringLiteral("Cannot read gap from file:\r\n") + failedFile);
+    else if (result == nyGapCompareResult::LogNotWritten)
+        nyDialogs::critical(parent, QStringLiteral("Error while saving to file"),
+                            QStringLiteral("Can't write file:\r\n") + failedFile);
 }

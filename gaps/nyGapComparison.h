@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 class nyNetModel;
 
 // The comparison of two folders of gap .bin files, appended as a block to a comparison log.
@@ -52,18 +54,22 @@ enum class nyGapCompareResult {
     // A folder holds no gap file: there is nothing to compare and nothing is written (a block
     // of the search's start values would read as a result). failedFile names the folder.
     NoFiles,
-    // A file could not be read or does not fit the model; the lines written so far stay, no
-    // summary.
+    // A file could not be read or does not fit the model; the log is left as it was.
     Unreadable,
     // The log could not be written.
     LogNotWritten,
 };
 
 // Compares the gap .bin files of two folders (gapBinFiles order): by position, or every file of
-// the first with the single file of the second. Appends the block to logFile as it goes.
+// the first with the single file of the second. Appends the block to logFile, whole, once every
+// pair was compared; a comparison that fails leaves the log as it was.
 // progress (may be empty) gets (0, 0) at the start, (2, i * 255 / n) before pair i and (1, 0)
 // at the end, also after a failure once started. failedFile (may be null) receives the path of
 // the file that could not be read (Unreadable) or of the log (LogNotWritten).
+// The box of a comparison that did not end in Done, as the window shows it: which folder or
+// file stopped it (failedFile as compareGapFolders gave it). Nothing for Done.
+void reportGapComparison(QWidget* parent, nyGapCompareResult result, const QString& failedFile);
+
 nyGapCompareResult compareGapFolders(const nyNetModel& model, const QString& firstFolder,
                                      const QString& secondFolder, const QString& logFile,
                                      const std::function<void(int, int)>& progress,

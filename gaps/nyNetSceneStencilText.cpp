@@ -3,6 +3,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyStoredName.h"
 #include "gaps/nyBestFitText.h"
 #include "gaps/nyGapStencil.h"
 #include "gaps/nyGapTextResult.h"
@@ -229,7 +230,7 @@ int nyNetScene::readGapStencil(const QString& fileName)
                 if (!valid || !stencil->isPointNumber(number))
                     return fail();
                 p.node = nearestNetNodeOfPart(p.position(), stencil->m_part1);
-                p.name = QStringList(t.mid(6)).join(QLatin1Char(' '));
+                p.name = nyStoredName::fromStored(QStringList(t.mid(6)).join(QLatin1Char(' ')));
                 if (nodeId < 0)
                     stencil->addSlavePoint(number);
                 else

@@ -1,6 +1,7 @@
 #include "gaps/nyStencilTextWriter.h"
 
 #include "core/nyAtomicFile.h"
+#include "core/nyStoredName.h"
 #include "gaps/nyBestFitText.h"
 #include "gaps/nyGapStencil.h"
 
@@ -52,7 +53,7 @@ QByteArray stencilTextPointLine(const nyGapStencil& stencil, int k,
         id = -id;
     QByteArray line = " " + QByteArray::number(k) + "  " + QByteArray::number(id) + "  " +
                       eText(p.x) + ' ' + eText(p.y) + ' ' + eText(p.z) + "  " +
-                      nyBestFitText::gText(p.gap).toLatin1() + "  \t " + p.name.toLatin1() +
+                      nyBestFitText::gText(p.gap).toLatin1() + "  \t " + nyStoredName::toWords(p.name) +
                       crlf;
     return line;
 }

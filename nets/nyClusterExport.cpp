@@ -4,6 +4,7 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "core/nyDialogs.h"
+#include "core/nyRunFiles.h"
 #include "gaps/nyGapFileNames.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyFixtureLoad.h"
@@ -554,7 +555,7 @@ nyClusterExport::Result nyClusterExport::translateGaps(const QString& folder)
     m_folder = folder;
     // 2.
     QDir dir(folder);
-    dir.mkdir(QStringLiteral("translate"));
+    nyRunFiles::makePath(dir.filePath(QStringLiteral("translate")));
     // 3.
     const QStringList files = gapBinFiles(folder);
     if (files.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyStoredName.h"
 #include "core/nyTextFile.h"
 #include "core/nyTokenizer.h"
 #include "nets/nyCalcNet.h"
@@ -126,7 +127,7 @@ int readTextFile(const QString& fileName, nyMonitorPointList& points)
             PointRecord record;
             if (!in.keyword("name"))
                 return fileFormatError;
-            record.name = QString::fromLatin1(in.token());
+            record.name = nyStoredName::fromStored(in.token());
             if (record.name.isEmpty() || !in.keyword("pos") || !in.real(record.position.x) ||
                 !in.real(record.position.y) || !in.real(record.position.z) || !in.keyword("part") ||
                 !in.integer(record.part))
@@ -184,7 +185,7 @@ int readBinaryFile(QFile& file, nyMonitorPointList& points)
             if (!readName(&file, name) || !readV3d(&file, record.position) ||
                 !readInt32(&file, record.part) || !readFloats(&file, weightCount, record.weights))
                 return fileFormatError;
-            record.name = QString::fromLatin1(name);
+            record.name = nyStoredName::fromStored(name);
             applyRecord(points, type, nodeCount, record);
         }
     }
@@ -266,7 +267,7 @@ void computeMonitorValues(nyMonitorPointList& points, const nyCalcNet& net, cons
 QByteArray monitorReportLine(const nyMonitorPointBase& point,
                              const nyMonitorQuantityFilter& checked)
 {
-    QByteArray line = point.m_name.toLatin1();
+    QByteArray line = nyStoredName::toWords(point.m_name);
     line += "  " + fixed2(point.m_position.x) + "  " + fixed2(point.m_position.y) + "  " +
             fixed2(point.m_position.z);
     for (int k = 0; k < point.m_valueCount; ++k) {

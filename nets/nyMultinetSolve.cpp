@@ -6,6 +6,7 @@
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "core/nyRunFiles.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyNetModel.h"
 #include "nets/nyQuadraticProblemSet.h"
@@ -474,7 +475,7 @@ bool nyMultinet::solveAllNets()
             }
         }
     }
-    QDir().mkpath(folder);
+    nyRunFiles::makePath(folder);
 
     // 2.
     const nyCalcNet* current = currentNet();

@@ -12,8 +12,22 @@ namespace {
 
 void appendLine(QByteArray& text, const QString& line)
 {
-    text += line.toLatin1();
+    text += line.toUtf8();
     text += "\r\n";
+}
+
+// A name as one field: in double quotes, its own quotes doubled, when it holds the separator,
+// a quote, a line end or blanks at its ends that a spreadsheet would drop; else as it is.
+QString field(const QString& name)
+{
+    const bool quoted = name.contains(QLatin1Char(';')) || name.contains(QLatin1Char('"')) ||
+                        name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) ||
+                        (!name.isEmpty() && (name.front().isSpace() || name.back().isSpace()));
+    if (!quoted)
+        return name;
+    QString text = name;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 // Only these kinds name a fastening; clamps and probes in holes are left out of the table.
@@ -34,7 +48,7 @@ QByteArray fasteningTableText(const nyNetScene& scene)
     appendLine(text, QString());
 
     for (int part = 0; part < scene.netPartCount(); ++part) {
-        appendLine(text, QStringLiteral("Part:;") + scene.partName(part));
+        appendLine(text, QStringLiteral("Part:;") + field(scene.partName(part)));
 
         QStringList names;
         for (const nyHoleTerm* hole : scene.m_holes) {
@@ -45,11 +59,11 @@ QByteArray fasteningTableText(const nyNetScene& scene)
         }
         int fixtures = 0;
         for (const QString& name : names) {
-            appendLine(text, QStringLiteral("Fixture name:;") + name);
+            appendLine(text, QStringLiteral("Fixture name:;") + field(name));
             for (const nyHoleTerm* hole : scene.m_holes) {
                 const nyFixtureTerm* fixture = hole->installedFixture;
                 if (fixture && fixture->name == name && fixture->partIndices.contains(part)) {
-                    appendLine(text, QStringLiteral(";") + hole->typeName());
+                    appendLine(text, QStringLiteral(";") + field(hole->typeName()));
                     ++fixtures;
                 }
             }
@@ -60,7 +74,7 @@ QByteArray fasteningTableText(const nyNetScene& scene)
         int empty = 0;
         for (const nyHoleTerm* hole : scene.m_holes) {
             if (!hole->installedFixture && hole->partIndices.contains(part)) {
-                appendLine(text, QStringLiteral(";") + hole->typeName());
+                appendLine(text, QStringLiteral(";") + field(hole->typeName()));
                 ++empty;
             }
         }

@@ -762,6 +762,10 @@ public:
                                     const QString& tableFile, float delta);
     // One screenshot per gap file of the folder, each after calculating with that file's gaps.
     void saveScreenshotsForGapFolder(const QString& folder);
+    // The current gaps solved over each gap file of the input folder, written to the output
+    // folder (made when missing) as a gap file and the per-net gap files of each member; true
+    // when every member was written. A run that fails writes nothing.
+    bool saveCloudOfCurrentGaps(const QString& input, const QString& output);
     // Moves the pivot part of the three reset points rigidly onto its partner parts and
     // replaces the pivot part's initial gaps on both sides. Nothing unless method >= 1, there
     // are exactly three reset points and pointCount is 3; refused (logged, nothing changed)

@@ -187,7 +187,8 @@ bool nyOperationStage::writeBinary(QIODevice* device) const
         if (!writeInt32(device, part))
             return false;
     }
-    return writeLatin1(device, m_gravityFileName) && writeV3d(device, m_gravity);
+    return writeText(device, nyStoredName::toBytes(m_gravityFileName)) &&
+           writeV3d(device, m_gravity);
 }
 
 bool nyOperationStage::readBinary(QIODevice* file)
@@ -227,10 +228,11 @@ bool nyOperationStage::readBinary(QIODevice* file)
         return false;
 
     // 6. the gravity load; a stage without a load file has no load, whatever was stored
-    QString gravityFileName;
+    QByteArray storedGravityFile;
     nyV3d gravity;
-    if (!readLatin1(file, gravityFileName) || !readV3d(file, gravity))
+    if (!readText(file, storedGravityFile) || !readV3d(file, gravity))
         return false;
+    const QString gravityFileName = nyStoredName::fromStored(storedGravityFile);
     m_gravityFileName = gravityFileName;
     m_gravity = gravityFileName.isEmpty() ? nyV3d{0.0f, 0.0f, 0.0f} : gravity;
     return true;

@@ -304,6 +304,10 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
         return true;
     }
     if (code == PROBABILITY_STEP_FAILED || code == PROBABILITY_STEP_BAD_FILE) {
+        // The box sends the user to the log for the details: it is written though the run
+        // leaves nothing else.
+        if (code == PROBABILITY_STEP_FAILED)
+            run.files().keepOnFailure(batchTestFolder() + a->m_logFileName);
         const QString text =
             code == PROBABILITY_STEP_BAD_FILE
                 ? QString::fromLatin1(kCannotRead)
@@ -312,8 +316,17 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
         nyDialogs::critical(mainWindow, QStringLiteral("Error"), text);
         return true;
     }
+    // The logs and tables are in place before the result names them.
+    const auto keepFiles = [&]() {
+        if (run.keepFiles())
+            return true;
+        nyDialogs::cannotWrite(mainWindow, QStringLiteral("Error"), run.unkeptFile());
+        return false;
+    };
     if (!twoGroups) {
         // 9.
+        if (!keepFiles())
+            return true;
         if (pA >= required)
             f.m_progressBar->setValue(100);
         showStep(fastenerNumber(*a), pA);
@@ -331,6 +344,8 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
         b->writeResult();
         if (nyDialogs::reportRunFailure(mainWindow, QStringLiteral("Error"),
                                         a->m_out.ok() ? b->m_out : a->m_out))
+            return true;
+        if (!keepFiles())
             return true;
         f.m_progressBar->setValue(100);
         showStep(fastenerNumber(*b), pB);

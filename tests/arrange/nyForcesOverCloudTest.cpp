@@ -221,8 +221,9 @@ TEST_F(ForcesOverCloudTest, ATableThatCannotBeWrittenIsReported)
                                    "table of forces to " +
                                    table + ".txt"});
     EXPECT_FALSE(QFile::exists(table + ".txt"));
-    // The run itself went through: its log block is written.
-    EXPECT_TRUE(text("gaps_TEST/_forces_INFO.txt").endsWith("a.bin  32.000\r\n"));
+    // A run without its table is no result: its log block and histograms are not written.
+    EXPECT_FALSE(QFile::exists(m_dir.file("gaps_TEST/_forces_INFO.txt")));
+    EXPECT_EQ(series(0), "");
 }
 
 TEST_F(ForcesOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
@@ -236,9 +237,9 @@ TEST_F(ForcesOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
 
     m_scene->calculateForcesForGapCloud(recordProgress, m_dir.file("cloud"), m_dir.file("t"), 0.0f);
 
-    // What was written before the bad file stays; no table and no final box.
-    EXPECT_TRUE(text("gaps_TEST/_forces_INFO.txt").endsWith("d 4.8  \r\na.bin  32.000\r\n"));
-    EXPECT_EQ(series(0), "12 ");
+    // A run that fails writes nothing: no log, histogram or table, and no final box.
+    EXPECT_FALSE(QFile::exists(m_dir.file("gaps_TEST/_forces_INFO.txt")));
+    EXPECT_EQ(series(0), "");
     EXPECT_FALSE(QFile::exists(m_dir.file("t.txt")));
     ASSERT_EQ(m_dialogs.m_shown.size(), 1);
     EXPECT_EQ(m_dialogs.m_shown[0].kind, "critical");
@@ -251,9 +252,9 @@ TEST_F(ForcesOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
 }
 
 // A force computation that fails on a member (here the combination that the solvers refuse,
-// chosen once the first file was computed) ends the run there: what was written for the files
-// before it stays, no line, series value or table comes from the failed one and no "Forces
-// are calculated"; the solver's box and one box naming the file; the gaps put back.
+// chosen once the first file was computed) ends the run there: nothing is written (no log
+// line, series value or table, also none for the files before it) and no "Forces are
+// calculated"; the solver's box and one box naming the file; the gaps put back.
 TEST_F(ForcesOverCloudTest, AFailedForceComputationEndsTheRunWithoutTable)
 {
     open();
@@ -271,9 +272,9 @@ TEST_F(ForcesOverCloudTest, AFailedForceComputationEndsTheRunWithoutTable)
 
     m_scene->calculateForcesForGapCloud(recordProgress, m_dir.file("cloud"), m_dir.file("t"), 0.0f);
 
-    EXPECT_TRUE(text("gaps_TEST/_forces_INFO.txt").endsWith("d 4.8  \r\na.bin  32.000\r\n"));
-    EXPECT_EQ(series(0), "12 ");
-    EXPECT_EQ(series(1), "32 ");
+    EXPECT_FALSE(QFile::exists(m_dir.file("gaps_TEST/_forces_INFO.txt")));
+    EXPECT_EQ(series(0), "");
+    EXPECT_EQ(series(1), "");
     EXPECT_FALSE(QFile::exists(m_dir.file("t.txt")));
     EXPECT_EQ(boxes(),
               (QStringList{"warning|Warning|" + solveStatusWarningText(),

@@ -388,10 +388,8 @@ TEST_F(nyProbabilityArrangerTest, AFailedSolveFailsTheRunWithNothingInstalled)
         EXPECT_EQ(boxes().value(1), "critical|Error|Some error occurs during arrangement. See "
                                     "details in \"Arrange_by_probability_Out.txt\"");
         EXPECT_EQ(boxes().size(), 2);
-        // Only the headers of the arrangers: no percentage line of the failed evaluation.
-        const QString header = "\r\nNEW TEST\r\nBoundGaps:  0.1      0.3      \r\n";
-        EXPECT_EQ(gapsTestFile("Arrange_by_probability_Verification.txt"),
-                  twoGroups ? header + header : header);
+        // A failed run writes no table: only the log that the box names.
+        EXPECT_FALSE(QFile::exists(m_dir.path() + "/gaps_TEST/Arrange_by_probability_Verification.txt"));
         const QString log = outLog();
         EXPECT_TRUE(log.endsWith("The contact problem cannot be solved for the gap file " +
                                  m_dir.file("cloud") + "/a.bin\r\n"))

@@ -224,7 +224,8 @@ TEST_F(RandomForceTest, AFailedSolveRestoresTheForcesAndStopsTheProgress)
     EXPECT_EQ(failed, -7);
     EXPECT_TRUE(forces() == before);
     EXPECT_EQ(m_services.callsStartingWith("progress").last(), QString("progress 1 0"));
-    EXPECT_EQ(variationFiles(), QString("random_fixinst_0.dat"));
+    // A failed test leaves no variation file.
+    EXPECT_EQ(variationFiles(), QString());
 }
 
 // The check over a gap cloud: zero load in the fake solve, so the computed gap equals the

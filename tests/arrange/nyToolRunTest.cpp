@@ -1,12 +1,24 @@
-// A tool run is whole or leaves nothing: every arrangement, verification and cloud test of the
-// model, against a solve that fails at a member of the cloud, a member that cannot be read and
-// a folder without members, leaves every stage's fixtures and the initial gap as they were and
-// no undo step; a run that succeeds is one undo step (arrangements) or nothing at all (tools
-// that only evaluate), and the project's own initial gap is what a save writes.
+// A tool run is whole or leaves nothing. The tools are the program's own guarded runs (every
+// function that holds a nyToolRunSnapshot, found in the sources) and the runs that write a
+// cloud or a report without one. Each runs against a solve that fails at a member of the
+// cloud, a member that cannot be read, a member that is a FIFO, a folder without members, a
+// full disk and folders it may not write to: a run that fails leaves every stage's fixtures,
+// the initial gap, the undo stack and every byte of the project folder as they were, and shows
+// a box that names what stopped it. A run that succeeds is one undo step (arrangements) or
+// nothing at all for the model (tools that only evaluate or export), and the project's own
+// initial gap is what a save writes.
 
+#include "arrange/nyProbabilityArranger.h"
 #include "arrange/nyRandomForceTest.h"
+#include "arrange/nyRandomGapCloud.h"
 #include "arrange/nyVerifyArrangement.h"
+#include "arrange/nyVerifySettings.h"
+#include "core/nyAppLog.h"
+#include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
+#include "gaps/nyGapComparison.h"
 #include "nyArrangeTestFixture.h"
+#include "ui/nyWinDialogArrangeProb.h"
 
 #include "gaps/nyGapField.h"
 #include "scene/nyFasteningCommand.h"
@@ -15,16 +27,100 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
 namespace {
+
+// A progress window that is never cancelled, for the arrangement by probability.
+struct nyQuietProgress : public nyArrangeAbortProgress
+{
+    bool wasCanceled() override { return false; }
+    void setValue(int) override {}
+    void cancel() override {}
+};
+
+// The folders of the program's sources.
+QString sourceRoot()
+{
+    return QDir::cleanPath(QStringLiteral(NYRO_TEST_DATA_DIR "/../.."));
+}
+
+// The functions that guard a run with a nyToolRunSnapshot, as "class::function", found in the
+// program's sources (tests and builds left out): the name of the function whose definition
+// encloses the guard's declaration.
+QStringList guardedRuns()
+{
+    QStringList runs;
+    const QRegularExpression guard(QStringLiteral("^\\s+nyToolRunSnapshot\\s+\\w+\\("));
+    const QRegularExpression definition(QStringLiteral("^[A-Za-z].*?([A-Za-z_][\\w:]*)\\("));
+    const QString root = sourceRoot();
+    QDirIterator it(root, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(root.size() + 1);
+        if (relative.startsWith(QLatin1String("tests/")) ||
+            relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String(".")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QString function;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch head = definition.match(line);
+            if (head.hasMatch() && !line.startsWith(QLatin1String("//")))
+                function = head.captured(1);
+            if (guard.match(line).hasMatch() && !runs.contains(function))
+                runs << function;
+        }
+    }
+    runs.sort();
+    return runs;
+}
+
+// The guarded runs that the table leaves out, with the reason.
+const QMap<QString, QString>& excludedRuns()
+{
+    static const QMap<QString, QString> runs = {
+        {"nyNetScene::saveScreenshotsForGapFolder",
+         "draws the 3-D view (a GL test: nyScreenshotsOverCloud_gl); each picture is a result "
+         "of its own, put in place as it is taken"},
+        {"nyWinMain::onActionTranslateGaps",
+         "a main-window slot around nyClusterExport::translateGaps, whose one output is a single "
+         "file written whole (nyAtomicFile) or not at all"},
+    };
+    return runs;
+}
+
+// The ways a run is made to fail.
+enum class nyFailure { SolveFails, Unreadable, Fifo, EmptyFolder, FullDisk, ReadOnly };
+
+struct nyFailureCase
+{
+    nyFailure failure;
+    const char* name;
+    bool concernsCloud; // a failure of a member of the cloud the tool reads
+};
+
+const nyFailureCase failureCases[] = {
+    {nyFailure::SolveFails, "solve fails at b.bin", true},
+    {nyFailure::Unreadable, "b.bin unreadable", true},
+    {nyFailure::Fifo, "b.bin a FIFO", true},
+    {nyFailure::EmptyFolder, "empty folder", true},
+    {nyFailure::FullDisk, "full disk", false},
+    {nyFailure::ReadOnly, "read-only folders", false},
+};
 
 // Six holes; the user's fasteners in holes 0 and 5 (the one in 5 with a force of its own) on
 // the current stage, and a second stage holding a fastener in hole 2. Initial gap 0.4 on row 0.
@@ -35,9 +131,24 @@ class nyToolRunTest : public nyArrangeTest
 public:
     nyScriptedDialogs& dialogs() { return m_dialogs; }
     const nyTestDir& dir() const { return m_dir; }
+    nyNetScene* scene() const { return m_scene.get(); }
+    QWidget* window() { return &m_mainWindow; }
+    QString reference() const { return m_reference; }
 
 protected:
-    void SetUp() override { prepare(); }
+    void SetUp() override
+    {
+        nyWinDialogArrangeProb::setProgressFactory([](QWidget*) {
+            return std::unique_ptr<nyArrangeAbortProgress>(std::make_unique<nyQuietProgress>());
+        });
+        prepare();
+    }
+    void TearDown() override
+    {
+        nyWinDialogArrangeProb::setProgressFactory(nullptr);
+        probabilityStopFlag = false;
+        setWritable(true);
+    }
 
     // Opens the project afresh, with the cloud and the batch files, and an empty undo stack.
     void prepare()
@@ -69,11 +180,15 @@ protected:
         writeCloudFile(m_cloud + "/a.bin", {0.5f, 0.3f, 0.6f, 0.2f, 0.5f, 0.3f});
         writeCloudFile(m_cloud + "/b.bin", {0.77f, 0.4f, 0.3f, 0.5f, 0.2f, 0.6f});
         writeCloudFile(m_cloud + "/c.bin", {0.3f, 0.6f, 0.4f, 0.3f, 0.6f, 0.2f});
+        m_reference = m_dir.file("reference");
+        QDir().mkpath(m_reference);
+        writeCloudFile(m_reference + "/r.bin", {0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f});
         m_scene->setInitialGapField(project);
         m_emptyFolder = m_dir.file("empty");
         QDir().mkpath(m_emptyFolder);
         m_stack.clear();
         m_dialogs.m_shown.clear();
+        m_dialogs.m_answers.clear();
     }
 
     // What a tool may change, as text: per stage each fixture's kind, hole and normal force
@@ -110,6 +225,61 @@ protected:
         return text;
     }
 
+    // The folders a tool writes to: the project's folder and the process's current folder.
+    QStringList projectFolders() const
+    {
+        QStringList folders{m_dir.path()};
+        if (QDir::currentPath() != m_dir.path())
+            folders << QDir::currentPath();
+        return folders;
+    }
+
+    // Every file and folder of the project folders with its bytes ("<folder>" for a folder,
+    // "<special>" for a FIFO); the application log, which every failure may add to, left out.
+    QMap<QString, QByteArray> folderBytes() const
+    {
+        QMap<QString, QByteArray> bytes;
+        const QString log = QFileInfo(nyAppLog::fileName()).absoluteFilePath();
+        for (const QString& root : projectFolders()) {
+            QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QFileInfo info(path);
+                if (info.absoluteFilePath() == log)
+                    continue;
+                if (info.isDir()) {
+                    bytes[path] = "<folder>";
+                } else if (!info.isFile()) {
+                    bytes[path] = "<special>";
+                } else {
+                    QFile file(path);
+                    bytes[path] = file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>";
+                }
+            }
+        }
+        return bytes;
+    }
+
+    // Takes the right to write from every folder and file of the project folders, or gives
+    // it back.
+    void setWritable(bool writable)
+    {
+        for (const QString& root : projectFolders()) {
+            QStringList paths{root};
+            QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                paths << it.next();
+            for (const QString& path : paths) {
+                const bool folder = QFileInfo(path).isDir();
+                const mode_t mode = writable ? (folder ? 0755 : 0644) : (folder ? 0555 : 0444);
+                ::chmod(QFile::encodeName(path).constData(), mode);
+            }
+        }
+    }
+
     // Solves fail for the member "b.bin" while failing is set.
     void failAtMemberB()
     {
@@ -123,103 +293,325 @@ protected:
     }
 
     QString m_cloud;
+    QString m_reference;
     QString m_emptyFolder;
 };
 
-// One tool of the model: whether a success leaves a result for the project, and the run over a
-// folder, true when the tool reported success.
+// One tool: the guarded run it goes through (empty for a run without a guard), whether a
+// success leaves a result for the project, and the run over a cloud folder, true when the tool
+// reported success.
 struct nyToolCase
 {
     const char* name;
+    const char* guardedBy;
     bool arranges;
-    std::function<bool(nyToolRunTest&, nyNetScene*, const QString&)> run;
+    std::function<bool(nyToolRunTest&, const QString&)> run;
+    // False for a tool that reads no cloud (only the full disk and the read-only folders make
+    // it fail).
+    bool readsCloud = true;
+    // False for a tool that writes no file (the full disk and the read-only folders cannot make
+    // it fail).
+    bool writesFiles = true;
     // False for the forces over a cloud, whose force problems are solved by the solvers
     // themselves, not by the substituted solve (their failure has its own test).
     bool usesSubstitutedSolve = true;
+    // False where the tool's success needs more than this fixture gives: the arrangement by
+    // probability, whose runs to a result are those of nyProbabilityArrangerTest.
+    bool succeedsHere = true;
 };
+
+// The random gap generator's cloud: three fields over the slot of the two plates.
+nyGapSlotSettings generatorSettings()
+{
+    nyGapSlotSettings settings;
+    settings.upPart = 1;
+    settings.lowPart = 0;
+    settings.cloud = true;
+    settings.tests = 3;
+    settings.alpha = settings.beta = 20.0f;
+    settings.amplitude = 0.2f;
+    return settings;
+}
 
 QVector<nyToolCase> toolCases()
 {
     return {
-        {"arrange by number over a cloud", true,
-         [](nyToolRunTest&, nyNetScene* s, const QString& f) {
-             return s->startArrangeByNumber(false, 2, 100.0f, 0, 0, -1.0f, true, f) ==
+        {"arrange by number over a cloud", "nyNetScene::startArrangeByNumber", true,
+         [](nyToolRunTest& t, const QString& f) {
+             return t.scene()->startArrangeByNumber(false, 2, 100.0f, 0, 0, -1.0f, true, f) ==
                     ARRANGE_BY_NUMBER_DONE;
-         }},
-        {"rearrange by number (two phases)", true,
-         [](nyToolRunTest&, nyNetScene* s, const QString& f) {
-             return s->startRearrangeByNumber(false, 1, 25.0f, 2, 1, -1.0f, true, f) ==
-                    ARRANGE_BY_NUMBER_DONE;
-         }},
-        {"arrange by gap over a cloud", true,
-         [](nyToolRunTest&, nyNetScene* s, const QString& f) {
-             return s->startArrangeByGap(false, 0.5f, 100.0f, 0, 0, true, f) ==
-                    ARRANGE_BY_GAP_DONE;
-         }},
-        {"rearrange by gap (two phases)", true,
-         [](nyToolRunTest&, nyNetScene* s, const QString& f) {
-             return s->startRearrangeByGap(false, 0.5f, 25.0f, 2, 1, true, f) ==
-                    ARRANGE_BY_GAP_DONE;
-         }},
-        {"verification with fastener sets", false,
-         [](nyToolRunTest&, nyNetScene* s, const QString& f) {
-             return s->verifyGapArrangement(f, false);
-         }},
-        {"verification in fastener-order mode", false,
-         [](nyToolRunTest& t, nyNetScene* s, const QString& f) {
-             t.dialogs().answer(t.dir().file("gaps_TEST/order.slv"));
-             return s->verifyGapArrangementByOrder(f);
-         }},
-        {"forces over a cloud", false,
-         [](nyToolRunTest& t, nyNetScene* s, const QString& f) {
-             const QString table = t.dir().file("forces.txt");
-             QFile::remove(table);
-             s->calculateForcesForGapCloud(nullptr, f, table, 0.1f);
-             return QFileInfo(table).size() > 0;
          },
-         false},
-        {"random-force test with the check", false,
-         [](nyToolRunTest& t, nyNetScene* s, const QString& f) {
+         true, false},
+        {"rearrange by number (two phases)", "nyNetScene::startRearrangeByNumber", true,
+         [](nyToolRunTest& t, const QString& f) {
+             return t.scene()->startRearrangeByNumber(false, 1, 25.0f, 2, 1, -1.0f, true, f) ==
+                    ARRANGE_BY_NUMBER_DONE;
+         },
+         true, false},
+        {"arrange by gap over a cloud", "nyNetScene::startArrangeByGap", true,
+         [](nyToolRunTest& t, const QString& f) {
+             return t.scene()->startArrangeByGap(false, 0.5f, 100.0f, 0, 0, true, f) ==
+                    ARRANGE_BY_GAP_DONE;
+         },
+         true, false},
+        {"rearrange by gap (two phases)", "nyNetScene::startRearrangeByGap", true,
+         [](nyToolRunTest& t, const QString& f) {
+             return t.scene()->startRearrangeByGap(false, 0.5f, 25.0f, 2, 1, true, f) ==
+                    ARRANGE_BY_GAP_DONE;
+         },
+         true, false},
+        {"verification with fastener sets", "nyNetScene::verifyGapArrangement", false,
+         [](nyToolRunTest& t, const QString& f) {
+             return t.scene()->verifyGapArrangement(f, false);
+         }},
+        {"verification in fastener-order mode", "nyNetScene::verifyGapArrangementByOrder", false,
+         [](nyToolRunTest& t, const QString& f) {
+             t.dialogs().answer(t.dir().file("gaps_TEST/order.slv"));
+             return t.scene()->verifyGapArrangementByOrder(f);
+         }},
+        {"forces over a cloud", "nyNetScene::calculateForcesForGapCloud", false,
+         [](nyToolRunTest& t, const QString& f) {
+             t.scene()->calculateForcesForGapCloud(nullptr, f, t.dir().file("forces.txt"), 0.1f);
+             const auto& shown = t.dialogs().m_shown;
+             return !shown.isEmpty() && shown.last().kind == "information";
+         },
+         true, true, false},
+        {"random-force test with the check", "nyNetScene::testRandomForces", false,
+         [](nyToolRunTest& t, const QString& f) {
              t.dialogs().answer(f);
              t.dialogs().answer(t.dir().file("random.txt"));
              int failed = -1;
-             return s->testRandomForces(failed, 0.2f, 2, 10.0f, true, true);
+             nyRunOutput out;
+             // As the generator's dialog ends it.
+             if (t.scene()->testRandomForces(failed, 0.2f, 2, 10.0f, true, true, &out))
+                 return true;
+             if (!nyDialogs::reportRunFailure(t.window(), "Generator results", out))
+                 nyDialogs::critical(t.window(), "Generator results",
+                                     "Cannot run test fastener configuration for FORCES");
+             return false;
          }},
+        {"arrangement by probability", "nyWinDialogArrangeProb::runArrangement", true,
+         [](nyToolRunTest& t, const QString& f) {
+             nyWinDialogArrangeProb dialog(t.scene(), t.window());
+             dialog.m_form.m_probLimit->setValue(10.0);
+             dialog.m_form.m_gapLimit->setValue(0.25);
+             dialog.runArrangement(f, 0, false);
+             const auto& shown = t.dialogs().m_shown;
+             return !shown.isEmpty() && shown.last().title == "Result";
+         },
+         true, true, true, false},
+        {"save cloud of current gaps", "nyNetScene::saveCloudOfCurrentGaps", false,
+         [](nyToolRunTest& t, const QString& f) {
+             return t.scene()->saveCloudOfCurrentGaps(f, t.dir().file("gaps_TEST/current"));
+         }},
+        {"geodesic positioning with two arrangements", "nyNetScene::startArrangeByNumber", false,
+         [](nyToolRunTest& t, const QString&) {
+             t.dialogs().answer(1.0);
+             t.dialogs().answer(3);
+             return t.scene()->startArrangeByNumber(false, 2, 10.0f, 5, 0, 0.05f, false,
+                                                    QString()) == ARRANGE_BY_NUMBER_DONE;
+         },
+         false},
+        {"random gap generator (cloud)", "", false,
+         [](nyToolRunTest& t, const QString&) {
+             QString unwritten;
+             if (generateGapCloud(*t.scene(), generatorSettings(), {}, &unwritten))
+                 return true;
+             // As the generator's dialog ends it.
+             if (!unwritten.isEmpty())
+                 nyDialogs::cannotWrite(t.window(), "Generate", unwritten);
+             return false;
+         },
+         false},
+        {"Compare Init gaps", "", false,
+         [](nyToolRunTest& t, const QString& f) {
+             QString failedFile;
+             const nyGapCompareResult result =
+                 compareGapFolders(*t.scene(), f, t.reference(),
+                                   t.dir().file("gaps_TEST/gaps_comparison_log.txt"), {},
+                                   &failedFile);
+             reportGapComparison(t.window(), result, failedFile);
+             return result == nyGapCompareResult::Done;
+         },
+         true, true, false},
     };
+}
+
+// Runs work with this process's file size limit (RLIMIT_FSIZE) lowered to bytes, as on a full
+// disk, and SIGXFSZ ignored; both as they were afterwards.
+int withFileSizeLimit(rlim_t bytes, const std::function<int()>& work)
+{
+    rlimit old;
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0)
+        return -1;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return -1;
+    const int result = work();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    return result;
+}
+
+// Runs work without the rights of root to write where the modes forbid it: with the effective
+// user "nobody" while it runs, when the process is root.
+int withoutRootRights(const std::function<int()>& work)
+{
+    if (geteuid() != 0)
+        return work();
+    if (seteuid(65534) != 0)
+        return -1;
+    const int result = work();
+    return seteuid(0) == 0 ? result : -1;
+}
+
+// The log a box sends the user to for the details ("... See details in "<file>""); empty when
+// it names none.
+QString namedLog(const QString& box)
+{
+    static const QRegularExpression details(QStringLiteral("See details in \"([^\"]+)\""));
+    return details.match(box).captured(1);
+}
+
+// What a failed run left, as bits: 1 it reported success, 2 no box names what stopped it, 4
+// the model changed, 8 an undo step.
+QString describe(int code)
+{
+    if (code < 0)
+        return "the run did not end";
+    QStringList faults;
+    if (code & 1)
+        faults << "reported success";
+    if (code & 2)
+        faults << "no box names the cause";
+    if (code & 4)
+        faults << "model changed";
+    if (code & 8)
+        faults << "undo step";
+    return faults.isEmpty() ? QString("as it was") : faults.join(", ");
 }
 
 } // namespace
 
-// Each tool against a failing solve at the second member, an unreadable second member and a
-// folder without members: the model as before and no undo step.
-TEST_F(nyToolRunTest, AFailedRunLeavesTheModelAsItWas)
+// Every guarded run of the program is a tool of the table or left out with its reason, and
+// every guard the table names is one of the program's.
+TEST(nyToolRunList, EveryGuardedRunIsInTheTableOrLeftOut)
 {
-    const QString before = modelState();
+    const QStringList guarded = guardedRuns();
+    ASSERT_FALSE(guarded.isEmpty());
+    QSet<QString> covered;
     for (const nyToolCase& tool : toolCases()) {
-        for (const char* failure : {"solve fails at b.bin", "b.bin unreadable", "empty folder"}) {
-            SCOPED_TRACE(std::string(tool.name) + ", " + failure);
-            if (QString(failure) == "solve fails at b.bin" && !tool.usesSubstitutedSolve)
+        if (*tool.guardedBy == '\0')
+            continue;
+        covered.insert(tool.guardedBy);
+        EXPECT_TRUE(guarded.contains(tool.guardedBy)) << tool.guardedBy << " guards no run";
+    }
+    for (const QString& run : guarded)
+        EXPECT_TRUE(covered.contains(run) || excludedRuns().contains(run))
+            << run.toStdString() << " is neither in the tool table nor left out with a reason";
+    for (auto it = excludedRuns().begin(); it != excludedRuns().end(); ++it)
+        EXPECT_TRUE(guarded.contains(it.key())) << it.key().toStdString() << " guards no run";
+}
+
+// Each tool against each failure: the model, the undo stack and the project folder's bytes as
+// before, no success reported, and a box that names the member, the folder or the file that
+// stopped the run.
+TEST_F(nyToolRunTest, AFailedRunLeavesTheModelAndTheFilesAsTheyWere)
+{
+    for (const nyToolCase& tool : toolCases()) {
+        for (const nyFailureCase& failure : failureCases) {
+            if ((failure.concernsCloud && !tool.readsCloud) ||
+                (!failure.concernsCloud && !tool.writesFiles))
                 continue;
+            if (failure.failure == nyFailure::SolveFails && !tool.usesSubstitutedSolve)
+                continue;
+            SCOPED_TRACE(std::string(tool.name) + ", " + failure.name);
             prepare();
+            ASSERT_FALSE(HasFatalFailure());
             QString folder = m_cloud;
             QByteArray member;
-            if (QString(failure) == "solve fails at b.bin") {
+            QString cause; // what the box must name
+            switch (failure.failure) {
+            case nyFailure::SolveFails:
                 failAtMemberB();
-            } else if (QString(failure) == "b.bin unreadable") {
-                QFile file(m_dir.file("cloud/b.bin"));
-                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-                member = file.readAll();
-                file.close();
+                cause = "b.bin";
+                break;
+            case nyFailure::Unreadable:
+                member = m_dir.read("cloud/b.bin");
                 ASSERT_TRUE(m_dir.write("cloud/b.bin", "not a gap file"));
-            } else {
+                cause = "b.bin";
+                break;
+            case nyFailure::Fifo:
+                member = m_dir.read("cloud/b.bin");
+                ASSERT_TRUE(QFile::remove(m_dir.file("cloud/b.bin")));
+                ASSERT_EQ(mkfifo(QFile::encodeName(m_dir.file("cloud/b.bin")).constData(), 0644),
+                          0);
+                cause = "b.bin";
+                break;
+            case nyFailure::EmptyFolder:
+                // The arrangements' own message names no folder.
                 folder = m_emptyFolder;
+                break;
+            case nyFailure::FullDisk:
+            case nyFailure::ReadOnly:
+                cause = "write";
+                break;
             }
-            m_dialogs.m_answers.clear();
-
-            EXPECT_FALSE(tool.run(*this, m_scene.get(), folder));
-
-            EXPECT_EQ(modelState().toStdString(), before.toStdString());
-            EXPECT_EQ(m_stack.count(), 0);
+            const QMap<QString, QByteArray> before = folderBytes();
+            const QString model = modelState();
+            const auto work = [&]() {
+                m_dialogs.m_shown.clear();
+                const bool succeeded = tool.run(*this, folder);
+                // A write that fails names its file, in one of the project folders; a failure
+                // may also send the user to a log that tells the details.
+                bool named = false;
+                for (const QString& box : boxes()) {
+                    bool inFolder = failure.concernsCloud;
+                    for (const QString& root : projectFolders())
+                        inFolder = inFolder || box.contains(root);
+                    const bool error = box.startsWith("critical|") || box.startsWith("warning|");
+                    named = named ||
+                            (error && box.contains(cause, Qt::CaseInsensitive) && inFolder) ||
+                            (error && !namedLog(box).isEmpty());
+                }
+                return (succeeded ? 1 : 0) | (named ? 0 : 2) |
+                       (modelState() == model ? 0 : 4) | (m_stack.count() == 0 ? 0 : 8);
+            };
+            // In this process: a child forked after the solvers' OpenMP threads started would
+            // wait for threads it does not have.
+            int code = -1;
+            if (failure.failure == nyFailure::FullDisk) {
+                code = withFileSizeLimit(1, work);
+            } else if (failure.failure == nyFailure::ReadOnly) {
+                setWritable(false);
+                code = withoutRootRights(work);
+                setWritable(true);
+            } else {
+                // A reader that waits for a writer ends the test process rather than hanging.
+                alarm(60);
+                code = work();
+                alarm(0);
+            }
+            // A FIFO is no gap file: a tool may also leave it out of the cloud and succeed.
+            const bool leftOut = failure.failure == nyFailure::Fifo && code > 0 && (code & 1);
+            if (!leftOut) {
+                EXPECT_EQ(code, 0) << describe(code).toStdString() << "\n"
+                                   << boxes().join("\n").toStdString();
+                const QMap<QString, QByteArray> after = folderBytes();
+                QStringList logs;
+                for (const QString& box : boxes())
+                    logs << namedLog(box);
+                for (auto it = after.begin(); it != after.end(); ++it)
+                    if (!logs.contains(QFileInfo(it.key()).fileName()))
+                        EXPECT_EQ(it.value(), before.value(it.key(), "<absent>"))
+                            << it.key().toStdString() << " changed";
+                for (auto it = before.begin(); it != before.end(); ++it)
+                    EXPECT_TRUE(after.contains(it.key())) << it.key().toStdString() << " went";
+            }
+            if (failure.failure == nyFailure::Fifo)
+                ASSERT_TRUE(QFile::remove(m_dir.file("cloud/b.bin")));
             if (!member.isEmpty())
                 ASSERT_TRUE(m_dir.write("cloud/b.bin", member));
         }
@@ -227,19 +619,24 @@ TEST_F(nyToolRunTest, AFailedRunLeavesTheModelAsItWas)
 }
 
 // A run that succeeds: an arrangement is one undo step that Undo takes back exactly and Redo
-// gives again; a tool that only evaluates leaves the model as it was and no step. Either way a
-// save writes the project's own initial gap.
+// gives again; a tool that only evaluates leaves the model as it was and no step; every tool
+// has put its files in place and left no temporary behind. Either way a save writes the
+// project's own initial gap.
 TEST_F(nyToolRunTest, ASuccessfulRunIsOneUndoStepOrNothing)
 {
     nyGapField project;
     m_scene->initialGapField(project);
     const QString before = modelState();
     for (const nyToolCase& tool : toolCases()) {
+        if (!tool.succeedsHere)
+            continue;
         SCOPED_TRACE(tool.name);
         m_stack.clear();
         m_dialogs.m_answers.clear();
+        m_dialogs.m_shown.clear();
+        const QMap<QString, QByteArray> filesBefore = folderBytes();
 
-        ASSERT_TRUE(tool.run(*this, m_scene.get(), m_cloud));
+        ASSERT_TRUE(tool.run(*this, m_cloud)) << boxes().join("\n").toStdString();
 
         const QString after = modelState();
         if (tool.arranges) {
@@ -255,6 +652,12 @@ TEST_F(nyToolRunTest, ASuccessfulRunIsOneUndoStepOrNothing)
             EXPECT_EQ(m_stack.count(), 0);
         }
         ASSERT_EQ(modelState().toStdString(), before.toStdString());
+        const QMap<QString, QByteArray> filesAfter = folderBytes();
+        for (auto it = filesAfter.begin(); it != filesAfter.end(); ++it)
+            EXPECT_FALSE(QFileInfo(it.key()).fileName().contains(".run"))
+                << it.key().toStdString() << " left behind";
+        if (tool.writesFiles)
+            EXPECT_NE(filesAfter, filesBefore) << "no file written";
     }
     // The project saved and opened again has the initial gap it had before the runs.
     const QString saved = m_dir.file("saved/project.nyr");

@@ -179,8 +179,9 @@ TEST_F(nyVerifyArrangementTest, FastenerSetsAccumulateWithFreshPerPointStatistic
     }
 }
 
-// A middle file that cannot be read ends the run: false after the loader's box, the earlier
-// information block kept, no "numFast" line, the saved initial gaps back and the results stale.
+// A middle file that cannot be read ends the run: false after the loader's box, no report
+// written (not even the earlier information block), the saved initial gaps back and the results
+// stale.
 TEST_F(nyVerifyArrangementTest, UnreadableMiddleFileEndsTheRun)
 {
     openProject(3);
@@ -191,9 +192,9 @@ TEST_F(nyVerifyArrangementTest, UnreadableMiddleFileEndsTheRun)
 
     EXPECT_FALSE(m_scene->verifyGapArrangement(m_cloud, false));
 
-    EXPECT_EQ(report("__verify_INFO.txt"),
-              header() + " a.bin All_slots N = 6\r\n    66.67    83.33\r\n");
-    EXPECT_EQ(report("__verify_TABLE.txt"), header());
+    // No report of a run that failed.
+    EXPECT_FALSE(QFile::exists(m_dir.file("gaps_TEST/__verify_INFO.txt")));
+    EXPECT_FALSE(QFile::exists(m_dir.file("gaps_TEST/__verify_TABLE.txt")));
     ASSERT_EQ(m_dialogs.m_shown.size(), 1);
     EXPECT_EQ(m_dialogs.m_shown[0].title, QString("Error"));
     EXPECT_EQ(initialGaps(), before);

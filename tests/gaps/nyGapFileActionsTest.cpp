@@ -148,14 +148,13 @@ TEST_F(GapComparisonTest, UnequalCountsWarnBeforeWritingAndAnUnreadableFileEndsW
     EXPECT_EQ(compare(), nyGapCompareResult::DifferentCounts);
     EXPECT_FALSE(QFile::exists(dir.file("log.txt")));
 
-    // The third pair's file does not fit the model: the lines before stay, no summary, and
-    // the file is named.
+    // The third pair's file does not fit the model: the log is left as it was (no block
+    // without its summary), and the file is named.
     dir.write("two/c.bin", "\x01\x00\x00\x00");
     QVector<std::pair<int, int>> progress;
     QString failed;
     EXPECT_EQ(compare(&progress, &failed), nyGapCompareResult::Unreadable);
-    EXPECT_EQ(dir.read("log.txt"), header() + "a.bin  0  0  0    0  2  2  -0.5  -0.5\r\n" +
-                                       "b.bin  0  0  0    0  2  2  -0.5  -0.5\r\n");
+    EXPECT_FALSE(QFile::exists(dir.file("log.txt")));
     EXPECT_EQ(progress.last(), std::make_pair(1, 0));
     EXPECT_EQ(failed, dir.file("two/c.bin"));
 }
@@ -177,7 +176,7 @@ TEST_F(GapComparisonTest, MembersEndInLowerCaseBinAndANanFileIsNamed)
                                        "Summary:\r\n0  0  0    0  2  2  -0.5  -0.5\r\n\r\n");
     EXPECT_TRUE(failed.isEmpty());
 
-    // A NaN in the first folder's c.bin: named, no summary for this block.
+    // A NaN in the first folder's c.bin: named, the log as it was.
     writeGaps("one/c.bin", original);
     writeGaps("two/c.bin", original);
     QByteArray bytes = dir.read("one/c.bin");
@@ -186,7 +185,7 @@ TEST_F(GapComparisonTest, MembersEndInLowerCaseBinAndANanFileIsNamed)
     QFile::remove(dir.file("log.txt"));
     EXPECT_EQ(compare(nullptr, &failed), nyGapCompareResult::Unreadable);
     EXPECT_EQ(failed, dir.file("one/c.bin"));
-    EXPECT_EQ(dir.read("log.txt"), header() + "a.bin  0  0  0    0  2  2  -0.5  -0.5\r\n");
+    EXPECT_FALSE(QFile::exists(dir.file("log.txt")));
 }
 
 TEST(GapFileNames, BaseCloudAndStartFolders)

@@ -1,7 +1,9 @@
 #include "gaps/nyGapStencil.h"
 #include "gaps/nyGapTextResult.h"
+#include "gaps/nyStencilTextWriter.h"
 #include "tests/gaps/nyBestFitTestScene.h"
 #include "tests/gaps/nyStencilTestSupport.h"
+#include "tests/support/nyHardNames.h"
 #include "tests/support/nyRecordingServices.h"
 #include "tests/support/nyScriptedDialogs.h"
 #include "tests/support/nyTestDir.h"
@@ -299,4 +301,31 @@ TEST_F(StencilTextFile, DegenerateQuadrangleIsReportedAndKept)
     ASSERT_EQ(s.m_stencils.size(), 1);
     EXPECT_EQ(s.m_stencils[0]->m_quadrangles.size(), 2);
     EXPECT_EQ(s.m_stencils[0]->m_quadrangles[1].tag, 1);
+}
+
+// The point names of a stencil text file come back exactly from the file the program writes,
+// whatever they hold (blanks, tabs, letters outside Latin-1, an empty name); names that read
+// back as they are keep the bytes they always had.
+TEST_F(StencilTextFile, EveryPointNameComesBackFromTheWrittenFile)
+{
+    nyGapStencil stencil;
+    stencil.m_part1 = 1;
+    stencil.m_part2 = 2;
+    QVector<nyStgPoint> points;
+    for (const nyHardName& hard : hardNames())
+        points << stgPoint(float(points.size()), 0.0f, 0.0f, hard.name, 0.1f);
+    fillStencil(stencil, points, QVector<bool>(points.size(), true));
+    stencil.addQuadrangle(stgQuadrangle(stencil, 1, 2, 3, 4));
+    ASSERT_TRUE(saveStencilTexts({&stencil}, dir.file("names.stg"), {}));
+
+    nyNetScene& s = scene.m_scene;
+    ASSERT_EQ(s.readGapStencil(dir.file("names_1_2.stg")), nyTextReadDone);
+    ASSERT_EQ(s.m_stencils.size(), 1);
+    ASSERT_EQ(s.m_stencils.at(0)->m_points.size(), points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(hardNames().at(i).label);
+        EXPECT_EQ(s.m_stencils.at(0)->point(i).name, points.at(i).name);
+    }
+    // A two-word Latin-1 name is written as it always was.
+    EXPECT_TRUE(dir.read("names_1_2.stg").contains("  \t Hole 1\r\n"));
 }

@@ -5,6 +5,7 @@
 
 #include "core/nyAppLog.h"
 #include "core/nyStoredName.h"
+#include "nyHardNames.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
@@ -27,32 +28,6 @@
 #include <memory>
 
 namespace {
-
-// Names that the files' separators, code page or length limits have lost.
-struct HardName
-{
-    const char* label;
-    QString name;
-};
-
-const QList<HardName>& hardNames()
-{
-    static const QList<HardName> names = {
-        {"blank", QStringLiteral("Hole 1")},
-        {"tab", QStringLiteral("a\tb")},
-        {"quotes", QStringLiteral("\"M5\" 'x'")},
-        {"comma and equals", QStringLiteral("M5,x=2")},
-        {"key-like", QStringLiteral("name: ")},
-        {"Cyrillic", QStringLiteral("Болт-М5")},
-        {"numero sign", QStringLiteral("№7")},
-        {"CJK", QStringLiteral("螺栓")},
-        {"Latin-1", QStringLiteral("Écrou-ß")},
-        {"empty", QString()},
-        {"escape-like", QStringLiteral("\x7f%41")},
-        {"very long", QStringLiteral("Fastener-with-a-long-name ").repeated(12) + "Болт"},
-    };
-    return names;
-}
 
 // Every name the project holds, labelled by field.
 QStringList names(const nyNetScene& s)
@@ -178,7 +153,7 @@ TEST(StoredNames, PlainNamesKeepTheirBytesAndEveryNameComesBack)
                             "a b"})
         EXPECT_EQ(nyStoredName::fromStored(QByteArray(old)), QString::fromLatin1(old)) << old;
 
-    for (const HardName& hard : hardNames()) {
+    for (const nyHardName& hard : hardNames()) {
         SCOPED_TRACE(hard.label);
         const QByteArray token = nyStoredName::toToken(hard.name);
         // One token of a text record: no separator, nothing the code page cannot hold.
@@ -199,7 +174,7 @@ TEST_F(ProjectNamesTest, EveryNameComesBackFromSaveAndSaveAs)
     std::unique_ptr<nyNetScene> scene = open(path);
     addEveryKind(*scene);
     ASSERT_FALSE(HasFatalFailure());
-    for (const HardName& hard : hardNames()) {
+    for (const nyHardName& hard : hardNames()) {
         SCOPED_TRACE(hard.label);
         nameEverything(*scene, hard.name);
         const QStringList expected = names(*scene);
