@@ -96,6 +96,18 @@ const QMap<QString, QString>& excludedRuns()
         {"nyNetScene::saveScreenshotsForGapFolder",
          "draws the 3-D view (a GL test: nyScreenshotsOverCloud_gl); each picture is a result "
          "of its own, put in place as it is taken"},
+        {"nyWinMain::onActionLoadFastenings",
+         "a stage edit made one undo step through the guard (WindowEditHistoryTest); it reads the "
+         "chosen file and writes no output of its own"},
+        {"nyWinMain::onActionRunFastCommand",
+         "a stage edit made one undo step through the guard (WindowEditHistoryTest); it reads the "
+         "command files and writes no output of its own"},
+        {"nyWinMain::onActionLibrary",
+         "the library dialog's copy of an entry into the installed fixtures, one undo step "
+         "through the guard; the library itself is written by Save"},
+        {"nyCustomizeTestSolversMode::onPressedTest",
+         "the solver test installs each fixture set as one undo step (WindowEditHistoryTest); "
+         "its table is a report that gains a row as each solve ends, by design"},
         {"nyWinMain::onActionTranslateGaps",
          "a main-window slot around nyClusterExport::translateGaps, whose one output is a single "
          "file written whole (nyAtomicFile) or not at all"},
