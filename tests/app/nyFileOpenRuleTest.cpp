@@ -12,10 +12,11 @@
 
 namespace {
 
-// The file layer itself: the regular-file open and the appending writer, the atomic writer and
-// the save journal with its lock.
+// The file layer itself: the regular-file open and the appending writer, the atomic writer,
+// the save journal with its lock, and the held-back outputs of a tool run.
 const QStringList kFileLayer = {"core/nyTextFile.cpp", "core/nyAtomicFile.h",
-                                "core/nyAtomicFile.cpp", "core/nyFileTransaction.cpp"};
+                                "core/nyAtomicFile.cpp", "core/nyFileTransaction.cpp",
+                                "core/nyRunFiles.cpp"};
 
 // Devices the program may open with open(): bytes in memory and the atomic writer.
 const QStringList kSafeDevices = {"QBuffer", "nyAtomicFile"};
