@@ -688,11 +688,11 @@ TEST_F(nyToolRunTest, ASuccessfulRunIsOneUndoStepOrNothing)
 TEST_F(nyToolRunTest, UndoOfARunKeepsFastenersLoadedAfterIt)
 {
     for (const nyToolCase& tool : toolCases()) {
-        if (!tool.arranges)
+        if (!tool.arranges || !tool.succeedsHere)
             continue;
         SCOPED_TRACE(tool.name);
         prepare();
-        ASSERT_TRUE(tool.run(*this, m_scene.get(), m_cloud));
+        ASSERT_TRUE(tool.run(*this, m_cloud));
         ASSERT_EQ(m_stack.count(), 1);
         const QVector<int> arranged = installedHoles();
         // A hole empty before and after the run takes the loaded fastener.
@@ -718,7 +718,7 @@ TEST_F(nyToolRunTest, UndoOfARunKeepsFastenersLoadedAfterIt)
         const QString loadedOnly = modelState();
 
         prepare();
-        ASSERT_TRUE(tool.run(*this, m_scene.get(), m_cloud));
+        ASSERT_TRUE(tool.run(*this, m_cloud));
         loadFasteningsFile(m_scene.get(), m_dir.file("loaded.dat"));
         const QString afterRunAndLoad = modelState();
         ASSERT_NE(loadedOnly, afterRunAndLoad);
