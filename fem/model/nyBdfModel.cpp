@@ -512,7 +512,7 @@ bool nyBdfModel::readCoordSystems()
             return fail(QStringLiteral("Undefined record in coordinate systems found\n") +
                         record.toText());
         }
-        if (!system->build(record)) {
+        if (!system->build(record) || !system->gridsDefineAxes(m_nodes)) {
             delete system;
             if (m_view)
                 m_view->loadingStop();
