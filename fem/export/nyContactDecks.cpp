@@ -240,8 +240,9 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         return false;
     };
     auto refuseSet = [this](const QString& why) {
-        m_contactDeckRefusal =
-            QStringLiteral("The contact deck cannot write its MPCADD %1: %2").arg(kMpcAddId).arg(why);
+        m_contactDeckRefusal = QStringLiteral("The contact deck cannot write its MPCADD %1: %2")
+                                   .arg(kMpcAddId)
+                                   .arg(why);
         return false;
     };
     if (firstId < 1)

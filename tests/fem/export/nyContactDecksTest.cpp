@@ -632,10 +632,12 @@ TEST_F(ContactDecks, AModelWithItsOwnSetOrMpcaddThreeIsRefused)
         {"own MPC set 3", deck({line8({"MPC", "3", "11", "1", "1.0", "12", "1", "-1.0"})}),
          "The contact deck cannot write its MPCADD 3: the model has an MPC set 3 of its own"},
         {"own MPCADD 3",
-         deck({line8({"MPCADD", "3", "1"}), line8({"MPC", "1", "11", "1", "1.0", "12", "1", "-1.0"})}),
+         deck({line8({"MPCADD", "3", "1"}),
+               line8({"MPC", "1", "11", "1", "1.0", "12", "1", "-1.0"})}),
          "The contact deck cannot write its MPCADD 3: the model has an MPCADD 3 of its own"},
         {"own MPCADD 7 over set 1",
-         deck({line8({"MPCADD", "7", "1"}), line8({"MPC", "1", "11", "1", "1.0", "12", "1", "-1.0"})}),
+         deck({line8({"MPCADD", "7", "1"}),
+               line8({"MPC", "1", "11", "1", "1.0", "12", "1", "-1.0"})}),
          ""},
     };
     for (const auto& c : cases) {

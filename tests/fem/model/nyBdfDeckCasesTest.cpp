@@ -309,17 +309,22 @@ TEST(BdfDeckCases, Cord1SystemsOnCollinearGridsAreRefused)
     std::vector<DeckCase> cases;
     for (const char* card : {"CORD1R", "CORD1C", "CORD1S"}) {
         const QString name = QString::fromLatin1(card);
-        cases.push_back({card, grids + deck({line8({card, "7", "11", "12", "16"})}), {name, "7"}, {}});
-        cases.push_back({card, grids + deck({line8({card, "7", "11", "13", "17"})}), {name, "7"}, {}});
-        cases.push_back({card, grids + deck({line8({card, "7", "11", "11", "12"})}), {name, "7"}, {}});
-        cases.push_back({card,
-                         grids + deck({line8({card, "7", "11", "14", "12", "8", "16", "12", "11"})}),
-                         {name, "7"},
-                         {}});
-        cases.push_back({card,
-                         grids + deck({line8({card, "7", "11", "14", "12", "8", "11", "13", "16"})}),
-                         {},
-                         {}});
+        cases.push_back(
+            {card, grids + deck({line8({card, "7", "11", "12", "16"})}), {name, "7"}, {}});
+        cases.push_back(
+            {card, grids + deck({line8({card, "7", "11", "13", "17"})}), {name, "7"}, {}});
+        cases.push_back(
+            {card, grids + deck({line8({card, "7", "11", "11", "12"})}), {name, "7"}, {}});
+        cases.push_back(
+            {card,
+             grids + deck({line8({card, "7", "11", "14", "12", "8", "16", "12", "11"})}),
+             {name, "7"},
+             {}});
+        cases.push_back(
+            {card,
+             grids + deck({line8({card, "7", "11", "14", "12", "8", "11", "13", "16"})}),
+             {},
+             {}});
     }
     // Axes from grids 11, 14 and 12: z along y of the basic system.
     cases.push_back({"CORD1R with a plane",

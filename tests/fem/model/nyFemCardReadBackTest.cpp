@@ -110,13 +110,15 @@ struct Records
         elements = recordsOf(model.elements(), [](const nyFemElement* e) { return e->type(); });
         groups = recordsOf(model.groups(), [](const nyFemGroup* g) { return g->type(); });
         materials = recordsOf(model.materials(), [](const nyFemMaterial* m) { return m->kind(); });
-        rigid = recordsOf(model.rigidConnectors(), [](const nyFemConnector* c) { return c->kind(); });
+        rigid =
+            recordsOf(model.rigidConnectors(), [](const nyFemConnector* c) { return c->kind(); });
         mpc = recordsOf(model.mpcConnectors(), [](const nyFemConnector* c) { return c->kind(); });
     }
 };
 
-void expectSameRecords(const QMap<QString, QByteArray>& written, const QMap<QString, QByteArray>& read,
-                       const char* what, const QMap<QString, QByteArray>& cards)
+void expectSameRecords(const QMap<QString, QByteArray>& written,
+                       const QMap<QString, QByteArray>& read, const char* what,
+                       const QMap<QString, QByteArray>& cards)
 {
     EXPECT_EQ(written.keys(), read.keys()) << what;
     for (auto it = written.cbegin(); it != written.cend(); ++it) {
@@ -199,15 +201,16 @@ TEST(FemCardReadBack, EveryCardTheModelWritesLoadsWithTheValuesWritten)
             EXPECT_TRUE(elementTypes.contains(code)) << "element type " << code << " not covered";
         std::unique_ptr<nyFemConnector> connector(nyFemConnector::create(code));
         if (connector)
-            EXPECT_TRUE(connectorKinds.contains(code)) << "connector kind " << code << " not covered";
+            EXPECT_TRUE(connectorKinds.contains(code))
+                << "connector kind " << code << " not covered";
     }
 
     // The written cards and the corpus cards no class writes, read back.
     const QByteArray deck = statementsOf(corpus, kept) + written + "ENDDATA\r\n";
     ASSERT_TRUE(dir.write("written.bdf", deck));
     nyBdfModel reloaded;
-    ASSERT_TRUE(reloaded.load(dir.file("written.bdf")))
-        << qPrintable(reloaded.errorText()) << "\n" << deck.constData();
+    ASSERT_TRUE(reloaded.load(dir.file("written.bdf"))) << qPrintable(reloaded.errorText()) << "\n"
+                                                        << deck.constData();
     const Records before(model), after(reloaded);
     expectSameRecords(before.materials, after.materials, "materials", cardOf);
     expectSameRecords(before.groups, after.groups, "groups", cardOf);
