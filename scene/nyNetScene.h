@@ -139,6 +139,7 @@ public:
     {
         QVector<int> mpcSets;
         int largestSetId = 0;
+        QVector<int> mpcAddIds; // the copy's own MPCADD cards
     };
     bool writeContactConstraintCards(QIODevice* device, const ContactDeckBase& base) const;
 

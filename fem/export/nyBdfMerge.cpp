@@ -149,6 +149,7 @@ bool writeContactConstraintMerge(const nyNetScene& scene, const QString& input,
                              nyNetScene::ContactDeckBase base;
                              base.mpcSets = carried.mpcSets;
                              base.largestSetId = carried.largestId;
+                             base.mpcAddIds = carried.mpcAddIds;
                              QByteArray deckCards;
                              QBuffer deck(&deckCards);
                              const nyContactDeckCopyIds copyIds(carried.pointIds);

@@ -239,6 +239,12 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
             QStringLiteral("The contact deck cannot use the id %1: %2").arg(id).arg(why);
         return false;
     };
+    auto refuseSet = [this](const QString& why) {
+        m_contactDeckRefusal = QStringLiteral("The contact deck cannot write its MPCADD %1: %2")
+                                   .arg(kMpcAddId)
+                                   .arg(why);
+        return false;
+    };
     if (firstId < 1)
         return refuse(firstId, QStringLiteral("ids are positive"));
     if (lastId > kLargestCardId)
@@ -264,16 +270,28 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     QVector<int> modelSets;
     QByteArray modelCards;
     int largestSet = 0;
+    QVector<int> modelMpcAdds;
     if (base) {
         modelSets = base->mpcSets;
         largestSet = base->largestSetId;
+        modelMpcAdds = base->mpcAddIds;
     } else if (const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr) {
+        if (const nyBdfReader* reader = model->reader())
+            modelMpcAdds = nyBdfModel::mpcAddIdsOf(*reader);
         for (const nyFemConnector* connector : model->mpcConnectors()) {
             modelSets.append(connector->id());
             if (!connector->writeCard(modelCards))
                 return false;
         }
     }
+    // The deck's MPCADD 3 is what run decks select; a set 3 of the model's own would be left
+    // out by it (a solver takes the MPCADD of an id over its MPC cards) or listed in itself,
+    // and a second MPCADD 3 is ambiguous. The model's cards are copied as they stand, so such
+    // a model is refused rather than renumbered.
+    if (modelSets.contains(kMpcAddId))
+        return refuseSet(QStringLiteral("the model has an MPC set %1 of its own").arg(kMpcAddId));
+    if (modelMpcAdds.contains(kMpcAddId))
+        return refuseSet(QStringLiteral("the model has an MPCADD %1 of its own").arg(kMpcAddId));
     for (const int set : modelSets)
         largestSet = std::max(largestSet, set);
     const int firstSet = largestSet + 1;

@@ -197,6 +197,23 @@ bool readFileChain(nyBdfReader& reader, const QString& fileName, const QByteArra
     return true;
 }
 
+// The fields of the MPCADD cards a reader read. The reader keeps no MPCADD record: its fields
+// come from the unrecognised records, one per line.
+std::vector<nyBdfFieldTexts> mpcAddFields(const nyBdfReader& reader)
+{
+    std::vector<nyBdfFieldTexts> cards;
+    const QByteArray unrecognized = reader.unrecognizedText().toLatin1();
+    for (const QPair<int, int>& range : textLineRanges(unrecognized)) {
+        const QByteArray record = unrecognized.mid(range.first, range.second - range.first);
+        nyBdfFieldTexts fields;
+        int width = 8;
+        if (nyBdfReader::splitFields(record, fields, width) && !fields.empty() &&
+            fields[0] == "MPCADD")
+            cards.push_back(fields);
+    }
+    return cards;
+}
+
 } // namespace
 
 nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteArray& text)
@@ -221,23 +238,29 @@ nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteAr
             sets.largestId = std::max(sets.largestId, mpc->id());
         }
     }
-    // The reader keeps no MPCADD record: its fields come from the unrecognised records, one
-    // per line. Every integer field counts, the MPCADD's own set and the sets it combines.
-    const QByteArray unrecognized = reader.unrecognizedText().toLatin1();
-    for (const QPair<int, int>& range : textLineRanges(unrecognized)) {
-        const QByteArray record = unrecognized.mid(range.first, range.second - range.first);
-        nyBdfFieldTexts fields;
-        int width = 8;
-        if (!nyBdfReader::splitFields(record, fields, width) || fields.empty() ||
-            fields[0] != "MPCADD")
-            continue;
+    for (const nyBdfFieldTexts& fields : mpcAddFields(reader)) {
+        // Every integer field counts, the MPCADD's own set and the sets it combines.
         for (size_t k = 1; k < fields.size(); ++k) {
             int id = 0;
-            if (parseBdfInt(fields[k], id))
+            if (parseBdfInt(fields[k], id)) {
                 sets.largestId = std::max(sets.largestId, id);
+                if (k == 1)
+                    sets.mpcAddIds.append(id);
+            }
         }
     }
     return sets;
+}
+
+QVector<int> nyBdfModel::mpcAddIdsOf(const nyBdfReader& reader)
+{
+    QVector<int> ids;
+    for (const nyBdfFieldTexts& fields : mpcAddFields(reader)) {
+        int id = 0;
+        if (fields.size() > 1 && parseBdfInt(fields[1], id))
+            ids.append(id);
+    }
+    return ids;
 }
 
 bool nyBdfModel::readFiles(const QString& fileName)
@@ -489,7 +512,7 @@ bool nyBdfModel::readCoordSystems()
             return fail(QStringLiteral("Undefined record in coordinate systems found\n") +
                         record.toText());
         }
-        if (!system->build(record)) {
+        if (!system->build(record) || !system->gridsDefineAxes(m_nodes)) {
             delete system;
             if (m_view)
                 m_view->loadingStop();

@@ -68,8 +68,11 @@ public:
         QVector<int> mpcSets; // the set id of each MPC card, in reading order
         int largestId = 0;    // the largest set id of any MPC card and any MPCADD field
         std::vector<int32_t> pointIds; // every GRID and SPOINT id, sorted
+        QVector<int> mpcAddIds;        // the own set id of each MPCADD card
     };
     static MpcSets mpcSetsOf(const QString& fileName, const QByteArray& text);
+    // The own set ids of the MPCADD cards a reader read.
+    static QVector<int> mpcAddIdsOf(const nyBdfReader& reader);
     bool readNodes();
     bool readMaterials();
     bool readGroups();

@@ -2,6 +2,7 @@
 
 #include "core/nyBinaryIo.h"
 #include "fem/bdf/nyBdfElementAbstract.h"
+#include "fem/model/nyFemNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,11 @@ bool collinear(const float* a, const float* b, const float* c)
 }
 
 } // namespace
+
+bool nyCoordSystem::gridsDefineAxes(const QVector<nyFemNode*>&) const
+{
+    return true;
+}
 
 nyCoordSystem::nyCoordSystem(int32_t type, int32_t gridCount) : m_type(type), m_gridCount(gridCount)
 {
@@ -114,6 +120,25 @@ bool nyCoordSystem1::build(const nyBdfElementAbstract& record)
     m_grids[3] = h1;
     m_grids[4] = h2;
     m_grids[5] = h3;
+    return true;
+}
+
+bool nyCoordSystem1::gridsDefineAxes(const QVector<nyFemNode*>& nodes) const
+{
+    for (int triple = 0; triple < (m_secondId > 0 ? 2 : 1); ++triple) {
+        float points[3][3];
+        for (int k = 0; k < 3; ++k) {
+            const int32_t grid = m_grids[3 * triple + k];
+            if (grid < 1 || grid > nodes.size())
+                return false;
+            const nyFemNode& node = *nodes[grid - 1];
+            points[k][0] = node.x;
+            points[k][1] = node.y;
+            points[k][2] = node.z;
+        }
+        if (collinear(points[0], points[1], points[2]))
+            return false;
+    }
     return true;
 }
 

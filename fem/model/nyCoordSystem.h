@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 
 class QIODevice;
 class nyBdfElementAbstract;
+struct nyFemNode;
 
 // The coordinate-system types, by card.
 enum nyCoordSystemType : int32_t {
@@ -32,6 +34,10 @@ public:
     virtual const float* points() const;
     // Builds the system from its card record; false when the record breaks a rule.
     virtual bool build(const nyBdfElementAbstract& record) = 0;
+    // False when the grids that define the system (nodes[k - 1] for grid k, renumbered) are
+    // missing or lie on one line, so that they give no axes; kinds defined by points check
+    // those in build().
+    virtual bool gridsDefineAxes(const QVector<nyFemNode*>& nodes) const;
     // The little-endian record: type, name, grid count, id, second id, then the kind's data.
     virtual bool writeBinary(QIODevice* out) const;
     // Reads the record after its type (which the caller read to choose the class); false on a
@@ -63,6 +69,7 @@ public:
     const int32_t* gridTriple(int index) const override;
     const int32_t* gridIds() const override { return m_grids; }
     bool build(const nyBdfElementAbstract& record) override;
+    bool gridsDefineAxes(const QVector<nyFemNode*>& nodes) const override;
     bool writeBinary(QIODevice* out) const override;
     bool readBinary(QIODevice* in) override;
 

@@ -245,8 +245,11 @@ TEST_F(WindowModelIoTest, CorpusDeckMergeAndPointLoadingOnTheSample)
     // As a user would: Calculate, then merge the contact constraints into a deck.
     m_window->onActionCalculate();
     QDir().mkpath(m_dir.file("fem"));
-    const QByteArray corpus = nyTestData::bytes("bdf/all_cards.bdf");
-    ASSERT_FALSE(corpus.isEmpty());
+    // The corpus' MPC set 3 taken as set 5: a set 3 of the model's own is refused (the deck's
+    // MPCADD is 3).
+    const QByteArray corpus = nyTestData::bytes("bdf/all_cards.bdf")
+                                  .replace("\nMPC     3       9", "\nMPC     5       9");
+    ASSERT_TRUE(corpus.contains("\nMPC     5       9"));
     m_dir.write("fem/corpus.bdf", corpus);
     trigger("Add contact MPC to bdf file", m_dir.file("fem/corpus.bdf"));
     EXPECT_EQ(m_dialogs->m_shown.last().text,
@@ -254,8 +257,8 @@ TEST_F(WindowModelIoTest, CorpusDeckMergeAndPointLoadingOnTheSample)
     const QByteArray merged = m_dir.read("fem/corpus_contact.bdf");
     ASSERT_TRUE(merged.startsWith(corpus.left(corpus.indexOf("\r\nGRID    2"))));
     EXPECT_FALSE(merged.contains('\0'));
-    // The sample's fasteners close pairs: the corpus' MPC set 3 comes first, then new sets.
-    EXPECT_TRUE(merged.contains("\r\nMPCADD  3       3       4       "))
+    // The sample's fasteners close pairs: the corpus' MPC set 5 comes first, then new sets.
+    EXPECT_TRUE(merged.contains("\r\nMPCADD  3       5       6       "))
         << merged.right(600).constData();
     EXPECT_TRUE(merged.endsWith("\r\nENDDATA\r\n"));
     EXPECT_EQ(merged.count("ENDDATA"), 1);

@@ -274,8 +274,11 @@ TEST_F(ContactDecks, ModelMpcSetsComeBeforeTheNewIds)
 
 TEST_F(ContactDecks, CorpusDeckMergedEndToEnd)
 {
-    const QByteArray corpus = nyTestData::bytes("bdf/all_cards.bdf");
-    ASSERT_FALSE(corpus.isEmpty());
+    // The corpus' MPC set 3 taken as set 5: a set 3 of the model's own is refused (the deck's
+    // MPCADD is 3).
+    const QByteArray corpus = nyTestData::bytes("bdf/all_cards.bdf")
+                                  .replace("\nMPC     3       9", "\nMPC     5       9");
+    ASSERT_TRUE(corpus.contains("\nMPC     5       9"));
     ASSERT_TRUE(dir.write("corpus.BDF", corpus));
     const QString input = dir.file("corpus.BDF");
     auto* model = new nyBdfModel;
@@ -298,7 +301,7 @@ TEST_F(ContactDecks, CorpusDeckMergedEndToEnd)
         if (!line.isEmpty())
             head += line + "\r\n";
     }
-    ASSERT_TRUE(head.contains("MPC     3       9       1       1.0     10      1       -1.0"));
+    ASSERT_TRUE(head.contains("MPC     5       9       1       1.0     10      1       -1.0"));
 
     const QString contact = bdfMergeFileName(input, nyBdfMergeKind::ContactConstraints);
     EXPECT_EQ(contact, dir.file("corpus_contact.bdf"));
@@ -306,14 +309,14 @@ TEST_F(ContactDecks, CorpusDeckMergedEndToEnd)
     const QByteArray merged = dir.read("corpus_contact.bdf");
     ASSERT_TRUE(merged.startsWith(head));
     const QByteArray cards = merged.mid(head.size());
-    // The corpus' set 3 first, then the new set 4; its card, already in the copy, is not
+    // The corpus' set 5 first, then the new set 6; its card, already in the copy, is not
     // written again.
     EXPECT_TRUE(cards.startsWith(QByteArray(bdfContactSectionMarker) +
-                                 "\r\n$ Multipoint Constraints of Group : \r\nMPCADD  3       3"
-                                 "       4       \r\n$ MPC Constraints for Points : \r\n"))
+                                 "\r\n$ Multipoint Constraints of Group : \r\nMPCADD  3       5"
+                                 "       6       \r\n$ MPC Constraints for Points : \r\n"))
         << cards.constData();
-    EXPECT_EQ(merged.count("\nMPC     3 "), 1);
-    EXPECT_TRUE(cards.contains("MPC     4       10      3       -1.0000 "));
+    EXPECT_EQ(merged.count("\nMPC     5 "), 1);
+    EXPECT_TRUE(cards.contains("MPC     6       10      3       -1.0000 "));
     EXPECT_TRUE(cards.endsWith("SPC1    8       123456  5550000 \r\n\r\nENDDATA\r\n"));
     EXPECT_EQ(merged.count("ENDDATA"), 1);
 
@@ -611,4 +614,61 @@ TEST_F(ContactDecks, MergeIntoADeckEndingInLowerCaseEnddata)
     ASSERT_EQ(reloaded.mpcConnectors().size(), 1);
     EXPECT_EQ(reloaded.mpcConnectors()[0]->id(), 1);
     EXPECT_EQ(dir.read("low_c.bdf").toUpper().count("ENDDATA"), 1);
+}
+
+// The deck's MPCADD 3 is the set run decks select. A model with its own MPC set 3 (which the
+// MPCADD would list in itself, or leave out) or its own MPCADD 3 (a second one) is refused
+// naming the set, in the merge and in the deck written after the loaded model; nothing is
+// written. Other MPCADD ids and sets merge as before.
+TEST_F(ContactDecks, AModelWithItsOwnSetOrMpcaddThreeIsRefused)
+{
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    const struct
+    {
+        const char* what;
+        QByteArray extra;
+        const char* refusal; // empty: merged
+    } cases[] = {
+        {"own MPC set 3", deck({line8({"MPC", "3", "11", "1", "1.0", "12", "1", "-1.0"})}),
+         "The contact deck cannot write its MPCADD 3: the model has an MPC set 3 of its own"},
+        {"own MPCADD 3",
+         deck({line8({"MPCADD", "3", "1"}),
+               line8({"MPC", "1", "11", "1", "1.0", "12", "1", "-1.0"})}),
+         "The contact deck cannot write its MPCADD 3: the model has an MPCADD 3 of its own"},
+        {"own MPCADD 7 over set 1",
+         deck({line8({"MPCADD", "7", "1"}),
+               line8({"MPC", "1", "11", "1", "1.0", "12", "1", "-1.0"})}),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dir.write("model.bdf", pairModel(c.extra) + "ENDDATA\r\n"));
+        auto* model = new nyBdfModel;
+        ASSERT_TRUE(model->load(dir.file("model.bdf"))) << qPrintable(model->errorText());
+        delete scene.m_pointProjector;
+        scene.m_pointProjector = new nyPointProjector(model);
+        QFile::remove(dir.file("merged.bdf"));
+        const bool merged =
+            writeContactConstraintMerge(scene, dir.file("model.bdf"), dir.file("merged.bdf"));
+        const QString mergeRefusal = scene.contactDeckRefusal();
+        const QByteArray direct = constraintDeck();
+        if (*c.refusal) {
+            EXPECT_FALSE(merged);
+            EXPECT_FALSE(QFile::exists(dir.file("merged.bdf")));
+            EXPECT_EQ(mergeRefusal, QLatin1String(c.refusal));
+            EXPECT_TRUE(direct.isEmpty()) << direct.constData();
+            EXPECT_EQ(scene.contactDeckRefusal(), QLatin1String(c.refusal));
+            continue;
+        }
+        ASSERT_TRUE(merged) << qPrintable(mergeRefusal);
+        const QByteArray text = dir.read("merged.bdf");
+        EXPECT_EQ(text.count("\nMPCADD  3 "), 1) << text.constData();
+        nyBdfModel reloaded;
+        ASSERT_TRUE(reloaded.load(dir.file("merged.bdf"))) << qPrintable(reloaded.errorText());
+        QVector<int> sets;
+        for (const nyFemConnector* connector : reloaded.mpcConnectors())
+            sets.append(connector->id());
+        EXPECT_FALSE(sets.contains(3));
+        EXPECT_TRUE(sets.contains(1));
+    }
 }

@@ -296,3 +296,46 @@ TEST(BdfDeckCases, CollinearCoordinateSystemPointsAreRefused)
                      lastNodeAt(2.0f, 2.0f, 0.0f)});
     runCases(cases);
 }
+
+// A CORD1 system takes its three points from grids: grids on one line (or at one place) define
+// no axes either and are refused naming the card, for either system of the card. Grids 16 and
+// 17 lie on the lines through 11 and 12 and through 11 and 13.
+TEST(BdfDeckCases, Cord1SystemsOnCollinearGridsAreRefused)
+{
+    const QByteArray grids = kModel + deck({line8({"GRID", "16", "", "2.0", "0.0", "0.0"}),
+                                            line8({"GRID", "17", "", "0.5", "0.5", "0.0"})});
+    // Grid 15 one unit along the z axis of system 7.
+    const QByteArray inSeven = deck({line8({"GRID", "15", "7", "0.0", "0.0", "1.0"})});
+    std::vector<DeckCase> cases;
+    for (const char* card : {"CORD1R", "CORD1C", "CORD1S"}) {
+        const QString name = QString::fromLatin1(card);
+        cases.push_back(
+            {card, grids + deck({line8({card, "7", "11", "12", "16"})}), {name, "7"}, {}});
+        cases.push_back(
+            {card, grids + deck({line8({card, "7", "11", "13", "17"})}), {name, "7"}, {}});
+        cases.push_back(
+            {card, grids + deck({line8({card, "7", "11", "11", "12"})}), {name, "7"}, {}});
+        cases.push_back(
+            {card,
+             grids + deck({line8({card, "7", "11", "14", "12", "8", "16", "12", "11"})}),
+             {name, "7"},
+             {}});
+        cases.push_back(
+            {card,
+             grids + deck({line8({card, "7", "11", "14", "12", "8", "11", "13", "16"})}),
+             {},
+             {}});
+    }
+    // Axes from grids 11, 14 and 12: z along y of the basic system.
+    cases.push_back({"CORD1R with a plane",
+                     grids + deck({line8({"CORD1R", "7", "11", "14", "12"})}) + inSeven,
+                     {},
+                     [](const nyBdfModel& model) {
+                         ASSERT_EQ(model.nodes().size(), 7);
+                         const nyFemNode* node = model.nodes().at(4);
+                         EXPECT_NEAR(node->x, 0.0f, 1e-6f);
+                         EXPECT_NEAR(node->y, 1.0f, 1e-6f);
+                         EXPECT_NEAR(node->z, 0.0f, 1e-6f);
+                     }});
+    runCases(cases);
+}
