@@ -28,12 +28,12 @@ namespace {
 
 // Cards the reader takes that no class of the model writes, with the reason; the read-back deck
 // copies them from the corpus as they stand.
-struct Exclusion
+struct NotWrittenCard
 {
     const char* card;
     const char* reason;
 };
-const Exclusion kNotWritten[] = {
+const NotWrittenCard kNotWritten[] = {
     {"GRID", "grids are never written back: the decks the program writes refer to the model's"},
     {"SPOINT", "scalar points are never written back"},
     {"CORD1R", "coordinate systems are never written back"},
@@ -50,7 +50,7 @@ const Exclusion kNotWritten[] = {
 
 QString excludedReason(const QString& card)
 {
-    for (const Exclusion& e : kNotWritten) {
+    for (const NotWrittenCard& e : kNotWritten) {
         if (card == QLatin1String(e.card))
             return QString::fromLatin1(e.reason);
     }
