@@ -20,6 +20,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <string>
 #include <limits>
 #include <memory>
 
@@ -199,9 +200,11 @@ bool readFileChain(nyBdfReader& reader, const QString& fileName, const QByteArra
 
 // The fields of the MPCADD cards a reader read. The reader keeps no MPCADD record: its fields
 // come from the unrecognised records, one per line.
-std::vector<nyBdfFieldTexts> mpcAddFields(const nyBdfReader& reader)
+// The fields of every MPCADD card as owned copies: the split fields point into a record that
+// lives only for its pass of the loop.
+std::vector<std::vector<std::string>> mpcAddFields(const nyBdfReader& reader)
 {
-    std::vector<nyBdfFieldTexts> cards;
+    std::vector<std::vector<std::string>> cards;
     const QByteArray unrecognized = reader.unrecognizedText().toLatin1();
     for (const QPair<int, int>& range : textLineRanges(unrecognized)) {
         const QByteArray record = unrecognized.mid(range.first, range.second - range.first);
@@ -209,7 +212,7 @@ std::vector<nyBdfFieldTexts> mpcAddFields(const nyBdfReader& reader)
         int width = 8;
         if (nyBdfReader::splitFields(record, fields, width) && !fields.empty() &&
             fields[0] == "MPCADD")
-            cards.push_back(fields);
+            cards.emplace_back(fields.begin(), fields.end());
     }
     return cards;
 }
@@ -238,7 +241,7 @@ nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteAr
             sets.largestId = std::max(sets.largestId, mpc->id());
         }
     }
-    for (const nyBdfFieldTexts& fields : mpcAddFields(reader)) {
+    for (const std::vector<std::string>& fields : mpcAddFields(reader)) {
         // Every integer field counts, the MPCADD's own set and the sets it combines.
         for (size_t k = 1; k < fields.size(); ++k) {
             int id = 0;
@@ -255,7 +258,7 @@ nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteAr
 QVector<int> nyBdfModel::mpcAddIdsOf(const nyBdfReader& reader)
 {
     QVector<int> ids;
-    for (const nyBdfFieldTexts& fields : mpcAddFields(reader)) {
+    for (const std::vector<std::string>& fields : mpcAddFields(reader)) {
         int id = 0;
         if (fields.size() > 1 && parseBdfInt(fields[1], id))
             ids.append(id);
