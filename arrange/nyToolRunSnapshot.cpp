@@ -2,8 +2,10 @@
 
 #include "commands/nyScriptText.h"
 #include "commands/nyTermText.h"
+#include "scene/nyClampTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyProbeTerm.h"
 #include "scene/nyOperationStage.h"
 #include "scene/nyThroughConnectionTerm.h"
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 struct nyStageFixturesImage::Stage
 {
@@ -46,13 +49,23 @@ void appendRecordBytes(QByteArray& bytes, const QVector<nyHoleDisplacement>& dis
 
 // One term by which the run's terms are known again in a stage: its binary form and its script
 // text (which holds what the binary form leaves to be worked out, such as the normal force).
+// The value the results view shows on a fixture (a fastener's pressure, a clamp's or probe's
+// result) is left out: the view writes it on the live terms outside the history, and the term
+// stays the one the run put there.
 QByteArray termBytes(const nyThroughConnectionTerm* term)
 {
+    const std::unique_ptr<nyThroughConnectionTerm> copy(term->clone());
+    if (auto* fixture = dynamic_cast<nyFixtureTerm*>(copy.get()))
+        fixture->pressure = 0.0f;
+    else if (auto* clamp = dynamic_cast<nyClampTerm*>(copy.get()))
+        clamp->result = nyClampTerm().result;
+    else if (auto* probe = dynamic_cast<nyProbeTerm*>(copy.get()))
+        probe->result = nyProbeTerm().result;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    term->writeBinary(&buffer);
-    const QList<nyThroughConnectionTerm*> one = {const_cast<nyThroughConnectionTerm*>(term)};
+    copy->writeBinary(&buffer);
+    const QList<nyThroughConnectionTerm*> one = {copy.get()};
     return bytes + writeTermListText(one, QStringLiteral("Terms"), QStringLiteral("Term")).toUtf8();
 }
 
