@@ -49,12 +49,16 @@ void appendRecordBytes(QByteArray& bytes, const QVector<nyHoleDisplacement>& dis
 
 // One term by which the run's terms are known again in a stage: its binary form and its script
 // text (which holds what the binary form leaves to be worked out, such as the normal force).
-// The value the results view shows on a fixture (a fastener's pressure, a clamp's or probe's
-// result) is left out: the view writes it on the live terms outside the history, and the term
-// stays the one the run put there.
+// What is worked out on the live terms outside the history is left out: the value the results
+// view shows (a fastener's pressure, a clamp's or probe's result) and the place on the net the
+// view finds for the term; the term stays the one the run put there.
 QByteArray termBytes(const nyThroughConnectionTerm* term)
 {
     const std::unique_ptr<nyThroughConnectionTerm> copy(term->clone());
+    copy->pivotPartIndex = -1;
+    copy->pivotCellIndex = -1;
+    copy->uTexCoord = -1.0f;
+    copy->vTexCoord = -1.0f;
     if (auto* fixture = dynamic_cast<nyFixtureTerm*>(copy.get()))
         fixture->pressure = 0.0f;
     else if (auto* clamp = dynamic_cast<nyClampTerm*>(copy.get()))

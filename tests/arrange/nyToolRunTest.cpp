@@ -314,9 +314,10 @@ TEST_F(nyToolRunTest, UndoOfARunKeepsFastenersLoadedAfterIt)
     }
 }
 
-// The results view writes its values (a fastener's pressure) on the live fixtures outside the
-// history; the run's fixtures are still its own, and Undo and Redo take them back and again.
-TEST_F(nyToolRunTest, UndoOfARunOverlooksTheValuesTheResultsViewShows)
+// The view writes its values (a fastener's pressure, its place on the net) on the live fixtures
+// outside the history; the run's fixtures are still its own, and Undo and Redo take them back
+// and again.
+TEST_F(nyToolRunTest, UndoOfARunOverlooksWhatTheViewWorksOut)
 {
     for (const nyToolCase& tool : toolCases()) {
         if (!tool.arranges)
@@ -331,6 +332,11 @@ TEST_F(nyToolRunTest, UndoOfARunOverlooksTheValuesTheResultsViewShows)
         for (int i = 0; i < m_scene->stageFixtureCount(); ++i)
             if (auto* fixture = dynamic_cast<nyFixtureTerm*>(m_scene->stageFixture(i)))
                 fixture->pressure += 0.9f;
+        for (int i = 0; i < m_scene->stageFixtureCount(); i += 2) {
+            m_scene->stageFixture(i)->pivotPartIndex = 0;
+            m_scene->stageFixture(i)->pivotCellIndex = 1;
+            m_scene->stageFixture(i)->uTexCoord = 0.5f;
+        }
         m_stack.undo();
         EXPECT_EQ(installedHoles(), before);
         m_stack.redo();
