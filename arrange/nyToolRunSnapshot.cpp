@@ -3,8 +3,10 @@
 #include "commands/nyScriptText.h"
 #include "commands/nyTermText.h"
 #include "core/nyAppLog.h"
+#include "scene/nyClampTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyProbeTerm.h"
 #include "scene/nyOperationStage.h"
 #include "scene/nyThroughConnectionTerm.h"
 
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 struct nyStageFixturesImage::Stage
 {
@@ -47,13 +50,27 @@ void appendRecordBytes(QByteArray& bytes, const QVector<nyHoleDisplacement>& dis
 
 // One term by which the run's terms are known again in a stage: its binary form and its script
 // text (which holds what the binary form leaves to be worked out, such as the normal force).
+// What is worked out on the live terms outside the history is left out: the value the results
+// view shows (a fastener's pressure, a clamp's or probe's result) and the place on the net the
+// view finds for the term; the term stays the one the run put there.
 QByteArray termBytes(const nyThroughConnectionTerm* term)
 {
+    const std::unique_ptr<nyThroughConnectionTerm> copy(term->clone());
+    copy->pivotPartIndex = -1;
+    copy->pivotCellIndex = -1;
+    copy->uTexCoord = -1.0f;
+    copy->vTexCoord = -1.0f;
+    if (auto* fixture = dynamic_cast<nyFixtureTerm*>(copy.get()))
+        fixture->pressure = 0.0f;
+    else if (auto* clamp = dynamic_cast<nyClampTerm*>(copy.get()))
+        clamp->result = nyClampTerm().result;
+    else if (auto* probe = dynamic_cast<nyProbeTerm*>(copy.get()))
+        probe->result = nyProbeTerm().result;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    term->writeBinary(&buffer);
-    const QList<nyThroughConnectionTerm*> one = {const_cast<nyThroughConnectionTerm*>(term)};
+    copy->writeBinary(&buffer);
+    const QList<nyThroughConnectionTerm*> one = {copy.get()};
     return bytes + writeTermListText(one, QStringLiteral("Terms"), QStringLiteral("Term")).toUtf8();
 }
 

@@ -729,6 +729,36 @@ TEST_F(nyToolRunTest, UndoOfARunKeepsFastenersLoadedAfterIt)
     }
 }
 
+// The view writes its values (a fastener's pressure, its place on the net) on the live fixtures
+// outside the history; the run's fixtures are still its own, and Undo and Redo take them back
+// and again.
+TEST_F(nyToolRunTest, UndoOfARunOverlooksWhatTheViewWorksOut)
+{
+    for (const nyToolCase& tool : toolCases()) {
+        if (!tool.arranges)
+            continue;
+        SCOPED_TRACE(tool.name);
+        prepare();
+        const QVector<int> before = installedHoles();
+        ASSERT_TRUE(tool.run(*this, m_scene.get(), m_cloud));
+        ASSERT_EQ(m_stack.count(), 1);
+        const QVector<int> arranged = installedHoles();
+        ASSERT_NE(arranged, before);
+        for (int i = 0; i < m_scene->stageFixtureCount(); ++i)
+            if (auto* fixture = dynamic_cast<nyFixtureTerm*>(m_scene->stageFixture(i)))
+                fixture->pressure += 0.9f;
+        for (int i = 0; i < m_scene->stageFixtureCount(); i += 2) {
+            m_scene->stageFixture(i)->pivotPartIndex = 0;
+            m_scene->stageFixture(i)->pivotCellIndex = 1;
+            m_scene->stageFixture(i)->uTexCoord = 0.5f;
+        }
+        m_stack.undo();
+        EXPECT_EQ(installedHoles(), before);
+        m_stack.redo();
+        EXPECT_EQ(installedHoles(), arranged);
+    }
+}
+
 // The order file of the fastener-order mode is read only when it is a regular file: a missing
 // one, a folder and a FIFO (which would block the window for good) each stop the run with a box
 // naming the file, before anything is written or removed.

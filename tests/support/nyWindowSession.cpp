@@ -963,11 +963,12 @@ QString nyWindowSession::run(int steps)
             m_indices = {0};
             m_stepKinds = QStringList{kind};
         } else {
-            // A step after undo branches the history: the models recorded above its index
-            // belong to steps the stack has dropped.
+            // A step after undo branches the history: the models recorded above the index it
+            // started from belong to steps the stack has dropped (a step may push several
+            // commands, so its own new index is no bound).
             if (stack->index() != indexBefore)
                 for (int k = m_indices.size() - 1; k > 0; --k)
-                    if (m_indices[k] >= stack->index()) {
+                    if (m_indices[k] > indexBefore) {
                         m_models.remove(k);
                         m_indices.remove(k);
                         m_stepKinds.removeAt(k);
