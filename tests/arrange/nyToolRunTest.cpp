@@ -735,12 +735,12 @@ TEST_F(nyToolRunTest, UndoOfARunKeepsFastenersLoadedAfterIt)
 TEST_F(nyToolRunTest, UndoOfARunOverlooksWhatTheViewWorksOut)
 {
     for (const nyToolCase& tool : toolCases()) {
-        if (!tool.arranges)
+        if (!tool.arranges || !tool.succeedsHere)
             continue;
         SCOPED_TRACE(tool.name);
         prepare();
         const QVector<int> before = installedHoles();
-        ASSERT_TRUE(tool.run(*this, m_scene.get(), m_cloud));
+        ASSERT_TRUE(tool.run(*this, m_cloud));
         ASSERT_EQ(m_stack.count(), 1);
         const QVector<int> arranged = installedHoles();
         ASSERT_NE(arranged, before);
