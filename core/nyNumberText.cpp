@@ -16,43 +16,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Whether text is [sign] digits [. digits] [(e|E) [sign] digits] with at least one mantissa
-// digit: the C decimal form, without hexadecimal forms.
-bool isDecimal(const char* p)
-{
-    if (*p == '+' || *p == '-')
-        ++p;
-    int mantissaDigits = 0;
-    while (isDigit(*p)) {
-        ++p;
-        ++mantissaDigits;
-    }
-    if (*p == '.') {
-        ++p;
-        while (isDigit(*p)) {
-            ++p;
-            ++mantissaDigits;
-        }
-    }
-    if (mantissaDigits == 0)
-        return false;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (!isDigit(*p))
-            return false;
-        while (isDigit(*p))
-            ++p;
-    }
-    return *p == '\0';
-}
-
 // [sign] nan, inf or infinity in any case.
 bool isNonFiniteWord(const QByteArray& text)
 {
@@ -73,7 +36,7 @@ nyNumberRead readC(const QByteArray& trimmed, double& value)
 {
     if (isNonFiniteWord(trimmed))
         return nyNumberRead::NotFinite;
-    if (!isDecimal(trimmed.constData()))
+    if (!isCDecimalText(trimmed.constData()))
         return nyNumberRead::NoNumber;
     errno = 0;
     const double v = strtod_l(trimmed.constData(), nullptr, cNumericLocale());
@@ -202,4 +165,34 @@ double doubleOrZero(const QString& text)
     double value = 0.0;
     readNumber(text, value);
     return value;
+}
+
+bool isCDecimalText(const char* p)
+{
+    if (*p == '+' || *p == '-')
+        ++p;
+    int mantissaDigits = 0;
+    while (isDigit(*p)) {
+        ++p;
+        ++mantissaDigits;
+    }
+    if (*p == '.') {
+        ++p;
+        while (isDigit(*p)) {
+            ++p;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!isDigit(*p))
+            return false;
+        while (isDigit(*p))
+            ++p;
+    }
+    return *p == '\0';
 }

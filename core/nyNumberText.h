@@ -17,6 +17,10 @@ enum class nyNumberRead {
     NotFinite, // nan, inf, or out of the type's range
 };
 
+// Whether the NUL-terminated text is [sign] digits [. digits] [(e|E) [sign] digits] with at
+// least one mantissa digit: the C decimal form, without inf, nan or hexadecimal forms.
+bool isCDecimalText(const char* text);
+
 // value is the number when Read, else 0.
 nyNumberRead readNumber(const QString& text, double& value);
 nyNumberRead readNumber(const QString& text, float& value);

@@ -15,42 +15,6 @@ bool isSeparator(char c)
 // The number readers keep the first 15 bytes of a token.
 constexpr int numberBufferSize = 16;
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Whether text is [sign] digits [. digits] [(e|E) [sign] digits] with at least one mantissa
-// digit: the C-locale decimal form, without the words inf and nan or hexadecimal forms.
-bool isDecimalFloat(const char* p)
-{
-    if (*p == '+' || *p == '-')
-        ++p;
-    int mantissaDigits = 0;
-    while (isDigit(*p)) {
-        ++p;
-        ++mantissaDigits;
-    }
-    if (*p == '.') {
-        ++p;
-        while (isDigit(*p)) {
-            ++p;
-            ++mantissaDigits;
-        }
-    }
-    if (mantissaDigits == 0)
-        return false;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (!isDigit(*p))
-            return false;
-        while (isDigit(*p))
-            ++p;
-    }
-    return *p == '\0';
-}
 
 } // namespace
 
@@ -92,7 +56,7 @@ const char* readTokenFloat(const char* position, float& value)
     const char* first = text[0] == '+' ? text + 1 : text;
     const char* last = text + std::strlen(text);
     float parsed = 0.0f;
-    if (isDecimalFloat(text)) {
+    if (isCDecimalText(text)) {
         const std::from_chars_result result = std::from_chars(first, last, parsed);
         if (result.ec == std::errc() && result.ptr == last) {
             value = parsed;

@@ -272,9 +272,8 @@ TEST_F(WindowGapsTest, ComparisonAndCloudTakeLowerCaseBinMembersAndNameAnUnreada
         EXPECT_EQ(boxes(dialogs), QStringList{"critical|Error|Cannot read gap from file:\r\n" +
                                               m_dir.file("one/n.bin")});
     }
-    text = m_dir.read(log);
-    EXPECT_TRUE(text.contains("\r\na.bin  ")) << text.toStdString();
-    EXPECT_FALSE(text.contains("Summary:")) << text.toStdString();
+    // A failed comparison leaves its log as it was before the run: absent here.
+    EXPECT_FALSE(QFile::exists(log));
     QFile::remove(m_dir.file("one/n.bin"));
 
     // The cloud solves and saves a.bin alone.
