@@ -434,6 +434,116 @@ bool fixedColumnsOf(const QByteArray& text, QByteArray& out, QString& error)
     return ok;
 }
 
+// The field k of a split record, trimmed; blank past the record's last field.
+nyBdfText loadField(const nyBdfFieldTexts& fields, size_t k)
+{
+    return k < fields.size() ? bdfTrimmed(fields[k]) : nyBdfText();
+}
+
+// A positive id.
+bool readLoadId(nyBdfText text, int32_t& id)
+{
+    int value = 0;
+    if (!parseBdfInt(text, value) || value <= 0)
+        return false;
+    id = value;
+    return true;
+}
+
+// A real; blank is 0.
+bool readLoadReal(nyBdfText text, float& value)
+{
+    bool error = false;
+    value = parseBdfReal(text, error);
+    return !error;
+}
+
+// Component digits 1 to 6, each once; blank is 0 (none).
+bool readComponents(nyBdfText text, int32_t& components)
+{
+    components = 0;
+    if (text.empty())
+        return true;
+    int seen = 0;
+    for (const char c : text) {
+        if (c < '1' || c > '6' || (seen & (1 << (c - '0'))))
+            return false;
+        seen |= 1 << (c - '0');
+    }
+    int value = 0;
+    if (!parseBdfInt(text, value))
+        return false;
+    components = value;
+    return true;
+}
+
+// True when no field from k on holds text.
+bool blankFrom(const nyBdfFieldTexts& fields, size_t k)
+{
+    for (; k < fields.size(); ++k) {
+        if (!bdfIsBlank(fields[k]))
+            return false;
+    }
+    return true;
+}
+
+bool readForceCard(const nyBdfFieldTexts& fields, nyBdfForceCard& force)
+{
+    if (!readLoadId(loadField(fields, 1), force.setId) ||
+        !readLoadId(loadField(fields, 2), force.gridId) ||
+        !readLoadReal(loadField(fields, 4), force.scale) || !blankFrom(fields, 8))
+        return false;
+    const nyBdfText system = loadField(fields, 3);
+    force.systemId = 0;
+    if (!system.empty() && (!parseBdfInt(system, force.systemId) || force.systemId < 0))
+        return false;
+    for (size_t c = 0; c < 3; ++c) {
+        if (!readLoadReal(loadField(fields, 5 + c), force.direction[c]))
+            return false;
+    }
+    return true;
+}
+
+// SID, S, then (Si, Li) pairs up to the first blank pair; at least one pair.
+bool readLoadCombination(const nyBdfFieldTexts& fields, nyBdfLoadCombination& load)
+{
+    if (!readLoadId(loadField(fields, 1), load.setId) ||
+        loadField(fields, 2).empty() || !readLoadReal(loadField(fields, 2), load.scale))
+        return false;
+    size_t k = 3;
+    for (; k < fields.size(); k += 2) {
+        const nyBdfText scale = loadField(fields, k), set = loadField(fields, k + 1);
+        if (scale.empty() && set.empty())
+            break;
+        std::pair<float, int32_t> term;
+        if (scale.empty() || !readLoadReal(scale, term.first) || !readLoadId(set, term.second))
+            return false;
+        load.terms.push_back(term);
+    }
+    return !load.terms.empty() && blankFrom(fields, k);
+}
+
+// SID, then one or two (G, C, D) triples.
+bool readSpcdCard(const nyBdfFieldTexts& fields, std::vector<nyBdfEnforcedDisplacement>& out)
+{
+    int32_t setId = 0;
+    if (!readLoadId(loadField(fields, 1), setId) || !blankFrom(fields, 8))
+        return false;
+    for (size_t k = 2; k < 8; k += 3) {
+        if (k == 5 && loadField(fields, 5).empty() && loadField(fields, 6).empty() &&
+            loadField(fields, 7).empty())
+            break;
+        nyBdfEnforcedDisplacement d;
+        d.setId = setId;
+        if (!readLoadId(loadField(fields, k), d.gridId) ||
+            !readComponents(loadField(fields, k + 1), d.components) ||
+            !readLoadReal(loadField(fields, k + 2), d.value))
+            return false;
+        out.push_back(d);
+    }
+    return true;
+}
+
 } // namespace
 
 int bdfBucketOfCard(const QString& cardName)
@@ -508,6 +618,7 @@ void nyBdfReader::clear()
     m_scalarPointCount = 0;
     m_errorText.clear();
     m_unrecognizedText.clear();
+    m_loadTable = nyBdfLoadTable();
     m_fileList.clear();
     m_fileKeys.clear();
     m_currentFileIndex = 0;
@@ -743,6 +854,34 @@ bool nyBdfReader::failureEnd(const QString& text)
     return false;
 }
 
+void nyBdfReader::readLoadCard(const nyBdfFieldTexts& fields)
+{
+    const nyBdfText name = fields.empty() ? nyBdfText() : fields[0];
+    bool read = true;
+    if (equalsIgnoringCase(name, "FORCE")) {
+        nyBdfForceCard force;
+        read = readForceCard(fields, force);
+        if (read)
+            m_loadTable.forces.push_back(force);
+    } else if (equalsIgnoringCase(name, "LOAD")) {
+        nyBdfLoadCombination load;
+        read = readLoadCombination(fields, load);
+        if (read)
+            m_loadTable.combinations.push_back(load);
+    } else if (equalsIgnoringCase(name, "SPCD")) {
+        std::vector<nyBdfEnforcedDisplacement> triples;
+        read = readSpcdCard(fields, triples);
+        if (read)
+            m_loadTable.displacements.insert(m_loadTable.displacements.end(), triples.begin(),
+                                             triples.end());
+    }
+    // Such a deck loaded before the loads were kept: it still does, without the card.
+    if (!read)
+        report(QStringLiteral("Load card not read: ") + QString::fromLatin1(m_record).trimmed() +
+                   QStringLiteral("\r\n"),
+               2);
+}
+
 bool nyBdfReader::readFile(const QByteArray& fileText)
 {
     if (fileText.isEmpty()) {
@@ -835,6 +974,7 @@ bool nyBdfReader::readFile(const QByteArray& fileText)
         if (card < 0) {
             m_unrecognizedText += QString::fromLatin1(m_record).trimmed();
             m_unrecognizedText += QLatin1String("\r\n");
+            readLoadCard(m_fieldTexts);
             continue;
         }
         // A card written in lower case is read under its own name.

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class nyFemReportSink;
@@ -60,6 +61,42 @@ struct nyBdfPartGroup
 {
     QVector<int> indices;
     QVector<int> ids;
+};
+
+// The load cards of a deck: FORCE, LOAD and SPCD as read, ids as they stand in the file. They
+// change no part of the mesh, so the reader keeps them beside its buckets; a deck that holds
+// them loads as it would without them (each stays in the unrecognised text as well).
+struct nyBdfForceCard
+{
+    int32_t setId = 0;
+    int32_t gridId = 0;
+    int32_t systemId = 0; // blank 0
+    float scale = 0.0f;
+    std::array<float, 3> direction{{0.0f, 0.0f, 0.0f}};
+};
+
+// A LOAD card: the set it defines, its overall scale and each (scale, load set) pair.
+struct nyBdfLoadCombination
+{
+    int32_t setId = 0;
+    float scale = 0.0f;
+    std::vector<std::pair<float, int32_t>> terms;
+};
+
+// One (grid, components, value) triple of an SPCD card.
+struct nyBdfEnforcedDisplacement
+{
+    int32_t setId = 0;
+    int32_t gridId = 0;
+    int32_t components = 0; // the component digits as a decimal number
+    float value = 0.0f;
+};
+
+struct nyBdfLoadTable
+{
+    std::vector<nyBdfForceCard> forces;
+    std::vector<nyBdfLoadCombination> combinations;
+    std::vector<nyBdfEnforcedDisplacement> displacements;
 };
 
 // The Nastran bulk-data reader: reads fixed-column cards (small and large fields, continuation
@@ -125,6 +162,9 @@ public:
     // Map k (0 to 9) of bucket k, map 10 of the shell elements; empty when it does not exist.
     const nyBdfIdMap& idMap(int index) const { return m_maps[index]; }
     const std::vector<nyBdfPartRecord>& partRecords() const { return m_partRecords; }
+    // The FORCE, LOAD and SPCD cards read, in reading order over every file. A card of those
+    // names whose fields a solver would refuse is left out of it, with a log line naming it.
+    const nyBdfLoadTable& loadTable() const { return m_loadTable; }
     const std::vector<nyBdfPartGroup>& partGroups() const { return m_partGroups; }
 
     // The lexical layer, public for its callers and tests.
@@ -150,6 +190,9 @@ private:
     // Drops each record equal to an earlier one of the same id from a list sorted by id; false
     // (errorText naming both cards) for two records of one id that differ.
     bool dropIdenticalDuplicates(std::vector<nyBdfElementAbstract*>& sorted);
+    // Takes the split fields of an unrecognised record into the load table when it is a load
+    // card; a load card it cannot read is reported.
+    void readLoadCard(const nyBdfFieldTexts& fields);
 
     nyFemReportSink* m_sink = nullptr;
     std::vector<std::array<int, BDF_PROPERTY_CARDS>> m_fileCounts;
@@ -170,6 +213,7 @@ private:
     int64_t m_scalarPointCount = 0;
     // The number of records read when the first distribution made its single points; -1 before.
     qint64 m_readRecordCount = -1;
+    nyBdfLoadTable m_loadTable;
     nyBdfIdMap m_maps[11];
     std::vector<nyBdfElementAbstract*> m_buckets[nySPEC_NUM_RECORDS];
     std::vector<nyBdfPartRecord> m_partRecords;

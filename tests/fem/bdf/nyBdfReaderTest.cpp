@@ -311,7 +311,7 @@ TEST(BdfReader, ScalarPointRunsAndSortedBuckets)
     nyBdfReader reader;
     ASSERT_TRUE(reader.readFile(deck({
         line8({"SPOINT", "5", "THRU", "8"}),
-        line8({"SPOINT", "1", "3", "20"}),
+        line8({"SPOINT", "1", "3", "21"}), // clear of the grids: one id space
         line8({"SPOINT", "40"}),
         line8({"SPOINT", "50", "THRU"}),
         line8({"SPOINT", "6", "40"}), // named before: one point each
@@ -327,7 +327,7 @@ TEST(BdfReader, ScalarPointRunsAndSortedBuckets)
     })));
     reader.renumber();
 
-    // Grid count 3: points 1, 3, 5, 6, 7, 8, 20, 40, 50 become 4 to 12, one record per run of
+    // Grid count 3: points 1, 3, 5, 6, 7, 8, 21, 40, 50 become 4 to 12, one record per run of
     // consecutive points.
     QStringList points;
     for (const nyBdfElementAbstract* p : reader.bucket(nySPEC_POINT))
@@ -613,9 +613,11 @@ TEST(BdfReader, ReportsThroughTheSinkAndTheApplicationLog)
     ASSERT_TRUE(reader.readFile(deck({line8({"PSHELL", "1", "1"})})));
     EXPECT_FALSE(reader.createPartGroups()); // the first file has no property cards
     reader.writeUnrecognizedLog();
-    ASSERT_EQ(sink.logs.size(), 2);
-    EXPECT_TRUE(sink.logs[0].startsWith("2:\r\nCreate part groups:   nParts =2\r\n"));
-    EXPECT_TRUE(sink.logs[1].startsWith("2:Records from the the input *.bdf file"));
+    ASSERT_EQ(sink.logs.size(), 3);
+    // A FORCE without its grid is no load a solver takes.
+    EXPECT_EQ(sink.logs[0], "2:Load card not read: FORCE   1\r\n");
+    EXPECT_TRUE(sink.logs[1].startsWith("2:\r\nCreate part groups:   nParts =2\r\n"));
+    EXPECT_TRUE(sink.logs[2].startsWith("2:Records from the the input *.bdf file"));
     EXPECT_EQ(log.lines(), QStringList({"FORCE   1", ""}));
     EXPECT_EQ(sink.starts, 2);
     EXPECT_EQ(sink.stops, 2);
@@ -701,3 +703,92 @@ TEST(BdfReader, RecognizedLogBytes)
 }
 
 } // namespace
+
+// FORCE, LOAD and SPCD cards go into the load table with their values in every field form; one
+// a solver would refuse is left out with a log line, and the deck reads on as it did before the
+// table was kept. Each stays in the unrecognised text as well.
+TEST(BdfReader, LoadCardsGoIntoTheLoadTable)
+{
+    nyBdfReader reader;
+    RecordingSink sink;
+    reader.setReportSink(&sink);
+    ASSERT_TRUE(reader.readFile(
+        deck({line8({"FORCE", "1", "17", "", "1.0", "0.", "-2.5", "1.+3"}),
+              "FORCE*  1               11              0               1.0",
+              "*       1.01461843e+09  -0.000000e+00   3.333333e-01",
+              "force,7,12,2,.5,1.,,",
+              line8({"LOAD", "54", "1.", "1.", "1", "-2.5", "7"}),
+              line8({"SPCD", "54", "5550000", "1", "0.0000", "5550000", "2", "-0.2500"}),
+              line8({"SPCD", "54", "5550001", "3", "-1.0-2"}),
+              line8({"GRID", "11", "", "0.0", "0.0", "0.0"})})));
+    const nyBdfLoadTable& table = reader.loadTable();
+    ASSERT_EQ(table.forces.size(), 3u);
+    const struct
+    {
+        int set, grid, system;
+        float scale, n1, n2, n3;
+    } forces[] = {{1, 17, 0, 1.0f, 0.0f, -2.5f, 1000.0f},
+                  {1, 11, 0, 1.0f, 1014618432.0f, -0.0f, 0.3333333f},
+                  {7, 12, 2, 0.5f, 1.0f, 0.0f, 0.0f}};
+    for (size_t i = 0; i < 3; ++i) {
+        const nyBdfForceCard& f = table.forces[i];
+        EXPECT_EQ(f.setId, forces[i].set) << i;
+        EXPECT_EQ(f.gridId, forces[i].grid) << i;
+        EXPECT_EQ(f.systemId, forces[i].system) << i;
+        EXPECT_EQ(f.scale, forces[i].scale) << i;
+        EXPECT_EQ(f.direction, (std::array<float, 3>{{forces[i].n1, forces[i].n2, forces[i].n3}}))
+            << i;
+    }
+    ASSERT_EQ(table.combinations.size(), 1u);
+    EXPECT_EQ(table.combinations[0].setId, 54);
+    EXPECT_EQ(table.combinations[0].scale, 1.0f);
+    EXPECT_EQ(table.combinations[0].terms,
+              (std::vector<std::pair<float, int32_t>>{{1.0f, 1}, {-2.5f, 7}}));
+    ASSERT_EQ(table.displacements.size(), 3u);
+    const struct
+    {
+        int grid, components;
+        float value;
+    } triples[] = {{5550000, 1, 0.0f}, {5550000, 2, -0.25f}, {5550001, 3, -0.01f}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(table.displacements[i].setId, 54) << i;
+        EXPECT_EQ(table.displacements[i].gridId, triples[i].grid) << i;
+        EXPECT_EQ(table.displacements[i].components, triples[i].components) << i;
+        EXPECT_EQ(table.displacements[i].value, triples[i].value) << i;
+    }
+    EXPECT_EQ(reader.allRecords().size(), 1u); // the loads are no records of the model
+    EXPECT_EQ(reader.unrecognizedText().count(QStringLiteral("\r\n")), 6);
+    EXPECT_TRUE(sink.logs.filter("Load card not read").isEmpty()) << qPrintable(sink.logs.join(""));
+
+    // Cards a solver refuses: each is left out, named in a log line, and the read goes on.
+    const QByteArray refused[] = {
+        line8({"FORCE", "0", "17", "", "1.0"}),         // set 0
+        line8({"FORCE", "1", "", "", "1.0"}),           // no grid
+        line8({"FORCE", "1", "17", "-1", "1.0"}),       // negative system
+        line8({"FORCE", "1", "17", "", "1,5"}),         // no number
+        line8({"FORCE", "1", "17", "", "1.", "0.", "0.", "1.", "9"}), // a field too many
+        line8({"LOAD", "54", "1."}),                    // no term
+        line8({"LOAD", "54", "", "1.", "1"}),           // no overall scale
+        line8({"LOAD", "54", "1.", "1.", "x"}),         // a set that is no id
+        line8({"LOAD", "54", "1.", "1.", "1", "", "", "2.", "3"}), // terms after a blank pair
+        line8({"SPCD", "54", "9", "17", "0.1"}),        // component 7
+        line8({"SPCD", "54", "9", "11", "0.1"}),        // a component twice
+        line8({"SPCD", "54", "9", "1", "0.1", "", "2"}), // half a second triple
+    };
+    for (const QByteArray& card : refused) {
+        nyBdfReader bad;
+        RecordingSink badSink;
+        bad.setReportSink(&badSink);
+        ASSERT_TRUE(bad.readFile(deck({card, line8({"GRID", "1"})}))) << card.constData();
+        EXPECT_TRUE(bad.loadTable().forces.empty() && bad.loadTable().combinations.empty() &&
+                    bad.loadTable().displacements.empty())
+            << card.constData();
+        EXPECT_EQ(bad.allRecords().size(), 1u) << card.constData();
+        EXPECT_EQ(badSink.logs.filter("Load card not read: " + card.trimmed()).size(), 1)
+            << qPrintable(badSink.logs.join(""));
+    }
+
+    reader.clear();
+    EXPECT_TRUE(reader.loadTable().forces.empty());
+    EXPECT_TRUE(reader.loadTable().displacements.empty());
+}
