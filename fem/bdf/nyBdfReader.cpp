@@ -1125,6 +1125,32 @@ bool nyBdfReader::distributeRecords()
         }
     }
 
+    // A grid and a scalar point are one id space to a solver, which refuses an id naming both:
+    // which of the two a reference meant cannot be known.
+    const nyBdfIdMap& gridMap = m_maps[nySPEC_GRID];
+    for (size_t g = 0, p = 0; g < gridMap.size() && p < pointMap.size();) {
+        if (gridMap[g].oldId < pointMap[p].oldId) {
+            ++g;
+        } else if (pointMap[p].oldId < gridMap[g].oldId) {
+            ++p;
+        } else {
+            const int32_t id = gridMap[g].oldId;
+            QString pointText;
+            for (size_t i = 0; i < readRecords && pointText.isEmpty(); ++i) {
+                if (m_recordCards[i] != CARD_SPOINT)
+                    continue;
+                pointIds.clear();
+                static_cast<const nyBdfElementSpoint*>(m_allRecords[i])->appendPointIds(pointIds);
+                if (std::find(pointIds.begin(), pointIds.end(), id) != pointIds.end())
+                    pointText = m_allRecords[i]->recordText();
+            }
+            m_errorText = QStringLiteral("A grid and a scalar point with the same id %1:\n").arg(id) +
+                          m_buckets[nySPEC_GRID][size_t(gridMap[g].newIndex)]->recordText() +
+                          QStringLiteral("\n") + pointText + QStringLiteral("\n");
+            return false;
+        }
+    }
+
     // Every element id, rigid elements included: a card written twice alike is one element,
     // two different cards of one id are refused.
     sortById(elementsById);
@@ -1275,7 +1301,10 @@ bool nyBdfReader::renumber()
         if (system->cardName().startsWith(QLatin1String("CORD1")))
             system->renumberDefinitionGrids(mapData(gridMap), mapCount(gridMap));
     }
-    transformGridsToBasic();
+    // A grid in a system the reader cannot resolve has no place in the basic system: loading
+    // it where its local coordinates point would put it somewhere else than a solver does.
+    if (transformGridsToBasic() < 0)
+        return false;
     return true;
 }
 
@@ -1340,7 +1369,15 @@ int nyBdfReader::transformGridsToBasic()
         }
     }
     int converted = 0;
+    const nyBdfElementAbstract* current = nullptr;
+    // The code, with the error text naming the grid and why it has no place.
+    auto fail = [this, &current](int code, const QString& why) {
+        m_errorText = QStringLiteral("The grid cannot be placed in the basic system (") + why +
+                      QStringLiteral("):\n") + current->recordText() + QStringLiteral("\n");
+        return code;
+    };
     for (nyBdfElementAbstract* grid : grids) {
+        current = grid;
         const int32_t cp = grid->intField(1);
         if (isBlankOrZero(cp))
             continue;
@@ -1348,7 +1385,7 @@ int nyBdfReader::transformGridsToBasic()
         // The first system in bucket order that defines CP.
         const auto definition = definitions.find(cp);
         if (definition == definitions.end())
-            return -4;
+            return fail(-4, QStringLiteral("no system %1 is defined").arg(cp));
         const nyBdfElementAbstract* system = definition->second.first;
         const int first = definition->second.second;
         const QString& name = system->cardName();
@@ -1358,7 +1395,9 @@ int nyBdfReader::transformGridsToBasic()
         Vec3 a{}, b{}, c{};
         if (first == 0) {
             if (!isBlankOrZero(system->intField(1)))
-                return -3;
+                return fail(-3, QStringLiteral("its system %1 is given in another system, which "
+                                               "the reader does not resolve")
+                                    .arg(cp));
             a = {coordinate(*system, 2), coordinate(*system, 3), coordinate(*system, 4)};
             b = {coordinate(*system, 5), coordinate(*system, 6), coordinate(*system, 7)};
             c = {coordinate(*system, 8), coordinate(*system, 9), coordinate(*system, 10)};
@@ -1367,10 +1406,14 @@ int nyBdfReader::transformGridsToBasic()
             for (int i = 0; i < 3; ++i) {
                 const int32_t number = system->intField(first + i);
                 if (isBlankOrZero(number) || number < 0 || size_t(number) > grids.size())
-                    return -1;
+                    return fail(-1, QStringLiteral("its system %1 is defined by a grid that does "
+                                                   "not exist")
+                                        .arg(cp));
                 const nyBdfElementAbstract* point = grids[size_t(number) - 1];
                 if (!isBlankOrZero(point->intField(1)))
-                    return -2;
+                    return fail(-2, QStringLiteral("its system %1 is defined by a grid given in "
+                                                   "a system of its own")
+                                        .arg(cp));
                 p[i] = {coordinate(*point, 2), coordinate(*point, 3), coordinate(*point, 4)};
             }
             a = p[0];

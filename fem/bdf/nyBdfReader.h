@@ -131,19 +131,19 @@ public:
 
     // Sorts the records into the buckets and builds the id maps. Cards of one id map that share
     // an id are read as one when they are equal, and refused (false, errorText naming both)
-    // when they differ. The scalar points go
+    // when they differ; a GRID and a scalar point of one id are refused alike. The scalar points go
     // into their map once each (a point named twice is one point) and into their bucket as one
     // SPOINT record per run of consecutive ids: a single point, or a THRU range.
     bool distributeRecords();
     // Distributes, renumbers grids, scalar points, materials, properties and elements, and moves
     // GRIDs given in a local system into the basic system; false when the distribution refuses
-    // the cards (errorText says why).
+    // the cards or a GRID's system cannot be resolved (errorText says why).
     bool renumber();
     // Replaces the property ids of the part records by property numbers.
     void renumberPartProperties();
     // Moves GRIDs with a CP into the basic system: the number moved, or -1 (a CORD1 grid
     // reference 0 or blank), -2 (a CORD1 grid with a CP of its own), -3 (a CORD2 with a
-    // reference system), -4 (no system defines the CP).
+    // reference system), -4 (no system defines the CP), errorText then naming the grid.
     int transformGridsToBasic();
     // One property group per file read (at least two files); false otherwise.
     bool createPartGroups();

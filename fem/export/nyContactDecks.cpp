@@ -292,6 +292,13 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         return refuseSet(QStringLiteral("the model has an MPC set %1 of its own").arg(kMpcAddId));
     if (modelMpcAdds.contains(kMpcAddId))
         return refuseSet(QStringLiteral("the model has an MPCADD %1 of its own").arg(kMpcAddId));
+    // A set is made of as many MPC cards as it has equations; the MPCADD lists it once.
+    QVector<int> distinctSets;
+    for (const int set : modelSets) {
+        if (!distinctSets.contains(set))
+            distinctSets.append(set);
+    }
+    modelSets = distinctSets;
     for (const int set : modelSets)
         largestSet = std::max(largestSet, set);
     const int firstSet = largestSet + 1;

@@ -234,7 +234,8 @@ TEST(ContactDecks3D, PairsWithoutATangentialLimitKeepOnlyTheNormalRecord)
 
 TEST_F(ContactDecks, ModelMpcSetsComeBeforeTheNewIds)
 {
-    // Sets 7, 4 and 7 again: each connector is listed, the new sets start above the largest.
+    // Sets 7, 4 and 7 again: each set is listed once (a solver's MPCADD names a set, not a
+    // card), the new sets start above the largest.
     ASSERT_TRUE(dir.write(
         "mpc.bdf",
         deck({line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
@@ -253,7 +254,7 @@ TEST_F(ContactDecks, ModelMpcSetsComeBeforeTheNewIds)
     nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.5f});
 
     const QByteArray text = constraintDeck();
-    const int mpcadd = text.indexOf("MPCADD  3       7       4       7       8       9       \r\n");
+    const int mpcadd = text.indexOf("MPCADD  3       7       4       8       9       \r\n");
     const int modelCards = text.indexOf("MPC     7       1       1       ");
     const int newCards =
         text.indexOf("$ MPC Constraints for Points : \r\nMPC     8       10      ");
@@ -265,6 +266,11 @@ TEST_F(ContactDecks, ModelMpcSetsComeBeforeTheNewIds)
     // The additional points keep their own numbering.
     EXPECT_TRUE(text.contains("SPC1    52      123456  5550000 THRU    5550001 \r\n"));
     EXPECT_EQ(scene.m_nextEntityId, 5550000);
+
+    // The merge, which takes the sets from the copy it follows, lists each once as well.
+    ASSERT_TRUE(writeContactConstraintMerge(scene, dir.file("mpc.bdf"), dir.file("mpc_c.bdf")));
+    EXPECT_TRUE(dir.read("mpc_c.bdf").contains("MPCADD  3       7       4       8       9       \r\n"))
+        << dir.read("mpc_c.bdf").constData();
 
     // A projector that lost its model (a failed later load) lists none of the model's sets.
     scene.m_pointProjector->setModel(nullptr);

@@ -43,12 +43,14 @@ bool excluded(const QString& card, const char* column)
 
 // The kinds whose ids are one space: two cards of these kinds with one id are refused. Each
 // property card has its own space (an element names the property card it uses), so a property
-// id shared with another property card is read as two properties; grids and scalar points keep
-// their own maps too (a reference finds the grid first), as the reader has always read them.
+// id shared with another property card is read as two properties. Grids and scalar points are
+// one space, as a solver numbers them.
 int idSpace(const QString& card)
 {
     const int bucket = bdfBucketOfCard(card);
-    if (bucket < BDF_PROPERTY_CARDS || bucket == nySPEC_GRID || bucket == nySPEC_POINT)
+    if (bucket == nySPEC_GRID || bucket == nySPEC_POINT)
+        return 100 + nySPEC_GRID;
+    if (bucket < BDF_PROPERTY_CARDS)
         return 100 + bucket;
     if (card.startsWith(QLatin1String("RBE")))
         return nySPEC_ELEMENTS;
@@ -229,12 +231,10 @@ TEST_F(CardTable, DuplicateIds)
             const QString error = load.model.errorText();
             EXPECT_TRUE(error.contains(card) || error.contains(partner)) << qPrintable(error);
         } else {
-            // Another property card, or a grid and a scalar point: read as a card of its own,
-            // every grid where it was.
+            // Another property card: read as a card of its own, every grid where it was.
             ASSERT_TRUE(load.ok) << qPrintable(partner) << ": "
                                  << qPrintable(load.model.errorText());
-            const int added = partner == QLatin1String("GRID") ? 1 : 0;
-            EXPECT_EQ(load.model.nodes().size(), corpusSummary.section(' ', 1, 1).toInt() + added);
+            EXPECT_EQ(load.model.nodes().size(), corpusSummary.section(' ', 1, 1).toInt());
         }
     }
 }

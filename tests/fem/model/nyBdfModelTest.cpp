@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QtEndian>
 
@@ -439,7 +440,8 @@ TEST(BdfModel, Spc1IdsOfTheWholeLoadAreCapped)
 TEST(BdfModel, ScalarPointRangeLoadsInBoundedMemoryWithAShortLog)
 {
     nyTestDir dir;
-    ASSERT_TRUE(dir.write("deck.bdf", kModel + deck({line8({"SPOINT", "1", "THRU", "1048575"})})));
+    // Clear of the grids 11 to 14: grids and scalar points are one id space.
+    ASSERT_TRUE(dir.write("deck.bdf", kModel + deck({line8({"SPOINT", "101", "THRU", "1048675"})})));
     const int result = runWithMemoryLimit(48 << 20, [&] {
         nyBdfModel model;
         if (!model.load(dir.file("deck.bdf")) || !model.constraints())
@@ -595,4 +597,41 @@ TEST(BdfModel, MutatedCorpusDecksEndInSuccessOrAnErrorText)
         }
     }
     EXPECT_EQ(runs, 800);
+}
+
+// A grid whose system the reader cannot resolve has no place a solver would give it: the deck is
+// refused naming the grid and why, never loaded with the grid at its local coordinates.
+TEST(BdfModel, AGridInASystemThatCannotBeResolvedIsRefused)
+{
+    const QByteArray inSeven = deck({line8({"GRID", "21", "7", "1.", "2.", "3."})});
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        const char* why;
+    } cases[] = {
+        {"no system 7", kModel + inSeven, "no system 7 is defined"},
+        {"a CORD2R given in another system",
+         kModel + deck({line8({"CORD2R", "7", "4", "0.", "0.", "0.", "0.", "0.", "1."}),
+                        line8({"", "1.", "0.", "0."})}) +
+             inSeven,
+         "its system 7 is given in another system"},
+        // Grid 25 is moved into the basic system only after grid 21, which needs it there.
+        {"a CORD1R over a grid given in a system",
+         kModel + deck({line8({"CORD2R", "4", "", "0.", "0.", "0.", "0.", "0.", "1."}),
+                        line8({"", "1.", "0.", "0."}),
+                        line8({"GRID", "25", "4", "0.", "0.", "5."}),
+                        line8({"CORD1R", "7", "25", "12", "14"})}) +
+             inSeven,
+         "defined by a grid given in a system of its own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded l(c.text);
+        EXPECT_FALSE(l.ok);
+        const QString error = l.model.errorText();
+        EXPECT_TRUE(error.contains(QLatin1String(c.why))) << qPrintable(error);
+        EXPECT_TRUE(error.contains(QRegularExpression(QStringLiteral("GRID +21 +7 "))))
+            << qPrintable(error);
+    }
 }
