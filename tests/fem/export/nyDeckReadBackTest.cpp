@@ -255,3 +255,266 @@ TEST_F(DeckReadBack, ContactConstraintMergeReadsBackAsTheSceneHoldsIt)
         sets.insert(mpc->id());
     EXPECT_EQ(sets, (QSet<int>{1, 2}));
 }
+
+namespace {
+
+// A number as the exports write it (general or exponent form), parsed strictly: the whole text
+// must be one; false otherwise.
+bool strictNumber(const QString& text, double& value)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]\\d+)?$"));
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok && form.match(text).hasMatch();
+}
+
+// The number written for value with that many significant digits reads back within half a unit
+// of its last digit.
+void expectWritten(const QString& text, double value, int digits, const std::string& what)
+{
+    double read = 0.0;
+    ASSERT_TRUE(strictNumber(text, read)) << what << ": \"" << qPrintable(text) << "\"";
+    EXPECT_LE(std::fabs(read - value), 0.5 * std::pow(10.0, 1 - digits) * std::fabs(value))
+        << what << ": " << qPrintable(text) << " for " << value;
+}
+
+// The lines of a file ended with CR LF, the last one too.
+QStringList crlfLines(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<missing>")};
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << qPrintable(name);
+    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.takeLast(), QString()) << qPrintable(name) << " ends without a line end";
+    return lines;
+}
+
+// A generated project (stacked parts, one net) whose nodes carry values that need every digit
+// the exports write.
+struct ExportReadBack : ::testing::Test
+{
+    void open(int parts, int quadrangleCells, double partStep)
+    {
+        nyTestProjectLayout layout;
+        layout.partCount = parts;
+        layout.quadrangleCells = quadrangleCells;
+        layout.initialGap = 0.25;
+        layout.gapPartStep = partStep;
+        const nyTestProject project = writeTestProject(dir.file("p"), layout);
+        ASSERT_FALSE(project.projectFile.isEmpty());
+        scene = std::make_unique<nyNetScene>(nullptr);
+        ASSERT_EQ(scene->openProject(project.projectFile), 0);
+        for (int i = 0; i < scene->m_netNodes.size(); ++i) {
+            nyNetNode node = scene->m_netNodes.at(i);
+            const float f = float(i + 1);
+            node.m_position = node.m_position + nyV3d{1.0f / (f + 2.0f), -f * 1e-4f, 0.0f};
+            node.m_displacement = nyV3d{1.0f / (3.0f * f), -12345.678f * f, 0.0f};
+            node.m_appliedLoad = nyV3d{f / 7.0f, 0.0f, -1e-7f * f};
+            node.m_force = nyV3d{-f * 1e5f / 3.0f, 2.5e-3f, 1.0f / f};
+            const nyV3d normal{0.1f * f, 0.2f, 1.0f};
+            node.m_normal = normal * (1.0f / length(normal));
+            scene->setNetNode(i, node);
+        }
+    }
+    void setGap(int c, int k, float gap)
+    {
+        nyComplexNode node = scene->m_complexNodes.at(c);
+        node.setCurrentGap(k, gap);
+        scene->setComplexNode(c, node);
+    }
+
+    nyTestDir dir;
+    std::unique_ptr<nyNetScene> scene;
+};
+
+} // namespace
+
+// Each part's ".net" file, parsed strictly, holds every node the part exports with its position,
+// displacement, load and force as the scene holds them, and each quadrangle with its counts and
+// every node it names.
+TEST_F(ExportReadBack, NetFilesHoldTheScenesNumbers)
+{
+    open(2, 1, 0.0);
+    ASSERT_TRUE(scene->exportNets(dir.file("out.net")));
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        const QStringList text = crlfLines(dir.file("out_") + scene->m_groups[p]->name() + ".net");
+        ASSERT_GE(text.size(), 8);
+        EXPECT_EQ(text.mid(0, 4), (QStringList{"offset = 0.0   0.0   0.0", "scale = 1",
+                                               "NumNets = 1", ""}));
+        const QVector<qint32> nodes = scene->partNetNodes(p);
+        EXPECT_EQ(text[4], QStringLiteral("NumNodes = %1").arg(nodes.size()));
+        EXPECT_EQ(text[5], "  NodeCoordinates and properties:");
+        EXPECT_EQ(text[6], "x y z  +   Ux Uy Uz /  Fx Fy Fz  +   Rx Ry Rz");
+        int at = 7;
+        for (const qint32 index : nodes) {
+            ASSERT_LT(at, text.size());
+            const QStringList values = text[at++].split(QStringLiteral("   "));
+            ASSERT_EQ(values.size(), 12) << qPrintable(text[at - 1]);
+            const nyNetNode& node = scene->m_netNodes.at(index);
+            const nyV3d v[4] = {node.m_position, node.m_displacement, node.m_appliedLoad,
+                                node.m_force};
+            for (int k = 0; k < 12; ++k) {
+                const int c = k % 3;
+                double expected = c == 0 ? v[k / 3].x : c == 1 ? v[k / 3].y : v[k / 3].z;
+                if (k / 3 == 2)
+                    expected *= -10.0;
+                if (k / 3 == 3)
+                    expected = -expected;
+                expectWritten(values[k], expected, k < 6 ? 6 : 8,
+                              "node " + std::to_string(node.m_id) + " value " +
+                                  std::to_string(k + 1));
+            }
+        }
+        QVector<const nyNetQuadrangle*> quadrangles;
+        for (const nyNetQuadrangle* q : scene->m_multinet->m_baseNet->m_quadrangles)
+            if (q && q->m_part == p)
+                quadrangles.append(q);
+        ASSERT_GT(quadrangles.size(), 1);
+        ASSERT_LT(at, text.size());
+        EXPECT_EQ(text[at++], QStringLiteral(" NumPolys  %1").arg(quadrangles.size()));
+        for (const nyNetQuadrangle* q : quadrangles) {
+            ASSERT_LT(at + 1, text.size());
+            // The Red label carries the blue count, the Blue label the red count.
+            EXPECT_EQ(text[at++], QStringLiteral(" NumNodesRed  %1").arg(q->m_blueNodeCount));
+            EXPECT_EQ(text[at++], QStringLiteral(" NumNodesBlue  %1").arg(q->m_redNodeCount));
+            for (int j = 0; j < q->m_redNodeCount * q->m_blueNodeCount; ++j) {
+                ASSERT_LT(at, text.size());
+                bool ok = false;
+                const int local = text[at++].toInt(&ok);
+                ASSERT_TRUE(ok) << qPrintable(text[at - 1]);
+                ASSERT_GE(local, 0);
+                ASSERT_LT(local, nodes.size());
+                EXPECT_EQ(nodes[local], q->m_nodes.value(j, -1)) << "quadrangle " << q->m_id;
+            }
+        }
+        EXPECT_EQ(at, text.size()) << "lines after the last quadrangle";
+    }
+}
+
+// The contact-zone table and its companion, parsed strictly: every node line of the table holds
+// its node's id, position, normal and initial gap, each block its complex node and full gap; the
+// companion holds each closed pair of the current net with both nodes and the additional point
+// numbered from the next entity id, in the scene's order.
+TEST_F(ExportReadBack, ContactZoneFilesHoldTheScenesNumbers)
+{
+    open(3, 0, 0.5);
+    setGap(4, 0, 0.0f);
+    setGap(4, 1, 0.3f);
+    setGap(0, 0, -2e-6f);
+    setGap(0, 1, 5e-6f);
+    ASSERT_TRUE(scene->exportContactZone(dir.file("zone.jac")));
+    ASSERT_TRUE(scene->exportContactCompanionFile(dir.file("zone.jac")));
+
+    const QStringList table = crlfLines(dir.file("zone.jac"));
+    ASSERT_GE(table.size(), 2);
+    EXPECT_EQ(table.mid(0, 2),
+              (QStringList{"index_Complex_Node , full_Calculated_Gap",
+                           "\t bdfID \t  position ( x y z ) \t normal ( Nx Ny Nz ) \t gapInit"}));
+    static const QRegularExpression blockLine(QStringLiteral("^ cNodeInd = (\\d+),  gap = (\\S+):$"));
+    static const QRegularExpression nodeLine(QStringLiteral(
+        "^\\t (\\d+)      (\\S+), (\\S+), (\\S+)   (\\S+), (\\S+), (\\S+)   (\\S+)$"));
+    const nyComplexNode* complex = nullptr;
+    QSet<int> blocks;
+    int nodeLines = 0;
+    for (int at = 2; at < table.size(); ++at) {
+        const QRegularExpressionMatch block = blockLine.match(table[at]);
+        if (block.hasMatch()) {
+            const int c = block.captured(1).toInt();
+            complex = nullptr;
+            for (const nyComplexNode& candidate : scene->m_complexNodes)
+                complex = candidate.m_index == c ? &candidate : complex;
+            ASSERT_NE(complex, nullptr) << qPrintable(table[at]);
+            blocks.insert(c);
+            float fullFloat = 0.0f;
+            for (const nyNodePairGap& pair : complex->m_pairs)
+                fullFloat += pair.gap;
+            expectWritten(block.captured(2), double(fullFloat), 6, "full gap of " +
+                                                                         std::to_string(c));
+            continue;
+        }
+        const QRegularExpressionMatch line = nodeLine.match(table[at]);
+        ASSERT_TRUE(line.hasMatch()) << qPrintable(table[at]);
+        ASSERT_NE(complex, nullptr) << "a node line before any block";
+        ++nodeLines;
+        const int id = line.captured(1).toInt();
+        int i = -1;
+        for (int k = 0; k < complex->m_nodes.size(); ++k)
+            i = scene->m_netNodes.at(complex->m_nodes[k]).m_id == id ? k : i;
+        ASSERT_GE(i, 0) << "node " << id << " is not in complex node " << complex->m_index;
+        const nyNetNode& node = scene->m_netNodes.at(complex->m_nodes[i]);
+        const float values[6] = {node.m_position.x, node.m_position.y, node.m_position.z,
+                                 node.m_normal.x,   node.m_normal.y,   node.m_normal.z};
+        for (int k = 0; k < 6; ++k)
+            expectWritten(line.captured(2 + k), double(values[k]), k < 3 ? 7 : 6,
+                          "node " + std::to_string(id) + " value " + std::to_string(k + 1));
+        const double initialGap =
+            i < complex->m_pairs.size() ? double(complex->m_pairs[i].initialGap) : 0.0;
+        expectWritten(line.captured(8), initialGap, 6, "initial gap of " + std::to_string(id));
+    }
+    EXPECT_TRUE(blocks.contains(4));
+    EXPECT_GE(nodeLines, 2);
+
+    // The companion: the header, then per closed pair of the current net its block.
+    struct Pair
+    {
+        const nyNetNode* a;
+        const nyNetNode* b;
+        float initialGap;
+    };
+    std::vector<Pair> closed;
+    for (const nyComplexNode& c : scene->m_complexNodes) {
+        if (!c.m_net || c.m_net != scene->m_multinet->currentNet())
+            continue;
+        for (const nyNodePairGap& pair : c.m_pairs) {
+            if (std::fabs(pair.gap) <= 1e-5f)
+                closed.push_back({&scene->m_netNodes.at(pair.nodeA),
+                                  &scene->m_netNodes.at(pair.nodeB), pair.initialGap});
+        }
+    }
+    ASSERT_EQ(closed.size(), 3u); // the pair of 4 and both pairs of 0
+    const QStringList companion = crlfLines(dir.file("zone.ntc"));
+    const int n = int(closed.size());
+    ASSERT_EQ(companion.size(), 8 + 4 * n) << qPrintable(companion.join('|'));
+    EXPECT_EQ(companion.mid(0, 8),
+              (QStringList{"sidMPCADD = 3", "sidSPCADD = 2", "sidLOAD = 54", "sidFORCE = 50",
+                           "sidSPC1 = 8", "deflection = 55.55",
+                           QStringLiteral("lastIndexMPC = %1").arg(n),
+                           QStringLiteral("firstIndMPC = %1").arg(3 - 3 * n)}));
+    static const QRegularExpression head(QStringLiteral("^(\\d+)   gapInit = (\\S+)$"));
+    static const QRegularExpression point(
+        QStringLiteral("^(-?\\d+)   (-?\\d+)   (\\S+)  (\\S+)  (\\S+)  (\\S+)  (\\S+)  (\\S+)$"));
+    auto expectPoint = [&](const QString& text, qint64 id, int part, const nyV3d& at,
+                           const nyV3d& v) {
+        const QRegularExpressionMatch m = point.match(text);
+        ASSERT_TRUE(m.hasMatch()) << qPrintable(text);
+        EXPECT_EQ(m.captured(1).toLongLong(), id) << qPrintable(text);
+        EXPECT_EQ(m.captured(2).toInt(), part) << qPrintable(text);
+        const float values[6] = {at.x, at.y, at.z, v.x, v.y, v.z};
+        for (int k = 0; k < 6; ++k)
+            expectWritten(m.captured(3 + k), double(values[k]), 6,
+                          qPrintable(text + QStringLiteral(" value %1").arg(k + 1)));
+    };
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        const int at = 8 + 4 * k;
+        const QRegularExpressionMatch m = head.match(companion[at]);
+        ASSERT_TRUE(m.hasMatch()) << qPrintable(companion[at]);
+        EXPECT_EQ(m.captured(1).toInt(), k + 1);
+        expectWritten(m.captured(2), double(closed[k].initialGap), 6, "gapInit");
+        const nyNetNode& a = *closed[k].a;
+        const nyNetNode& b = *closed[k].b;
+        expectPoint(companion[at + 1], qint64(a.m_id) + 1, a.m_part, a.m_position, a.m_normal);
+        expectPoint(companion[at + 2], qint64(b.m_id) + 1, b.m_part, b.m_position, b.m_normal);
+        // Stacked nodes coincide: the additional point lies along A's normal.
+        nyV3d d = b.m_position - a.m_position;
+        if (length(d) < 1e-5f)
+            d = a.m_normal;
+        d = d * (1.0f / length(d));
+        expectPoint(companion[at + 3], qint64(scene->m_nextEntityId) + k, -1,
+                    a.m_position + 55.55f * d, d);
+    }
+}
