@@ -27,6 +27,7 @@
 #include "nyTestDir.h"
 #include "nyTestProject.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -254,6 +255,64 @@ TEST_F(DeckReadBack, ContactConstraintMergeReadsBackAsTheSceneHoldsIt)
     for (const nyFemConnector* mpc : merged->mpcConnectors())
         sets.insert(mpc->id());
     EXPECT_EQ(sets, (QSet<int>{1, 2}));
+
+    // The deck alone (as the coupling run writes it) after the plate's cards reads back alike.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(scene.writeContactConstraintCards(&buffer));
+    QByteArray plate = plateDeck();
+    plate.chop(int(qstrlen("ENDDATA\r\n")));
+    ASSERT_TRUE(dir.write("plain.bdf", plate + buffer.data()));
+    const std::unique_ptr<nyBdfModel> plain = reload("plain.bdf");
+    const nyBdfLoadTable& plainTable = plain->reader()->loadTable();
+    ASSERT_EQ(plainTable.forces.size(), 1u);
+    EXPECT_EQ(plainTable.forces[0].gridId, dummy.gridId);
+    EXPECT_EQ(plainTable.forces[0].direction, dummy.direction);
+    ASSERT_EQ(plainTable.displacements.size(), table.displacements.size());
+    for (size_t i = 0; i < table.displacements.size(); ++i) {
+        EXPECT_EQ(plainTable.displacements[i].gridId, table.displacements[i].gridId) << i;
+        EXPECT_EQ(plainTable.displacements[i].components, table.displacements[i].components);
+        EXPECT_EQ(plainTable.displacements[i].value, table.displacements[i].value) << i;
+    }
+    EXPECT_EQ(plain->nodes().size(), merged->nodes().size());
+}
+
+// The projections the coupling writes read back through the program's point reader: every
+// point the projector placed, by name, at its three decimals.
+TEST_F(DeckReadBack, ProjectionsReadBackThroughThePointReader)
+{
+    nyPointProjector& projector = *scene.m_pointProjector;
+    projector.m_points = {{1.5f, 0, 0}, {1.0f / 3.0f, 2.0f / 3.0f, 0.4f}, {100, 100, 100},
+                          {2.9996f, -0.25f, 0}};
+    for (const char* name : {"P1", "P2", "P3", "P4"})
+        projector.addPointName(name);
+    projector.projectAll();
+    ASSERT_GE(projector.m_results.size(), 2);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(projector.writeProjections(&buffer));
+
+    nyPointProjector reader;
+    EXPECT_EQ(reader.readPoints(buffer.data()), projector.m_results.size())
+        << buffer.data().constData();
+    ASSERT_EQ(reader.m_points.size(), projector.m_results.size());
+    for (int k = 0; k < projector.m_results.size(); ++k) {
+        const nyProjectionResult r = projector.projection(k);
+        EXPECT_EQ(reader.pointName(k), projector.pointName(r.pointIndex));
+        // Where the projector placed the point: its grids weighted.
+        nyV3d placed{0, 0, 0};
+        for (int g = 0; g < r.gridIds.size(); ++g) {
+            const PlateGrid* grid = nullptr;
+            for (const PlateGrid& candidate : kPlate)
+                grid = candidate.id == r.gridIds[g] ? &candidate : grid;
+            ASSERT_NE(grid, nullptr) << "grid " << r.gridIds[g];
+            placed = placed + float(r.weights[g]) * nyV3d{grid->x, grid->y, grid->z};
+        }
+        const nyV3d read = reader.m_points[k];
+        EXPECT_NEAR(read.x, placed.x, 0.0005 + 1e-6) << "point " << k;
+        EXPECT_NEAR(read.y, placed.y, 0.0005 + 1e-6) << "point " << k;
+        EXPECT_NEAR(read.z, placed.z, 0.0005 + 1e-6) << "point " << k;
+    }
 }
 
 namespace {
@@ -392,6 +451,11 @@ TEST_F(ExportReadBack, NetFilesHoldTheScenesNumbers)
             }
         }
         EXPECT_EQ(at, text.size()) << "lines after the last quadrangle";
+
+        // The sections alone, appended to a file of their own, are the same lines.
+        const QString sections = dir.file(QStringLiteral("sections%1.net").arg(p));
+        ASSERT_TRUE(scene->writeNetFile(sections, p));
+        EXPECT_EQ(crlfLines(sections), text.mid(3));
     }
 }
 
@@ -516,5 +580,139 @@ TEST_F(ExportReadBack, ContactZoneFilesHoldTheScenesNumbers)
         d = d * (1.0f / length(d));
         expectPoint(companion[at + 3], qint64(scene->m_nextEntityId) + k, -1,
                     a.m_position + 55.55f * d, d);
+    }
+}
+
+namespace {
+
+// A call that puts bytes into a file or a device.
+const QRegularExpression kWriteCall(QStringLiteral(
+    "\\b(writeFileAtomically|appendFileBytes|writeTextFile)\\s*\\(|(->|\\.)write\\s*\\("));
+
+// The functions of the finite-element folder that write a file or a device, or call one that
+// does, by the names their definitions give them.
+QSet<QString> femWriters()
+{
+    QVector<nySourceFile> files;
+    for (const nySourceFile& file : programSourceFiles()) {
+        if (file.path.startsWith(QLatin1String("fem/")) && file.path.endsWith(QLatin1String(".cpp")))
+            files.append(file);
+    }
+    QSet<QString> writers;
+    for (const nySourceFile& file : files) {
+        for (int i = 0; i < file.code.size(); ++i) {
+            if (kWriteCall.match(file.code[i]).hasMatch())
+                writers.insert(file.functionAt(i));
+        }
+    }
+    for (bool grown = true; grown;) {
+        grown = false;
+        QStringList calls;
+        for (const QString& writer : writers)
+            calls << QRegularExpression::escape(writer.section(QLatin1String("::"), -1));
+        const QRegularExpression call(QStringLiteral("\\b(") + calls.join(QLatin1Char('|')) +
+                                      QStringLiteral(")\\s*\\("));
+        for (const nySourceFile& file : files) {
+            for (int i = 0; i < file.code.size(); ++i) {
+                const QRegularExpressionMatch m = call.match(file.code[i]);
+                if (!m.hasMatch())
+                    continue;
+                const QString function = file.functionAt(i);
+                if (function.section(QLatin1String("::"), -1) == m.captured(1) ||
+                    writers.contains(function))
+                    continue;
+                writers.insert(function);
+                grown = true;
+            }
+        }
+    }
+    writers.remove(QString());
+    return writers;
+}
+
+} // namespace
+
+namespace {
+
+// Each writer: the test here that reads back what it writes, or the reason it needs none.
+struct Writer
+{
+    const char* function;
+    const char* readBackBy; // "Suite.Test", or null with a reason
+    const char* reason;
+};
+const Writer kWriters[] = {
+    {"writeContactForceMerge", "DeckReadBack.ContactForceMergeReadsBackAsTheSceneHoldsIt", nullptr},
+    {"writeContactConstraintMerge",
+     "DeckReadBack.ContactConstraintMergeReadsBackAsTheSceneHoldsIt", nullptr},
+    {"writeBdfMerge", "DeckReadBack.ContactForceMergeReadsBackAsTheSceneHoldsIt", nullptr},
+    {"nyNetScene::writeContactConstraintCards",
+     "DeckReadBack.ContactConstraintMergeReadsBackAsTheSceneHoldsIt", nullptr},
+    {"nyNetScene::writeContactDeck",
+     "DeckReadBack.ContactConstraintMergeReadsBackAsTheSceneHoldsIt", nullptr},
+    {"writeAll", "DeckReadBack.ContactConstraintMergeReadsBackAsTheSceneHoldsIt", nullptr},
+    {"nyNetScene::exportNets", "ExportReadBack.NetFilesHoldTheScenesNumbers", nullptr},
+    {"nyNetScene::writeNetFile", "ExportReadBack.NetFilesHoldTheScenesNumbers", nullptr},
+    {"nyNetScene::exportContactZone", "ExportReadBack.ContactZoneFilesHoldTheScenesNumbers",
+     nullptr},
+    {"nyNetScene::exportContactCompanionFile",
+     "ExportReadBack.ContactZoneFilesHoldTheScenesNumbers", nullptr},
+    {"writeWhole", "ExportReadBack.ContactZoneFilesHoldTheScenesNumbers", nullptr},
+    {"nyPointProjector::writeProjections",
+     "DeckReadBack.ProjectionsReadBackThroughThePointReader", nullptr},
+    {"nyNetScene::readCfem", nullptr,
+     "writes the coupling's projections through nyPointProjector::writeProjections"},
+    {"nyNetScene::runCfem", nullptr,
+     "writes the contact-constraint deck through writeContactConstraintCards and a copy of the "
+     "user's run deck with its include names changed, which CfemRun checks line by line"},
+    {"nyNetScene::runCfemSolver", nullptr,
+     "writes the coupling's result tables through writeCfemResults"},
+    {"nyNetScene::writeCfemResults", nullptr,
+     "result tables for the user, which no part of the program reads; CfemRun checks them"},
+    {"nyBdfReader::writeRecognizedLog", nullptr,
+     "a log of the records read, for the user to trace the reading; no deck"},
+    {"nyBdfModel::readFiles", nullptr, "writes the recognised-records log only"},
+    {"nyBdfModel::load", nullptr, "writes the recognised-records log only, through readFiles"},
+};
+
+bool isRegisteredTest(const QString& name)
+{
+    const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+        const ::testing::TestSuite* suite = unit->GetTestSuite(i);
+        for (int j = 0; j < suite->total_test_count(); ++j) {
+            if (name == QLatin1String(suite->name()) + QLatin1Char('.') +
+                            QLatin1String(suite->GetTestInfo(j)->name()))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Every function of the finite-element folder that writes a file or a device is read back by a
+// test here or named above with its reason; an entry whose function is gone fails too.
+TEST(DeckWriters, EveryWriterIsReadBackOrNamedWithItsReason)
+{
+    const QSet<QString> found = femWriters();
+    ASSERT_TRUE(found.contains(QStringLiteral("writeContactForceMerge")))
+        << "the scan finds no writer: " << qPrintable(QStringList(found.values()).join(", "));
+    QSet<QString> listed;
+    for (const Writer& w : kWriters) {
+        const QString function = QString::fromLatin1(w.function);
+        listed.insert(function);
+        EXPECT_TRUE(found.contains(function))
+            << w.function << " writes no more (or is gone): take it off the list";
+        if (w.readBackBy)
+            EXPECT_TRUE(isRegisteredTest(QString::fromLatin1(w.readBackBy)))
+                << w.function << ": no test " << w.readBackBy;
+        else
+            EXPECT_TRUE(w.reason && *w.reason) << w.function << " needs a reason";
+    }
+    for (const QString& function : found) {
+        EXPECT_TRUE(listed.contains(function))
+            << qPrintable(function) << " writes a file or a device: read back what it writes in "
+            << "a test here, or name it with its reason";
     }
 }
