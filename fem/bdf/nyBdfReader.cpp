@@ -458,11 +458,11 @@ bool readLoadReal(nyBdfText text, float& value)
     return !error;
 }
 
-// Component digits 1 to 6, each once; blank is 0 (none).
+// Component digits 1 to 6, each once; blank or "0" (a scalar point's) is 0.
 bool readComponents(nyBdfText text, int32_t& components)
 {
     components = 0;
-    if (text.empty())
+    if (text.empty() || text == "0")
         return true;
     int seen = 0;
     for (const char c : text) {

@@ -719,7 +719,7 @@ TEST(BdfReader, LoadCardsGoIntoTheLoadTable)
               "force,7,12,2,.5,1.,,",
               line8({"LOAD", "54", "1.", "1.", "1", "-2.5", "7"}),
               line8({"SPCD", "54", "5550000", "1", "0.0000", "5550000", "2", "-0.2500"}),
-              line8({"SPCD", "54", "5550001", "3", "-1.0-2"}),
+              line8({"SPCD", "54", "5550001", "3", "-1.0-2", "40", "0", "2.5"}),
               line8({"GRID", "11", "", "0.0", "0.0", "0.0"})})));
     const nyBdfLoadTable& table = reader.loadTable();
     ASSERT_EQ(table.forces.size(), 3u);
@@ -744,13 +744,14 @@ TEST(BdfReader, LoadCardsGoIntoTheLoadTable)
     EXPECT_EQ(table.combinations[0].scale, 1.0f);
     EXPECT_EQ(table.combinations[0].terms,
               (std::vector<std::pair<float, int32_t>>{{1.0f, 1}, {-2.5f, 7}}));
-    ASSERT_EQ(table.displacements.size(), 3u);
+    ASSERT_EQ(table.displacements.size(), 4u);
     const struct
     {
         int grid, components;
         float value;
-    } triples[] = {{5550000, 1, 0.0f}, {5550000, 2, -0.25f}, {5550001, 3, -0.01f}};
-    for (size_t i = 0; i < 3; ++i) {
+    } triples[] = {
+        {5550000, 1, 0.0f}, {5550000, 2, -0.25f}, {5550001, 3, -0.01f}, {40, 0, 2.5f}};
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(table.displacements[i].setId, 54) << i;
         EXPECT_EQ(table.displacements[i].gridId, triples[i].grid) << i;
         EXPECT_EQ(table.displacements[i].components, triples[i].components) << i;
