@@ -145,7 +145,8 @@ bool nyNetScene::exportContactCompanionFile(const QString& fileName) const
                      general(double(kDeflection)) + QStringLiteral("\r\n");
     QString blocks;
     int count = 0;
-    int nextId = m_nextEntityId;
+    // Counted in 64 bits: the project may give a next id near the int range's end.
+    qint64 nextId = m_nextEntityId;
     const nyCalcNet* current = m_multinet ? m_multinet->currentNet() : nullptr;
     for (int c = 0; current && c < m_complexNodes.size(); ++c) {
         const nyComplexNode& complex = m_complexNodes.at(c);

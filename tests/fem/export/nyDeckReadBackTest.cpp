@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -57,9 +58,9 @@ QByteArray plateDeck()
                        QByteArray::number(g.y, 'f', 1).constData(),
                        QByteArray::number(g.z, 'f', 1).constData()}) +
                 "\r\n";
-    return text + deck({line8({"MAT1", "1", "70000.", "", "0.3"}),
-                        line8({"PSHELL", "5", "1", "1.0", "1"}),
-                        line8({"CQUAD4", "1", "5", "11", "12", "17", "14"}), "ENDDATA"});
+    return text +
+           deck({line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+                 line8({"CQUAD4", "1", "5", "11", "12", "17", "14"}), "ENDDATA"});
 }
 
 // The plate grid at a position, or 0.
@@ -110,9 +111,8 @@ struct DeckReadBack : ::testing::Test
     std::unique_ptr<nyBdfModel> reload(const QString& name)
     {
         auto merged = std::make_unique<nyBdfModel>();
-        EXPECT_TRUE(merged->load(dir.file(name)))
-            << qPrintable(merged->errorText()) << "\n"
-            << dir.read(name).constData();
+        EXPECT_TRUE(merged->load(dir.file(name))) << qPrintable(merged->errorText()) << "\n"
+                                                  << dir.read(name).constData();
         return merged;
     }
 
@@ -193,8 +193,7 @@ TEST_F(DeckReadBack, ContactConstraintMergeReadsBackAsTheSceneHoldsIt)
     nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
     nyTestAddStack(scene, net, {c, d}, {0.0f}, {1.0f / 3.0f});
 
-    ASSERT_TRUE(
-        writeContactConstraintMerge(scene, dir.file("plate.bdf"), dir.file("contact.bdf")));
+    ASSERT_TRUE(writeContactConstraintMerge(scene, dir.file("plate.bdf"), dir.file("contact.bdf")));
     const std::unique_ptr<nyBdfModel> merged = reload("contact.bdf");
     const nyBdfLoadTable& table = merged->reader()->loadTable();
 
@@ -282,8 +281,8 @@ TEST_F(DeckReadBack, ContactConstraintMergeReadsBackAsTheSceneHoldsIt)
 TEST_F(DeckReadBack, ProjectionsReadBackThroughThePointReader)
 {
     nyPointProjector& projector = *scene.m_pointProjector;
-    projector.m_points = {{1.5f, 0, 0}, {1.0f / 3.0f, 2.0f / 3.0f, 0.4f}, {100, 100, 100},
-                          {2.9996f, -0.25f, 0}};
+    projector.m_points = {
+        {1.5f, 0, 0}, {1.0f / 3.0f, 2.0f / 3.0f, 0.4f}, {100, 100, 100}, {2.9996f, -0.25f, 0}};
     for (const char* name : {"P1", "P2", "P3", "P4"})
         projector.addPointName(name);
     projector.projectAll();
@@ -402,8 +401,8 @@ TEST_F(ExportReadBack, NetFilesHoldTheScenesNumbers)
         SCOPED_TRACE(p);
         const QStringList text = crlfLines(dir.file("out_") + scene->m_groups[p]->name() + ".net");
         ASSERT_GE(text.size(), 8);
-        EXPECT_EQ(text.mid(0, 4), (QStringList{"offset = 0.0   0.0   0.0", "scale = 1",
-                                               "NumNets = 1", ""}));
+        EXPECT_EQ(text.mid(0, 4),
+                  (QStringList{"offset = 0.0   0.0   0.0", "scale = 1", "NumNets = 1", ""}));
         const QVector<qint32> nodes = scene->partNetNodes(p);
         EXPECT_EQ(text[4], QStringLiteral("NumNodes = %1").arg(nodes.size()));
         EXPECT_EQ(text[5], "  NodeCoordinates and properties:");
@@ -478,7 +477,8 @@ TEST_F(ExportReadBack, ContactZoneFilesHoldTheScenesNumbers)
     EXPECT_EQ(table.mid(0, 2),
               (QStringList{"index_Complex_Node , full_Calculated_Gap",
                            "\t bdfID \t  position ( x y z ) \t normal ( Nx Ny Nz ) \t gapInit"}));
-    static const QRegularExpression blockLine(QStringLiteral("^ cNodeInd = (\\d+),  gap = (\\S+):$"));
+    static const QRegularExpression blockLine(
+        QStringLiteral("^ cNodeInd = (\\d+),  gap = (\\S+):$"));
     static const QRegularExpression nodeLine(QStringLiteral(
         "^\\t (\\d+)      (\\S+), (\\S+), (\\S+)   (\\S+), (\\S+), (\\S+)   (\\S+)$"));
     const nyComplexNode* complex = nullptr;
@@ -496,8 +496,8 @@ TEST_F(ExportReadBack, ContactZoneFilesHoldTheScenesNumbers)
             float fullFloat = 0.0f;
             for (const nyNodePairGap& pair : complex->m_pairs)
                 fullFloat += pair.gap;
-            expectWritten(block.captured(2), double(fullFloat), 6, "full gap of " +
-                                                                         std::to_string(c));
+            expectWritten(block.captured(2), double(fullFloat), 6,
+                          "full gap of " + std::to_string(c));
             continue;
         }
         const QRegularExpressionMatch line = nodeLine.match(table[at]);
@@ -540,46 +540,52 @@ TEST_F(ExportReadBack, ContactZoneFilesHoldTheScenesNumbers)
         }
     }
     ASSERT_EQ(closed.size(), 3u); // the pair of 4 and both pairs of 0
-    const QStringList companion = crlfLines(dir.file("zone.ntc"));
-    const int n = int(closed.size());
-    ASSERT_EQ(companion.size(), 8 + 4 * n) << qPrintable(companion.join('|'));
-    EXPECT_EQ(companion.mid(0, 8),
-              (QStringList{"sidMPCADD = 3", "sidSPCADD = 2", "sidLOAD = 54", "sidFORCE = 50",
-                           "sidSPC1 = 8", "deflection = 55.55",
-                           QStringLiteral("lastIndexMPC = %1").arg(n),
-                           QStringLiteral("firstIndMPC = %1").arg(3 - 3 * n)}));
-    static const QRegularExpression head(QStringLiteral("^(\\d+)   gapInit = (\\S+)$"));
-    static const QRegularExpression point(
-        QStringLiteral("^(-?\\d+)   (-?\\d+)   (\\S+)  (\\S+)  (\\S+)  (\\S+)  (\\S+)  (\\S+)$"));
-    auto expectPoint = [&](const QString& text, qint64 id, int part, const nyV3d& at,
-                           const nyV3d& v) {
-        const QRegularExpressionMatch m = point.match(text);
-        ASSERT_TRUE(m.hasMatch()) << qPrintable(text);
-        EXPECT_EQ(m.captured(1).toLongLong(), id) << qPrintable(text);
-        EXPECT_EQ(m.captured(2).toInt(), part) << qPrintable(text);
-        const float values[6] = {at.x, at.y, at.z, v.x, v.y, v.z};
-        for (int k = 0; k < 6; ++k)
-            expectWritten(m.captured(3 + k), double(values[k]), 6,
-                          qPrintable(text + QStringLiteral(" value %1").arg(k + 1)));
-    };
-    for (int k = 0; k < n; ++k) {
-        SCOPED_TRACE(k);
-        const int at = 8 + 4 * k;
-        const QRegularExpressionMatch m = head.match(companion[at]);
-        ASSERT_TRUE(m.hasMatch()) << qPrintable(companion[at]);
-        EXPECT_EQ(m.captured(1).toInt(), k + 1);
-        expectWritten(m.captured(2), double(closed[k].initialGap), 6, "gapInit");
-        const nyNetNode& a = *closed[k].a;
-        const nyNetNode& b = *closed[k].b;
-        expectPoint(companion[at + 1], qint64(a.m_id) + 1, a.m_part, a.m_position, a.m_normal);
-        expectPoint(companion[at + 2], qint64(b.m_id) + 1, b.m_part, b.m_position, b.m_normal);
-        // Stacked nodes coincide: the additional point lies along A's normal.
-        nyV3d d = b.m_position - a.m_position;
-        if (length(d) < 1e-5f)
-            d = a.m_normal;
-        d = d * (1.0f / length(d));
-        expectPoint(companion[at + 3], qint64(scene->m_nextEntityId) + k, -1,
-                    a.m_position + 55.55f * d, d);
+    // Also from the largest next id a project can give: the ids go on past it.
+    for (const int nextId : {scene->m_nextEntityId, int(INT_MAX) - 1}) {
+        SCOPED_TRACE(nextId);
+        scene->m_nextEntityId = nextId;
+        ASSERT_TRUE(scene->exportContactCompanionFile(dir.file("zone.jac")));
+        const QStringList companion = crlfLines(dir.file("zone.ntc"));
+        const int n = int(closed.size());
+        ASSERT_EQ(companion.size(), 8 + 4 * n) << qPrintable(companion.join('|'));
+        EXPECT_EQ(companion.mid(0, 8),
+                  (QStringList{"sidMPCADD = 3", "sidSPCADD = 2", "sidLOAD = 54", "sidFORCE = 50",
+                               "sidSPC1 = 8", "deflection = 55.55",
+                               QStringLiteral("lastIndexMPC = %1").arg(n),
+                               QStringLiteral("firstIndMPC = %1").arg(3 - 3 * n)}));
+        static const QRegularExpression head(QStringLiteral("^(\\d+)   gapInit = (\\S+)$"));
+        static const QRegularExpression point(QStringLiteral(
+            "^(-?\\d+)   (-?\\d+)   (\\S+)  (\\S+)  (\\S+)  (\\S+)  (\\S+)  (\\S+)$"));
+        auto expectPoint = [&](const QString& text, qint64 id, int part, const nyV3d& at,
+                               const nyV3d& v) {
+            const QRegularExpressionMatch m = point.match(text);
+            ASSERT_TRUE(m.hasMatch()) << qPrintable(text);
+            EXPECT_EQ(m.captured(1).toLongLong(), id) << qPrintable(text);
+            EXPECT_EQ(m.captured(2).toInt(), part) << qPrintable(text);
+            const float values[6] = {at.x, at.y, at.z, v.x, v.y, v.z};
+            for (int k = 0; k < 6; ++k)
+                expectWritten(m.captured(3 + k), double(values[k]), 6,
+                              qPrintable(text + QStringLiteral(" value %1").arg(k + 1)));
+        };
+        for (int k = 0; k < n; ++k) {
+            SCOPED_TRACE(k);
+            const int at = 8 + 4 * k;
+            const QRegularExpressionMatch m = head.match(companion[at]);
+            ASSERT_TRUE(m.hasMatch()) << qPrintable(companion[at]);
+            EXPECT_EQ(m.captured(1).toInt(), k + 1);
+            expectWritten(m.captured(2), double(closed[k].initialGap), 6, "gapInit");
+            const nyNetNode& a = *closed[k].a;
+            const nyNetNode& b = *closed[k].b;
+            expectPoint(companion[at + 1], qint64(a.m_id) + 1, a.m_part, a.m_position, a.m_normal);
+            expectPoint(companion[at + 2], qint64(b.m_id) + 1, b.m_part, b.m_position, b.m_normal);
+            // Stacked nodes coincide: the additional point lies along A's normal.
+            nyV3d d = b.m_position - a.m_position;
+            if (length(d) < 1e-5f)
+                d = a.m_normal;
+            d = d * (1.0f / length(d));
+            expectPoint(companion[at + 3], qint64(scene->m_nextEntityId) + k, -1,
+                        a.m_position + 55.55f * d, d);
+        }
     }
 }
 
@@ -595,7 +601,8 @@ QSet<QString> femWriters()
 {
     QVector<nySourceFile> files;
     for (const nySourceFile& file : programSourceFiles()) {
-        if (file.path.startsWith(QLatin1String("fem/")) && file.path.endsWith(QLatin1String(".cpp")))
+        if (file.path.startsWith(QLatin1String("fem/")) &&
+            file.path.endsWith(QLatin1String(".cpp")))
             files.append(file);
     }
     QSet<QString> writers;
@@ -643,8 +650,8 @@ struct Writer
 };
 const Writer kWriters[] = {
     {"writeContactForceMerge", "DeckReadBack.ContactForceMergeReadsBackAsTheSceneHoldsIt", nullptr},
-    {"writeContactConstraintMerge",
-     "DeckReadBack.ContactConstraintMergeReadsBackAsTheSceneHoldsIt", nullptr},
+    {"writeContactConstraintMerge", "DeckReadBack.ContactConstraintMergeReadsBackAsTheSceneHoldsIt",
+     nullptr},
     {"writeBdfMerge", "DeckReadBack.ContactForceMergeReadsBackAsTheSceneHoldsIt", nullptr},
     {"nyNetScene::writeContactConstraintCards",
      "DeckReadBack.ContactConstraintMergeReadsBackAsTheSceneHoldsIt", nullptr},
@@ -658,8 +665,8 @@ const Writer kWriters[] = {
     {"nyNetScene::exportContactCompanionFile",
      "ExportReadBack.ContactZoneFilesHoldTheScenesNumbers", nullptr},
     {"writeWhole", "ExportReadBack.ContactZoneFilesHoldTheScenesNumbers", nullptr},
-    {"nyPointProjector::writeProjections",
-     "DeckReadBack.ProjectionsReadBackThroughThePointReader", nullptr},
+    {"nyPointProjector::writeProjections", "DeckReadBack.ProjectionsReadBackThroughThePointReader",
+     nullptr},
     {"nyNetScene::readCfem", nullptr,
      "writes the coupling's projections through nyPointProjector::writeProjections"},
     {"nyNetScene::runCfem", nullptr,
