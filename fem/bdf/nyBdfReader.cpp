@@ -507,8 +507,8 @@ bool readForceCard(const nyBdfFieldTexts& fields, nyBdfForceCard& force)
 // SID, S, then (Si, Li) pairs up to the first blank pair; at least one pair.
 bool readLoadCombination(const nyBdfFieldTexts& fields, nyBdfLoadCombination& load)
 {
-    if (!readLoadId(loadField(fields, 1), load.setId) ||
-        loadField(fields, 2).empty() || !readLoadReal(loadField(fields, 2), load.scale))
+    if (!readLoadId(loadField(fields, 1), load.setId) || loadField(fields, 2).empty() ||
+        !readLoadReal(loadField(fields, 2), load.scale))
         return false;
     size_t k = 3;
     for (; k < fields.size(); k += 2) {
@@ -1144,9 +1144,10 @@ bool nyBdfReader::distributeRecords()
                 if (std::find(pointIds.begin(), pointIds.end(), id) != pointIds.end())
                     pointText = m_allRecords[i]->recordText();
             }
-            m_errorText = QStringLiteral("A grid and a scalar point with the same id %1:\n").arg(id) +
-                          m_buckets[nySPEC_GRID][size_t(gridMap[g].newIndex)]->recordText() +
-                          QStringLiteral("\n") + pointText + QStringLiteral("\n");
+            m_errorText =
+                QStringLiteral("A grid and a scalar point with the same id %1:\n").arg(id) +
+                m_buckets[nySPEC_GRID][size_t(gridMap[g].newIndex)]->recordText() +
+                QStringLiteral("\n") + pointText + QStringLiteral("\n");
             return false;
         }
     }

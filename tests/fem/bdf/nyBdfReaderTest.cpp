@@ -715,8 +715,7 @@ TEST(BdfReader, LoadCardsGoIntoTheLoadTable)
     ASSERT_TRUE(reader.readFile(
         deck({line8({"FORCE", "1", "17", "", "1.0", "0.", "-2.5", "1.+3"}),
               "FORCE*  1               11              0               1.0",
-              "*       1.01461843e+09  -0.000000e+00   3.333333e-01",
-              "force,7,12,2,.5,1.,,",
+              "*       1.01461843e+09  -0.000000e+00   3.333333e-01", "force,7,12,2,.5,1.,,",
               line8({"LOAD", "54", "1.", "1.", "1", "-2.5", "7"}),
               line8({"SPCD", "54", "5550000", "1", "0.0000", "5550000", "2", "-0.2500"}),
               line8({"SPCD", "54", "5550001", "3", "-1.0-2", "40", "0", "2.5"}),
@@ -749,8 +748,7 @@ TEST(BdfReader, LoadCardsGoIntoTheLoadTable)
     {
         int grid, components;
         float value;
-    } triples[] = {
-        {5550000, 1, 0.0f}, {5550000, 2, -0.25f}, {5550001, 3, -0.01f}, {40, 0, 2.5f}};
+    } triples[] = {{5550000, 1, 0.0f}, {5550000, 2, -0.25f}, {5550001, 3, -0.01f}, {40, 0, 2.5f}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(table.displacements[i].setId, 54) << i;
         EXPECT_EQ(table.displacements[i].gridId, triples[i].grid) << i;
@@ -763,18 +761,18 @@ TEST(BdfReader, LoadCardsGoIntoTheLoadTable)
 
     // Cards a solver refuses: each is left out, named in a log line, and the read goes on.
     const QByteArray refused[] = {
-        line8({"FORCE", "0", "17", "", "1.0"}),         // set 0
-        line8({"FORCE", "1", "", "", "1.0"}),           // no grid
-        line8({"FORCE", "1", "17", "-1", "1.0"}),       // negative system
-        line8({"FORCE", "1", "17", "", "1,5"}),         // no number
+        line8({"FORCE", "0", "17", "", "1.0"}),                       // set 0
+        line8({"FORCE", "1", "", "", "1.0"}),                         // no grid
+        line8({"FORCE", "1", "17", "-1", "1.0"}),                     // negative system
+        line8({"FORCE", "1", "17", "", "1,5"}),                       // no number
         line8({"FORCE", "1", "17", "", "1.", "0.", "0.", "1.", "9"}), // a field too many
-        line8({"LOAD", "54", "1."}),                    // no term
-        line8({"LOAD", "54", "", "1.", "1"}),           // no overall scale
-        line8({"LOAD", "54", "1.", "1.", "x"}),         // a set that is no id
-        line8({"LOAD", "54", "1.", "1.", "1", "", "", "2.", "3"}), // terms after a blank pair
-        line8({"SPCD", "54", "9", "17", "0.1"}),        // component 7
-        line8({"SPCD", "54", "9", "11", "0.1"}),        // a component twice
-        line8({"SPCD", "54", "9", "1", "0.1", "", "2"}), // half a second triple
+        line8({"LOAD", "54", "1."}),                                  // no term
+        line8({"LOAD", "54", "", "1.", "1"}),                         // no overall scale
+        line8({"LOAD", "54", "1.", "1.", "x"}),                       // a set that is no id
+        line8({"LOAD", "54", "1.", "1.", "1", "", "", "2.", "3"}),    // terms after a blank pair
+        line8({"SPCD", "54", "9", "17", "0.1"}),                      // component 7
+        line8({"SPCD", "54", "9", "11", "0.1"}),                      // a component twice
+        line8({"SPCD", "54", "9", "1", "0.1", "", "2"}),              // half a second triple
     };
     for (const QByteArray& card : refused) {
         nyBdfReader bad;

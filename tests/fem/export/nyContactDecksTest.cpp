@@ -269,7 +269,8 @@ TEST_F(ContactDecks, ModelMpcSetsComeBeforeTheNewIds)
 
     // The merge, which takes the sets from the copy it follows, lists each once as well.
     ASSERT_TRUE(writeContactConstraintMerge(scene, dir.file("mpc.bdf"), dir.file("mpc_c.bdf")));
-    EXPECT_TRUE(dir.read("mpc_c.bdf").contains("MPCADD  3       7       4       8       9       \r\n"))
+    EXPECT_TRUE(
+        dir.read("mpc_c.bdf").contains("MPCADD  3       7       4       8       9       \r\n"))
         << dir.read("mpc_c.bdf").constData();
 
     // A projector that lost its model (a failed later load) lists none of the model's sets.

@@ -441,7 +441,8 @@ TEST(BdfModel, ScalarPointRangeLoadsInBoundedMemoryWithAShortLog)
 {
     nyTestDir dir;
     // Clear of the grids 11 to 14: grids and scalar points are one id space.
-    ASSERT_TRUE(dir.write("deck.bdf", kModel + deck({line8({"SPOINT", "101", "THRU", "1048675"})})));
+    ASSERT_TRUE(
+        dir.write("deck.bdf", kModel + deck({line8({"SPOINT", "101", "THRU", "1048675"})})));
     const int result = runWithMemoryLimit(48 << 20, [&] {
         nyBdfModel model;
         if (!model.load(dir.file("deck.bdf")) || !model.constraints())
@@ -612,16 +613,17 @@ TEST(BdfModel, AGridInASystemThatCannotBeResolvedIsRefused)
     } cases[] = {
         {"no system 7", kModel + inSeven, "no system 7 is defined"},
         {"a CORD2R given in another system",
-         kModel + deck({line8({"CORD2R", "7", "4", "0.", "0.", "0.", "0.", "0.", "1."}),
-                        line8({"", "1.", "0.", "0."})}) +
+         kModel +
+             deck({line8({"CORD2R", "7", "4", "0.", "0.", "0.", "0.", "0.", "1."}),
+                   line8({"", "1.", "0.", "0."})}) +
              inSeven,
          "its system 7 is given in another system"},
         // Grid 25 is moved into the basic system only after grid 21, which needs it there.
         {"a CORD1R over a grid given in a system",
-         kModel + deck({line8({"CORD2R", "4", "", "0.", "0.", "0.", "0.", "0.", "1."}),
-                        line8({"", "1.", "0.", "0."}),
-                        line8({"GRID", "25", "4", "0.", "0.", "5."}),
-                        line8({"CORD1R", "7", "25", "12", "14"})}) +
+         kModel +
+             deck({line8({"CORD2R", "4", "", "0.", "0.", "0.", "0.", "0.", "1."}),
+                   line8({"", "1.", "0.", "0."}), line8({"GRID", "25", "4", "0.", "0.", "5."}),
+                   line8({"CORD1R", "7", "25", "12", "14"})}) +
              inSeven,
          "defined by a grid given in a system of its own"},
     };
