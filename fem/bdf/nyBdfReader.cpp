@@ -854,7 +854,7 @@ bool nyBdfReader::failureEnd(const QString& text)
     return false;
 }
 
-void nyBdfReader::readLoadCard(const nyBdfFieldTexts& fields)
+bool nyBdfReader::readLoadCard(const nyBdfFieldTexts& fields)
 {
     const nyBdfText name = fields.empty() ? nyBdfText() : fields[0];
     bool read = true;
@@ -875,11 +875,8 @@ void nyBdfReader::readLoadCard(const nyBdfFieldTexts& fields)
             m_loadTable.displacements.insert(m_loadTable.displacements.end(), triples.begin(),
                                              triples.end());
     }
-    // Such a deck loaded before the loads were kept: it still does, without the card.
-    if (!read)
-        report(QStringLiteral("Load card not read: ") + QString::fromLatin1(m_record).trimmed() +
-                   QStringLiteral("\r\n"),
-               2);
+    // A solver stops on a load card it cannot read; so does the deck, naming the card.
+    return read;
 }
 
 bool nyBdfReader::readFile(const QByteArray& fileText)
@@ -974,7 +971,9 @@ bool nyBdfReader::readFile(const QByteArray& fileText)
         if (card < 0) {
             m_unrecognizedText += QString::fromLatin1(m_record).trimmed();
             m_unrecognizedText += QLatin1String("\r\n");
-            readLoadCard(m_fieldTexts);
+            if (!readLoadCard(m_fieldTexts))
+                return failureEnd(QStringLiteral("Load card not read: ") +
+                                  QString::fromLatin1(m_record).trimmed());
             continue;
         }
         // A card written in lower case is read under its own name.

@@ -192,7 +192,7 @@ private:
     bool dropIdenticalDuplicates(std::vector<nyBdfElementAbstract*>& sorted);
     // Takes the split fields of an unrecognised record into the load table when it is a load
     // card; a load card it cannot read is reported.
-    void readLoadCard(const nyBdfFieldTexts& fields);
+    bool readLoadCard(const nyBdfFieldTexts& fields);
 
     nyFemReportSink* m_sink = nullptr;
     std::vector<std::array<int, BDF_PROPERTY_CARDS>> m_fileCounts;

@@ -609,16 +609,14 @@ TEST(BdfReader, ReportsThroughTheSinkAndTheApplicationLog)
     RecordingSink sink;
     nyBdfReader reader;
     reader.setReportSink(&sink);
-    ASSERT_TRUE(reader.readFile(deck({line8({"FORCE", "1"}), line8({"GRID", "1"})})));
+    ASSERT_TRUE(reader.readFile(deck({line8({"MOMENT", "1"}), line8({"GRID", "1"})})));
     ASSERT_TRUE(reader.readFile(deck({line8({"PSHELL", "1", "1"})})));
     EXPECT_FALSE(reader.createPartGroups()); // the first file has no property cards
     reader.writeUnrecognizedLog();
-    ASSERT_EQ(sink.logs.size(), 3);
-    // A FORCE without its grid is no load a solver takes.
-    EXPECT_EQ(sink.logs[0], "2:Load card not read: FORCE   1\r\n");
-    EXPECT_TRUE(sink.logs[1].startsWith("2:\r\nCreate part groups:   nParts =2\r\n"));
-    EXPECT_TRUE(sink.logs[2].startsWith("2:Records from the the input *.bdf file"));
-    EXPECT_EQ(log.lines(), QStringList({"FORCE   1", ""}));
+    ASSERT_EQ(sink.logs.size(), 2);
+    EXPECT_TRUE(sink.logs[0].startsWith("2:\r\nCreate part groups:   nParts =2\r\n"));
+    EXPECT_TRUE(sink.logs[1].startsWith("2:Records from the the input *.bdf file"));
+    EXPECT_EQ(log.lines(), QStringList({"MOMENT  1", ""}));
     EXPECT_EQ(sink.starts, 2);
     EXPECT_EQ(sink.stops, 2);
 
@@ -759,7 +757,7 @@ TEST(BdfReader, LoadCardsGoIntoTheLoadTable)
     EXPECT_EQ(reader.unrecognizedText().count(QStringLiteral("\r\n")), 6);
     EXPECT_TRUE(sink.logs.filter("Load card not read").isEmpty()) << qPrintable(sink.logs.join(""));
 
-    // Cards a solver refuses: each is left out, named in a log line, and the read goes on.
+    // Cards a solver refuses: the deck is refused naming the card, as a solver stops on it.
     const QByteArray refused[] = {
         line8({"FORCE", "0", "17", "", "1.0"}),                       // set 0
         line8({"FORCE", "1", "", "", "1.0"}),                         // no grid
@@ -778,13 +776,11 @@ TEST(BdfReader, LoadCardsGoIntoTheLoadTable)
         nyBdfReader bad;
         RecordingSink badSink;
         bad.setReportSink(&badSink);
-        ASSERT_TRUE(bad.readFile(deck({card, line8({"GRID", "1"})}))) << card.constData();
+        EXPECT_FALSE(bad.readFile(deck({card, line8({"GRID", "1"})}))) << card.constData();
         EXPECT_TRUE(bad.loadTable().forces.empty() && bad.loadTable().combinations.empty() &&
                     bad.loadTable().displacements.empty())
             << card.constData();
-        EXPECT_EQ(bad.allRecords().size(), 1u) << card.constData();
-        EXPECT_EQ(badSink.logs.filter("Load card not read: " + card.trimmed()).size(), 1)
-            << qPrintable(badSink.logs.join(""));
+        EXPECT_EQ(bad.errorText(), "Load card not read: " + card.trimmed()) << card.constData();
     }
 
     reader.clear();
