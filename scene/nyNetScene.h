@@ -174,9 +174,9 @@ public:
     bool writeCfemResults(const QVector<nyV3d>& translations,
                           const QVector<nyV3d>& rotations) const;
 
-    // Net export: one ".net" text file per part, named from fileName less its last four
-    // characters, "_", the part's name and ".net", each written whole through the atomic
-    // helper. False at the first file that cannot be written (its name kept for the
+    // Net export: one ".net" text file per part, named from fileName (less a ".net" it ends
+    // in), "_", the part's name and ".net", in fileName's folder, each written whole through
+    // the atomic helper. False at the first file that cannot be written (its name kept for the
     // file-error messages, the old file unchanged); later parts are not written.
     bool exportNets(const QString& fileName) const;
     // Appends part's node and quadrangle sections to fileName; false, with the name kept for
