@@ -43,17 +43,11 @@ protected:
     // 1 fastened) opened in a new window with scripted dialogs; false when it did not open.
     bool openProject()
     {
-        const nyTestProject project =
-            writeTestProject(m_dir.file("project"), nyWindowSession::projectLayout());
-        if (project.projectFile.isEmpty())
+        m_project = openLayoutProject(nyWindowSession::projectLayout());
+        if (m_project.isEmpty())
             return false;
-        m_project = project.projectFile;
-        nyWinMain& w = makeWindow();
-        scriptDialogs();
-        w.setTempPath(m_dir.file("temp"));
-        w.onActionOpenProject(m_project);
         m_models = {model()};
-        return scene() != nullptr;
+        return true;
     }
 
     // The whole model as text, one line of it per stage, fixture and hole.
