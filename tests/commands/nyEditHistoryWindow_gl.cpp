@@ -14,6 +14,7 @@
 #include "ui/nyDialogScript.h"
 #include "ui/nyToolBar.h"
 #include "ui/nyWinDialogFFEUpdate.h"
+#include "ui/nyWinDialogHoleUpdate.h"
 #include "ui/nyWinTree.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTest>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -162,6 +164,92 @@ TEST_F(EditHistoryWindowTest, UndoOfRemoveFastenings)
         walkHistory();
         replayLog();
     }
+}
+
+// The label boxes of the group fixture dialog change nothing when the dialog is closed (Escape
+// or the window's close button); accepted, the labels the user changed are part of the
+// dialog's one step, which Undo takes back and the log replays. A box that not every fixture
+// shows ticked, left untouched, changes no label. The single hole dialog's labels, accepted,
+// are a step too.
+TEST_F(EditHistoryWindowTest, GroupLabelBoxesAreOnlyTheAcceptedDialogsStep)
+{
+    ASSERT_TRUE(openProject());
+    const QVector<int> positions = holeKindPositions();
+    ASSERT_EQ(positions.size(), 2);
+    const auto group = [&](const QVector<int>& at) {
+        QList<nyThroughConnectionTerm*> terms;
+        for (int i : at)
+            terms << scene()->stageFixture(i);
+        return terms;
+    };
+    const auto labels = [&](int i) { return scene()->stageFixture(positions[i])->fieldMask; };
+    // Runs the group dialog of the fixtures at: sets the boxes (-1 leaves one alone), then
+    // ends it with end.
+    const auto edit = [&](const QVector<int>& at, int forceBox, int valueBox,
+                          const std::function<void(nyWinDialogFFEUpdate&)>& end) {
+        nyDialogRunner::install([&](QDialog& dialog) {
+            auto* ffe = qobject_cast<nyWinDialogFFEUpdate*>(&dialog);
+            if (!ffe)
+                return 0;
+            if (forceBox >= 0)
+                ffe->m_checkForceNormal->setChecked(forceBox != 0);
+            if (valueBox >= 0)
+                ffe->m_checkResult->setChecked(valueBox != 0);
+            dialog.show();
+            end(*ffe);
+            return dialog.result();
+        });
+        m_window->editTermSet(group(at));
+        nyDialogRunner::install(nullptr);
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void(nyWinDialogFFEUpdate&)> end;
+    } closings[] = {
+        {"Escape", [](nyWinDialogFFEUpdate& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"window closed", [](nyWinDialogFFEUpdate& d) { d.close(); }},
+    };
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.name);
+        edit(positions, 1, 1, closing.end);
+        EXPECT_EQ(labels(0), 0u);
+        EXPECT_EQ(labels(1), 0u);
+        EXPECT_EQ(stack()->count(), 0);
+        EXPECT_EQ(model(), m_models[0]);
+    }
+
+    const auto ok = [](nyWinDialogFFEUpdate& d) { d.onPressedOK(); };
+    step("force label on the first", [&] { edit({positions[0]}, 1, -1, ok); });
+    EXPECT_EQ(labels(0), 0x08u);
+    EXPECT_EQ(labels(1), 0u);
+    step("value label on both", [&] { edit(positions, -1, 1, ok); });
+    EXPECT_EQ(labels(0), 0x808u);
+    EXPECT_EQ(labels(1), 0x800u);
+    step("value label off both", [&] { edit(positions, -1, 0, ok); });
+    EXPECT_EQ(labels(0), 0x08u);
+    EXPECT_EQ(labels(1), 0u);
+    // The single hole dialog's label boxes mark its clone; Update gives them to the hole.
+    step("name label on an empty hole", [&] {
+        nyToolBar* bar = m_window->getHorToolBar();
+        bar->onActionSelectionMode(SELECTION_MODE_SINGLE);
+        bar->setEditTool(EDIT_TOOL_NONE);
+        nyDialogRunner::install([](QDialog& dialog) {
+            auto* hole = qobject_cast<nyWinDialogHoleUpdate*>(&dialog);
+            if (!hole)
+                return 0;
+            hole->m_checkName->setChecked(true);
+            hole->onPressedUpdate();
+            return dialog.result();
+        });
+        m_window->editFixture(4);
+        nyDialogRunner::install(nullptr);
+    });
+    EXPECT_EQ(scene()->hole(4)->fieldMask, 0x40u);
+
+    walkHistory();
+    replayLog();
 }
 
 // A drill removed with its edit dialog's Remove comes back by Undo with its own per-part
