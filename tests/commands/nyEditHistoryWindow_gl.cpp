@@ -121,6 +121,18 @@ protected:
         m_window->onActionCalculateForces();
     }
 
+    // The view's click on the hole or fixture index (holes below 10000) in single selection
+    // with no edit tool: its edit dialog, answered by answer.
+    void editPicked(int index, const std::function<int(QDialog&)>& answer)
+    {
+        nyToolBar* bar = m_window->getHorToolBar();
+        bar->onActionSelectionMode(SELECTION_MODE_SINGLE);
+        bar->setEditTool(EDIT_TOOL_NONE);
+        nyDialogRunner::install(answer);
+        m_window->editFixture(index);
+        nyDialogRunner::install(nullptr);
+    }
+
     // The positions of the current stage's rivets, fasteners and drills.
     QVector<int> holeKindPositions() const
     {
@@ -232,10 +244,7 @@ TEST_F(EditHistoryWindowTest, GroupLabelBoxesAreOnlyTheAcceptedDialogsStep)
     EXPECT_EQ(labels(1), 0u);
     // The single hole dialog's label boxes mark its clone; Update gives them to the hole.
     step("name label on an empty hole", [&] {
-        nyToolBar* bar = m_window->getHorToolBar();
-        bar->onActionSelectionMode(SELECTION_MODE_SINGLE);
-        bar->setEditTool(EDIT_TOOL_NONE);
-        nyDialogRunner::install([](QDialog& dialog) {
+        editPicked(4, [](QDialog& dialog) {
             auto* hole = qobject_cast<nyWinDialogHoleUpdate*>(&dialog);
             if (!hole)
                 return 0;
@@ -243,8 +252,6 @@ TEST_F(EditHistoryWindowTest, GroupLabelBoxesAreOnlyTheAcceptedDialogsStep)
             hole->onPressedUpdate();
             return dialog.result();
         });
-        m_window->editFixture(4);
-        nyDialogRunner::install(nullptr);
     });
     EXPECT_EQ(scene()->hole(4)->fieldMask, 0x40u);
 
@@ -288,18 +295,13 @@ TEST_F(EditHistoryWindowTest, UndoGivesBackWhatAStepTook)
     ASSERT_EQ(dynamic_cast<nyDrillTerm*>(scene()->stageFixture(drillAt))->partForces,
               (QVector<float>{50.0f, 20.0f}));
     step("drill removed in its dialog", [&] {
-        nyToolBar* bar = m_window->getHorToolBar();
-        bar->onActionSelectionMode(SELECTION_MODE_SINGLE);
-        bar->setEditTool(EDIT_TOOL_NONE);
-        nyDialogRunner::install([](QDialog& dialog) {
+        editPicked(10000 + drillAt, [](QDialog& dialog) {
             auto* edit = qobject_cast<nyWinDialogFFEUpdate*>(&dialog);
             if (!edit)
                 return 0;
             edit->onPressedRemove();
             return dialog.result();
         });
-        m_window->editFixture(10000 + drillAt);
-        nyDialogRunner::install(nullptr);
     });
     ASSERT_EQ(scene()->stageFixtureCount(), drillAt);
     m_window->onActionUndo();
