@@ -48,6 +48,35 @@ void appendRecordBytes(QByteArray& bytes, const QVector<nyHoleDisplacement>& dis
     bytes.append('#');
 }
 
+// The values of a term that its binary record leaves out and that are still the term's own,
+// exactly: a fastener's normal force, the force vector and colour of a drill, the label flags,
+// ... Without them two stages that differ only there would compare equal. Left out, as by
+// termBytes: the place on the net the view finds for the term, and the window's own state of it
+// (selection, highlight, the entry point drawn, the complex nodes of each net).
+QByteArray unrecordedValues(const nyThroughConnectionTerm* term)
+{
+    QByteArray bytes;
+    const auto add = [&bytes](const auto& value) {
+        bytes.append(reinterpret_cast<const char*>(&value), int(sizeof value));
+    };
+    add(term->subAreaIndex);
+    add(term->geometryType);
+    add(term->fieldMask);
+    if (const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term)) {
+        add(fixture->forceX);
+        add(fixture->forceY);
+        add(fixture->forceZ);
+        add(fixture->forceN);
+        add(fixture->forceT);
+        add(fixture->forceAbs);
+        add(fixture->rigidity);
+        add(fixture->sliping);
+        add(fixture->partIndex);
+        add(fixture->color);
+    }
+    return bytes;
+}
+
 // One term by which the run's terms are known again in a stage: its binary form and its script
 // text (which holds what the binary form leaves to be worked out, such as the normal force).
 // What is worked out on the live terms outside the history is left out: the value the results
@@ -301,6 +330,7 @@ nyStageFixturesImage::nyStageFixturesImage(const nyNetScene& scene)
                 const nyThroughConnectionTerm* term = stage->fixture(i);
                 image->terms.emplace_back(term->clone());
                 term->writeBinary(&buffer);
+                buffer.write(unrecordedValues(term));
             }
             for (const nyHoleDisplacement* d : stage->holeDisplacements())
                 image->displacements << *d;

@@ -40,8 +40,10 @@ public:
     int stageCount() const { return int(m_stages.size()); }
     // The terms of stage s (owned by the image); none for a stage outside the image.
     QList<nyThroughConnectionTerm*> stageTerms(int s) const;
-    // True when both hold the same fixtures with the same values, stage by stage; the hole
-    // records, which every solve updates, are not compared.
+    // True when both hold the same fixtures with the same values, stage by stage: every value
+    // a fixture keeps, in its binary record or beside it (a fastener's normal force), but not
+    // what the view works out on it or its selection. The hole records, which every solve
+    // updates, are not compared.
     bool operator==(const nyStageFixturesImage& other) const { return m_bytes == other.m_bytes; }
     bool operator!=(const nyStageFixturesImage& other) const { return m_bytes != other.m_bytes; }
     // True when the hole records agree as well.
@@ -56,7 +58,8 @@ private:
     struct Stage;
     std::vector<std::unique_ptr<Stage>> m_stages;
     int m_current = -1;
-    // Every stage's terms, and its records, in their binary form, for the comparisons.
+    // Every stage's terms (their binary form and the values it leaves out), and its records,
+    // for the comparisons.
     QByteArray m_bytes;
     QByteArray m_recordBytes;
 };

@@ -361,6 +361,7 @@ QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine*)
                 fixture->diameter = record->diameter;
             if (mask & kForce)
                 nyUndoSteps::applySetForce(fixture, *record);
+            nyUndoSteps::applySetLabels(fixture, mask);
         }
     } else if (holeRecord && description->type == FIXTURE_HOLE) {
         for (int index : qAsConst(indices)) {
@@ -369,6 +370,8 @@ QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine*)
                 continue;
             if (mask & kName)
                 h->name = holeRecord->name;
+            if (mask & nyCommandModiFixtureSet::MASK_HOLE_LABELS)
+                h->fieldMask = holeRecord->fieldMask;
             if (mask & kDiameter)
                 resizeHole(scene, h, holeRecord->size);
             if (mask & kPosition) {

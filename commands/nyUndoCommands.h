@@ -237,6 +237,14 @@ public:
     static constexpr int MASK_POSITION = 16;
     static constexpr int MASK_NAME = 64;
     static constexpr int MASK_FORCE = 512;
+    // The group dialog's label boxes: ticked (0x08 "Force normal", 0x800 "Show value"), and
+    // changed by the user, which is what the command applies (nyUndoSteps::applySetLabels).
+    static constexpr int MASK_LABEL_FORCE = 0x08;
+    static constexpr int MASK_LABEL_VALUE = 0x800;
+    static constexpr int MASK_LABEL_FORCE_CHANGED = 0x1000;
+    static constexpr int MASK_LABEL_VALUE_CHANGED = 0x2000;
+    // A single hole's label flags: the record's replace the hole's.
+    static constexpr int MASK_HOLE_LABELS = 0x4000;
 
 private:
     nyUndoSteps::StageBinding m_stage; // the stage it acts on

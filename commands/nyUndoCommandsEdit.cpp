@@ -586,6 +586,7 @@ void nyCommandModiFixtureSet::redo()
                 fixture->diameter = record.diameter;
             if (m_mask & MASK_FORCE)
                 applySetForce(fixture, record);
+            applySetLabels(fixture, m_mask);
         }
     } else if (branch == FIXTURE_CLAMP) {
         for (int position : qAsConst(m_indices)) {
@@ -605,6 +606,8 @@ void nyCommandModiFixtureSet::redo()
                 continue;
             if (m_mask & MASK_NAME)
                 h->name = m_holeRecord.name;
+            if (m_mask & MASK_HOLE_LABELS)
+                h->fieldMask = m_holeRecord.fieldMask;
             if (m_mask & MASK_DIAMETER) {
                 scene->unlinkHole(h);
                 const float ratio = h->size != 0.0f ? m_holeRecord.size / h->size : 1.0f;

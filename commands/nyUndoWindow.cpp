@@ -178,6 +178,20 @@ void applySetForce(nyFixtureTerm* fixture, const nyFixtureTerm& record)
     fixture->forceZ = fixture->normal.z * record.forceN;
 }
 
+void applySetLabels(nyFixtureTerm* fixture, int mask)
+{
+    // (changed bit, label bit)
+    const int labels[2][2] = {{0x1000, 0x08}, {0x2000, 0x800}};
+    for (const auto& label : labels) {
+        if (!(mask & label[0]))
+            continue;
+        if (mask & label[1])
+            fixture->fieldMask |= quint32(label[1]);
+        else
+            fixture->fieldMask &= ~quint32(label[1]);
+    }
+}
+
 void repaint()
 {
     nyAppServices::instance().repaintNow();

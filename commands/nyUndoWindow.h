@@ -84,6 +84,10 @@ void seatIfMoved(nyNetScene* scene, nyThroughConnectionTerm* fixture,
 // with per-part forces, else the normal force on the record's part (partIndex); the others take
 // the normal force, along their normal.
 void applySetForce(nyFixtureTerm* fixture, const nyFixtureTerm& record);
+// The labels of a set edit on one rivet, fastener or drill: each label the group dialog's user
+// changed (mask bit 0x1000 for "Force normal" 0x08, 0x2000 for "Show value" 0x800) is set or
+// cleared as its box was left (the mask's own bit 0x08 or 0x800); the other labels stay.
+void applySetLabels(nyFixtureTerm* fixture, int mask);
 // Repaints the main window at once.
 void repaint();
 // Repaints the main window, then redraws the 3-D view: the view's GL surface is not part of

@@ -268,6 +268,10 @@ public:
     QVector<float> m_nodeForces;
 
 private:
+    // The complex nodes of the base net, which a further net copies; none for the base net
+    // itself, or without a scene or multinet.
+    QVector<qint32> baseNetComplexNodes() const;
+
     // One fixture's load on one part as the mapping spreads it: entry point, load vector F,
     // axis A (clamps and drills), direction d, side part S (-1 none) and required sub-area T.
     struct LoadCase

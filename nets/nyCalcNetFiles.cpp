@@ -483,14 +483,19 @@ int nyCalcNet::readStructure(const QString& fileName, int netCount)
     return ReadOk;
 }
 
-void nyCalcNet::copyBaseNetComplexNodes()
+QVector<qint32> nyCalcNet::baseNetComplexNodes() const
 {
     if (!m_scene || !m_scene->m_multinet)
-        return;
+        return {};
     const nyCalcNet* base = m_scene->m_multinet->m_baseNet;
     if (!base || base == this)
-        return;
-    const QVector<qint32> baseNodes = base->complexNodes();
+        return {};
+    return base->complexNodes();
+}
+
+void nyCalcNet::copyBaseNetComplexNodes()
+{
+    const QVector<qint32> baseNodes = baseNetComplexNodes();
     for (const qint32 b : baseNodes) {
         if (b < 0 || b >= m_scene->m_complexNodes.size())
             continue;
@@ -511,12 +516,9 @@ void nyCalcNet::copyBaseNetComplexNodes()
 
 void nyCalcNet::refreshBaseNetCopies()
 {
-    if (!m_scene || !m_scene->m_multinet)
+    const QVector<qint32> baseNodes = baseNetComplexNodes();
+    if (baseNodes.isEmpty())
         return;
-    const nyCalcNet* base = m_scene->m_multinet->m_baseNet;
-    if (!base || base == this)
-        return;
-    const QVector<qint32> baseNodes = base->complexNodes();
     const int tableSize = m_scene->m_complexNodes.size();
     for (int k = 0; k < baseNodes.size() && k < m_complexNodes.size(); ++k) {
         const int b = baseNodes.at(k);

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class nyRunOutput;
+
 class nyComplexNode;
 class nyComplexNodeTable;
 class nyHoleTerm;
@@ -255,8 +257,9 @@ public:
     // folder (or the fixtures installed now) with each test configuration, and writes size,
     // time, accuracy, problem type, method and active-constraint count per solution to
     // "TestSolvers.csv" next to the project file. gapMode false solves for the fastener
-    // forces instead of the gaps. The net's results are not written back.
-    void runSolverTests(int net, bool gapMode);
+    // forces instead of the gaps. The net's results are not written back. False when a write
+    // of the table failed: the run stops there, and out (when given) names the file.
+    bool runSolverTests(int net, bool gapMode, nyRunOutput* out = nullptr);
 
     // The problems in creation order; owned.
     QVector<nyQuadraticProblem*> m_problems;

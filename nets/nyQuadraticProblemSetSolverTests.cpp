@@ -31,12 +31,6 @@ constexpr double noAccuracy = -10.0;
 // Factor of the fastener constraints of the force mode.
 constexpr float forceModeOffset = 0.2f;
 
-// Appends text to the table; a table that cannot be opened is passed over.
-void appendToTable(const QString& path, const QByteArray& text)
-{
-    appendFileBytes(path, text);
-}
-
 // Number of fasteners installed in the current stage.
 int stageFastenerCount(const nyOperationStage* stage)
 {
@@ -62,16 +56,21 @@ std::vector<nyNodePair> indexMapPairs(int own, int others, const std::vector<nyN
 
 } // namespace
 
-void nyQuadraticProblemSet::runSolverTests(int net, bool gapMode)
+bool nyQuadraticProblemSet::runSolverTests(int net, bool gapMode, nyRunOutput* output)
 {
     if (!m_scene)
-        return;
+        return true;
+    // Every write of the table goes through out: the first that fails ends the run, which
+    // then reports it rather than a table with rows missing.
+    nyRunOutput own;
+    nyRunOutput& out = output ? *output : own;
 
     // 1. The table is replaced by each run of the test.
     const QString projectPath = m_scene->netProjectPath();
     const QString folder = projectPath.left(projectPath.lastIndexOf('/') + 1);
     const QString tablePath = folder + "TestSolvers.csv";
-    writeFileAtomically(tablePath, tableHeader);
+    if (!out.replace(QString::fromLatin1(tableHeader), tablePath))
+        return false;
 
     // 2.
     const QVector<nySolverTestConfig> configurations = m_testConfigurations;
@@ -82,7 +81,7 @@ void nyQuadraticProblemSet::runSolverTests(int net, bool gapMode)
     nyQuadraticProblem* R = find(net, 0, threeD, 1);
     nyCalcNet* calcNet = m_scene->m_multinet ? m_scene->m_multinet->net(net) : nullptr;
     if (!P || !calcNet)
-        return;
+        return true;
 
     // 3. Without the folder one run with the fixtures installed now (an empty name).
     QStringList runs;
@@ -108,9 +107,9 @@ void nyQuadraticProblemSet::runSolverTests(int net, bool gapMode)
         // 5.1
         const QString& setPath = runs.at(i);
         if (!setPath.isEmpty() && !m_scene->netReplaceStageFixtures(setPath)) {
-            appendToTable(tablePath,
-                          ("\n Cannot  load fastenings. Error while reading:" + setPath + "\n\n ")
-                              .toLatin1());
+            if (!out.append("\n Cannot  load fastenings. Error while reading:" + setPath + "\n\n ",
+                            tablePath))
+                break;
             continue;
         }
 
@@ -273,10 +272,14 @@ void nyQuadraticProblemSet::runSolverTests(int net, bool gapMode)
                 QString::number(seconds, 'g', 6) + ";" + QString::asprintf("%.4e", accuracy) + ";" +
                 type + ";" + nyQuadraticProblemSet::solverMethodName(m) + ";" +
                 QString::number(dual ? T->m_constraintCount - active : active) + ";\r\n";
-            appendToTable(tablePath, row.toLatin1());
+            if (!out.append(row, tablePath))
+                break;
         }
+        if (!out.ok())
+            break;
     }
 
     // 6.
     services.progress(1, 0);
+    return out.ok();
 }

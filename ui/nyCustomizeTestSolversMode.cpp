@@ -2,6 +2,8 @@
 
 #include "arrange/nyToolRunSnapshot.h"
 #include "core/nyAppLog.h"
+#include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
@@ -218,8 +220,17 @@ void nyCustomizeTestSolversMode::onPressedTest()
     }
     const nyCalcNet* current = m_scene->multinet()->currentNet();
     // The test installs each fixture set of the project's fixinst folder in turn and leaves the
-    // last one in the stage: one undo step, with its script lines, and the trees follow.
-    nyToolRunSnapshot run(m_scene);
-    m_scene->m_problemSet->runSolverTests(current ? current->m_index : 0, m_gapMode);
-    run.commit(QStringLiteral("Test solvers"));
+    // last one in the stage: one undo step, with its script lines, and the trees follow. Its
+    // table is held back with the run: a run that fails leaves the fixtures and the table as
+    // they were, and says which file stopped it.
+    nyRunOutput out;
+    {
+        nyToolRunSnapshot run(m_scene);
+        if (m_scene->m_problemSet->runSolverTests(current ? current->m_index : 0, m_gapMode,
+                                                  &out)) {
+            run.commit(QStringLiteral("Test solvers"));
+            return;
+        }
+    }
+    nyDialogs::reportRunFailure(this, QStringLiteral("Test solvers"), out);
 }

@@ -138,7 +138,12 @@ nyWinDialogFFEUpdate::nyWinDialogFFEUpdate(nyNetScene* scene,
         m_comboPartToDrill->setCurrentIndex(-1);
         m_checkForceNormal->setChecked(allForce);
         m_checkResult->setChecked(allValue);
+        if (allForce)
+            m_copy->fieldMask |= kLabelForceNormal;
+        if (allValue)
+            m_copy->fieldMask |= kLabelValue;
     }
+    m_groupLabels = m_copy->fieldMask;
     connect(m_checkForceNormal, &QCheckBox::stateChanged, this,
             &nyWinDialogFFEUpdate::onChangedGroupForceNormal);
     connect(m_checkResult, &QCheckBox::stateChanged, this,
@@ -226,10 +231,17 @@ void nyWinDialogFFEUpdate::onPressedUpdate()
         m_copy->type = kItemTypes[item];
         m_mask |= 0x4;
     }
+    // The label boxes: as they are left, and which of them the user changed; only a changed
+    // one is given to the fixtures, by the caller's undoable command.
     if (m_checkResult->isChecked())
         m_mask |= 0x800;
     if (m_checkForceNormal->isChecked())
         m_mask |= 0x8;
+    const quint32 changed = m_copy->fieldMask ^ m_groupLabels;
+    if (changed & kLabelForceNormal)
+        m_mask |= 0x1000;
+    if (changed & kLabelValue)
+        m_mask |= 0x2000;
 
     // The record sets on the drills only the forces of the parts entered here: the copy's other
     // entries show the first drill's forces, which the other drills need not share.
@@ -285,24 +297,24 @@ void nyWinDialogFFEUpdate::onChangedResult(int state)
     setFlag(kLabelValue, state);
 }
 
+// The group's label boxes mark the edited copy only: the live fixtures change when the dialog
+// is accepted, as part of its one undo step, and not at all when it is cancelled.
 void nyWinDialogFFEUpdate::onChangedGroupForceNormal(int state)
 {
-    for (nyThroughConnectionTerm* t : m_terms) {
-        if (state == Qt::Checked)
-            t->fieldMask |= kLabelForceNormal;
-        else if (state == Qt::Unchecked)
-            t->fieldMask &= ~kLabelForceNormal;
-    }
+    setCopyFlag(kLabelForceNormal, state);
 }
 
 void nyWinDialogFFEUpdate::onChangedGroupResult(int state)
 {
-    for (nyThroughConnectionTerm* t : m_terms) {
-        if (state == Qt::Checked)
-            t->fieldMask |= kLabelValue;
-        else if (state == Qt::Unchecked)
-            t->fieldMask &= ~kLabelValue;
-    }
+    setCopyFlag(kLabelValue, state);
+}
+
+void nyWinDialogFFEUpdate::setCopyFlag(quint32 bit, int state)
+{
+    if (state == Qt::Checked)
+        m_copy->fieldMask |= bit;
+    else if (state == Qt::Unchecked)
+        m_copy->fieldMask &= ~bit;
 }
 
 void nyWinDialogFFEUpdate::onChangePartIndex(int partIndex)

@@ -14,8 +14,9 @@ class nyNetScene;
 class nyThroughConnectionTerm;
 
 // Edits inserted fixtures (rivets, fasteners, drills). The single variant writes into the clone
-// it is given; the group variant keeps its values in an edited copy and records in a mask which
-// of them are to be applied. Ends with 0 (closed), 1 ("Remove") or 2 ("OK").
+// it is given; the group variant keeps its values, its label boxes included, in an edited copy
+// and records in a mask which of them are to be applied. Neither changes a live fixture. Ends
+// with 0 (closed), 1 ("Remove") or 2 ("OK").
 class nyWinDialogFFEUpdate : public QDialog, public Ui_Fixture_Fastening
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ private:
     void setup();
     void showForce(float normalForce, const nyV3d& normal);
     void setFlag(quint32 bit, int state);
+    void setCopyFlag(quint32 bit, int state);
 
     nyNetScene* m_scene;
     bool m_group = false;
@@ -58,5 +60,7 @@ private:
     // the last Update.
     QVector<int> m_editedParts;
     std::unique_ptr<nyDrillTerm> m_record;
+    // Of a group: the label flags its boxes showed when the dialog opened.
+    quint32 m_groupLabels = 0;
     nyEditDialogFields::PositionFields m_position;
 };

@@ -13,6 +13,7 @@ nyWinDialogHoleUpdate::nyWinDialogHoleUpdate(nyNetScene* scene, nyHoleTerm* hole
     m_position = {m_posX, m_posY, m_posZ, {}};
     fillSingleTerm(scene, hole, *this, m_position);
     m_D->setText(numberText(hole->size));
+    m_labels = hole->fieldMask;
 
     connect(m_buttonUpdate, &QPushButton::pressed, this, &nyWinDialogHoleUpdate::onPressedUpdate);
     connect(m_buttonRemove, &QPushButton::pressed, this, &nyWinDialogHoleUpdate::onPressedRemove);
@@ -76,6 +77,9 @@ void nyWinDialogHoleUpdate::onPressedUpdate()
         if (m_comboPartPos->count() > 0 &&
             moveTerm(m_scene, m_term, m_comboPartPos->currentIndex(), m_position))
             m_mask |= 0x10;
+        // The label boxes marked the clone; the caller's command gives the hole its labels.
+        if (m_term->fieldMask != m_labels)
+            m_mask |= 0x4000;
         done(2);
         return;
     }

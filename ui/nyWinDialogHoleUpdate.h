@@ -13,8 +13,8 @@ class nyNetScene;
 class nyThroughConnectionTerm;
 
 // Edits holes: the single variant changes the clone it is given and records the changed fields
-// (name 0x40, diameter 0x2, position 0x10) in the mask; the group variant edits the diameter of
-// all. Ends with 0 (closed), 1 ("Remove"), 2 ("Update") or 3 ("Clear").
+// (name 0x40, diameter 0x2, position 0x10, label flags 0x4000) in the mask; the group variant
+// edits the diameter of all. Ends with 0 (closed), 1 ("Remove"), 2 ("Update") or 3 ("Clear").
 class nyWinDialogHoleUpdate : public QDialog, public Ui_Fixture_Hole
 {
     Q_OBJECT
@@ -48,6 +48,7 @@ private:
     nyNetScene* m_scene;
     bool m_group = false;
     nyHoleTerm* m_term = nullptr;
+    quint32 m_labels = 0; // the single hole's label flags when the dialog opened
     QVector<nyThroughConnectionTerm*> m_terms;
     int m_mask = 0;
     std::unique_ptr<nyHoleTerm> m_copy;

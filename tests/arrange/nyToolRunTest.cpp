@@ -18,6 +18,7 @@
 #include "core/nyTextFile.h"
 #include "gaps/nyGapComparison.h"
 #include "nyArrangeTestFixture.h"
+#include "ui/nyCustomizeTestSolversMode.h"
 #include "ui/nyWinDialogArrangeProb.h"
 
 #include "gaps/nyGapField.h"
@@ -105,9 +106,6 @@ const QMap<QString, QString>& excludedRuns()
         {"nyWinMain::onActionLibrary",
          "the library dialog's copy of an entry into the installed fixtures, one undo step "
          "through the guard; the library itself is written by Save"},
-        {"nyCustomizeTestSolversMode::onPressedTest",
-         "the solver test installs each fixture set as one undo step (WindowEditHistoryTest); "
-         "its table is a report that gains a row as each solve ends, by design"},
         {"nyWinMain::onActionTranslateGaps",
          "a main-window slot around nyClusterExport::translateGaps, whose one output is a single "
          "file written whole (nyAtomicFile) or not at all"},
@@ -435,6 +433,20 @@ QVector<nyToolCase> toolCases()
              return false;
          },
          false},
+        {"Test solvers (the fixtures installed now)", "nyCustomizeTestSolversMode::onPressedTest",
+         false,
+         [](nyToolRunTest& t, const QString&) {
+             // Its fixture sets (one undo step, WindowEditHistoryTest) are no cloud: the run
+             // solves the fixtures installed now and writes its table.
+             nyCustomizeTestSolversMode page(t.scene(), t.window());
+             page.m_chkPP_GPM->setChecked(true);
+             page.onPressedTest();
+             for (const nyScriptedDialogs::Shown& shown : t.dialogs().m_shown)
+                 if (shown.kind == "critical" || shown.kind == "warning")
+                     return false;
+             return true;
+         },
+         false, true, false},
         {"Compare Init gaps", "", false,
          [](nyToolRunTest& t, const QString& f) {
              QString failedFile;

@@ -14,6 +14,7 @@
 #include "ui/nyDialogScript.h"
 #include "ui/nyToolBar.h"
 #include "ui/nyWinDialogFFEUpdate.h"
+#include "ui/nyWinDialogHoleUpdate.h"
 #include "ui/nyWinTree.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTest>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -43,17 +45,11 @@ protected:
     // 1 fastened) opened in a new window with scripted dialogs; false when it did not open.
     bool openProject()
     {
-        const nyTestProject project =
-            writeTestProject(m_dir.file("project"), nyWindowSession::projectLayout());
-        if (project.projectFile.isEmpty())
+        m_project = openLayoutProject(nyWindowSession::projectLayout());
+        if (m_project.isEmpty())
             return false;
-        m_project = project.projectFile;
-        nyWinMain& w = makeWindow();
-        scriptDialogs();
-        w.setTempPath(m_dir.file("temp"));
-        w.onActionOpenProject(m_project);
         m_models = {model()};
-        return scene() != nullptr;
+        return true;
     }
 
     // The whole model as text, one line of it per stage, fixture and hole.
@@ -125,6 +121,18 @@ protected:
         m_window->onActionCalculateForces();
     }
 
+    // The view's click on the hole or fixture index (holes below 10000) in single selection
+    // with no edit tool: its edit dialog, answered by answer.
+    void editPicked(int index, const std::function<int(QDialog&)>& answer)
+    {
+        nyToolBar* bar = m_window->getHorToolBar();
+        bar->onActionSelectionMode(SELECTION_MODE_SINGLE);
+        bar->setEditTool(EDIT_TOOL_NONE);
+        nyDialogRunner::install(answer);
+        m_window->editFixture(index);
+        nyDialogRunner::install(nullptr);
+    }
+
     // The positions of the current stage's rivets, fasteners and drills.
     QVector<int> holeKindPositions() const
     {
@@ -170,6 +178,87 @@ TEST_F(EditHistoryWindowTest, UndoOfRemoveFastenings)
     }
 }
 
+// The label boxes of the group fixture dialog change nothing when the dialog is closed (Escape
+// or the window's close button); accepted, the labels the user changed are part of the
+// dialog's one step, which Undo takes back and the log replays. A box that not every fixture
+// shows ticked, left untouched, changes no label. The single hole dialog's labels, accepted,
+// are a step too.
+TEST_F(EditHistoryWindowTest, GroupLabelBoxesAreOnlyTheAcceptedDialogsStep)
+{
+    ASSERT_TRUE(openProject());
+    const QVector<int> positions = holeKindPositions();
+    ASSERT_EQ(positions.size(), 2);
+    const auto group = [&](const QVector<int>& at) {
+        QList<nyThroughConnectionTerm*> terms;
+        for (int i : at)
+            terms << scene()->stageFixture(i);
+        return terms;
+    };
+    const auto labels = [&](int i) { return scene()->stageFixture(positions[i])->fieldMask; };
+    // Runs the group dialog of the fixtures at: sets the boxes (-1 leaves one alone), then
+    // ends it with end.
+    const auto edit = [&](const QVector<int>& at, int forceBox, int valueBox,
+                          const std::function<void(nyWinDialogFFEUpdate&)>& end) {
+        nyDialogRunner::install([&](QDialog& dialog) {
+            auto* ffe = qobject_cast<nyWinDialogFFEUpdate*>(&dialog);
+            if (!ffe)
+                return 0;
+            if (forceBox >= 0)
+                ffe->m_checkForceNormal->setChecked(forceBox != 0);
+            if (valueBox >= 0)
+                ffe->m_checkResult->setChecked(valueBox != 0);
+            dialog.show();
+            end(*ffe);
+            return dialog.result();
+        });
+        m_window->editTermSet(group(at));
+        nyDialogRunner::install(nullptr);
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void(nyWinDialogFFEUpdate&)> end;
+    } closings[] = {
+        {"Escape", [](nyWinDialogFFEUpdate& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"window closed", [](nyWinDialogFFEUpdate& d) { d.close(); }},
+    };
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.name);
+        edit(positions, 1, 1, closing.end);
+        EXPECT_EQ(labels(0), 0u);
+        EXPECT_EQ(labels(1), 0u);
+        EXPECT_EQ(stack()->count(), 0);
+        EXPECT_EQ(model(), m_models[0]);
+    }
+
+    const auto ok = [](nyWinDialogFFEUpdate& d) { d.onPressedOK(); };
+    step("force label on the first", [&] { edit({positions[0]}, 1, -1, ok); });
+    EXPECT_EQ(labels(0), 0x08u);
+    EXPECT_EQ(labels(1), 0u);
+    step("value label on both", [&] { edit(positions, -1, 1, ok); });
+    EXPECT_EQ(labels(0), 0x808u);
+    EXPECT_EQ(labels(1), 0x800u);
+    step("value label off both", [&] { edit(positions, -1, 0, ok); });
+    EXPECT_EQ(labels(0), 0x08u);
+    EXPECT_EQ(labels(1), 0u);
+    // The single hole dialog's label boxes mark its clone; Update gives them to the hole.
+    step("name label on an empty hole", [&] {
+        editPicked(4, [](QDialog& dialog) {
+            auto* hole = qobject_cast<nyWinDialogHoleUpdate*>(&dialog);
+            if (!hole)
+                return 0;
+            hole->m_checkName->setChecked(true);
+            hole->onPressedUpdate();
+            return dialog.result();
+        });
+    });
+    EXPECT_EQ(scene()->hole(4)->fieldMask, 0x40u);
+
+    walkHistory();
+    replayLog();
+}
+
 // A drill removed with its edit dialog's Remove comes back by Undo with its own per-part
 // forces; a fixture moved to another hole takes that hole's places, as a deletion and its undo
 // give them back; a set of holes deleted (one of them holding a fastener, which stays) replays
@@ -206,18 +295,13 @@ TEST_F(EditHistoryWindowTest, UndoGivesBackWhatAStepTook)
     ASSERT_EQ(dynamic_cast<nyDrillTerm*>(scene()->stageFixture(drillAt))->partForces,
               (QVector<float>{50.0f, 20.0f}));
     step("drill removed in its dialog", [&] {
-        nyToolBar* bar = m_window->getHorToolBar();
-        bar->onActionSelectionMode(SELECTION_MODE_SINGLE);
-        bar->setEditTool(EDIT_TOOL_NONE);
-        nyDialogRunner::install([](QDialog& dialog) {
+        editPicked(10000 + drillAt, [](QDialog& dialog) {
             auto* edit = qobject_cast<nyWinDialogFFEUpdate*>(&dialog);
             if (!edit)
                 return 0;
             edit->onPressedRemove();
             return dialog.result();
         });
-        m_window->editFixture(10000 + drillAt);
-        nyDialogRunner::install(nullptr);
     });
     ASSERT_EQ(scene()->stageFixtureCount(), drillAt);
     m_window->onActionUndo();

@@ -36,18 +36,7 @@ class WindowEditHistoryTest : public nyWindowTest
 protected:
     // The session's project (holes 0 to 7, fasteners in holes 0 and 1) in a new window with
     // scripted dialogs; its project file, empty when it did not open.
-    QString openProject()
-    {
-        const nyTestProject project =
-            writeTestProject(m_dir.file("project"), nyWindowSession::projectLayout());
-        if (project.projectFile.isEmpty())
-            return QString();
-        nyWinMain& w = makeWindow();
-        scriptDialogs();
-        w.setTempPath(m_dir.file("temp"));
-        w.onActionOpenProject(project.projectFile);
-        return scene() ? project.projectFile : QString();
-    }
+    QString openProject() { return openLayoutProject(nyWindowSession::projectLayout()); }
     QStringList model() const { return nyWindowSession::modelText(scene()); }
     // File > Open of the project with the answer No to any save question: the titles of the
     // questions asked.

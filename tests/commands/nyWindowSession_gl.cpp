@@ -30,18 +30,7 @@ class WindowSessionTest : public nyWindowTest
 protected:
     // A project of one net of 4 x 3 nodes with holes at its first eight nodes, two of them
     // fastened, opened in a new window with scripted dialogs.
-    QString openProject()
-    {
-        const nyTestProject project =
-            writeTestProject(m_dir.file("project"), nyWindowSession::projectLayout());
-        if (project.projectFile.isEmpty())
-            return QString();
-        nyWinMain& w = makeWindow();
-        scriptDialogs();
-        w.setTempPath(m_dir.file("temp"));
-        w.onActionOpenProject(project.projectFile);
-        return w.view()->scene() ? project.projectFile : QString();
-    }
+    QString openProject() { return openLayoutProject(nyWindowSession::projectLayout()); }
 };
 
 // Each stage edit of the window is a change to save: Open asks first.

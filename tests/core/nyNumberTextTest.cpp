@@ -1,12 +1,12 @@
 #include "core/nyNumberText.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
+#include "nySourceScan.h"
+
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <clocale>
@@ -145,32 +145,22 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
     const QRegularExpression raw(QStringLiteral(
         "(\\.toDouble\\(|\\.toFloat\\(|\\bstrto[fd]\\w*\\(|\\bato[f]\\(|\\bsscanf\\(|"
         "std::stod\\(|std::stof\\(|\\bfrom_chars\\()"));
-    const QDir root(QStringLiteral(NYRO_TEST_DATA_DIR "/../.."));
-    ASSERT_TRUE(root.exists(QStringLiteral("core/nyNumberText.h")));
+    const QVector<nySourceFile> sources = programSourceFiles();
+    ASSERT_TRUE(std::any_of(sources.cbegin(), sources.cend(), [](const nySourceFile& f) {
+        return f.path == QLatin1String("core/nyNumberText.h");
+    }));
     QStringList found;
     QStringList seenAllowed;
-    for (const char* folder : {"core", "scene", "solvers", "nets", "gaps", "view", "app",
-                               "commands", "ui", "arrange", "fem"}) {
-        QDirIterator it(root.filePath(QLatin1String(folder)), {"*.cpp", "*.h"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString name = root.relativeFilePath(path);
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-            const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-            for (int i = 0; i < lines.size(); ++i) {
-                QString line = lines[i];
-                const int comment = line.indexOf(QLatin1String("//"));
-                if (comment >= 0)
-                    line.truncate(comment);
-                if (!raw.match(line).hasMatch())
-                    continue;
-                if (allowed.contains(name))
-                    seenAllowed << name;
-                else
-                    found << QString("%1:%2: %3").arg(name).arg(i + 1).arg(lines[i].trimmed());
-            }
+    for (const nySourceFile& file : sources) {
+        // Comments and the insides of literals blanked: a match is code.
+        for (int i = 0; i < file.code.size(); ++i) {
+            if (!raw.match(file.code[i]).hasMatch())
+                continue;
+            if (allowed.contains(file.path))
+                seenAllowed << file.path;
+            else
+                found
+                    << QString("%1:%2: %3").arg(file.path).arg(i + 1).arg(file.lines[i].trimmed());
         }
     }
     EXPECT_TRUE(found.isEmpty()) << "read these numbers with readNumber (core/nyNumberText.h):\n"

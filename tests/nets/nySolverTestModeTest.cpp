@@ -10,9 +10,13 @@
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
 #include "solvers/nyQuadraticProblem.h"
+#include "ui/nyCustomizeTestSolversMode.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -210,4 +214,29 @@ TEST_F(SolverTestModeTest, FixtureSetsAreTestedInNameOrderAndBadOnesReported)
     for (const nyHoleTerm* hole : m_scene->m_holes)
         EXPECT_EQ(hole->installedFixture, nullptr);
     EXPECT_TRUE(m_scene->m_needsComputation);
+}
+
+// The page's "Test solvers" runs the test as a whole: the table it puts in place holds every
+// row of the run. A run whose table cannot be written stops, names the file and leaves the
+// table's place as it was.
+TEST_F(SolverTestModeTest, ThePagesRunKeepsEveryRowOrNothing)
+{
+    open();
+    configure({{nyPRIMAL, nyASM, false}, {nyPRIMAL, nyGPM, false}});
+    nyCustomizeTestSolversMode page(m_scene.get());
+    QTest::mouseClick(page.m_testButton, Qt::LeftButton);
+    EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
+    ASSERT_TRUE(table().startsWith(header)) << table().constData();
+    EXPECT_EQ(rows().size(), 2) << table().constData();
+
+    // A folder where the table goes: no file can take its place.
+    ASSERT_TRUE(QFile::remove(tablePath()));
+    ASSERT_TRUE(QDir().mkpath(tablePath()));
+    QTest::mouseClick(page.m_testButton, Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+    EXPECT_EQ(m_dialogs.m_shown[0].kind, "warning");
+    EXPECT_TRUE(m_dialogs.m_shown[0].text.contains(tablePath()))
+        << m_dialogs.m_shown[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo(tablePath()).isDir());
+    EXPECT_TRUE(QDir(tablePath()).isEmpty());
 }

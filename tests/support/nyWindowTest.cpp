@@ -9,6 +9,7 @@
 #include "view/nyGlWidget.h"
 
 #include "nySampleWriter.h"
+#include "nyTestProject.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +62,18 @@ QString nyWindowTest::writeSample(int columns, int rows)
     layout.columns = columns;
     layout.rows = rows;
     return writeSampleProject(m_dir.file("sample"), layout);
+}
+
+QString nyWindowTest::openLayoutProject(const nyTestProjectLayout& layout)
+{
+    const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+    if (project.projectFile.isEmpty())
+        return QString();
+    nyWinMain& window = makeWindow();
+    scriptDialogs();
+    window.setTempPath(m_dir.file("temp"));
+    window.onActionOpenProject(project.projectFile);
+    return scene() ? project.projectFile : QString();
 }
 
 nyScriptedDialogs& nyWindowTest::scriptDialogs()

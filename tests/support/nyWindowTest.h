@@ -12,6 +12,7 @@
 
 class nyNetScene;
 class nyWinMain;
+struct nyTestProjectLayout;
 
 // A main window in a temporary folder (also the current folder) with its own home folder and
 // empty settings. Only for tests labelled "gl": the window holds the GL view.
@@ -34,6 +35,10 @@ protected:
     nyWinMain& openWindow(const QString& project);
     // Writes the sample lap joint of columns x rows nodes into "sample"; its project file.
     QString writeSample(int columns, int rows);
+    // Writes the test project of layout into "project" and opens it in a new window with
+    // scripted dialogs and its temporary folder "temp"; its project file, empty when it did not
+    // open.
+    QString openLayoutProject(const nyTestProjectLayout& layout);
     // Scripted dialogs that answer every box from now on. Only after the window's init, which
     // installs the window's own provider over any earlier one.
     nyScriptedDialogs& scriptDialogs();

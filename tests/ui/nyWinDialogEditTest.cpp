@@ -99,18 +99,38 @@ TEST_F(EditDialogTest, GroupFixturesMaskAndCopy)
         EXPECT_EQ(dialog.fieldMask() & 0x4, 0x4);
         EXPECT_EQ(dialog.editedCopy()->type, FIXTURE_RIVET);
     }
-    // The label boxes act on the live fixtures at once, and stay after closing.
+    // The label boxes change no live fixture: a dialog closed leaves the labels as they were.
     {
         nyWinDialogFFEUpdate dialog(m_scene.get(), {a, b}, nullptr);
         dialog.m_checkResult->setChecked(true);
         dialog.m_checkForceNormal->setChecked(true);
-        EXPECT_EQ(a->fieldMask, 0x800u | 0x08u);
-        EXPECT_EQ(b->fieldMask, 0x800u | 0x08u);
         dialog.show();
         dialog.close();
         EXPECT_EQ(dialog.result(), 0);
     }
-    EXPECT_EQ(a->fieldMask & 0x800u, 0x800u);
+    EXPECT_EQ(a->fieldMask, 0u);
+    EXPECT_EQ(b->fieldMask, 0u);
+    // OK gives the boxes as left (0x08, 0x800) and which of them the user changed (0x1000,
+    // 0x2000); a box not all fixtures share shows unticked and, untouched, changes nothing.
+    a->fieldMask = 0x08u;
+    {
+        nyWinDialogFFEUpdate dialog(m_scene.get(), {a, b}, nullptr);
+        EXPECT_FALSE(dialog.m_checkForceNormal->isChecked());
+        dialog.m_checkResult->setChecked(true);
+        click(dialog.m_buttonOK);
+        EXPECT_EQ(dialog.fieldMask(), 0x800 | 0x2000);
+        EXPECT_EQ(a->fieldMask, 0x08u);
+        EXPECT_EQ(b->fieldMask, 0u);
+    }
+    a->fieldMask = b->fieldMask = 0x808u;
+    {
+        nyWinDialogFFEUpdate dialog(m_scene.get(), {a, b}, nullptr);
+        dialog.m_checkForceNormal->setChecked(false);
+        dialog.m_checkResult->setChecked(false);
+        dialog.m_checkResult->setChecked(true);
+        click(dialog.m_buttonOK);
+        EXPECT_EQ(dialog.fieldMask(), 0x800 | 0x1000);
+    }
     nyWinDialogFFEUpdate ticked(m_scene.get(), {a, b}, nullptr);
     EXPECT_TRUE(ticked.m_checkResult->isChecked());
     click(ticked.m_buttonRemove);
@@ -219,6 +239,16 @@ TEST_F(EditDialogTest, SingleHoleMaskFollowsWhatChanged)
         click(dialog.m_buttonUpdate);
         EXPECT_EQ(dialog.fieldMask(), 0x2);
         EXPECT_FLOAT_EQ(clone->size, 4.5f);
+    }
+    {
+        // A label box ticked: the clone's labels change, and the mask says so (0x4000) for the
+        // caller's command; the live hole keeps its own.
+        nyWinDialogHoleUpdate dialog(m_scene.get(), clone.get(), nullptr);
+        dialog.m_checkName->setChecked(true);
+        click(dialog.m_buttonUpdate);
+        EXPECT_EQ(dialog.fieldMask(), 0x4000);
+        EXPECT_EQ(clone->fieldMask, 0x40u);
+        EXPECT_EQ(live->fieldMask, 0u);
     }
     {
         nyWinDialogHoleUpdate dialog(m_scene.get(), clone.get(), nullptr);
