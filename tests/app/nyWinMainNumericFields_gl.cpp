@@ -255,24 +255,38 @@ void fill(const Field& f, const QString& text)
         emit edit->editingFinished();
 }
 
-// The button that takes the dialog's fields; null when it has none.
-QAbstractButton* acceptButton(QDialog& dialog)
+// The buttons that take the dialog's fields, in the order a user presses them (an edit
+// dialog's Update, then its OK); empty when it has none.
+QList<QAbstractButton*> acceptButtons(QDialog& dialog)
 {
+    QList<QAbstractButton*> out;
     for (const char* name : kAcceptButtons)
         if (auto* b = dialog.findChild<QPushButton*>(name))
             if (b->isEnabled())
-                return b;
+                out << b;
     for (const char* text : kAcceptTexts)
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
             if (b->isEnabled() && b->text().remove('&') == QLatin1String(text))
-                return b;
+                out << b;
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
         for (QAbstractButton* b : box->buttons())
             if (b->isEnabled() && (box->buttonRole(b) == QDialogButtonBox::AcceptRole ||
                                    box->buttonRole(b) == QDialogButtonBox::YesRole ||
                                    box->buttonRole(b) == QDialogButtonBox::ApplyRole))
-                return b;
-    return nullptr;
+                out << b;
+    return out;
+}
+
+// Presses the dialog's accepting buttons until one ends it; false when it has none.
+bool accept(QDialog& dialog)
+{
+    const QList<QAbstractButton*> buttons = acceptButtons(dialog);
+    for (QAbstractButton* b : buttons) {
+        if (dialog.result() != 0)
+            break;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    return !buttons.isEmpty();
 }
 
 // A number field of a dialog and the text it gets: a text field or table cell by its place
@@ -409,11 +423,8 @@ protected:
         if (m_target.dialog != name) {
             // A dialog on the way to the target's (the default fasteners an arrangement asks
             // for first): taken as it is.
-            if (QAbstractButton* button = acceptButton(dialog)) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return dialog.result();
-            }
-            return int(QDialog::Rejected);
+            accept(dialog);
+            return dialog.result();
         }
         int number = 0;
         for (const Field& f : fields) {
@@ -427,13 +438,11 @@ protected:
             if (!spin)
                 ++number;
         }
-        QAbstractButton* button = acceptButton(dialog);
-        if (!button) {
+        if (!accept(dialog)) {
             EXPECT_TRUE(kNoAccept.contains(name))
                 << name.toStdString() << " has no button that accepts its fields";
             return int(QDialog::Rejected);
         }
-        QTest::mouseClick(button, Qt::LeftButton);
         return dialog.result();
     }
 
@@ -638,31 +647,38 @@ TEST_F(WindowNumericFieldsTest, EveryNumberFieldOfTheWindowsDialogsKeepsTheModel
     EXPECT_FALSE(actionOf.isEmpty());
 
     // The table: every number field of every such dialog at once, then each text field and
-    // cell alone, times every typed text, in both formats; each dialog and text on the project
-    // as SetUp wrote it, saved and opened again after its cases.
+    // cell alone, times every typed text, in both formats. The dialogs that actions open, then
+    // those that picks open, each group on the project as SetUp wrote it (a hole's diameter
+    // typed away leaves holes without a default fastener, which the arrangements ask for first;
+    // an arrangement fills the empty holes), saved and opened again after its cases.
+    QVector<QStringList> groups(2);
+    for (auto it = actionOf.cbegin(); it != actionOf.cend(); ++it)
+        groups[it.value().startsWith("pick ") ? 1 : 0] << it.key();
     for (const Locale& locale : kLocales) {
         const LocaleScope scope(locale);
         for (const char* typed : kTyped) {
-            for (auto it = actionOf.cbegin(); it != actionOf.cend(); ++it) {
-                const std::string trace =
-                    std::string(locale.name) + " \"" + typed + "\" " + it.key().toStdString();
+            for (const QStringList& group : groups) {
+                const std::string trace = std::string(locale.name) + " \"" + typed + "\" ";
                 reopenAsWritten();
                 ASSERT_NE(scene(), nullptr) << trace;
-                const int count = textFieldCount(it.key());
-                for (int k = -1; k < count; ++k) {
-                    SCOPED_TRACE(trace + " field " + std::to_string(k));
-                    m_target = {it.key(), k, QString::fromLatin1(typed)};
-                    const std::function<void()> way = ways().value(it.value());
-                    ASSERT_TRUE(bool(way)) << it.value().toStdString();
-                    m_filled = 0;
-                    trigger(it.value(), way);
-                    m_target = Target();
-                    EXPECT_TRUE(m_opened.contains(it.key())) << it.value().toStdString();
-                    EXPECT_GT(m_filled, 0);
-                    EXPECT_EQ(nonFiniteModel().join("\n").toStdString(), "");
-                    EXPECT_EQ(nonFiniteSettings().join("\n").toStdString(), "");
+                for (const QString& dialog : group) {
+                    const QString way = actionOf.value(dialog);
+                    const int count = textFieldCount(dialog);
+                    for (int k = -1; k < count; ++k) {
+                        SCOPED_TRACE(trace + dialog.toStdString() + " field " + std::to_string(k));
+                        m_target = {dialog, k, QString::fromLatin1(typed)};
+                        const std::function<void()> taken = ways().value(way);
+                        ASSERT_TRUE(bool(taken)) << way.toStdString();
+                        m_filled = 0;
+                        trigger(way, taken);
+                        m_target = Target();
+                        EXPECT_TRUE(m_opened.contains(dialog)) << way.toStdString();
+                        EXPECT_GT(m_filled, 0);
+                        EXPECT_EQ(nonFiniteModel().join("\n").toStdString(), "");
+                        EXPECT_EQ(nonFiniteSettings().join("\n").toStdString(), "");
+                    }
                 }
-                SCOPED_TRACE(trace + " save and reopen");
+                SCOPED_TRACE(trace + group.join(", ").toStdString() + ": save and reopen");
                 m_dialogs->answer(int(QMessageBox::Yes));
                 m_window->onActionSaveProject();
                 EXPECT_EQ(filesWithNonFiniteText().join("\n").toStdString(), "");
