@@ -651,21 +651,29 @@ TEST_F(WindowNumericFieldsTest, EveryNumberFieldOfTheWindowsDialogsKeepsTheModel
     // those that picks open, each group on the project as SetUp wrote it (a hole's diameter
     // typed away leaves holes without a default fastener, which the arrangements ask for first;
     // an arrangement fills the empty holes), saved and opened again after its cases.
-    QVector<QStringList> groups(2);
+    // Each pick is taken, not one per dialog: the fixture dialog shows other fields for a
+    // fastener, a rivet and a drill. Entries are (dialog, way).
+    QVector<QVector<QPair<QString, QString>>> groups(2);
     for (auto it = actionOf.cbegin(); it != actionOf.cend(); ++it)
-        groups[it.value().startsWith("pick ") ? 1 : 0] << it.key();
+        if (!it.value().startsWith("pick "))
+            groups[0] << qMakePair(it.key(), it.value());
+    for (auto it = dialogsOf.cbegin(); it != dialogsOf.cend(); ++it)
+        if (it.key().startsWith("pick "))
+            for (const QString& dialog : it.value())
+                if (numberFieldCount(dialog) > 0)
+                    groups[1] << qMakePair(dialog, it.key());
     for (const Locale& locale : kLocales) {
         const LocaleScope scope(locale);
         for (const char* typed : kTyped) {
-            for (const QStringList& group : groups) {
+            for (int g = 0; g < groups.size(); ++g) {
                 const std::string trace = std::string(locale.name) + " \"" + typed + "\" ";
                 reopenAsWritten();
                 ASSERT_NE(scene(), nullptr) << trace;
-                for (const QString& dialog : group) {
-                    const QString way = actionOf.value(dialog);
+                for (const auto& [dialog, way] : groups[g]) {
                     const int count = textFieldCount(dialog);
                     for (int k = -1; k < count; ++k) {
-                        SCOPED_TRACE(trace + dialog.toStdString() + " field " + std::to_string(k));
+                        SCOPED_TRACE(trace + dialog.toStdString() + " (" + way.toStdString() +
+                                     ") field " + std::to_string(k));
                         m_target = {dialog, k, QString::fromLatin1(typed)};
                         const std::function<void()> taken = ways().value(way);
                         ASSERT_TRUE(bool(taken)) << way.toStdString();
@@ -678,7 +686,7 @@ TEST_F(WindowNumericFieldsTest, EveryNumberFieldOfTheWindowsDialogsKeepsTheModel
                         EXPECT_EQ(nonFiniteSettings().join("\n").toStdString(), "");
                     }
                 }
-                SCOPED_TRACE(trace + group.join(", ").toStdString() + ": save and reopen");
+                SCOPED_TRACE(trace + (g == 0 ? "actions" : "picks") + ": save and reopen");
                 m_dialogs->answer(int(QMessageBox::Yes));
                 m_window->onActionSaveProject();
                 EXPECT_EQ(filesWithNonFiniteText().join("\n").toStdString(), "");
