@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMap>
+#include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -1630,12 +1631,49 @@ QStringList readNumbers(const nyNetScene& s)
     return out;
 }
 
+// Writes the decimals of every text file of the folder with at least three digits ("3.2" as
+// "3.200"), as hand-made files often give them: the same numbers in the C format, but a
+// thousand times larger where '.' groups thousands. The number of files changed.
+int padDecimals(const QString& folder)
+{
+    static const QRegularExpression decimal("(?<![\\w.])(-?\\d+\\.\\d{1,2})(?![\\w.])");
+    int changed = 0;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (bytes.contains('\0') || info.suffix() == "stl" || info.suffix() == "lef")
+            continue;
+        QString text = QString::fromLatin1(bytes);
+        QString padded;
+        int last = 0;
+        for (auto it = decimal.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString number = m.captured(1);
+            const int decimals = number.size() - number.indexOf('.') - 1;
+            padded += text.mid(last, m.capturedStart(1) - last) + number +
+                      QString(3 - decimals, QLatin1Char('0'));
+            last = m.capturedEnd(1);
+        }
+        if (last == 0)
+            continue;
+        padded += text.mid(last);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(padded.toLatin1()) != padded.size())
+            return -1;
+        ++changed;
+    }
+    return changed;
+}
+
 } // namespace
 
 // Every file the opening reads gives the same model under a German number format as under C:
-// the project of every file field is opened in both, and the model, what Save writes of it and
-// the library are compared. A reader that took the user's format first would read "0.5" as no
-// number and "1.000" as a thousand.
+// the project of every file field, its decimals written with three digits, is opened in both,
+// and the model, what Save writes of it and the library are compared. A reader that took the
+// user's format first would read "0.5" as no number and "3.200" as 3200.
 TEST_F(OpenSaveTest, EveryFileOfTheProjectReadsUnderAGermanNumberFormatAsUnderC)
 {
     ProjectOptions options;
@@ -1648,6 +1686,7 @@ TEST_F(OpenSaveTest, EveryFileOfTheProjectReadsUnderAGermanNumberFormatAsUnderC)
         SCOPED_TRACE(german ? "German" : "C");
         ASSERT_TRUE(QDir(dir.path()).removeRecursively() && QDir().mkpath(dir.path()));
         const QString path = writeProject(dir, options);
+        ASSERT_GT(padDecimals(dir.path()), 0);
         std::unique_ptr<GermanNumbers> numbers;
         if (german)
             numbers = std::make_unique<GermanNumbers>();
@@ -1666,8 +1705,12 @@ TEST_F(OpenSaveTest, EveryFileOfTheProjectReadsUnderAGermanNumberFormatAsUnderC)
         ASSERT_EQ(m_scene->saveProject(path, 0), 0);
         saved[german] = folderBytes(dir.path());
     }
-    EXPECT_EQ(model[1], model[0]);
+    EXPECT_EQ(model[1].join('\n').toStdString(), model[0].join('\n').toStdString());
     EXPECT_EQ(saved[1].keys(), saved[0].keys());
+    QStringList differing;
     for (auto it = saved[0].cbegin(); it != saved[0].cend(); ++it)
-        EXPECT_EQ(saved[1].value(it.key()), it.value()) << it.key().toStdString();
+        if (saved[1].value(it.key()) != it.value())
+            differing << it.key();
+    EXPECT_TRUE(differing.isEmpty()) << "saved otherwise under German: "
+                                     << differing.join(", ").toStdString();
 }
