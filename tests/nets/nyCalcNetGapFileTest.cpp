@@ -253,7 +253,11 @@ TEST_F(GapTextTest, BadLinesGiveTheirCodeAndChangeNothing)
                                   ", line \"" + k.outOfRange + "\""));
         else
             EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
-        ASSERT_EQ(model.m_complexNodes.size(), stacks.size());
+        // A row read in spite of its fault changes the stacks; the rows after it still show
+        // by their code and log line whether the reader refuses them.
+        EXPECT_EQ(model.m_complexNodes.size(), stacks.size());
+        if (model.m_complexNodes.size() != stacks.size())
+            continue;
         for (int i = 0; i < stacks.size(); ++i) {
             const nyComplexNode& c = model.m_complexNodes.at(i);
             EXPECT_EQ(c.m_nodes, stacks[i].m_nodes);
