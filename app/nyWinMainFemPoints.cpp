@@ -4,6 +4,7 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "core/nyAppLog.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
 #include "core/nyTextFile.h"
@@ -40,7 +41,16 @@ void nyWinMain::onActionLoadPoints()
     projector->m_projectedPoints.clear();
     projector->m_results.clear();
     projector->m_pointNames.clear();
-    projector->readPoints(text);
+    QString notFinite;
+    projector->readPoints(text, &notFinite);
+    if (!notFinite.isEmpty()) {
+        // The points before the line are kept; the user is told where the file is damaged.
+        nyAppLog::appendLine("Format error: number out of range in " + path + ", line \"" +
+                             notFinite + "\"");
+        nyDialogs::warning(this, QStringLiteral("Load points"),
+                           "A number that is not finite ends the points of " + path +
+                               " at the line \"" + notFinite + "\"");
+    }
     // The points are drawn where they were read, placed or not: the item that shows them must
     // be there even without a coupling folder, which alone brings it at project opening.
     if (!projector->m_points.isEmpty())

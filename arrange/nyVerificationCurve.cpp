@@ -82,11 +82,11 @@ QList<QByteArray> fields(const QByteArray& line)
     return out;
 }
 
-float number(const QByteArray& field)
+// A field as a float, 0 when it is no number; false when it is nan, inf or beyond the float
+// range, which no curve of the program holds.
+bool number(const QByteArray& field, float& value)
 {
-    float value = 0.0f;
-    readNumber(field, value);
-    return value;
+    return readNumber(field, value) != nyNumberRead::NotFinite;
 }
 
 } // namespace
@@ -112,19 +112,24 @@ bool readVerificationCurveTable(nyVerificationCurve& curve)
     const QList<QByteArray> head = fields(lines.at(0));
     if (head.size() < 3)
         return false;
-    curve.m_sum = number(head.at(0));
-    curve.m_sumSquares = number(head.at(1));
-    curve.m_count = number(head.at(2));
     const QList<QByteArray> xs = fields(lines.at(1));
     const QList<QByteArray> ys = fields(lines.at(2));
     if (xs.size() != ys.size())
         return false;
-    curve.m_points.clear();
+    // A damaged table leaves the curve as it was.
+    float sum = 0.0f, sumSquares = 0.0f, count = 0.0f;
+    if (!number(head.at(0), sum) || !number(head.at(1), sumSquares) || !number(head.at(2), count))
+        return false;
+    QVector<nyVerificationCurve::Point> points;
     for (int i = 0; i < xs.size(); ++i) {
         nyVerificationCurve::Point p;
-        p.x = number(xs.at(i));
-        p.y = number(ys.at(i));
-        curve.m_points.append(p);
+        if (!number(xs.at(i), p.x) || !number(ys.at(i), p.y))
+            return false;
+        points.append(p);
     }
+    curve.m_sum = sum;
+    curve.m_sumSquares = sumSquares;
+    curve.m_count = count;
+    curve.m_points = points;
     return true;
 }

@@ -1,11 +1,14 @@
 #include "core/nyStlMesh.h"
 
+#include "core/nyAppLog.h"
+#include "core/nyNumberText.h"
 #include "core/nyTextFile.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -120,7 +123,7 @@ public:
     }
 
     // Three numbers separated by spaces, the third ending at a space or the line end, then the
-    // rest of the line.
+    // rest of the line. A number that is no finite float fails it, and notFinite() tells.
     bool parseStlTriple(nyV3d& v)
     {
         float* out[3] = {&v.x, &v.y, &v.z};
@@ -131,10 +134,16 @@ public:
                 ++m_pos;
             if (i < 2 && (m_pos >= m_end || *m_pos != ' '))
                 return false;
-            *out[i] = toFloat(start, m_pos);
+            if (!toFloat(start, m_pos, *out[i])) {
+                m_notFinite = true;
+                return false;
+            }
         }
         return skipLine();
     }
+
+    // Whether parsing stopped at a number that is nan, inf or beyond the float range.
+    bool notFinite() const { return m_notFinite; }
 
 private:
     void skipSpaces()
@@ -144,19 +153,34 @@ private:
     }
 
     // C-locale conversion of the leading number of the text, as atof does; 0 for no number.
-    static float toFloat(const char* begin, const char* end)
+    // False for a number that is no finite float (nan, inf, beyond the float range), which a
+    // mesh never holds: it would not read as 0 or inf unnoticed.
+    static bool toFloat(const char* begin, const char* end, float& out)
     {
+        out = 0.0f;
         if (begin < end && *begin == '+')
             ++begin;
-        // from_chars leaves the value at 0 when there is no number or it is out of range.
         double value = 0.0;
-        std::from_chars(begin, end, value);
-        return float(value);
+        const std::from_chars_result read = std::from_chars(begin, end, value);
+        if (read.ec == std::errc::invalid_argument)
+            return true;
+        if (read.ec == std::errc::result_out_of_range) {
+            // Beyond the double range, or an underflow, which reads as the tiny number or 0.
+            float tiny = 0.0f;
+            const QByteArray number(begin, int(read.ptr - begin));
+            if (readNumber(number, tiny) != nyNumberRead::Read)
+                return false;
+            out = tiny;
+            return true;
+        }
+        out = float(value);
+        return std::isfinite(out);
     }
 
     const char* m_pos;
     const char* m_end;
     bool m_hasLine;
+    bool m_notFinite = false;
 };
 
 } // namespace
@@ -221,6 +245,19 @@ int nyStlMesh::readBinary(const QString& fileName)
     if (count < 0 || qint64(count) * recordSize > size - 84)
         return STL_FORMAT_ERROR;
 
+    // A corner that is nan or inf is a damaged file: it is refused before anything is replaced.
+    for (qint32 i = 0; i < count; ++i) {
+        const char* record = data + 84 + recordSize * i;
+        for (int k = 0; k < 3; ++k) {
+            const nyV3d v = v3dAt(record + 12 + 12 * k);
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+                nyAppLog::appendLine("Format error: corner not finite in " + fileName +
+                                     ", facet " + QString::number(i + 1));
+                return STL_FORMAT_ERROR;
+            }
+        }
+    }
+
     if (!allocateFacets(count))
         return STL_NO_MEMORY;
     for (qint32 i = 0; i < count; ++i) {
@@ -262,6 +299,7 @@ int nyStlMesh::readAscii(const QString& fileName)
 
     std::vector<nyStlFacet> parsed;
     bool formatError = !nextLine().skipLine();
+    bool notFinite = false;
     bool noMemory = false;
     while (!formatError && parsed.size() < size_t(std::numeric_limits<qint32>::max())) {
         AsciiCursor text = nextLine();
@@ -274,9 +312,17 @@ int nyStlMesh::readAscii(const QString& fileName)
         }
         nyStlFacet f;
         formatError = !(text.skip(14) && text.parseStlTriple(f.normal) && nextLine().skipLine());
+        notFinite = text.notFinite();
         for (int k = 0; k < 3 && !formatError; ++k) {
             AsciiCursor vertex = nextLine();
             formatError = !(vertex.skipWord() && vertex.parseStlTriple(f.vertices[k]));
+            notFinite = vertex.notFinite();
+        }
+        if (notFinite) {
+            // The line is still the one that held the number.
+            nyAppLog::appendLine("Format error: number out of range in " + fileName +
+                                 ", line \"" + QString::fromLatin1(line).trimmed() + "\"");
+            break;
         }
         formatError = formatError || !(nextLine().skipLine() && nextLine().skipLine());
         if (formatError)

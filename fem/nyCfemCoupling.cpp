@@ -121,8 +121,12 @@ int nyNetScene::readCfem(const QString& projectFolder)
         }
         case 2: {
             QByteArray points;
+            QString notFinite;
             if (readTextFileBytes(path, points) == nyTextRead::Done)
-                m_pointProjector->readPoints(points);
+                m_pointProjector->readPoints(points, &notFinite);
+            if (!notFinite.isEmpty())
+                nyAppLog::appendLine("Format error: number out of range in " + path +
+                                     ", line \"" + notFinite + "\"");
             break;
         }
         default:

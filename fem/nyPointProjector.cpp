@@ -67,12 +67,11 @@ float faceDistance(const nyV3d& p, const nyV3d* c, int corners)
     return distance;
 }
 
-// A coordinate of a point file: 0 when the field is no (finite) number.
-float coordinate(const QByteArray& field)
+// A coordinate of a point file: 0 when the field is no number; false when it is nan, inf or
+// beyond the float range.
+bool coordinate(const QByteArray& field, float& value)
 {
-    float value = 0.0f;
-    readNumber(field, value);
-    return value;
+    return readNumber(field, value) != nyNumberRead::NotFinite;
 }
 
 } // namespace
@@ -288,8 +287,10 @@ bool nyPointProjector::writeProjections(QIODevice* device) const
     return device && device->write(text) == text.size();
 }
 
-int nyPointProjector::readPoints(const QByteArray& text)
+int nyPointProjector::readPoints(const QByteArray& text, QString* notFiniteLine)
 {
+    if (notFiniteLine)
+        notFiniteLine->clear();
     int added = 0;
     QByteArray line;
     // Lines end at "=", ",", CR, LF and the end of the text; a NUL ends the reading.
@@ -313,10 +314,16 @@ int nyPointProjector::readPoints(const QByteArray& text)
         if (fields.size() != 3 && fields.size() != 4)
             break;
         const int first = fields.size() - 3;
+        nyV3d point;
+        if (!coordinate(fields[first], point.x) || !coordinate(fields[first + 1], point.y) ||
+            !coordinate(fields[first + 2], point.z)) {
+            if (notFiniteLine)
+                *notFiniteLine = QString::fromLatin1(trimmed);
+            break;
+        }
         if (first == 1)
             addPointName(QString::fromLatin1(fields[0]));
-        m_points.append(nyV3d{coordinate(fields[first]), coordinate(fields[first + 1]),
-                              coordinate(fields[first + 2])});
+        m_points.append(point);
         ++added;
     }
     return added;

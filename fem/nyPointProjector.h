@@ -62,8 +62,10 @@ public:
     // Appends the points of a named-point text: lines split at "=", ",", CR and LF, fields at
     // blanks and tabs; a line of three fields is x y z, of four a name and x y z (the name goes
     // to the point names). The first line of another field count ends the reading; a field
-    // that is no number reads as 0. The number of points appended.
-    int readPoints(const QByteArray& text);
+    // that is no number reads as 0. A line with a number that is nan, inf or beyond the float
+    // range ends the reading too, and is given in notFiniteLine when asked for (else that is
+    // left empty). The number of points appended.
+    int readPoints(const QByteArray& text, QString* notFiniteLine = nullptr);
     // Sets the result grid ids to the grid ids of the results, each once, in order of first
     // appearance.
     void fillResultGridIds();

@@ -62,12 +62,33 @@ int tokenInt(const QByteArray& text, const TokenSpan& t)
     return ok ? value : 0;
 }
 
-// A float; 0 when the token is none or no finite float.
-float tokenFloat(const QByteArray& text, const TokenSpan& t)
+// A float; 0 when the token is none. Clears finite when the token is nan, inf or beyond the
+// float range (the value is then 0 too).
+float tokenFloat(const QByteArray& text, const TokenSpan& t, bool& finite)
 {
     float value = 0.0f;
-    readNumber(tokenBytes(text, t), value);
+    if (readNumber(tokenBytes(text, t), value) == nyNumberRead::NotFinite)
+        finite = false;
     return value;
+}
+
+// The line of text that holds byte offset, without its line end and surrounding blanks.
+QString lineAround(const QByteArray& text, int offset)
+{
+    int begin = offset;
+    while (begin > 0 && text[begin - 1] != '\n' && text[begin - 1] != '\r')
+        --begin;
+    int end = offset;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+        ++end;
+    return QString::fromLatin1(text.mid(begin, end - begin)).trimmed();
+}
+
+// Logs a number that is not finite in its type at the line that holds it.
+void logOutOfRange(const QString& fileName, const QString& line)
+{
+    nyAppLog::appendLine("Format error: number out of range in " + fileName + ", line \"" +
+                         line + "\"");
 }
 
 // A number kept in double precision (0 when the token is no number); false when it is nan or
@@ -271,20 +292,30 @@ int nyCalcNet::readStructure(const QString& fileName, int netCount)
         int k = 0;
         nyNetNode node;
         node.m_id = tokenInt(text, t[k++]);
-        node.m_position =
-            nyV3d{tokenFloat(text, t[k]), tokenFloat(text, t[k + 1]), tokenFloat(text, t[k + 2])};
+        // A coordinate that is not finite as a float would not read as 0 unnoticed: the file
+        // is refused, naming the record's line.
+        bool finite = true;
+        const auto vector = [&](int first) {
+            return nyV3d{tokenFloat(text, t[first], finite), tokenFloat(text, t[first + 1], finite),
+                         tokenFloat(text, t[first + 2], finite)};
+        };
+        node.m_position = vector(k);
         k += 3;
-        node.m_normal =
-            nyV3d{tokenFloat(text, t[k]), tokenFloat(text, t[k + 1]), tokenFloat(text, t[k + 2])};
+        node.m_normal = vector(k);
         k += 3;
         node.m_normal.normalize();
         if (hasTangent) {
-            node.m_tangent = nyV3d{tokenFloat(text, t[k]), tokenFloat(text, t[k + 1]),
-                                   tokenFloat(text, t[k + 2])};
+            node.m_tangent = vector(k);
             k += 3;
             node.m_tangent.normalize();
         } else {
             node.m_tangent = tangentFromNormal(node.m_normal);
+        }
+        if (!finite) {
+            logOutOfRange(fileName, lineAround(text, t[0].begin));
+            setLastFailedFileName(fileName);
+            services.loadingProgress(1, 0);
+            return ReadFormatError;
         }
         node.m_subArea = tokenInt(text, t[k++]);
         node.m_auxId = tokenInt(text, t[k++]);
@@ -613,9 +644,7 @@ int nyCalcNet::readInitialGap(const QString& fileName, const nyLoadingProgress& 
             finite = finite && std::isfinite(float(line.a + line.g - line.b));
         }
         if (!finite) {
-            const QByteArray bytes = text.mid(lines[i].first, lines[i].second - lines[i].first);
-            nyAppLog::appendLine("Format error: number out of range in " + fileName +
-                                 ", line \"" + QString::fromLatin1(bytes).trimmed() + "\"");
+            logOutOfRange(fileName, lineAround(text, lines[i].first));
             setLastFailedFileName(fileName);
             report(1, 0);
             return ReadFormatError;

@@ -3,6 +3,7 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyBinaryIo.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyNumberText.h"
 #include "core/nyStoredName.h"
 #include "core/nyTextFile.h"
 #include "core/nyTokenizer.h"
@@ -11,6 +12,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -72,13 +75,20 @@ public:
         value = t.toInt(&ok, 10);
         return ok;
     }
-    // The next token as a float; false only at the end of the text (a token that is no number
-    // reads as 0, as the project's other readers do).
+    // The next token as a float; false at the end of the text and for nan, inf or a number
+    // beyond the float range, which would otherwise read as 0 unnoticed (a token that is no
+    // number reads as 0, as the project's other readers do).
     bool real(float& value)
     {
+        value = 0.0f;
         if (atEnd())
             return false;
-        m_pos = readTokenFloat(m_pos, value);
+        const char* next = m_pos;
+        const QByteArray t = token();
+        float checked = 0.0f;
+        if (readNumber(t, checked) == nyNumberRead::NotFinite)
+            return false;
+        m_pos = readTokenFloat(next, value);
         return true;
     }
     bool atEnd()
@@ -184,6 +194,12 @@ int readBinaryFile(QFile& file, nyMonitorPointList& points)
             QByteArray name;
             if (!readName(&file, name) || !readV3d(&file, record.position) ||
                 !readInt32(&file, record.part) || !readFloats(&file, weightCount, record.weights))
+                return fileFormatError;
+            // nan or inf would make every value of the point nan: the file is damaged.
+            if (!std::isfinite(record.position.x) || !std::isfinite(record.position.y) ||
+                !std::isfinite(record.position.z) ||
+                !std::all_of(record.weights.cbegin(), record.weights.cend(),
+                             [](float w) { return std::isfinite(w); }))
                 return fileFormatError;
             record.name = nyStoredName::fromStored(name);
             applyRecord(points, type, nodeCount, record);

@@ -1,5 +1,9 @@
 #include "scene/nyFiniteValues.h"
 
+#include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
+
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
@@ -90,4 +94,25 @@ QStringList repairNonFiniteValues(nyNetScene& scene)
             stages.term(stage->fixture(i), QStringLiteral("fixture"));
     }
     return lines;
+}
+
+QStringList nonFiniteReadLines(const QString& file, const QStringList& texts)
+{
+    QStringList lines;
+    for (const QString& text : texts)
+        lines << file + QStringLiteral(": a value \"") + text +
+                     QStringLiteral("\" is not a finite number; it reads as 0");
+    return lines;
+}
+
+void reportNonFiniteValues(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    for (const QString& line : lines)
+        nyAppLog::appendLine(line);
+    nyDialogs::warning(nyAppServices::instance().mainWindow(), QStringLiteral("Values not finite"),
+                       QStringLiteral("The project holds values that are not finite numbers:\n\n") +
+                           lines.join(QLatin1Char('\n')),
+                       QMessageBox::Ok);
 }

@@ -11,3 +11,10 @@ class nyNetScene;
 // Sets every non-finite value of the holes, the stages' fixtures and the stages' gravity
 // vectors to 0; one line per value, naming the file it came from, the term and the value.
 QStringList repairNonFiniteValues(nyNetScene& scene);
+
+// The lines of the values a record reader read as 0 because they were not finite numbers
+// (takeNonFiniteReads), each named by the file it came from.
+QStringList nonFiniteReadLines(const QString& file, const QStringList& texts);
+
+// Logs the lines and shows them in one "Values not finite" box; nothing when there are none.
+void reportNonFiniteValues(const QStringList& lines);

@@ -5,8 +5,10 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyNumberText.h"
 #include "core/nyTextFile.h"
 #include "core/nyTokenizer.h"
+#include "scene/nyFiniteValues.h"
 #include "scene/nyFixtureList.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
@@ -152,8 +154,15 @@ bool nyGlScene::loadFixtureLibrary(const QString& projectPath)
 
     const QString folder = projectPath.left(projectPath.lastIndexOf(QLatin1Char('/')) + 1);
     const QString path = folder + QStringLiteral("fixlib.dat");
-    if (m_fixtureLibrary.load(path))
+    // The library loads after the project's own files: values it reads as 0 because they are
+    // not finite numbers get their own box, as the project's have theirs.
+    takeNonFiniteReads();
+    if (m_fixtureLibrary.load(path)) {
+        reportNonFiniteValues(nonFiniteReadLines(path, takeNonFiniteReads()));
         return true;
+    }
+    // A library that is not read has no values to name: the box of the files not read names it.
+    takeNonFiniteReads();
     // The built-in library stands in; the user is told, and the next save, which writes the
     // library, first keeps a project library that could not be read.
     if (!m_fixtureLibrary.load(QString::fromLatin1(nyFixtureLibrary::builtInPath)))

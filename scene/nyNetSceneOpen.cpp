@@ -2,7 +2,6 @@
 // the contact model and the stages, in that order.
 
 #include "core/nyAppLog.h"
-#include "core/nyDialogs.h"
 #include "core/nyAppServices.h"
 #include "core/nyBinaryIo.h"
 #include "core/nyErrorTexts.h"
@@ -95,9 +94,7 @@ int nyNetScene::openProject(const QString& path)
     // Record values that were not finite numbers, read as 0, named by the file they came from.
     QStringList notFinite;
     const auto noteReads = [&notFinite](const QString& file) {
-        for (const QString& text : takeNonFiniteReads())
-            notFinite << file + QStringLiteral(": a value \"") + text +
-                             QStringLiteral("\" is not a finite number; it reads as 0");
+        notFinite << nonFiniteReadLines(file, takeNonFiniteReads());
     };
     takeNonFiniteReads();
 
@@ -165,17 +162,7 @@ int nyNetScene::openProject(const QString& path)
 
     // Values no field may hold, from files saved before the fields refused them: the project
     // opens with them read as 0, and the user is told which they were.
-    const QStringList repaired = notFinite + repairNonFiniteValues(*this);
-    if (!repaired.isEmpty()) {
-        for (const QString& line : repaired)
-            nyAppLog::appendLine(line);
-        nyDialogs::warning(nyAppServices::instance().mainWindow(),
-                           QStringLiteral("Values not finite"),
-                           QStringLiteral("The project holds values that are not finite "
-                                          "numbers:\n\n") +
-                               repaired.join(QLatin1Char('\n')),
-                           QMessageBox::Ok);
-    }
+    reportNonFiniteValues(notFinite + repairNonFiniteValues(*this));
 
     // Gaps and displacements read from the gap files are no result to show as current: the
     // files hold no contact forces, fixture loads or monitor values, and a save keeps whatever

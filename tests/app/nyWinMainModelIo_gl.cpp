@@ -284,6 +284,17 @@ TEST_F(WindowModelIoTest, CorpusDeckMergeAndPointLoadingOnTheSample)
     EXPECT_EQ(m_dialogs->m_shown.size(), 1);
     EXPECT_EQ(m_scene->m_pointProjector->m_points.size(), 1);
     EXPECT_EQ(m_dir.read("sample/projections.dat"), QByteArray("Q 2.000 1.000 0.000\r\n"));
+    // A coordinate that is no finite float ends the points at its line, which the box names.
+    m_dialogs->m_shown.clear();
+    m_dir.write("points.xyz", "R 2 1 0\r\nS 1 1e39 0\r\nT 3 1 0\r\n");
+    trigger("Load points", m_dir.file("points.xyz"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(1).kind, QStringLiteral("warning"));
+    EXPECT_EQ(shown(1).title, QStringLiteral("Load points"));
+    EXPECT_EQ(shown(1).text, "A number that is not finite ends the points of " +
+                                 m_dir.file("points.xyz") + " at the line \"S 1 1e39 0\"");
+    EXPECT_EQ(m_scene->m_pointProjector->m_points.size(), 1);
+    EXPECT_EQ(m_dir.read("sample/projections.dat"), QByteArray("R 2.000 1.000 0.000\r\n"));
 
     // A deck that cannot be loaded is not merged: the box says so, no copy is written, and
     // the projector keeps no model (neither the corpus' nor the broken deck's).

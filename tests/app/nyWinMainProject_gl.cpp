@@ -404,6 +404,38 @@ TEST_F(ProjectWindowTest, AnOpeningNamesTheFileItCouldNotReadInOneBox)
     EXPECT_EQ(dialogs.m_shown[0].text, fileErrorTexts[1] + " " + mesh);
 }
 
+// A fixture library saved with a value that is not a finite number opens whole: the opening
+// names the value with the library's file in a box of its own, and it reads as 0.
+TEST_F(ProjectWindowTest, AnOpeningNamesTheLibrarysValuesThatAreNotFinite)
+{
+    const QString path = sample("library");
+    const QString library = QFileInfo(path).path() + "/fixlib.dat";
+    QFile file(library);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const int entries = text.count("type=");
+    ASSERT_GT(entries, 0);
+    const int value = text.indexOf("diameter=") + 9;
+    ASSERT_GT(value, 8);
+    text.replace(value, text.indexOf('\r', value) - value, "nan");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(text), text.size());
+    file.close();
+
+    nyScriptedDialogs dialogs;
+    w().onActionOpenProject(path);
+    ASSERT_NE(scene(), nullptr);
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].kind, "warning");
+    EXPECT_EQ(dialogs.m_shown[0].title, "Values not finite");
+    EXPECT_EQ(dialogs.m_shown[0].text,
+              "The project holds values that are not finite numbers:\n\n" + library +
+                  ": a value \"nan\" is not a finite number; it reads as 0");
+    ASSERT_EQ(scene()->m_fixtureLibrary.count(), entries);
+    EXPECT_EQ(scene()->m_fixtureLibrary.entry(0)->diameter, 0.0f);
+}
+
 TEST_F(ProjectWindowTest, ScriptPathsAreAbsoluteFromTheRootOrADriveElseFromTheWorkingFolder)
 {
     const QString path = sample("work/proj");

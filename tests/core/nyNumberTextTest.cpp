@@ -132,8 +132,8 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
         {"core/nyTokenizer.cpp",
          "from_chars on the C decimal form only, out-of-range values read 0: the record tokens"},
         {"core/nyStlMesh.cpp",
-         "from_chars on the C decimal form, as atof reads STL coordinates; finite by checks "
-         "of the mesh"},
+         "from_chars for the leading number, as atof reads STL coordinates; what is no "
+         "finite float is refused through the rule"},
         {"fem/bdf/nyBdfField.cpp",
          "Nastran's own field forms; refuses what lies beyond the float range or is no number"},
         {"fem/export/nyBdfFieldWriters.cpp",
@@ -142,9 +142,11 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
         {"ui/nyCustomizeLight.cpp", "a settings value (QVariant), not typed text"},
         {"ui/nyWinDialogCustomize.cpp", "a settings value (QVariant), not typed text"},
     };
+    // Text streams (Qt's and the standard library's) read numbers by their own locale rules.
     const QRegularExpression raw(QStringLiteral(
         "(\\.toDouble\\(|\\.toFloat\\(|\\bstrto[fd]\\w*\\(|\\bato[f]\\(|\\bsscanf\\(|"
-        "std::stod\\(|std::stof\\(|\\bfrom_chars\\()"));
+        "std::stod\\(|std::stof\\(|\\bfrom_chars\\(|\\bQTextStream\\b|"
+        "std::(i|if|istring)stream\\b)"));
     const QVector<nySourceFile> sources = programSourceFiles();
     ASSERT_TRUE(std::any_of(sources.cbegin(), sources.cend(), [](const nySourceFile& f) {
         return f.path == QLatin1String("core/nyNumberText.h");

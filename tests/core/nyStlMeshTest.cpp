@@ -1,8 +1,10 @@
 #include "core/nyStlMesh.h"
+#include "nyLogCapture.h"
 #include "nyTestBytes.h"
 #include "nyTestDir.h"
 
 #include <QtEndian>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -334,4 +336,57 @@ TEST_F(StlMeshTest, LaterReadsReplaceFacetsAndExtendTheBox)
     EXPECT_EQ(mesh.facets, nullptr);
     mesh.release();
     EXPECT_EQ(mesh.facetCount, 0);
+}
+
+// A number that is no finite float (nan, inf, beyond the float range) is a damaged mesh, never
+// a corner at 0 or at infinity: the file is refused as a format error naming the line, and the
+// facets before it stay as after any format error. An underflow reads as 0.
+TEST_F(StlMeshTest, AsciiNumbersThatAreNoFiniteFloatAreRefusedNamingTheLine)
+{
+    for (const char* place : {"facet normal 0 0 1", "vertex 1 0 0"}) {
+        for (const char* bad : {"1e39", "-3.5e38", "1e400", "-1e999", "nan", "-inf", "Infinity"}) {
+            SCOPED_TRACE(std::string(place) + " " + bad);
+            QByteArray line = place;
+            line.replace(line.lastIndexOf('0'), 1, bad);
+            QByteArray damaged = asciiBlock();
+            ASSERT_TRUE(damaged.contains(place));
+            damaged.replace(place, line);
+            nyLogCapture log;
+            EXPECT_EQ(readAscii(asciiStl(asciiBlock() + damaged + asciiBlock())), 4);
+            EXPECT_EQ(mesh.facetCount, 1);
+            EXPECT_EQ(log.lines(),
+                      QStringList("Format error: number out of range in " +
+                                  dir.file("mesh_text.stl") + ", line \"" +
+                                  QString::fromLatin1(line) + "\""));
+        }
+    }
+    nyLogCapture log;
+    QByteArray edge = asciiBlock();
+    edge.replace("vertex 1 0 0", "vertex 3.4028234e38 1e-400 -1e-60");
+    ASSERT_EQ(readAscii(asciiStl(edge)), 0);
+    expectVector(mesh.facets[0].vertices[1], 3.4028234e38f, 0.0f, 0.0f);
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(StlMeshTest, BinaryCornersThatAreNotFiniteAreRefusedNamingTheFacet)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        ASSERT_EQ(readBinary(binaryStl("STLE", 2, strip(2))), 0);
+        QVector<Triangle> damaged = strip(3);
+        damaged[1].vertices[2][1] = bad;
+        nyLogCapture log;
+        EXPECT_EQ(readBinary(binaryStl("STLE", 3, damaged)), 4);
+        // Nothing is replaced: the earlier mesh stays.
+        EXPECT_EQ(mesh.facetCount, 2);
+        EXPECT_EQ(log.lines(), QStringList("Format error: corner not finite in " +
+                                           dir.file("mesh.stl") + ", facet 2"));
+    }
+    // A facet normal is only drawn: one that is not finite, as some exporters write for a
+    // degenerate facet, keeps the mesh readable.
+    QVector<Triangle> odd = strip(2);
+    odd[0].normal[0] = nan;
+    EXPECT_EQ(readBinary(binaryStl("STLE", 2, odd)), 0);
 }

@@ -166,16 +166,37 @@ TEST(PointFile, ReadsNamedAndUnnamedPointsUntilAnotherFieldCount)
         EXPECT_EQ(projector.m_pointNames, c.names);
     }
 
-    // Fields that are no (finite) numbers read as 0; a mixed file pairs names by position.
+    // Fields that are no numbers read as 0; a mixed file pairs names by position.
     nyPointProjector projector;
-    EXPECT_EQ(projector.readPoints("x 1.5 -2e1 nan\r\n4 5 6\r\nC inf 8 9\r\n"), 3);
+    QString notFinite = "left over";
+    EXPECT_EQ(projector.readPoints("x 1.5 -2e1 abc\r\n4 5 6\r\nC 7 8 9\r\n", &notFinite), 3);
+    EXPECT_TRUE(notFinite.isEmpty());
     ASSERT_EQ(projector.m_points.size(), 3);
     EXPECT_EQ(projector.m_points[0].x, 1.5f);
     EXPECT_EQ(projector.m_points[0].y, -20.0f);
     EXPECT_EQ(projector.m_points[0].z, 0.0f);
-    EXPECT_EQ(projector.m_points[2].x, 0.0f);
+    EXPECT_EQ(projector.m_points[2].x, 7.0f);
     EXPECT_EQ(projector.m_pointNames, (QStringList{"x", "C"}));
     EXPECT_EQ(projector.pointName(1), QStringLiteral("C"));
+}
+
+// A coordinate that is nan, inf or beyond the float range is no point at 0: the reading ends
+// at its line, which the caller is given to name.
+TEST(PointFile, ANumberThatIsNoFiniteFloatEndsTheReadingAtItsLine)
+{
+    for (const char* bad : {"nan", "-inf", "1e39", "-3.5e38", "1e400"}) {
+        SCOPED_TRACE(bad);
+        const QByteArray line = QByteArray("B 4 ") + bad + " 6";
+        nyPointProjector projector;
+        QString notFinite;
+        EXPECT_EQ(projector.readPoints("A 1 2 3\r\n" + line + "\r\nC 7 8 9\r\n", &notFinite), 1);
+        EXPECT_EQ(notFinite, QString::fromLatin1(line));
+        EXPECT_EQ(projector.m_points.size(), 1);
+        EXPECT_EQ(projector.m_pointNames, QStringList{"A"});
+        // Without a line asked for, the same points.
+        nyPointProjector quiet;
+        EXPECT_EQ(quiet.readPoints(line + "\r\n"), 0);
+    }
 }
 
 // A plate tilted 45 degrees about x (the plane y = z): a quadrilateral and a triangle. Points

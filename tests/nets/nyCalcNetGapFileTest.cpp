@@ -216,30 +216,48 @@ TEST_F(GapTextTest, BadLinesGiveTheirCodeAndChangeNothing)
         const char* name;
         QByteArray text;
         int code;
+        // The line the reader names as holding a number out of range; empty for none.
+        QString outOfRange;
     };
     const QVector<Case> cases = {
-        {"two tokens that are no header", good + "10 20\r\n", 3},
-        {"unknown first node", good + "12 20 0.1\r\n", 7},
-        {"unknown second node", good + "10 22 0.1 0.2 0.3\r\n", 7},
-        {"node of another part", good + "20 10 0.1\r\n", 7},
-        {"data before any part header", "SubAreaId = 2\r\n10 20 0.3\r\n" + good, 7},
-        // Out of the float range the gaps are stored in, or no finite number at all.
-        {"initial gap beyond the float range", good + "11 21 1e40\r\n", 3},
-        {"initial gap below the float range", good + "11 21 -1e40\r\n", 3},
-        {"initial gap nan", good + "11 21 nan\r\n", 3},
-        {"displacement inf", good + "10 20 inf 0.5 0.9\r\n", 3},
-        {"current gap beyond the float range", good + "10 20 3e38 -3e38 0.9\r\n", 3},
+        {"two tokens that are no header", good + "10 20\r\n", 3, ""},
+        {"unknown first node", good + "12 20 0.1\r\n", 7, ""},
+        {"unknown second node", good + "10 22 0.1 0.2 0.3\r\n", 7, ""},
+        {"node of another part", good + "20 10 0.1\r\n", 7, ""},
+        {"data before any part header", "SubAreaId = 2\r\n10 20 0.3\r\n" + good, 7, ""},
+        // Out of the float range the gaps are stored in, or no finite number at all: lines
+        // that only the range check refuses (their nodes are known, their fields complete), so
+        // the check names them.
+        {"initial gap beyond the float range", good + "11 21 1e40\r\n", 3, "11 21 1e40"},
+        {"initial gap below the float range", good + "11 21 -1e40\r\n", 3, "11 21 -1e40"},
+        {"initial gap a double but no float", good + "11 21 3.5e38\r\n", 3, "11 21 3.5e38"},
+        {"initial gap nan", good + "11 21 nan\r\n", 3, "11 21 nan"},
+        {"initial gap beyond the double range", good + "11 21 1e400\r\n", 3, "11 21 1e400"},
+        {"displacement inf", good + "10 20 inf 0.5 0.9\r\n", 3, "10 20 inf 0.5 0.9"},
+        {"current gap beyond the float range", good + "10 20 3e38 -3e38 0.9\r\n", 3,
+         "10 20 3e38 -3e38 0.9"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         services.m_calls.clear();
         QVector<QPair<int, int>> progress;
         dir.write("bad.txt", k.text);
+        nyLogCapture log;
         EXPECT_EQ(net->readInitialGap(
                       dir.file("bad.txt"),
                       [&](int phase, int value) { progress.append(qMakePair(phase, value)); }),
                   k.code);
-        ASSERT_EQ(model.m_complexNodes.size(), stacks.size());
+        if (!k.outOfRange.isEmpty())
+            EXPECT_EQ(log.lines(),
+                      QStringList("Format error: number out of range in " + dir.file("bad.txt") +
+                                  ", line \"" + k.outOfRange + "\""));
+        else
+            EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+        // A row read in spite of its fault changes the stacks; the rows after it still show
+        // by their code and log line whether the reader refuses them.
+        EXPECT_EQ(model.m_complexNodes.size(), stacks.size());
+        if (model.m_complexNodes.size() != stacks.size())
+            continue;
         for (int i = 0; i < stacks.size(); ++i) {
             const nyComplexNode& c = model.m_complexNodes.at(i);
             EXPECT_EQ(c.m_nodes, stacks[i].m_nodes);

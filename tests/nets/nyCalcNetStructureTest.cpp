@@ -1,4 +1,6 @@
+#include "core/nyErrorTexts.h"
 #include "nets/nyKdTreeSet.h"
+#include "tests/support/nyLogCapture.h"
 #include "tests/nets/nyNetTestModel.h"
 #include "tests/support/nyRecordingServices.h"
 #include "tests/support/nyTestDir.h"
@@ -408,6 +410,56 @@ TEST_F(StructureFileTest, BadFilesGiveTheirCodeAndChangeNothing)
     EXPECT_EQ(read(net1, good + quad), 0);
     EXPECT_EQ(net1->nodes().size(), 5);
     EXPECT_EQ(net1->m_quadrangles.size(), 1);
+}
+
+// A coordinate, normal or tangent that is no finite float (nan, inf, beyond the float range)
+// never reads as 0: the file is refused as damaged, the log names it and the record's line, and
+// the model keeps what it held.
+TEST_F(StructureFileTest, NumbersNotFiniteAsFloatsAreRefusedNamingTheLine)
+{
+    const QVector<NodeRecord> base = gridNodes(2, 2, 1, 0, 1, 1);
+    ASSERT_EQ(
+        read(model.net(0), structureText(base, false, false, quadText(1, 0, 1, 1, ids(base)))), 0);
+    nyCalcNet* net1 = model.net(1);
+    const QStringList before = snapshot(model);
+
+    // Node 31's record, the second of the file, carries the bad token in one column.
+    const QVector<NodeRecord> nodes = {node(30, 0, 0, 1), node(31, 7, 0, 1), node(32, 0, 1, 1),
+                                       node(33, 1, 1, 1)};
+    const QByteArray good =
+        structureText(nodes, true, false) + quadText(5, 1, 1, 1, {30, 31, 32, 33});
+    const QByteArray record = "31, 7, 0, 0, 0, 0, 1, 1, 0, 0, 1, 131, 1";
+    ASSERT_TRUE(good.contains(record + "\r\n"));
+    struct Column
+    {
+        const char* name;
+        int index; // of the comma-separated field in the record
+    };
+    const Column columns[] = {{"x", 1}, {"z", 3}, {"normal y", 5}, {"tangent z", 9}};
+    for (const Column& column : columns) {
+        for (const char* bad : {"1e39", "-1e39", "3.5e38", "1e400", "nan", "-inf"}) {
+            SCOPED_TRACE(std::string(column.name) + " " + bad);
+            QList<QByteArray> fields = record.split(',');
+            fields[column.index] = QByteArray(" ") + bad;
+            const QByteArray line = fields.join(',');
+            nyLogCapture log;
+            setLastFailedFileName(QString());
+            EXPECT_EQ(read(net1, QByteArray(good).replace(record, line)), 3);
+            EXPECT_EQ(snapshot(model), before);
+            EXPECT_EQ(log.lines(), QStringList("Format error: number out of range in " +
+                                               dir.file("net.txt") + ", line \"" +
+                                               QString::fromLatin1(line) + "\""));
+            EXPECT_EQ(currentFileName, dir.file("net.txt"));
+        }
+    }
+    // The largest float and a number that underflows still read.
+    QByteArray edge = good;
+    edge.replace(record, "31, 3.4028234e38, 1e-60, 0, 0, 0, 1, 1, 0, 0, 1, 131, 1");
+    ASSERT_EQ(read(net1, edge), 0);
+    const int i = model.m_netNodes.find(1, 31);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(model.m_netNodes.at(i).m_position.x, 3.4028234e38f);
+    EXPECT_EQ(model.m_netNodes.at(i).m_position.y, 0.0f);
 }
 
 TEST_F(StructureFileTest, FurtherNetCopiesTheBaseNetComplexNodes)

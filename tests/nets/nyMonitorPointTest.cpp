@@ -7,6 +7,7 @@
 #include "nyTestDir.h"
 
 #include <QBuffer>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -223,7 +224,15 @@ TEST(MonitorPointTest, BadFilesFailWithThree)
     hugeCount.replace("CalcNetNumNodes = 2", "CalcNetNumNodes = 2000000000");
     hugeCount.replace("type MP_ROD\r\ncount 0", "type MP_ROD\r\ncount 1\r\nparams 1000\r\n"
                                                 "name X pos 0 0 0 part 0 1 2 3");
+    // Numbers that are no finite float: N1 is the first point, R2 the last.
+    const QByteArray sample = textFile(2, sampleBlocks());
+    ASSERT_TRUE(sample.contains("pos 1.5, -2, 3.25\r\n") && sample.contains("1\t2\t3\t4\t") &&
+                sample.contains("7\t8\t"));
     const QVector<Case> cases = {
+        {"position beyond the float range", QByteArray(sample).replace("pos 1.5,", "pos 1e39,"), 0},
+        {"position nan", QByteArray(sample).replace("-2, 3.25", "-2, nan"), 0},
+        {"weight inf", QByteArray(sample).replace("1\t2\t3", "1\tinf\t3"), 0},
+        {"weight beyond the double range", QByteArray(sample).replace("7\t8", "7\t-1e400"), 2},
         {"blocks out of order", textFile(2, swapped), 3},
         {"missing block", textFile(2, missing), 3},
         {"params keyword", noParams, 0},
@@ -249,7 +258,13 @@ TEST(MonitorPointTest, BadFilesFailWithThree)
     putText(huge, "MP_NODE");
     putInt32(huge, 1000000);
     putInt32(huge, 1000);
+    QVector<FileBlock> nanWeight = sampleBlocks();
+    nanWeight[MP_ROD].points[1].weights[1] = std::numeric_limits<float>::quiet_NaN();
+    QVector<FileBlock> infPosition = sampleBlocks();
+    infPosition[MP_NODE].points[0].y = -std::numeric_limits<float>::infinity();
     const QVector<Case> binaryCases = {
+        {"binary weight nan", binaryFile(2, nanWeight), 2},
+        {"binary position inf", binaryFile(2, infPosition), 0},
         {"binary kind name", wrongKind, 1},
         // The cut falls in the last (empty) block, after every point was applied.
         {"binary truncated", whole.left(whole.size() - 3), 3},

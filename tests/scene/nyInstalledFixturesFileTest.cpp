@@ -1,4 +1,5 @@
 #include "core/nyErrorTexts.h"
+#include "core/nyNumberText.h"
 #include "core/nyResources.h"
 #include "nyHoleSceneBuilder.h"
 #include "nyLogCapture.h"
@@ -246,4 +247,59 @@ TEST(FixtureLibraryLoading, ProjectLibraryElseBuiltIn)
     EXPECT_EQ(scene.m_fixtureLibrary.count(), builtIn.count());
     EXPECT_EQ(log.lines(), (QStringList{builtInUsed, builtInUsed}));
     EXPECT_EQ(scene.m_unreadFiles.size(), 2);
+}
+
+// A project library saved with values that are not finite numbers loads whole: each such value
+// reads as 0, and the opening names it with the library's file in a "Values not finite" box.
+TEST(FixtureLibraryLoading, NonFiniteValuesReadAsZeroAndAreNamed)
+{
+    nyInitResources();
+    nyTestDir dir;
+    nyScriptedDialogs dialogs;
+    nyNetScene scene{nullptr};
+    scene.m_sceneBox = nyBoundingBox{0, 0, 0, 100, 0, 0};
+    const QString project = dir.file("plate.nyr");
+
+    auto* first = new nyFastenerTerm;
+    first->name = "First";
+    first->diameter = 4.0f;
+    first->forceZ = 100.0f;
+    auto* second = new nyFastenerTerm;
+    second->name = "Second";
+    second->diameter = 5.0f;
+    QByteArray text = listText({first, second});
+    // The first entry's diameter and force, as an earlier save could write them.
+    text.replace("diameter=4\r\n", "diameter=nan\r\n");
+    text.replace("force=0, 0, 100\r\n", "force=0, 0, 1e39\r\n");
+    ASSERT_TRUE(text.contains("diameter=nan") && text.contains("1e39"));
+    ASSERT_TRUE(dir.write("fixlib.dat", text));
+
+    // A note left over from an earlier read is not this library's.
+    noteNonFiniteRead("inf");
+    ASSERT_TRUE(scene.loadFixtureLibrary(project));
+    ASSERT_EQ(scene.m_fixtureLibrary.count(), 2);
+    EXPECT_TRUE(scene.m_unreadFiles.isEmpty());
+    const nyFixtureTerm* read = scene.m_fixtureLibrary.entry(0);
+    EXPECT_EQ(read->name, QStringLiteral("First"));
+    EXPECT_EQ(read->diameter, 0.0f);
+    EXPECT_EQ(read->forceZ, 0.0f);
+    EXPECT_EQ(scene.m_fixtureLibrary.entry(1)->name, QStringLiteral("Second"));
+    EXPECT_EQ(scene.m_fixtureLibrary.entry(1)->diameter, 5.0f);
+
+    const QString file = dir.file("fixlib.dat");
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(dialogs.m_shown[0].title, QStringLiteral("Values not finite"));
+    EXPECT_EQ(dialogs.m_shown[0].text,
+              "The project holds values that are not finite numbers:\n\n" + file +
+                  ": a value \"1e39\" is not a finite number; it reads as 0\n" + file +
+                  ": a value \"nan\" is not a finite number; it reads as 0");
+
+    // A library with finite values only opens without a word.
+    dialogs.m_shown.clear();
+    auto* plain = new nyFastenerTerm;
+    plain->name = "Plain";
+    ASSERT_TRUE(dir.write("fixlib.dat", listText({plain})));
+    ASSERT_TRUE(scene.loadFixtureLibrary(project));
+    EXPECT_TRUE(dialogs.m_shown.isEmpty());
 }

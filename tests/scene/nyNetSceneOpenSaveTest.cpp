@@ -3,6 +3,7 @@
 #include "core/nyFileTransaction.h"
 #include "gaps/nyStencilFile.h"
 #include "nets/nyComplexNode.h"
+#include "nets/nyMonitorPointBase.h"
 #include "nyChildProcess.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
@@ -26,10 +27,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMap>
+#include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <limits>
 #include <cmath>
 #include <csignal>
@@ -1563,4 +1567,150 @@ TEST_F(OpenSaveTest, NonFiniteValuesOpenWithAMessageNamingThemAndSaveAsZero)
     m_dialogs.m_shown.clear();
     ASSERT_EQ(open(path), 0);
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+namespace {
+
+// QLocale's default and LC_NUMERIC in German while it lives: a number format with a decimal
+// comma, in which "0.5" is no number and "1.000" a thousand.
+class GermanNumbers
+{
+public:
+    GermanNumbers() : m_previous(QLocale())
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        m_numeric = current ? current : "C";
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~GermanNumbers()
+    {
+        QLocale::setDefault(m_previous);
+        std::setlocale(LC_NUMERIC, m_numeric.c_str());
+    }
+
+private:
+    QLocale m_previous;
+    std::string m_numeric;
+};
+
+// The numbers the opening read into the net, the stages, the monitor points and the grid, in
+// full precision.
+QStringList readNumbers(const nyNetScene& s)
+{
+    const auto f = [](double v) { return QString::number(v, 'g', 17); };
+    const auto v = [&f](const nyV3d& p) { return f(p.x) + " " + f(p.y) + " " + f(p.z); };
+    QStringList out;
+    for (const nyNetNode& n : s.m_netNodes.records()) {
+        QStringList weights;
+        for (const double w : n.m_areaWeights)
+            weights << f(w);
+        out << QString("node %1 %2 at %3 normal %4 tangent %5 moved %6 weights %7")
+                   .arg(n.m_part)
+                   .arg(n.m_id)
+                   .arg(v(n.m_position), v(n.m_normal), v(n.m_tangent), v(n.m_displacement),
+                        weights.join(','));
+    }
+    for (const nyComplexNode& c : s.m_complexNodes.records())
+        for (const nyNodePairGap& p : c.m_pairs)
+            out << QString("pair %1 %2 gap %3 initial %4")
+                       .arg(p.nodeA)
+                       .arg(p.nodeB)
+                       .arg(f(p.gap), f(p.initialGap));
+    for (const nyOperationStage* st : s.m_stages)
+        out << "gravity " + st->name() + " " + v(st->gravity());
+    for (const nyMonitorPointBase* m : s.m_monitorPoints) {
+        QStringList params;
+        for (const float p : m->m_params)
+            params << f(p);
+        out << "monitor " + m->m_name + " " + v(m->m_position) + " " + params.join(',');
+    }
+    for (const QVector<nyGlGeoLine*>& lines : s.m_gridLines)
+        for (const nyGlGeoLine* l : lines)
+            out << "grid " + v(l->m_start) + " " + v(l->m_end);
+    return out;
+}
+
+// Writes the decimals of every text file of the folder with at least three digits ("3.2" as
+// "3.200"), as hand-made files often give them: the same numbers in the C format, but a
+// thousand times larger where '.' groups thousands. The number of files changed.
+int padDecimals(const QString& folder)
+{
+    static const QRegularExpression decimal("(?<![\\w.])(-?\\d+\\.\\d{1,2})(?![\\w.])");
+    int changed = 0;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (bytes.contains('\0') || info.suffix() == "stl" || info.suffix() == "lef")
+            continue;
+        QString text = QString::fromLatin1(bytes);
+        QString padded;
+        int last = 0;
+        for (auto it = decimal.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString number = m.captured(1);
+            const int decimals = number.size() - number.indexOf('.') - 1;
+            padded += text.mid(last, m.capturedStart(1) - last) + number +
+                      QString(3 - decimals, QLatin1Char('0'));
+            last = m.capturedEnd(1);
+        }
+        if (last == 0)
+            continue;
+        padded += text.mid(last);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(padded.toLatin1()) != padded.size())
+            return -1;
+        ++changed;
+    }
+    return changed;
+}
+
+} // namespace
+
+// Every file the opening reads gives the same model under a German number format as under C:
+// the project of every file field, its decimals written with three digits, is opened in both,
+// and the model, what Save writes of it and the library are compared. A reader that took the
+// user's format first would read "0.5" as no number and "3.200" as 3200.
+TEST_F(OpenSaveTest, EveryFileOfTheProjectReadsUnderAGermanNumberFormatAsUnderC)
+{
+    ProjectOptions options;
+    options.everyFileField = true;
+    QStringList model[2];
+    QMap<QString, QByteArray> saved[2];
+    // One folder for both, as the project file names its files by their whole paths.
+    nyTestDir dir;
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "C");
+        ASSERT_TRUE(QDir(dir.path()).removeRecursively() && QDir().mkpath(dir.path()));
+        const QString path = writeProject(dir, options);
+        ASSERT_GT(padDecimals(dir.path()), 0);
+        std::unique_ptr<GermanNumbers> numbers;
+        if (german)
+            numbers = std::make_unique<GermanNumbers>();
+        m_dialogs.m_shown.clear();
+        ASSERT_EQ(open(path), 0);
+        ASSERT_TRUE(m_scene->loadFixtureLibrary(path));
+        m_scene->reportUnreadFiles();
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        // The opening read a file of every file field (or the field is left out for its reason).
+        const QMap<QString, QString> files = filesOfTheProject(*m_scene, path);
+        for (const nyProjectFileField& field : projectFileFields())
+            EXPECT_NE(!files.keys(field.name).isEmpty(), kFieldsLeftOut.contains(field.name))
+                << field.name;
+        EXPECT_FALSE(files.keys("gravity load of the current stage").isEmpty());
+        model[german] = modelSummary(*m_scene) + readNumbers(*m_scene);
+        ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+        saved[german] = folderBytes(dir.path());
+    }
+    EXPECT_EQ(model[1].join('\n').toStdString(), model[0].join('\n').toStdString());
+    EXPECT_EQ(saved[1].keys(), saved[0].keys());
+    QStringList differing;
+    for (auto it = saved[0].cbegin(); it != saved[0].cend(); ++it)
+        if (saved[1].value(it.key()) != it.value())
+            differing << it.key();
+    EXPECT_TRUE(differing.isEmpty()) << "saved otherwise under German: "
+                                     << differing.join(", ").toStdString();
 }

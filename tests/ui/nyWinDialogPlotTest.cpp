@@ -347,6 +347,17 @@ TEST_F(WinDialogPlotTest, ReaderRejectsBadFilesAndKeepsThePoints)
     EXPECT_FLOAT_EQ(curve.m_points.at(1).x, 0.0f);
     EXPECT_FLOAT_EQ(curve.m_points.at(1).y, 6.0f);
 
+    // A number that is no finite float is a damaged table: the curve stays as it was.
+    for (const char* text :
+         {"1 2 3\n0.1 nan\n5 6", "1e39 2 3\n0.1 0.2\n5 6", "1 2 3\n0.1 0.2\n5 -inf"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(m_dir.write("gaps_TEST/Verify_results/results_data.txt", text));
+        EXPECT_FALSE(readVerificationCurveTable(curve));
+        ASSERT_EQ(curve.m_points.size(), 2);
+        EXPECT_FLOAT_EQ(curve.m_points.at(1).y, 6.0f);
+        EXPECT_FLOAT_EQ(curve.m_sum, 1.0f);
+    }
+
     // An unreadable file draws nothing and leaves the plot type.
     QFile::remove(folder + "results_data.txt");
     nyWinDialogPlot dialog(m_scene.get(), nullptr);
