@@ -283,7 +283,8 @@ public:
     // hole index, for off on an empty hole and without a current stage.
     bool setHoleFastened(int holeIndex, bool on);
     // Inserts a copy of term at position: a hole into m_holes, a fixture into the current stage
-    // (a rivet, fastener or drill also into the hole named by its holeIndex).
+    // (a rivet, fastener or drill also into the hole named by its holeIndex, keeping its own
+    // places while it is on that hole's parts, else seated there).
     bool insertTerm(const nyThroughConnectionTerm* term, int position);
     // Seats a rivet, fastener or drill in the hole its holeIndex names, as inserting it there
     // does: the hole's part stack, normal and force direction, and the hole points to it. A

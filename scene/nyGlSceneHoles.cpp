@@ -315,8 +315,23 @@ bool nyGlScene::insertTerm(const nyThroughConnectionTerm* term, int position)
         linkHole(h);
     } else {
         // A fixture naming no hole stays out of the hole relation.
-        if (nyFixtureTerm* fixture = holeKindFixture(copy.get()))
-            seatInOwnHole(fixture);
+        if (nyFixtureTerm* fixture = holeKindFixture(copy.get())) {
+            // A copy put back (an undo, a restore the log replays) is the fixture as it was
+            // taken: while it is on its hole's parts it keeps its own places, normal and forces,
+            // which need not be the hole's (a fixture read from a list keeps its record's).
+            // Only a copy on other parts is seated in the hole afresh.
+            nyHoleTerm* h = hole(fixture->holeIndex);
+            const bool ownPlaces = h && !fixture->partIndices.isEmpty() &&
+                                   fixture->partIndices == h->partIndices &&
+                                   fixture->posStart.size() == fixture->partIndices.size() &&
+                                   fixture->posEnd.size() == fixture->partIndices.size();
+            if (ownPlaces) {
+                fixture->subAreaIndex = h->subAreaIndex;
+                h->installedFixture = fixture;
+            } else {
+                seatInOwnHole(fixture);
+            }
+        }
         stage->insertTerm(position, copy.release());
     }
     markModelChanged(false);

@@ -334,6 +334,33 @@ TEST_F(EditHistoryWindowTest, UndoGivesBackWhatAStepTook)
     replayLog();
 }
 
+// A fixture list keeps each fixture's own places when it lands in a hole that lies elsewhere
+// (the list was written before a hole went): Remove fastenings and Undo give the loaded stage
+// back as it was, not with the fixtures moved to their holes' places, and the log replays it.
+TEST_F(EditHistoryWindowTest, UndoKeepsTheLoadedPlacesOfFixtures)
+{
+    ASSERT_TRUE(openProject());
+    // The fasteners of holes 0 and 1 as a fixture list, written by the window.
+    m_dialogs->answer(m_dir.file("set.dat"));
+    trigger("Save current fastenings");
+    ASSERT_TRUE(QFile::exists(m_dir.file("set.dat")));
+    // Hole 0 emptied and deleted: the list's hole 1 is now the hole that was 2.
+    step("hole 0 cleared",
+         [&] { stack()->push(new nyCommandDelFixture(scene()->stageFixture(0))); });
+    step("hole 0 deleted", [&] { stack()->push(new nyCommandDelHolesSet({0})); });
+    step("load fastenings", [&] {
+        m_dialogs->answer(m_dir.file("set.dat"));
+        trigger("Load fastenings");
+    });
+    const nyHoleTerm* h = scene()->hole(1);
+    ASSERT_NE(h->installedFixture, nullptr);
+    ASSERT_NE(h->installedFixture->posStart, h->posStart); // the list's places, not the hole's
+    step("remove fastenings", [&] { trigger("Remove fastenings"); });
+
+    walkHistory();
+    replayLog();
+}
+
 // Delete on the only stage leaves a project without stages, which Save and Save As write and
 // which opens again as it was saved.
 TEST_F(EditHistoryWindowTest, AProjectWithoutStagesIsSavedAndOpensAgain)
