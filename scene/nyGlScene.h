@@ -287,8 +287,11 @@ public:
     bool insertTerm(const nyThroughConnectionTerm* term, int position);
     // Seats a rivet, fastener or drill in the hole its holeIndex names, as inserting it there
     // does: the hole's part stack, normal and force direction, and the hole points to it. A
-    // drill already on the hole's parts keeps its per-part forces. False for no such hole.
-    bool seatInOwnHole(nyFixtureTerm* fixture);
+    // drill already on the hole's parts keeps its per-part forces; with keepPoints, a fixture
+    // on the hole's parts keeps its own points (entry, exit, pivot), so that a copy put back is
+    // the fixture taken out even when it sat elsewhere on its parts than the hole's points (a
+    // fixture read from a file written before its holes were moved). False for no such hole.
+    bool seatInOwnHole(nyFixtureTerm* fixture, bool keepPoints = false);
     // Appends a copy of term, renamed with its kind and number, to m_holes or to the current
     // stage. False for a fixture without a current stage.
     bool addTerm(const nyThroughConnectionTerm* term);
@@ -326,9 +329,15 @@ public:
     // The longest vector between the entry points of the two holes on a part they share;
     // (3.4e36, 3.4e36, 3.4e36) when no shared part gives a non-zero one.
     nyV3d holeDistance(int i, int j) const;
-    // Moves the entry point on part, and its glyph, of every selected hole by distance along
-    // the hole's normal.
+    // Moves the point on part, and its glyph, of every selected hole by distance along the
+    // hole's normal (moveHoles).
     void moveSelectedHoles(int part, float distance);
+    // The same for the holes listed by index, whatever is selected (no warning; indices that
+    // name no hole are passed over): the hole's entry and exit point on the part, its pivot
+    // position when the part is its pivot part, and its glyph, and so the part's points of the
+    // rivets, fasteners and drills of every stage seated in it. The indices of the holes that
+    // moved: those that pierce part, in the order given; none for a distance below 1e-5.
+    QVector<int> moveHoles(const QVector<int>& holes, int part, float distance);
     // Shapes one cone glyph per pierced part of every hole and the two marker spheres to the
     // scene size times scale.
     void buildHoleGlyphs(float scale);
