@@ -603,7 +603,10 @@ QVector<int> nyGlScene::moveHoles(const QVector<int>& holes, int part, float dis
     // The point of one part in a part stack: the file keeps one point per part, so the entry,
     // the exit and (on the pivot part) the pivot position go together, or a saved project
     // would open with another hole than the one saved.
-    const auto movePoint = [part](nyThroughConnectionTerm* term, const nyV3d& shift) {
+    // A fixture's pivot stays: its pivot part is not kept in every copy of it (a fixture file
+    // has none), so moving it would depend on where the fixture came from.
+    const auto movePoint = [part](nyThroughConnectionTerm* term, const nyV3d& shift,
+                                  bool pivot) {
         const int b = term->partIndices.indexOf(part);
         if (b < 0)
             return b;
@@ -611,7 +614,7 @@ QVector<int> nyGlScene::moveHoles(const QVector<int>& holes, int part, float dis
             term->posStart[b] += shift;
         if (b < term->posEnd.size())
             term->posEnd[b] += shift;
-        if (term->pivotPartIndex == part)
+        if (pivot && term->pivotPartIndex == part)
             term->pivotPosition += shift;
         return b;
     };
@@ -620,7 +623,7 @@ QVector<int> nyGlScene::moveHoles(const QVector<int>& holes, int part, float dis
         if (!h || !h->partIndices.contains(part) || moved.contains(index))
             continue;
         const nyV3d v{distance * h->normal.x, distance * h->normal.y, distance * h->normal.z};
-        const int b = movePoint(h, toModelFrame(v));
+        const int b = movePoint(h, toModelFrame(v), true);
         if (b < h->glyphMatrices.size()) {
             nyMatrix4Float& placement = h->glyphMatrices[b];
             placement.m[12] += v.x;
@@ -633,7 +636,7 @@ QVector<int> nyGlScene::moveHoles(const QVector<int>& holes, int part, float dis
             for (nyThroughConnectionTerm* term : stage->terms())
                 if (const nyFixtureTerm* fixture = holeKindFixture(term);
                     fixture && fixture->holeIndex == index)
-                    movePoint(term, toModelFrame(v));
+                    movePoint(term, toModelFrame(v), false);
         moved << index;
     }
     return moved;
