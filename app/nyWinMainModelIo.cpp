@@ -6,6 +6,7 @@
 
 #include "app/nyWinProgress.h"
 #include "arrange/nyToolRunSnapshot.h"
+#include "commands/nyUndoStageCommands.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
@@ -118,10 +119,8 @@ void nyWinMain::onActionGravityLoad()
     const nyV3d gravity = scene->loadGravityFile(path);
     nyOperationStage* stage = scene->m_stages.value(scene->m_currentStage, nullptr);
     if (lengthSquared(gravity) > 0.0f && stage) {
-        stage->setGravityLoadFile(path);
-        stage->setGravity(gravity);
-        if (m_work)
-            m_work->fillStageTree();
+        // One undo step with its script line, so that Undo and the log give the load back.
+        m_undoStack->push(new nyCommandStageGravity(path, gravity));
     } else {
         nyDialogs::information(this, QStringLiteral("Read gravityfile"),
                                QStringLiteral("Error: gravity couldn't be uploaded"));

@@ -531,6 +531,8 @@ const QVector<nyScriptCommand>& scriptCommands()
         {"DeleteStage", scriptDeleteStage},
         {"RestoreStage", scriptRestoreStage},
         {"RemoveLastStage", scriptRemoveLastStage},
+        {"MoveHoles", scriptMoveHoles},
+        {"SetStageGravity", scriptSetStageGravity},
     };
     return commands;
 }

@@ -15,7 +15,8 @@ struct nyScriptCommand
     QScriptEngine::FunctionSignature function;
 };
 
-// The 25 script commands in their registration order, then the seven of the stage list. Each
+// The 25 script commands in their registration order, then the seven of the stage list, then
+// MoveHoles and SetStageGravity. Each
 // returns its result code (nyScriptResult) as a script number and never throws. The commands change
 // the view's scene through the scene operations: no undo command and no message. The manager
 // registers each so that it writes its own line to the script log once it has succeeded.
@@ -89,6 +90,16 @@ QScriptValue scriptRenameStage(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptDeleteStage(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptRestoreStage(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptRemoveLastStage(QScriptContext* c, QScriptEngine* e);
+
+// MoveHoles(part, distance, "HoleIndices(...)"): moves the entry point on the part, and its
+// glyph, of each listed hole that pierces it along the hole's normal (indices that name no hole
+// are passed over); what Customize > Holes "Move" does to the selected holes.
+QScriptValue scriptMoveHoles(QScriptContext* c, QScriptEngine* e);
+// SetStageGravity(index, file): the stage's gravity load read from the gravity load file, as
+// "Load gravity" does for the current stage (the nets' gravity matrices are loaded when the
+// stage is current); an empty file name takes the load away. A file that gives no load is
+// refused with SCRIPT_BAD_SECOND_ARGUMENT and changes nothing.
+QScriptValue scriptSetStageGravity(QScriptContext* c, QScriptEngine* e);
 
 // Reads a term's whole text by the reader of its kind ("Fixture" for a rivet, fastener or
 // drill, "Clamp", "Probe", "Hole"); false when the reader refused it or the kind has none.

@@ -475,3 +475,23 @@ QScriptValue scriptRollbackFixture(QScriptContext* c, QScriptEngine*)
 {
     return modifyFixtureCommand(c, false);
 }
+
+QScriptValue scriptMoveHoles(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 3, kExactly);
+    const int part = a.number(0);
+    a.require(!a.ok() || c->argument(1).isNumber(), SCRIPT_BAD_SECOND_ARGUMENT);
+    const float distance = a.ok() ? float(c->argument(1).toNumber()) : 0.0f;
+    QVector<int> holeIndices;
+    const QString holesText = a.string(2);
+    a.require(!a.ok() || readIntListText(holesText, "HoleIndices", holeIndices),
+              SCRIPT_BAD_SET_TEXT);
+    nyNetScene* scene = a.scene();
+    a.require(!a.ok() || (part >= 0 && part < scene->m_project.partCount),
+              SCRIPT_BAD_FIRST_ARGUMENT);
+    if (!a.ok())
+        return answer(a.code());
+    scene->moveHoles(holeIndices, part, distance);
+    nyUndoSteps::scriptChanged({"fillHoleTree", "fillFastenerTree"});
+    return answer(SCRIPT_OK);
+}

@@ -82,6 +82,17 @@ QScriptValue stageCommand(QScriptContext* c, bool none, bool named,
 
 } // namespace
 
+namespace nyStageSteps {
+
+void restoreCurrentGravity(nyNetScene* scene, int loaded)
+{
+    const nyOperationStage* current = scene->m_stages.value(scene->m_currentStage, nullptr);
+    if (loaded != scene->m_currentStage && current && !current->gravityLoadFile().isEmpty())
+        scene->loadGravityFile(current->gravityLoadFile());
+}
+
+} // namespace nyStageSteps
+
 QScriptValue scriptSetCurrentStage(QScriptContext* c, QScriptEngine*)
 {
     return stageCommand(c, true, false, [](nyNetScene* scene, int stage, const QString&) {
@@ -153,6 +164,31 @@ QScriptValue scriptRestoreStage(QScriptContext* c, QScriptEngine*)
     std::unique_ptr<nyOperationStage> restored = std::move(bin->stages.back());
     bin->stages.pop_back();
     nyStageSteps::insertStage(scene, stage, std::move(restored));
+    nyUndoSteps::scriptChanged(nyStageSteps::stageTrees());
+    return stageAnswer(SCRIPT_OK);
+}
+
+QScriptValue scriptSetStageGravity(QScriptContext* c, QScriptEngine*)
+{
+    nyScriptArguments a(c, 2, false);
+    nyNetScene* scene = sceneOrNull();
+    if (!scene)
+        return failIfNoScene(a);
+    const int index = stageArgument(a, scene, 0, false);
+    const QString file = a.string(1);
+    if (!a.ok())
+        return stageAnswer(a.code());
+    nyOperationStage* stage = scene->m_stages[index];
+    nyV3d gravity{0.0f, 0.0f, 0.0f};
+    if (!file.isEmpty()) {
+        gravity = scene->loadGravityFile(file);
+        // The nets hold the matrices of the current stage's load.
+        nyStageSteps::restoreCurrentGravity(scene, index);
+        if (lengthSquared(gravity) == 0.0f)
+            return stageAnswer(SCRIPT_BAD_SECOND_ARGUMENT);
+    }
+    stage->setGravityLoadFile(file);
+    stage->setGravity(gravity);
     nyUndoSteps::scriptChanged(nyStageSteps::stageTrees());
     return stageAnswer(SCRIPT_OK);
 }

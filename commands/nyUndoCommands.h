@@ -165,6 +165,40 @@ private:
     QVector<int> m_copyIndices;                 // their hole indices, ascending
 };
 
+// Moves the point on one part, and its glyph, of a set of holes along their normals, with the
+// fixtures seated in them (Customize > Holes, "Move"; nyGlScene::moveHoles). Undo puts back the
+// places they had, exactly.
+class nyCommandMoveHoles : public QUndoCommand
+{
+public:
+    // holes: the hole indices that pierce part.
+    nyCommandMoveHoles(int part, float distance, const QVector<int>& holes);
+    void undo() override;
+    void redo() override;
+
+private:
+    // The part stack's points of a hole or a seated fixture, and a hole's glyph placements.
+    struct Places
+    {
+        QVector<nyV3d> start, end;
+        nyV3d pivot;
+        QVector<nyMatrix4Float> glyphs;
+    };
+    // The places of the holes, then of the fixtures seated in them (by stage and position),
+    // as they are now.
+    QVector<Places> placesNow() const;
+    void place(const QVector<Places>& places) const;
+    // The terms whose places the command keeps, in placesNow's order.
+    QVector<nyThroughConnectionTerm*> terms() const;
+
+    int m_part;
+    float m_distance;
+    QVector<int> m_holes;
+    QVector<QPair<int, int>> m_fixtures; // stage index and position of each seated fixture
+    QVector<Places> m_before;            // as the first redo found them
+    QVector<Places> m_after;             // as the first redo left them
+};
+
 // Removes the fixtures installed in a set of holes.
 class nyCommandClearHolesSet : public QUndoCommand
 {

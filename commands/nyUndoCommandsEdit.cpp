@@ -4,6 +4,7 @@
 #include "commands/nyUndoWindow.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
 #include "scene/nyProbeTerm.h"
 
 #include <algorithm>
@@ -686,4 +687,98 @@ void nyCommandModiFixtureSet::undo()
     attach(scene);
     markPending(scene);
     refresh(kFastenerHoleProbeTrees);
+}
+
+nyCommandMoveHoles::nyCommandMoveHoles(int part, float distance, const QVector<int>& holes)
+    : m_part(part), m_distance(distance), m_holes(holes)
+{
+    setText(QStringLiteral("Move holes"));
+}
+
+QVector<nyThroughConnectionTerm*> nyCommandMoveHoles::terms() const
+{
+    QVector<nyThroughConnectionTerm*> terms;
+    const nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return terms;
+    for (int index : m_holes)
+        terms << scene->hole(index);
+    for (const QPair<int, int>& at : m_fixtures) {
+        const nyOperationStage* stage = scene->m_stages.value(at.first, nullptr);
+        terms << (stage && at.second < stage->fixtureCount() ? stage->fixture(at.second)
+                                                              : nullptr);
+    }
+    return terms;
+}
+
+QVector<nyCommandMoveHoles::Places> nyCommandMoveHoles::placesNow() const
+{
+    QVector<Places> places;
+    for (const nyThroughConnectionTerm* term : terms()) {
+        Places p;
+        if (term) {
+            p.start = term->posStart;
+            p.end = term->posEnd;
+            p.pivot = term->pivotPosition;
+            if (const auto* h = dynamic_cast<const nyHoleTerm*>(term))
+                p.glyphs = h->glyphMatrices;
+        }
+        places << p;
+    }
+    return places;
+}
+
+void nyCommandMoveHoles::place(const QVector<Places>& places) const
+{
+    const QVector<nyThroughConnectionTerm*> now = terms();
+    for (int k = 0; k < now.size() && k < places.size(); ++k) {
+        nyThroughConnectionTerm* term = now[k];
+        if (!term)
+            continue;
+        term->posStart = places[k].start;
+        term->posEnd = places[k].end;
+        term->pivotPosition = places[k].pivot;
+        if (auto* h = dynamic_cast<nyHoleTerm*>(term))
+            h->glyphMatrices = places[k].glyphs;
+    }
+}
+
+void nyCommandMoveHoles::redo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    if (m_before.isEmpty()) {
+        // The fixtures of every stage seated in the holes move with them.
+        for (int s = 0; s < scene->m_stages.size(); ++s)
+            for (int i = 0; i < scene->m_stages[s]->fixtureCount(); ++i) {
+                const auto* fixture =
+                    dynamic_cast<const nyFixtureTerm*>(scene->m_stages[s]->fixture(i));
+                if (fixture && fixture->isFastenerKind() &&
+                    m_holes.contains(fixture->holeIndex))
+                    m_fixtures << qMakePair(s, i);
+            }
+        m_before = placesNow();
+        scene->moveHoles(m_holes, m_part, m_distance);
+        m_after = placesNow();
+    } else {
+        // The places the first redo reached, not a second move: a move and its reverse need
+        // not meet in floating point.
+        place(m_after);
+    }
+    log("MoveHoles", {QString::number(m_part), scriptRealText(m_distance),
+                      writeIntListText(m_holes, "HoleIndices", true)});
+    refresh({"fillHoleTree", "fillFastenerTree"});
+    repaintWithView();
+}
+
+void nyCommandMoveHoles::undo()
+{
+    if (!nyUndoWindow::instance().scene())
+        return;
+    place(m_before);
+    log("MoveHoles", {QString::number(m_part), scriptRealText(-m_distance),
+                      writeIntListText(m_holes, "HoleIndices", true)});
+    refresh({"fillHoleTree", "fillFastenerTree"});
+    repaintWithView();
 }

@@ -184,3 +184,52 @@ void nyCommandStage::undo()
     }
     nyStageSteps::refreshAfterStageChange();
 }
+
+nyCommandStageGravity::nyCommandStageGravity(const QString& file, const nyV3d& gravity)
+    : m_file(file), m_gravity(gravity)
+{
+    setText(QStringLiteral("Load gravity"));
+}
+
+void nyCommandStageGravity::apply(const QString& file, const nyV3d& gravity)
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    const int index = scene->m_stages.indexOf(const_cast<nyOperationStage*>(m_stage));
+    if (index < 0)
+        return; // the stage is gone: nothing to act on
+    nyOperationStage* stage = scene->m_stages[index];
+    stage->setGravityLoadFile(file);
+    stage->setGravity(gravity);
+    // The nets take the matrices of the current stage's load (the window's slot has read them
+    // for the first redo).
+    if (!m_first && index == scene->m_currentStage && !file.isEmpty())
+        scene->loadGravityFile(file);
+    m_first = false;
+    nyUndoSteps::log("SetStageGravity",
+                     {QString::number(index), nyUndoSteps::nameArgument(file)});
+    nyStageSteps::refreshAfterStageChange();
+}
+
+void nyCommandStageGravity::redo()
+{
+    nyNetScene* scene = nyUndoWindow::instance().scene();
+    if (!scene)
+        return;
+    if (!m_recorded) {
+        m_stage = scene->m_stages.value(scene->m_currentStage, nullptr);
+        if (!m_stage)
+            return;
+        m_oldFile = m_stage->gravityLoadFile();
+        m_oldGravity = m_stage->gravity();
+        m_recorded = true;
+    }
+    apply(m_file, m_gravity);
+}
+
+void nyCommandStageGravity::undo()
+{
+    if (m_recorded)
+        apply(m_oldFile, m_oldGravity);
+}

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QStringList>
+#include "core/nyV3d.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUndoCommand>
 
 #include <memory>
@@ -42,6 +43,29 @@ private:
     std::unique_ptr<nyOperationStage> m_made;
 };
 
+// Gives a stage the gravity load that "Load gravity" read (its load file and vector); undo gives
+// back the stage's former load. Writes SetStageGravity lines.
+class nyCommandStageGravity : public QUndoCommand
+{
+public:
+    // The current stage takes file and the gravity vector read from it.
+    nyCommandStageGravity(const QString& file, const nyV3d& gravity);
+    void undo() override;
+    void redo() override;
+
+private:
+    // The stage's load set to file and gravity, and the line that repeats it.
+    void apply(const QString& file, const nyV3d& gravity);
+
+    const nyOperationStage* m_stage = nullptr; // found by the object, only compared
+    QString m_file;
+    nyV3d m_gravity;
+    QString m_oldFile;
+    nyV3d m_oldGravity{0.0f, 0.0f, 0.0f};
+    bool m_recorded = false;
+    bool m_first = true; // the window has read the file for the first redo
+};
+
 // The stage steps that the stage commands and the stage script commands share.
 namespace nyStageSteps {
 // Makes stage i current (-1: none), puts its fixtures into their holes and loads its gravity
@@ -55,6 +79,9 @@ void insertStage(nyNetScene* scene, int i, std::unique_ptr<nyOperationStage> sta
 // The workspace tabs that show the stages and the current stage's fixtures, the window and the
 // view follow the change.
 void refreshAfterStageChange();
+// After a gravity load file was read for stage loaded: the nets take the matrices of the
+// current stage's load file again when that is another stage's.
+void restoreCurrentGravity(nyNetScene* scene, int loaded);
 // The workspace trees that show the stages and the current stage's fixtures and probes.
 const QStringList& stageTrees();
 } // namespace nyStageSteps

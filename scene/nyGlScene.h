@@ -327,9 +327,15 @@ public:
     // The longest vector between the entry points of the two holes on a part they share;
     // (3.4e36, 3.4e36, 3.4e36) when no shared part gives a non-zero one.
     nyV3d holeDistance(int i, int j) const;
-    // Moves the entry point on part, and its glyph, of every selected hole by distance along
-    // the hole's normal.
+    // Moves the point on part, and its glyph, of every selected hole by distance along the
+    // hole's normal (moveHoles).
     void moveSelectedHoles(int part, float distance);
+    // The same for the holes listed by index, whatever is selected (no warning; indices that
+    // name no hole are passed over): the hole's entry and exit point on the part, its pivot
+    // position when the part is its pivot part, and its glyph, and so the part's points of the
+    // rivets, fasteners and drills of every stage seated in it. The indices of the holes that
+    // moved: those that pierce part, in the order given; none for a distance below 1e-5.
+    QVector<int> moveHoles(const QVector<int>& holes, int part, float distance);
     // Shapes one cone glyph per pierced part of every hole and the two marker spheres to the
     // scene size times scale.
     void buildHoleGlyphs(float scale);

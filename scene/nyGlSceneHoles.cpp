@@ -594,20 +594,57 @@ void nyGlScene::moveSelectedHoles(int part, float distance)
                            QStringLiteral("No holes are selected"), QMessageBox::Ok);
         return;
     }
-    for (nyHoleTerm* h : selection) {
-        const int b = h->partIndices.indexOf(part);
+    QVector<int> indices;
+    for (nyHoleTerm* h : selection)
+        indices << m_holes.indexOf(h);
+    moveHoles(indices, part, distance);
+}
+
+QVector<int> nyGlScene::moveHoles(const QVector<int>& holes, int part, float distance)
+{
+    QVector<int> moved;
+    if (std::fabs(distance) < 1e-5f)
+        return moved;
+    // The point of one part in a part stack: the file keeps one point per part, so the entry,
+    // the exit and (on the pivot part) the pivot position go together, or a saved project
+    // would open with another hole than the one saved.
+    // A fixture's pivot stays: its pivot part is not kept in every copy of it (a fixture file
+    // has none), so moving it would depend on where the fixture came from.
+    const auto movePoint = [part](nyThroughConnectionTerm* term, const nyV3d& shift,
+                                  bool pivot) {
+        const int b = term->partIndices.indexOf(part);
         if (b < 0)
+            return b;
+        if (b < term->posStart.size())
+            term->posStart[b] += shift;
+        if (b < term->posEnd.size())
+            term->posEnd[b] += shift;
+        if (pivot && term->pivotPartIndex == part)
+            term->pivotPosition += shift;
+        return b;
+    };
+    for (int index : holes) {
+        nyHoleTerm* h = m_holes.value(index, nullptr);
+        if (!h || !h->partIndices.contains(part) || moved.contains(index))
             continue;
         const nyV3d v{distance * h->normal.x, distance * h->normal.y, distance * h->normal.z};
+        const int b = movePoint(h, toModelFrame(v), true);
         if (b < h->glyphMatrices.size()) {
             nyMatrix4Float& placement = h->glyphMatrices[b];
             placement.m[12] += v.x;
             placement.m[13] += v.y;
             placement.m[14] += v.z;
         }
-        if (b < h->posStart.size())
-            h->posStart[b] += toModelFrame(v);
+        // The rivets, fasteners and drills of every stage in that hole sit on its part stack
+        // and go with it, so that one seated there again (an undo) is the one that was there.
+        for (nyOperationStage* stage : m_stages)
+            for (nyThroughConnectionTerm* term : stage->terms())
+                if (const nyFixtureTerm* fixture = holeKindFixture(term);
+                    fixture && fixture->holeIndex == index)
+                    movePoint(term, toModelFrame(v), false);
+        moved << index;
     }
+    return moved;
 }
 
 void nyGlScene::buildHoleGlyphs(float scale)

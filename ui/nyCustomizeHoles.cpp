@@ -1,5 +1,6 @@
 #include "ui/nyCustomizeHoles.h"
 
+#include "commands/nyUndoCommands.h"
 #include "commands/nyUndoWindow.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyCustomizeHost.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -111,11 +114,16 @@ void nyCustomizeHoles::onMoveHoles()
     m_shift = static_cast<float>(m_spinShift->value());
     const int part = m_comboPart->currentIndex();
     if (part >= 0 && part < m_scene->m_project.partCount) {
-        m_scene->moveSelectedHoles(part, m_shift);
-        // Holes moved outside the undo history, whose steps hold their old places: as after a
-        // script's change, the history goes, the trees follow and the change counts as unsaved.
-        if (!m_scene->selectedHoles().isEmpty() && m_shift != 0.0f)
-            nyUndoSteps::scriptChanged({"fillHoleTree", "fillFastenerTree"});
+        const QList<nyHoleTerm*> selection = m_scene->selectedHoles();
+        QVector<int> holes;
+        for (const nyHoleTerm* h : selection)
+            if (h->partIndices.contains(part))
+                holes << m_scene->m_holes.indexOf(const_cast<nyHoleTerm*>(h));
+        if (selection.isEmpty() || std::fabs(m_shift) < 1e-5f)
+            m_scene->moveSelectedHoles(part, m_shift); // its warning, or nothing
+        else if (!holes.isEmpty())
+            // One undo step with its script line, which the log replays.
+            nyUndoWindow::instance().pushCommand(new nyCommandMoveHoles(part, m_shift, holes));
     }
     m_host.repaint();
 }

@@ -121,10 +121,12 @@ TEST(nyScriptManager, RegistersTheCommandsInOrderAndNothingElse)
                            "ModifyFixtureSet", "RollbackFixtureSet", "ModifyFixture",
                            "RollbackFixture",  "SetCurrentStage",    "CreateStage",
                            "CopyStage",        "RenameStage",        "DeleteStage",
-                           "RestoreStage",     "RemoveLastStage"};
-    // The 25 of old logs first, then the stage list's.
-    ASSERT_EQ(scriptCommands().size(), 32);
-    for (int i = 0; i < 32; ++i)
+                           "RestoreStage",     "RemoveLastStage",    "MoveHoles",
+                           "SetStageGravity"};
+    // The 25 of old logs first, then the stage list's, then the hole move and the stage's
+    // gravity load.
+    ASSERT_EQ(scriptCommands().size(), 34);
+    for (int i = 0; i < 34; ++i)
         EXPECT_STREQ(scriptCommands().at(i).name, names[i]);
 
     nyKLDScriptManager manager;

@@ -8,6 +8,7 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "ui/nyCustomizeHoles.h"
 #include "ui/nyCustomizeTestSolversMode.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyDialogScript.h"
@@ -19,7 +20,9 @@
 #include "nyWindowSession.h"
 #include "nyWindowTest.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -216,6 +219,150 @@ TEST_F(WindowEditHistoryTest, TestSolversWithFixtureSetsIsOneUndoStep)
     w.onActionRedo();
     w.onActionRedo();
     EXPECT_EQ(model(), tested);
+}
+
+// Load gravity and Customize > Holes "Move" are undo steps: Undo gives back the stage's former
+// load and the holes' former places exactly, Redo the new ones, and the log replays to the
+// live model.
+TEST_F(WindowEditHistoryTest, GravityLoadAndHoleMoveAreUndoStepsThatReplay)
+{
+    const QString project = openProject();
+    ASSERT_FALSE(project.isEmpty());
+    nyWinMain& w = *m_window;
+    ASSERT_TRUE(m_dir.write("g1.dat", "Value = 2\r\nDirection = 0 0 -1\r\n"));
+    ASSERT_TRUE(m_dir.write("g2.dat", "Value = 3\r\nDirection = 1 0 0\r\n"));
+    // The model, with what it does not show to the last bit: the stages' gravity vectors and
+    // the holes' entry points and glyph places.
+    const auto state = [this] {
+        QStringList lines = model();
+        const auto bits = [](float v) { return QString::number(double(v), 'g', 9); };
+        for (const nyOperationStage* stage : scene()->m_stages)
+            lines << "gravity " + bits(stage->gravity().x) + " " + bits(stage->gravity().y) +
+                         " " + bits(stage->gravity().z);
+        for (const nyHoleTerm* h : scene()->m_holes) {
+            QString line = "places";
+            for (const nyV3d& p : h->posStart)
+                line += " " + bits(p.x) + " " + bits(p.y) + " " + bits(p.z);
+            for (const nyMatrix4Float& m : h->glyphMatrices)
+                line += " " + bits(m.m[12]) + " " + bits(m.m[13]) + " " + bits(m.m[14]);
+            lines << line;
+        }
+        return lines;
+    };
+    // Customize > Holes: part, shift, Move.
+    const auto move = [&](int part, double shift) {
+        int pressed = 0;
+        nyDialogRunner::install([&](QDialog& dialog) {
+            if (auto* page = dialog.findChild<nyCustomizeHoles*>()) {
+                page->m_comboPart->setCurrentIndex(part);
+                page->m_spinShift->setValue(shift);
+                page->m_buttonMove->click();
+                ++pressed;
+            }
+            dialog.reject();
+            return dialog.result();
+        });
+        w.onActionCustomize();
+        nyDialogRunner::install(nullptr);
+        ASSERT_EQ(pressed, 1);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        int steps; // undo steps the act pushes
+    };
+    const std::vector<Case> cases = {
+        {"Load gravity",
+         [&] {
+             m_dialogs->answer(m_dir.file("g1.dat"));
+             trigger("Load gravity");
+             m_dialogs->answer(m_dir.file("g2.dat"));
+             trigger("Load gravity");
+         },
+         2},
+        {"Move",
+         [&] {
+             // Hole 0 holds a fastener, which goes with it.
+             w.undoStack()->push(
+                 new nyCommandSelectSet({0, 2, 5, 6}, SELECTION_MODE_HOLE_GROUP, true));
+             // Within the nets' tolerance: a hole further off its plate finds no net on the
+             // next opening.
+             move(0, 0.3);
+             move(1, -0.4);
+             move(0, 0.2);
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.onActionOpenProject(project);
+        const QStringList before = state();
+        c.act();
+        const QStringList after = state();
+        ASSERT_NE(after, before);
+        EXPECT_TRUE(w.hasUnsavedChanges());
+        ASSERT_EQ(w.undoStack()->count(), c.steps);
+        for (int i = 0; i < c.steps; ++i)
+            w.onActionUndo();
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(w.hasUnsavedChanges());
+        for (int i = 0; i < c.steps; ++i)
+            w.onActionRedo();
+        EXPECT_EQ(state(), after);
+        // The log replays to the model (the holes' places to the digits it writes).
+        const QStringList live = model();
+        EXPECT_EQ(replayLog(project), "Script executed successfully");
+        EXPECT_EQ(model(), live);
+        EXPECT_EQ(state().filter("gravity"), after.filter("gravity"));
+        // A fixture seated in a hole has the hole's part stack, as one seated there again.
+        for (const nyHoleTerm* h : scene()->m_holes)
+            if (h->installedFixture) {
+                EXPECT_TRUE(h->installedFixture->posStart == h->posStart) << h->name.toStdString();
+                EXPECT_TRUE(h->installedFixture->posEnd == h->posEnd) << h->name.toStdString();
+            }
+        // Saved and opened again, the project is the one saved.
+        m_dialogs->answer(int(QMessageBox::Yes));
+        w.onActionSaveProject();
+        w.onActionOpenProject(project);
+        EXPECT_EQ(model().join("\n").toStdString(), live.join("\n").toStdString());
+    }
+}
+
+// A fastener read from a fixture file written before its hole was moved sits on its own points:
+// deleted and undone, it comes back as it was, not on the hole's new points.
+TEST_F(WindowEditHistoryTest, AFixtureOnItsOwnPointsComesBackFromUndoAsItWas)
+{
+    const QString project = openProject();
+    ASSERT_FALSE(project.isEmpty());
+    nyWinMain& w = *m_window;
+    m_dialogs->answer(m_dir.file("set.dat"));
+    trigger("Save current fastenings");
+    ASSERT_TRUE(QFile::exists(m_dir.file("set.dat")));
+    // Hole 1 moved on part 0, its fastener with it.
+    w.undoStack()->push(new nyCommandSelectSet({1}, SELECTION_MODE_HOLE_GROUP, true));
+    nyDialogRunner::install([](QDialog& dialog) {
+        if (auto* page = dialog.findChild<nyCustomizeHoles*>()) {
+            page->m_comboPart->setCurrentIndex(0);
+            page->m_spinShift->setValue(0.4);
+            page->m_buttonMove->click();
+        }
+        dialog.reject();
+        return dialog.result();
+    });
+    w.onActionCustomize();
+    nyDialogRunner::install(nullptr);
+    // The fasteners as the file has them, on the hole's old points.
+    m_dialogs->answer(m_dir.file("set.dat"));
+    trigger("Load fastenings");
+    const nyThroughConnectionTerm* fastener = scene()->hole(1)->installedFixture;
+    ASSERT_NE(fastener, nullptr);
+    ASSERT_FALSE(fastener->posStart == scene()->hole(1)->posStart);
+    const QStringList before = model();
+    w.undoStack()->push(new nyCommandDelFixture(scene()->hole(1)->installedFixture));
+    ASSERT_NE(model(), before);
+    w.onActionUndo();
+    EXPECT_EQ(model().join("\n").toStdString(), before.join("\n").toStdString());
 }
 
 } // namespace

@@ -736,14 +736,17 @@ TEST_F(SceneHoles, MoveSelectedHolesAlongTheirNormals)
     const QVector<nyV3d> movedEnd = moved->posEnd;
     m_scene.moveSelectedHoles(1, 2.0f);
     EXPECT_EQ(m_dialogs.m_shown.size(), 1);
-    // Display (0, 2, 0) on the glyph; model (0, 0, 2) on the entry point; exits stay.
+    // Display (0, 2, 0) on the glyph; model (0, 0, 2) on the entry point and on the exit: the
+    // fastening map keeps one point per part, so both go (a moved entry alone would open as
+    // another hole than the one saved).
     EXPECT_EQ(moved->glyphMatrices[1].m[12], 0.0f);
     EXPECT_EQ(moved->glyphMatrices[1].m[13], 3.0f);
     EXPECT_EQ(moved->glyphMatrices[1].m[14], 0.0f);
     EXPECT_EQ(moved->glyphMatrices[0].m[13], 0.0f);
     EXPECT_EQ(moved->posStart[1], (nyV3d{1.0f, 0.0f, 3.0f}));
     EXPECT_EQ(moved->posStart[0], (nyV3d{1.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(moved->posEnd, movedEnd);
+    EXPECT_EQ(moved->posEnd[1], (movedEnd[1] + nyV3d{0.0f, 0.0f, 2.0f}));
+    EXPECT_EQ(moved->posEnd[0], movedEnd[0]);
     EXPECT_EQ(other->posStart, otherStart);
 
     // A hole without glyph placements still moves its entry point.

@@ -15,7 +15,9 @@
 #include "ui/nyDialogScript.h"
 #include "ui/nyToolBar.h"
 #include "ui/nyWinTree.h"
+#include "ui/nyCustomizeHoles.h"
 #include "ui/nyCustomizeTestSolversMode.h"
+#include "ui/nyWinDialogArrangeGap.h"
 #include "ui/nyWinDialogArrangeNumber.h"
 #include "ui/nyWinDialogClampUpdate.h"
 #include "ui/nyWinDialogFFEUpdate.h"
@@ -29,8 +31,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QFile>
@@ -44,6 +48,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -167,7 +172,9 @@ QStringList nyWindowSession::kinds()
             "open during script", "tool bar button",   "undo",
             "redo",              "remove fastenings",  "load fastenings",
             "fastening command", "arrange by number",  "calculate forces",
-            "test solvers",      "load gap"};
+            "test solvers",      "load gap",           "add rivet",
+            "add drill",         "arrange by gap",     "change forces",
+            "forces by diameter", "load gravity",      "move holes"};
 }
 
 QString nyWindowSession::actionKey(const QAction* action)
@@ -227,6 +234,13 @@ QMap<QString, QString> nyWindowSession::drawnActions()
         {"Customize", "test solvers"},
         {"Customize: Test solvers", "test solvers"},
         {"Load Init gap from bin file", "load gap"},
+        {"Add Rivet", "add rivet"},
+        {"Add Dril", "add drill"},
+        {"Arrange by gap", "arrange by gap"},
+        {"Change forces in fasteners", "change forces"},
+        {"Load force by diameters", "forces by diameter"},
+        {"Load gravity", "load gravity"},
+        {"Customize: Move", "move holes"},
     };
 }
 
@@ -236,17 +250,10 @@ QMap<QString, QString> nyWindowSession::undrawnActions()
                         "the session draws the bin file's loading";
     const QString arranged = "a tool run kept as one undo step with its lines, as the drawn "
                              "Arrange by number";
-    const QString forces = "force edits pushed as undo steps, as the drawn Calculate forces";
     return {
-        {"Add Rivet", "the tool and click of the drawn Add Fastener, with the fixture-selection "
-                      "dialog"},
-        {"Add Dril", "the tool and click of the drawn Add Fastener, with the fixture-selection "
-                     "dialog"},
         {"Fastening library", "the library counts as unsaved (outsideHistoryImage) and the "
                               "fixtures its editor changes are one undo step"},
         {"Default fasteners", "the default fasteners count as unsaved (outsideHistoryImage)"},
-        {"Change forces in fasteners", forces},
-        {"Load force by diameters", forces},
         {"Load Init gap from txt file", gap},
         {"Load Init gaps based on stg points", gap},
         {"Reset stg template", gap},
@@ -254,13 +261,8 @@ QMap<QString, QString> nyWindowSession::undrawnActions()
         {"Interpolate initial gap", gap},
         {"Load coordinate grid", "the grid file the project names counts as unsaved "
                                  "(WindowEditHistoryTest)"},
-        {"Load gravity", "a stage's load file counts as unsaved (outsideHistoryImage); no undo "
-                         "step or script line gives it back"},
-        {"Customize: Move", "moves the selected holes outside the undo history: the history is "
-                            "emptied and the change counts as unsaved, as a script's; no script "
-                            "line gives it back"},
-        {"Arrange by gap", arranged},
-        {"Arrange by probability", arranged},
+        {"Arrange by probability", arranged + "; it arranges over a cloud of initial gaps, which "
+                                              "takes a solve per gap of the cloud"},
     };
 }
 
@@ -428,6 +430,32 @@ void nyWindowSession::singleSelection()
 QString nyWindowSession::prepareFiles()
 {
     nyNetScene* s = scene();
+    // A rivet and a drill of the fastener's diameter in the library, for Add Rivet and Add
+    // Dril, saved with the project so that every opening has them.
+    const nyFixtureTerm* fastener = nullptr;
+    bool rivet = false, drill = false;
+    for (const nyFixtureTerm* entry : s->m_fixtureLibrary.entries()) {
+        if (entry->type == FIXTURE_FASTENER && !fastener)
+            fastener = entry;
+        rivet = rivet || entry->type == FIXTURE_RIVET;
+        drill = drill || entry->type == FIXTURE_DRILL;
+    }
+    if (fastener && (!rivet || !drill)) {
+        const float diameter = fastener->diameter;
+        for (int type : {FIXTURE_RIVET, FIXTURE_DRILL}) {
+            if (type == FIXTURE_RIVET ? rivet : drill)
+                continue;
+            nyFixtureTerm* entry = s->m_fixtureLibrary.addEntry(type);
+            if (!entry)
+                return "cannot add a library entry";
+            entry->name = type == FIXTURE_RIVET ? "R-session" : "D-session";
+            entry->diameter = diameter;
+        }
+        m_dialogs.answer(int(QMessageBox::Yes));
+        m_window.onActionSaveProject();
+        if (m_window.hasUnsavedChanges())
+            return "cannot save the library";
+    }
     // The project's fixtures as a fixture list, also as the solver test's only set.
     if (!s->saveInstalledFixtures(folder() + "/sessionSet.dat"))
         return "cannot write the fixture list";
@@ -435,6 +463,10 @@ QString nyWindowSession::prepareFiles()
     QFile::remove(folder() + "/fixinst/set.dat");
     if (!QFile::copy(folder() + "/sessionSet.dat", folder() + "/fixinst/set.dat"))
         return "cannot write the solver test's set";
+    // Two gravity load files (a load without matrices).
+    if (!writeFile("sessionGravity0.dat", "Value = 2\r\nDirection = 0 0 -1\r\n") ||
+        !writeFile("sessionGravity1.dat", "Value = 3.5\r\nDirection = 1 0 0\r\n"))
+        return "cannot write the gravity files";
     // Two initial gaps as bin files: one of its own, and the project's.
     nyGapField gaps;
     s->initialGapField(gaps);
@@ -712,6 +744,123 @@ bool nyWindowSession::step(const QString& kind)
         m_gapFile = (m_gapFile + 1) % 2;
         m_dialogs.answer(folder() + QString("/sessionGap%1.bin").arg(m_gapFile));
         triggerAction("Load Init gap from bin file");
+    } else if (kind == "add rivet" || kind == "add drill") {
+        if (!haveStage || empty.isEmpty())
+            return false;
+        // The tool, a click on an empty hole, and the library entry the selection dialog
+        // offers first for the hole.
+        singleSelection();
+        QAction* tool = m_window.getHorToolBar()->action(kind == "add rivet" ? "Add Rivet"
+                                                                               : "Add Dril");
+        tool->setEnabled(true);
+        if (!tool->isChecked())
+            tool->trigger();
+        nyDialogRunner::install([](QDialog& dialog) {
+            if (dialog.metaObject()->className() == QByteArray("nyWinDialogFixtureSelect"))
+                QMetaObject::invokeMethod(&dialog, "onPressedSelect");
+            return dialog.result();
+        });
+        m_window.onSelectHole(empty[below(empty.size())]);
+        nyDialogRunner::install(nullptr);
+        tool->trigger(); // the tool off again
+    } else if (kind == "arrange by gap") {
+        if (!haveStage || empty.isEmpty())
+            return false;
+        const double gap = 0.05 * (1 + below(6));
+        nyDialogRunner::install([gap](QDialog& dialog) {
+            auto* arrange = qobject_cast<nyWinDialogArrangeGap*>(&dialog);
+            if (!arrange)
+                return 0;
+            arrange->m_form.m_spinGap->setValue(gap);
+            arrange->m_form.m_buttonArrange->click();
+            return arrange->result();
+        });
+        triggerAction("Arrange by gap");
+        nyDialogRunner::install(nullptr);
+    } else if (kind == "change forces" || kind == "forces by diameter") {
+        // A force file, Yes to the question: one force per hole, or forces by the diameters
+        // of the holes that hold fasteners.
+        QByteArray text;
+        if (kind == "change forces") {
+            for (int h = 0; h < s->m_holes.size(); ++h)
+                text += QByteArray::number(10 * below(100)) + " ";
+        } else {
+            QVector<float> sizes;
+            for (int i = 0; i < fixtures; ++i) {
+                const auto* f = dynamic_cast<const nyFixtureTerm*>(s->stageFixture(i));
+                const nyHoleTerm* h = f && f->type == FIXTURE_FASTENER ? s->hole(f->holeIndex)
+                                                                       : nullptr;
+                if (h && !sizes.contains(h->size) && below(3) != 0)
+                    sizes << h->size;
+            }
+            if (sizes.isEmpty())
+                return false;
+            QByteArray forces;
+            for (float size : sizes) {
+                text += QByteArray::number(double(size), 'g', 9) + " ";
+                forces += QByteArray::number(10 * below(100)) + " ";
+            }
+            text += "\n" + forces;
+        }
+        bool rivetOrFastener = false;
+        for (int i : holeKinds)
+            rivetOrFastener = rivetOrFastener || s->stageFixture(i)->type != FIXTURE_DRILL;
+        if (!rivetOrFastener || !writeFile("sessionForces.txt", text + "\n"))
+            return false;
+        m_dialogs.answer(folder() + "/sessionForces.txt");
+        m_dialogs.answer(int(QMessageBox::Yes));
+        triggerAction(kind == "change forces" ? "Change forces in fasteners"
+                                              : "Load force by diameters");
+    } else if (kind == "load gravity") {
+        if (!haveStage)
+            return false;
+        m_dialogs.answer(folder() + QString("/sessionGravity%1.dat").arg(below(2)));
+        triggerAction("Load gravity");
+    } else if (kind == "move holes") {
+        // Holes selected, then Customize > Holes: a part, a shift, Move; then Cancel.
+        QVector<int> holes;
+        for (int h = 0; h < s->m_holes.size(); ++h)
+            holes << h;
+        QVector<int> select;
+        if (s->selectedHoles().isEmpty() || below(3) == 0)
+            select = someOf(holes);
+        QList<const nyHoleTerm*> moving;
+        for (int h = 0; h < s->m_holes.size(); ++h)
+            if (s->m_holes[h]->selected || select.contains(h))
+                moving << s->m_holes[h];
+        const int part = below(s->m_project.partCount);
+        // The session's plates lie at z = 0 with the holes' normals along z; a hole moved
+        // further than the nets' tolerance (1) off its plate finds no net on the next opening,
+        // so each selected hole stays within 0.6 of it. The page takes one decimal.
+        int low = -6, high = 6;
+        for (const nyHoleTerm* h : moving) {
+            const int b = h->partIndices.indexOf(part);
+            if (b < 0 || b >= h->posStart.size())
+                continue;
+            const int at = int(std::lround(h->posStart[b].z * 10.0f));
+            low = std::max(low, -6 - at);
+            high = std::min(high, 6 - at);
+        }
+        QVector<int> choices;
+        for (int t = low; t <= high; ++t)
+            if (t != 0)
+                choices << t;
+        if (choices.isEmpty())
+            return false;
+        const double shift = choices[below(choices.size())] / 10.0;
+        if (!select.isEmpty())
+            stack->push(new nyCommandSelectSet(select, SELECTION_MODE_HOLE_GROUP, true));
+        nyDialogRunner::install([part, shift](QDialog& dialog) {
+            if (auto* page = dialog.findChild<nyCustomizeHoles*>()) {
+                page->m_comboPart->setCurrentIndex(part);
+                page->m_spinShift->setValue(shift);
+                page->m_buttonMove->click();
+            }
+            dialog.reject();
+            return dialog.result();
+        });
+        triggerAction("Customize");
+        nyDialogRunner::install(nullptr);
     } else if (kind == "stage switch") {
         if (s->m_stages.size() < 2)
             return false;

@@ -22,8 +22,10 @@ class QToolBar;
 // and in sets, holes cleared and deleted, stages created, copied, renamed, deleted and made
 // current through the workspace, Undo and Redo and edits after them, fastenings loaded and
 // run from command files, Remove fastenings, Arrange by number, Calculate forces, Test solvers,
-// an initial gap loaded, lines run from the Script tab, File > Open cancelled at its save
-// question and chosen while a script runs, tool bar buttons reached at the window's size;
+// an initial gap loaded, rivets and drills added with their tools, Arrange by gap, forces loaded
+// from force files, gravity loads, selected holes moved from Customize, lines run from the
+// Script tab, File > Open cancelled at its save question and chosen while a script runs, tool
+// bar buttons reached at the window's size;
 // windowActionKeys lists what the window offers and drawnActions, unchangingActions and
 // undrawnActions account for each), and after every step the checks that no work is lost:
 //   a  a step that changed the model, or what Save writes outside the undo history, counts as

@@ -1,3 +1,4 @@
+#include "commands/nyUndoWindow.h"
 #include "ui/nyCustomizeBalls.h"
 #include "ui/nyCustomizeCamera.h"
 #include "ui/nyCustomizeColors.h"
@@ -28,6 +29,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QUndoStack>
 
 namespace {
 
@@ -334,6 +336,18 @@ TEST_F(CustomizePages, HolesMoveNeedsAPartAndASelection)
     nyTestProjectLayout layout;
     layout.holes = {QPoint(1, 1)};
     ASSERT_TRUE(open(layout));
+    // The move is an undo step on the window's stack.
+    struct Window : nyUndoWindow
+    {
+        nyNetScene* m_scene = nullptr;
+        QUndoStack m_stack;
+        ~Window() override { install(nullptr); }
+        nyNetScene* scene() const override { return m_scene; }
+        int appendScriptLine(const QString&) override { return 0; }
+        void pushCommand(QUndoCommand* command) override { m_stack.push(command); }
+    } window;
+    window.m_scene = m_scene.get();
+    nyUndoWindow::install(&window);
     nyCustomizeHoles page(m_scene.get(), m_host);
     EXPECT_EQ(page.m_comboPart->count(), 2);
     EXPECT_EQ(page.m_comboPart->currentIndex(), -1);
@@ -358,6 +372,11 @@ TEST_F(CustomizePages, HolesMoveNeedsAPartAndASelection)
     QTest::mouseClick(page.m_buttonMove, Qt::LeftButton);
     const nyV3d after = hole->posStart[0];
     EXPECT_NEAR(length(after - before), 2.0f, 1e-4f);
+    ASSERT_EQ(window.m_stack.count(), 1);
+    window.m_stack.undo();
+    EXPECT_TRUE(hole->posStart[0] == before);
+    window.m_stack.redo();
+    EXPECT_TRUE(hole->posStart[0] == after);
 
     page.m_spinFastScale->setValue(1.25);
     EXPECT_FLOAT_EQ(m_scene->m_fastScale, 1.25f);
