@@ -109,11 +109,16 @@ QByteArray nyNetScene::contactForceCards(bool* ok) const
 {
     if (ok)
         *ok = true;
-    QByteArray out = "LOAD     54      1.      1.       1\r\n";
+    m_contactDeckRefusal.clear();
+    // The LOAD card combines the FORCE set, so it goes first, and only when a FORCE card follows:
+    // a LOAD of an empty set names a load set the deck does not define.
+    const QByteArray loadCard = "LOAD     54      1.      1.       1\r\n";
+    QByteArray out = loadCard;
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
-    if (!net || !m_pointProjector || !m_pointProjector->model())
-        return out;
-    for (const qint32 index : net->computedNodeIndices(false)) {
+    const QVector<qint32> computed = net && m_pointProjector && m_pointProjector->model()
+                                         ? net->computedNodeIndices(false)
+                                         : QVector<qint32>();
+    for (const qint32 index : computed) {
         if (index < 0 || index >= m_netNodes.size())
             continue;
         const nyNetNode& node = m_netNodes.at(index);
@@ -133,6 +138,12 @@ QByteArray nyNetScene::contactForceCards(bool* ok) const
             return QByteArray();
         }
         out += "\r\n";
+    }
+    if (out.size() == loadCard.size()) {
+        if (ok)
+            *ok = false;
+        m_contactDeckRefusal = QStringLiteral("There are no contact forces to write");
+        return QByteArray();
     }
     return out;
 }
