@@ -134,7 +134,8 @@ public:
     // Nothing without a closed pair. False when the device refused a section or a value no
     // card can hold (infinity, NaN) stopped the deck, or when the generated ids do not fit:
     // each must be positive, at most 99999999 (8 columns) and no grid or scalar point id of
-    // the loaded model; nothing is written then and contactDeckRefusal() names the id.
+    // the loaded model; the pairs' grid ids and the new MPC sets must fit their fields too.
+    // Nothing is written then and contactDeckRefusal() names the id or set.
     bool writeContactConstraintCards(QIODevice* device) const;
     // Why the last contact deck (force or constraint) or contact-zone companion was refused
     // before writing (an id it cannot use, no force to write); empty when it was not.
