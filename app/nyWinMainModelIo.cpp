@@ -171,6 +171,13 @@ void nyWinMain::onActionExportContact()
     if (chosen.isEmpty())
         return;
     const QString path = contactZoneName(chosen);
+    // Additional point ids the companion cannot use refuse the export before either file is
+    // written, so that no table stands without its companion.
+    const QString refusal = scene->contactCompanionRefusal();
+    if (!refusal.isEmpty()) {
+        nyDialogs::warning(this, QStringLiteral("Export contact zone"), refusal);
+        return;
+    }
     // The companion takes the table's name with its extension replaced by ".ntc". A table that
     // cannot be written gets no new companion, so the two files on disk stay a pair.
     if (!scene->exportContactZone(path) || !scene->exportContactCompanionFile(path))
@@ -240,9 +247,9 @@ void mergeIntoChosenDeck(nyWinMain* window, nyNetScene* scene, QString& deckFold
         return;
     const QString output = bdfMergeFileName(path, kind);
     if (!merge(*scene, path, output)) {
-        // A constraint deck whose ids do not fit is refused naming the id, not as a write.
-        const QString refusal =
-            kind == nyBdfMergeKind::ContactConstraints ? scene->contactDeckRefusal() : QString();
+        // A deck refused before writing (a constraint id that does not fit, no force to write)
+        // is named as such, not as a write.
+        const QString refusal = scene->contactDeckRefusal();
         if (!refusal.isEmpty())
             nyDialogs::warning(window, QStringLiteral("merge BDF"), refusal);
         else

@@ -111,14 +111,21 @@ public:
     // The companion of the contact-zone table, named as fileName with its extension replaced by
     // ".ntc": the contact decks' set ids and, for every closed pair of the current net, its two
     // nodes and a point deflected along the pair, numbered from m_nextEntityId. False, the old
-    // file unchanged and its name in currentFileName, when the file cannot be written.
+    // file unchanged and its name in currentFileName, when the file cannot be written; false,
+    // nothing written and contactDeckRefusal() naming the id, when contactCompanionRefusal()
+    // refuses the generated ids.
     bool exportContactCompanionFile(const QString& fileName) const;
+    // Why the companion cannot number its additional points (empty when it can): they are the
+    // grid ids the contact decks give them, so each must be positive, at most 99999999 (an
+    // 8-column field) and no grid or scalar point id of the projector's model.
+    QString contactCompanionRefusal() const;
 
     // The contact-force deck for the point projector's model: the LOAD card of set 54, then a
     // large-field FORCE card of set 1 for every loaded computed node of the current net that
-    // stands on exactly one grid point of the model. Only the LOAD line without a projector
-    // with a model. A load or force that no card can hold (infinity, NaN) gives an empty deck
-    // and ok false.
+    // stands on exactly one grid point of the model. A load or force that no card can hold
+    // (infinity, NaN) gives an empty deck and ok false. Without a FORCE card to write (no
+    // projector with a model, no loaded node on a grid point) the deck is empty too, since a
+    // LOAD of an empty set is one a solver refuses: ok false and contactDeckRefusal() says so.
     QByteArray contactForceCards(bool* ok = nullptr) const;
     // The contact-constraint deck of the closed pairs of the current net: MPCADD with the
     // model's MPC sets first, the model's MPC cards, one new MPC per constrained direction tying
@@ -127,10 +134,11 @@ public:
     // Nothing without a closed pair. False when the device refused a section or a value no
     // card can hold (infinity, NaN) stopped the deck, or when the generated ids do not fit:
     // each must be positive, at most 99999999 (8 columns) and no grid or scalar point id of
-    // the loaded model; nothing is written then and contactDeckRefusal() names the id.
+    // the loaded model; the pairs' grid ids and the new MPC sets must fit their fields too.
+    // Nothing is written then and contactDeckRefusal() names the id or set.
     bool writeContactConstraintCards(QIODevice* device) const;
-    // Why the last contact-constraint deck was refused before writing (an id it cannot use);
-    // empty when it was not.
+    // Why the last contact deck (force or constraint) or contact-zone companion was refused
+    // before writing (an id it cannot use, no force to write); empty when it was not.
     QString contactDeckRefusal() const { return m_contactDeckRefusal; }
     // What a deck written after a copy of a bulk-data file takes from that copy instead of the
     // point projector's model: the sets MPCADD lists first and the set ids the new ones must

@@ -132,12 +132,11 @@ bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind k
 
 bool writeContactForceMerge(const nyNetScene& scene, const QString& input, const QString& output)
 {
-    return writeBdfMerge(input, output, nyBdfMergeKind::ContactForces,
-                         [&scene](const QByteArray&, QByteArray& cards) {
-                             bool ok = false;
-                             cards = scene.contactForceCards(&ok);
-                             return ok;
-                         });
+    // Made before the input is read, so that a deck refused for want of forces is named as
+    // such whatever else fails.
+    bool ok = false;
+    const QByteArray cards = scene.contactForceCards(&ok);
+    return ok && writeBdfMerge(input, output, nyBdfMergeKind::ContactForces, cards);
 }
 
 bool writeContactConstraintMerge(const nyNetScene& scene, const QString& input,

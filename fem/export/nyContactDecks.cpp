@@ -109,11 +109,16 @@ QByteArray nyNetScene::contactForceCards(bool* ok) const
 {
     if (ok)
         *ok = true;
-    QByteArray out = "LOAD     54      1.      1.       1\r\n";
+    m_contactDeckRefusal.clear();
+    // The LOAD card combines the FORCE set, so it goes first, and only when a FORCE card follows:
+    // a LOAD of an empty set names a load set the deck does not define.
+    const QByteArray loadCard = "LOAD     54      1.      1.       1\r\n";
+    QByteArray out = loadCard;
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
-    if (!net || !m_pointProjector || !m_pointProjector->model())
-        return out;
-    for (const qint32 index : net->computedNodeIndices(false)) {
+    const QVector<qint32> computed = net && m_pointProjector && m_pointProjector->model()
+                                         ? net->computedNodeIndices(false)
+                                         : QVector<qint32>();
+    for (const qint32 index : computed) {
         if (index < 0 || index >= m_netNodes.size())
             continue;
         const nyNetNode& node = m_netNodes.at(index);
@@ -133,6 +138,12 @@ QByteArray nyNetScene::contactForceCards(bool* ok) const
             return QByteArray();
         }
         out += "\r\n";
+    }
+    if (out.size() == loadCard.size()) {
+        if (ok)
+            *ok = false;
+        m_contactDeckRefusal = QStringLiteral("There are no contact forces to write");
+        return QByteArray();
     }
     return out;
 }
@@ -207,8 +218,9 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
                 if (len > 0.0f)
                     direction = direction * (1.0f / len);
                 nyContactRecord r;
-                r.gridA = a.m_id + 1;
-                r.gridB = b.m_id + 1;
+                // Kept within int like grid P: an id no card field holds is refused below.
+                r.gridA = int(std::min<qint64>(qint64(a.m_id) + 1, INT_MAX));
+                r.gridB = int(std::min<qint64>(qint64(b.m_id) + 1, INT_MAX));
                 // Kept within int: an id past the cards' range is refused below.
                 r.gridP = int(std::min<qint64>(qint64(m_nextEntityId) + records.size(), INT_MAX));
                 r.pointP = a.m_position + 10.0f * direction;
@@ -249,6 +261,16 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         return refuse(firstId, QStringLiteral("ids are positive"));
     if (lastId > kLargestCardId)
         return refuse(lastId, QStringLiteral("a card field holds at most 99999999"));
+    // The pairs' own grids are written in the same fields: a net node without a grid id (0
+    // here) or with one past the 8 columns would make a term a solver reads otherwise.
+    for (const nyContactRecord& r : records) {
+        for (const int id : {r.gridA, r.gridB}) {
+            if (id < 1)
+                return refuse(id, QStringLiteral("a net node's grid ids are positive"));
+            if (id > kLargestCardId)
+                return refuse(id, QStringLiteral("a card field holds at most 99999999"));
+        }
+    }
     if (const std::vector<int32_t>* copy = base ? nyContactDeckCopyIds::current() : nullptr) {
         const auto taken = std::lower_bound(copy->begin(), copy->end(), firstId);
         if (taken != copy->end() && *taken <= lastId)
@@ -301,6 +323,21 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     modelSets = distinctSets;
     for (const int set : modelSets)
         largestSet = std::max(largestSet, set);
+    // The new sets run on from the model's largest (passing over the MPCADD's id): the last of
+    // them must still fit its field.
+    {
+        const qint64 first = qint64(largestSet) + 1;
+        qint64 last = first + records.size() - 1;
+        if (first <= kMpcAddId && last >= kMpcAddId)
+            ++last;
+        if (last > kLargestCardId) {
+            m_contactDeckRefusal =
+                QStringLiteral("The contact deck cannot use the MPC set %1: a card field holds "
+                               "at most 99999999")
+                    .arg(last);
+            return false;
+        }
+    }
     const int firstSet = largestSet + 1;
     // New set k: upwards from firstSet, passing over the MPCADD's own id, which the MPCADD
     // cannot list.

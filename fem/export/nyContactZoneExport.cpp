@@ -5,6 +5,9 @@
 
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
+#include "fem/bdf/nyBdfReader.h"
+#include "fem/model/nyBdfModel.h"
+#include "fem/nyPointProjector.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyComplexNode.h"
 #include "nets/nyMultinet.h"
@@ -14,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,6 +59,31 @@ QString companionFileName(const QString& fileName)
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = fileName.left(fileName.size() - name.size() + (dot < 0 ? name.size() : dot));
     return stem + QStringLiteral(".ntc");
+}
+
+// The largest id an 8-column field holds.
+constexpr qint64 kLargestCardId = 99999999;
+
+// The closed pairs of the current net, in the companion's order (complex nodes ascending, then
+// their pairs), each with both nodes in the node table.
+QVector<const nyNodePairGap*> companionPairs(const nyNetScene& scene)
+{
+    QVector<const nyNodePairGap*> pairs;
+    const nyCalcNet* current = scene.m_multinet ? scene.m_multinet->currentNet() : nullptr;
+    const int nodes = scene.m_netNodes.size();
+    for (int c = 0; current && c < scene.m_complexNodes.size(); ++c) {
+        const nyComplexNode& complex = scene.m_complexNodes.at(c);
+        if (!complex.m_net || complex.m_net->m_index != current->m_index)
+            continue;
+        const int n = complex.m_nodes.size();
+        for (int k = 0; k < n - 1 && k < complex.m_pairs.size(); ++k) {
+            const nyNodePairGap& pair = complex.m_pairs[k];
+            if (closedInCompanion(pair) && pair.nodeA >= 0 && pair.nodeA < nodes &&
+                pair.nodeB >= 0 && pair.nodeB < nodes)
+                pairs.append(&pair);
+        }
+    }
+    return pairs;
 }
 
 bool writeWhole(const QString& fileName, const QString& text)
@@ -138,52 +167,80 @@ bool nyNetScene::exportContactZone(const QString& fileName) const
     return writeWhole(fileName, text);
 }
 
+QString nyNetScene::contactCompanionRefusal() const
+{
+    const qint64 count = companionPairs(*this).size();
+    if (count == 0)
+        return QString();
+    const qint64 firstId = m_nextEntityId;
+    const qint64 lastId = firstId + count - 1;
+    auto refusal = [](qint64 id, const QString& why) {
+        return QStringLiteral("The contact-zone companion cannot use the id %1: %2")
+            .arg(id)
+            .arg(why);
+    };
+    if (firstId < 1)
+        return refusal(firstId, QStringLiteral("ids are positive"));
+    if (lastId > kLargestCardId)
+        return refusal(lastId, QStringLiteral("a card field holds at most 99999999"));
+    const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr;
+    if (const nyBdfReader* reader = model ? model->reader() : nullptr) {
+        for (const int bucket : {int(nySPEC_GRID), int(nySPEC_POINT)}) {
+            const nyBdfIdMap& map = reader->idMap(bucket);
+            const auto taken = std::lower_bound(
+                map.begin(), map.end(), firstId,
+                [](const nyBdfIdPair& pair, qint64 value) { return pair.oldId < value; });
+            if (taken != map.end() && taken->oldId <= lastId)
+                return refusal(taken->oldId,
+                               bucket == nySPEC_GRID
+                                   ? QStringLiteral("the model has a grid of it")
+                                   : QStringLiteral("the model has a scalar point of it"));
+        }
+    }
+    return QString();
+}
+
 bool nyNetScene::exportContactCompanionFile(const QString& fileName) const
 {
+    // The additional points are the grid points the contact decks add: ids that would shift a
+    // card field, or name a grid of the model a second time, are refused before writing.
+    m_contactDeckRefusal = contactCompanionRefusal();
+    if (!m_contactDeckRefusal.isEmpty())
+        return false;
     QString header = QStringLiteral("sidMPCADD = 3\r\nsidSPCADD = 2\r\nsidLOAD = 54\r\n"
                                     "sidFORCE = 50\r\nsidSPC1 = 8\r\ndeflection = ") +
                      general(double(kDeflection)) + QStringLiteral("\r\n");
     QString blocks;
     int count = 0;
-    // Counted in 64 bits: the project may give a next id near the int range's end.
+    // Counted in 64 bits, as the refusal above counts them.
     qint64 nextId = m_nextEntityId;
-    const nyCalcNet* current = m_multinet ? m_multinet->currentNet() : nullptr;
-    for (int c = 0; current && c < m_complexNodes.size(); ++c) {
-        const nyComplexNode& complex = m_complexNodes.at(c);
-        if (!complex.m_net || complex.m_net->m_index != current->m_index)
-            continue;
-        const int n = complex.m_nodes.size();
-        for (int k = 0; k < n - 1 && k < complex.m_pairs.size(); ++k) {
-            const nyNodePairGap& pair = complex.m_pairs[k];
-            if (!closedInCompanion(pair) || pair.nodeA < 0 || pair.nodeA >= m_netNodes.size() ||
-                pair.nodeB < 0 || pair.nodeB >= m_netNodes.size())
-                continue;
-            const nyNetNode& a = m_netNodes.at(pair.nodeA);
-            const nyNetNode& b = m_netNodes.at(pair.nodeB);
-            nyV3d d = b.m_position - a.m_position;
-            if (length(d) < kClosedGap)
-                d = a.m_normal;
-            const float size = length(d);
-            if (size > 0.0f)
-                d = nyV3d{d.x / size, d.y / size, d.z / size};
-            const nyV3d p = a.m_position + kDeflection * d;
+    for (const nyNodePairGap* closed : companionPairs(*this)) {
+        const nyNodePairGap& pair = *closed;
+        const nyNetNode& a = m_netNodes.at(pair.nodeA);
+        const nyNetNode& b = m_netNodes.at(pair.nodeB);
+        nyV3d d = b.m_position - a.m_position;
+        if (length(d) < kClosedGap)
+            d = a.m_normal;
+        const float size = length(d);
+        if (size > 0.0f)
+            d = nyV3d{d.x / size, d.y / size, d.z / size};
+        const nyV3d p = a.m_position + kDeflection * d;
 
-            ++count;
-            blocks += QString::number(count) + QStringLiteral("   gapInit = ") +
-                      general(double(pair.initialGap)) + QStringLiteral("\r\n");
-            auto pointLine = [&blocks](qint64 id, int part, const nyV3d& at, const nyV3d& v) {
-                blocks += QString::number(id) + QStringLiteral("   ") + QString::number(part);
-                const float values[6] = {at.x, at.y, at.z, v.x, v.y, v.z};
-                blocks += QStringLiteral("   ") + general(double(values[0]));
-                for (int j = 1; j < 6; ++j)
-                    blocks += QStringLiteral("  ") + general(double(values[j]));
-                blocks += QStringLiteral("\r\n");
-            };
-            // The companion's readers number grids from 1.
-            pointLine(qint64(a.m_id) + 1, a.m_part, a.m_position, a.m_normal);
-            pointLine(qint64(b.m_id) + 1, b.m_part, b.m_position, b.m_normal);
-            pointLine(nextId++, -1, p, d);
-        }
+        ++count;
+        blocks += QString::number(count) + QStringLiteral("   gapInit = ") +
+                  general(double(pair.initialGap)) + QStringLiteral("\r\n");
+        auto pointLine = [&blocks](qint64 id, int part, const nyV3d& at, const nyV3d& v) {
+            blocks += QString::number(id) + QStringLiteral("   ") + QString::number(part);
+            const float values[6] = {at.x, at.y, at.z, v.x, v.y, v.z};
+            blocks += QStringLiteral("   ") + general(double(values[0]));
+            for (int j = 1; j < 6; ++j)
+                blocks += QStringLiteral("  ") + general(double(values[j]));
+            blocks += QStringLiteral("\r\n");
+        };
+        // The companion's readers number grids from 1.
+        pointLine(qint64(a.m_id) + 1, a.m_part, a.m_position, a.m_normal);
+        pointLine(qint64(b.m_id) + 1, b.m_part, b.m_position, b.m_normal);
+        pointLine(nextId++, -1, p, d);
     }
     header += QStringLiteral("lastIndexMPC = ") + QString::number(count) +
               QStringLiteral("\r\nfirstIndMPC = ") + QString::number(3 - 3 * count) +

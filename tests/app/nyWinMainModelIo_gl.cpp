@@ -3,6 +3,9 @@
 
 #include "app/nyWinMain.h"
 #include "fem/nyPointProjector.h"
+#include "nets/nyCalcNet.h"
+#include "nets/nyComplexNode.h"
+#include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyToolBar.h"
 #include "ui/nyWinWork.h"
@@ -137,10 +140,57 @@ TEST_F(WindowModelIoTest, ContactZoneFilesThatCannotBeWrittenAreReported)
         EXPECT_EQ(shown(1).kind, QStringLiteral("warning"));
         EXPECT_EQ(shown(1).title, QStringLiteral("Export contact zone"));
         EXPECT_EQ(shown(1).text, QStringLiteral("Can't write ") + c.failed);
-        if (!c.companion.isEmpty())
+        if (!c.companion.isEmpty()) {
             EXPECT_FALSE(QFile::exists(c.companion));
+        }
     }
     EXPECT_TRUE(QFile::exists(m_dir.file("zones/locked.jac")));
+}
+
+// Generated ids the companion cannot use refuse the whole export in a box naming the id:
+// neither the table nor the companion is written. A force merge with no force to write is
+// refused with its reason, and no merged deck is written.
+TEST_F(WindowModelIoTest, RefusedContactExportsSayWhyAndWriteNothing)
+{
+    ASSERT_NE(m_scene, nullptr);
+    const nyCalcNet* current = m_scene->m_multinet ? m_scene->m_multinet->currentNet() : nullptr;
+    ASSERT_NE(current, nullptr);
+    int closed = -1;
+    for (int c = 0; c < m_scene->m_complexNodes.size() && closed < 0; ++c) {
+        const nyComplexNode& complex = m_scene->m_complexNodes.at(c);
+        if (complex.m_net == current && complex.m_nodes.size() > 1 && !complex.m_pairs.isEmpty())
+            closed = c;
+    }
+    ASSERT_GE(closed, 0);
+    nyComplexNode complex = m_scene->m_complexNodes.at(closed);
+    complex.setCurrentGap(0, 0.0f);
+    m_scene->setComplexNode(closed, complex);
+    m_scene->m_nextEntityId = 0;
+    QDir().mkpath(m_dir.file("zones"));
+    trigger("Export contact zone", m_dir.file("zones/zone.jac"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(1).kind, QStringLiteral("warning"));
+    EXPECT_EQ(shown(1).title, QStringLiteral("Export contact zone"));
+    EXPECT_EQ(shown(1).text,
+              QStringLiteral("The contact-zone companion cannot use the id 0: ids are positive"));
+    EXPECT_FALSE(QFile::exists(m_dir.file("zones/zone.jac")));
+    EXPECT_FALSE(QFile::exists(m_dir.file("zones/zone.ntc")));
+
+    // Clear of the plate's grids, the sample's nodes carry no load.
+    m_dialogs->m_shown.clear();
+    QDir().mkpath(m_dir.file("fem"));
+    m_dir.write("fem/far.bdf", deck({line8({"GRID", "1", "", "1000.", "1000.", "0."}),
+                                     line8({"GRID", "2", "", "1010.", "1000.", "0."}),
+                                     line8({"GRID", "3", "", "1010.", "1010.", "0."}),
+                                     line8({"MAT1", "1", "70000.", "", "0.3"}),
+                                     line8({"PSHELL", "5", "1", "1.0", "1"}),
+                                     line8({"CTRIA3", "1", "5", "1", "2", "3"}), "ENDDATA"}));
+    trigger("Add contact forces to bdf file", m_dir.file("fem/far.bdf"));
+    ASSERT_EQ(m_dialogs->m_shown.size(), 2);
+    EXPECT_EQ(shown(1).kind, QStringLiteral("warning"));
+    EXPECT_EQ(shown(1).title, QStringLiteral("merge BDF"));
+    EXPECT_EQ(shown(1).text, QStringLiteral("There are no contact forces to write"));
+    EXPECT_FALSE(QFile::exists(m_dir.file("fem/far_contForce.bdf")));
 }
 
 TEST_F(WindowModelIoTest, FasteningTableExportOnTheSample)

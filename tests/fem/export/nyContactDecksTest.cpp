@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -580,6 +581,77 @@ TEST_F(ContactDecks, GeneratedIdsOutsideTheirRangeRefuseTheDeck)
         }
     }
     scene.m_nextEntityId = 5550000;
+}
+
+// The pairs' own grid ids (a net node's grid id plus 1) and the new MPC sets (on from the
+// model's largest) stand in 8-column fields as well: a node without a grid id, or a grid id or
+// new set past 99999999, refuses the deck naming it, and the merge writes nothing. The last
+// that fit are written in their fields and read back.
+TEST_F(ContactDecks, PairGridsAndNewSetsThatNoFieldHoldsRefuseTheDeck)
+{
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    const QByteArray modelMpc = "1       1       1.0     2       1       -1.0";
+    const struct
+    {
+        const char* what;
+        int idA; // net node a's grid id
+        QByteArray extra;
+        const char* refusal; // empty: merged
+        const char* mpc;     // the start of the new MPC card
+    } cases[] = {
+        {"a node without a grid id",
+         -1,
+         {},
+         "The contact deck cannot use the id 0: a net node's grid ids are positive",
+         ""},
+        {"a grid id past eight columns",
+         99999999,
+         {},
+         "The contact deck cannot use the id 100000000: a card field holds at most 99999999",
+         ""},
+        {"a grid id at the end of the int range",
+         INT_MAX,
+         {},
+         "The contact deck cannot use the id 2147483647: a card field holds at most 99999999",
+         ""},
+        {"a new set past eight columns", 9, "MPC     99999999" + modelMpc + "\r\n",
+         "The contact deck cannot use the MPC set 100000000: a card field holds at most 99999999",
+         ""},
+        {"the last grid id that fits", 99999998,
+         deck({line8({"GRID", "99999999", "", "3.0", "3.0", "0.0"})}), "",
+         "MPC     1       99999999"},
+        {"the last set that fits", 9, "MPC     99999998" + modelMpc + "\r\n", "",
+         "MPC     9999999910      "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        nyNetNode node = scene.m_netNodes.at(a);
+        node.m_id = c.idA;
+        scene.setNetNode(a, node);
+        ASSERT_TRUE(dir.write("model.bdf", pairModel(c.extra) + "ENDDATA\r\n"));
+        auto* model = new nyBdfModel;
+        ASSERT_TRUE(model->load(dir.file("model.bdf"))) << qPrintable(model->errorText());
+        delete scene.m_pointProjector;
+        scene.m_pointProjector = new nyPointProjector(model);
+        QFile::remove(dir.file("merged.bdf"));
+        const bool merged =
+            writeContactConstraintMerge(scene, dir.file("model.bdf"), dir.file("merged.bdf"));
+        EXPECT_EQ(scene.contactDeckRefusal().toStdString(), std::string(c.refusal));
+        const QByteArray direct = constraintDeck();
+        EXPECT_EQ(scene.contactDeckRefusal().toStdString(), std::string(c.refusal));
+        if (*c.refusal) {
+            EXPECT_FALSE(merged);
+            EXPECT_FALSE(QFile::exists(dir.file("merged.bdf")));
+            EXPECT_TRUE(direct.isEmpty()) << direct.constData();
+            continue;
+        }
+        ASSERT_TRUE(merged);
+        const QByteArray text = dir.read("merged.bdf");
+        EXPECT_TRUE(text.contains("\n" + QByteArray(c.mpc))) << text.constData();
+        nyBdfModel reloaded;
+        ASSERT_TRUE(reloaded.load(dir.file("merged.bdf"))) << qPrintable(reloaded.errorText());
+        EXPECT_EQ(reloaded.mpcConnectors().size(), model->mpcConnectors().size() + 1);
+    }
 }
 
 // The merged deck merged again with its own model loaded (as the window does): the generated

@@ -6,6 +6,9 @@
 #include "nets/nyNetQuadrangle.h"
 
 #include "core/nyErrorTexts.h"
+#include "fem/model/nyBdfModel.h"
+#include "fem/nyPointProjector.h"
+#include "nyBdfDeck.h"
 #include "nyChildProcess.h"
 #include "nyTestDir.h"
 #include "nyTestProject.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -222,6 +226,75 @@ TEST_F(ContactZoneExport, CompanionNameAndUnwritableFiles)
     EXPECT_FALSE(scene->exportContactZone(dir.file("absent/zone.jac")));
     EXPECT_FALSE(scene->exportContactCompanionFile(dir.file("absent/zone.jac")));
     EXPECT_FALSE(QFile::exists(dir.file("absent/zone.ntc")));
+}
+
+// The companion's additional points carry the grid ids the contact decks give them: a first id
+// that leaves one outside 1 to 99999999 (8 columns), or puts one on a grid or scalar point of
+// the projector's model, refuses the companion naming that id, and the file exported before
+// keeps its bytes. Ids that fit are written as they are, up to 99999999.
+TEST_F(ContactZoneExport, CompanionRefusesAdditionalPointIdsNoDeckCanUse)
+{
+    open(3, 1, 0.5);
+    setGap(4, 0, 0.0f);
+    setGap(4, 1, 0.0f); // two closed pairs: two additional points, first and first + 1
+    ASSERT_TRUE(dir.write(
+        "model.bdf",
+        deck({line8({"GRID", "1", "", "0.", "0.", "0."}),
+              line8({"GRID", "7000001", "", "1.", "0.", "0."}),
+              line8({"GRID", "3", "", "0.", "1.", "0."}), line8({"SPOINT", "7000010"}),
+              line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+              line8({"CTRIA3", "1", "5", "1", "7000001", "3"}), "ENDDATA"})));
+    auto* model = new nyBdfModel;
+    ASSERT_TRUE(model->load(dir.file("model.bdf"))) << qPrintable(model->errorText());
+    delete scene->m_pointProjector;
+    scene->m_pointProjector = new nyPointProjector(model);
+    const QByteArray old = "old export\r\n";
+    ASSERT_TRUE(dir.write("zone.ntc", old));
+
+    const struct
+    {
+        int first;
+        const char* refusal; // empty: written
+    } cases[] = {
+        {0, "the id 0: ids are positive"},
+        {-4, "the id -4: ids are positive"},
+        {99999999, "the id 100000000: a card field holds at most 99999999"},
+        {INT_MAX - 1, "the id 2147483647: a card field holds at most 99999999"},
+        {7000000, "the id 7000001: the model has a grid of it"},
+        {7000009, "the id 7000010: the model has a scalar point of it"},
+        {4, ""},
+        {7000002, ""},
+        {99999998, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        scene->m_nextEntityId = c.first;
+        const QString refusal = c.refusal[0]
+                                    ? QStringLiteral("The contact-zone companion cannot use ") +
+                                          QLatin1String(c.refusal)
+                                    : QString();
+        EXPECT_EQ(scene->contactCompanionRefusal().toStdString(), refusal.toStdString());
+        EXPECT_EQ(scene->exportContactCompanionFile(dir.file("zone.jac")), refusal.isEmpty());
+        EXPECT_EQ(scene->contactDeckRefusal().toStdString(), refusal.toStdString());
+        if (!refusal.isEmpty()) {
+            EXPECT_EQ(dir.read("zone.ntc"), old);
+            continue;
+        }
+        const QStringList written = lines(dir.file("zone.ntc"));
+        ASSERT_EQ(written.size(), 8 + 4 * 2);
+        EXPECT_TRUE(written[11].startsWith(QStringLiteral("%1   -1   ").arg(c.first)))
+            << qPrintable(written[11]);
+        EXPECT_TRUE(written[15].startsWith(QStringLiteral("%1   -1   ").arg(c.first + 1)))
+            << qPrintable(written[15]);
+    }
+
+    // Without a closed pair there is no additional point, whatever the first id.
+    setGap(4, 0, 0.3f);
+    setGap(4, 1, 0.3f);
+    scene->m_nextEntityId = 0;
+    EXPECT_TRUE(scene->contactCompanionRefusal().isEmpty());
+    EXPECT_TRUE(scene->exportContactCompanionFile(dir.file("zone.jac")));
+    EXPECT_EQ(lines(dir.file("zone.ntc")), companionHeader(0));
 }
 
 // On a full disk each file of the export reports its failure and names itself, and the file

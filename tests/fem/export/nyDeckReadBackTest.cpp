@@ -35,8 +35,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -175,6 +177,66 @@ TEST_F(DeckReadBack, ContactForceMergeReadsBackAsTheSceneHoldsIt)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(read.value(it.key())[size_t(c)], it.value()[size_t(c)])
                 << "grid " << it.key() << " component " << c + 1;
+    }
+}
+
+// A force deck with no FORCE card would still name the FORCE set in its LOAD card, a set the
+// deck never defines: the merge is refused saying why, and the file merged before keeps its
+// bytes. Once a loaded node stands on a grid, the merge reads back with every set the LOAD card
+// names defined by a FORCE card.
+TEST_F(DeckReadBack, AForceMergeWithoutForcesIsRefused)
+{
+    const QByteArray before = "$ merged before\r\n";
+    ASSERT_TRUE(dir.write("forces.bdf", before));
+    const struct
+    {
+        const char* what;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"no node", [] {}},
+        {"a node on a grid without load",
+         [&] {
+             addNode(0, 9, {3, 3, 0}, {0, 0, 0}, {0, 0, 0});
+         }},
+        {"a loaded node on an edge",
+         [&] {
+             addNode(1, 10, {1.5f, 0, 0}, {1, 1, 1}, {0, 0, 0});
+         }},
+        {"no model to place the nodes on",
+         [&] {
+             addNode(0, 11, {0, 0, 0}, {0, 0, 1}, {0, 0, 0});
+             delete scene.m_pointProjector;
+             scene.m_pointProjector = nullptr;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        bool ok = true;
+        EXPECT_TRUE(scene.contactForceCards(&ok).isEmpty());
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(writeContactForceMerge(scene, dir.file("plate.bdf"), dir.file("forces.bdf")));
+        EXPECT_EQ(scene.contactDeckRefusal(),
+                  QStringLiteral("There are no contact forces to write"));
+        EXPECT_EQ(dir.read("forces.bdf"), before);
+    }
+
+    model = new nyBdfModel;
+    ASSERT_TRUE(model->load(dir.file("plate.bdf"))) << qPrintable(model->errorText());
+    scene.m_pointProjector = new nyPointProjector(model);
+    ASSERT_TRUE(writeContactForceMerge(scene, dir.file("plate.bdf"), dir.file("forces.bdf")));
+    EXPECT_TRUE(scene.contactDeckRefusal().isEmpty());
+    const std::unique_ptr<nyBdfModel> merged = reload("forces.bdf");
+    const nyBdfLoadTable& table = merged->reader()->loadTable();
+    ASSERT_EQ(table.forces.size(), 1u);
+    EXPECT_EQ(table.forces[0].gridId, 11);
+    ASSERT_FALSE(table.combinations.empty());
+    for (const nyBdfLoadCombination& load : table.combinations) {
+        for (const auto& term : load.terms)
+            EXPECT_TRUE(
+                std::any_of(table.forces.begin(), table.forces.end(),
+                            [&](const nyBdfForceCard& f) { return f.setId == term.second; }))
+                << "LOAD " << load.setId << " names the undefined set " << term.second;
     }
 }
 
@@ -540,8 +602,8 @@ TEST_F(ExportReadBack, ContactZoneFilesHoldTheScenesNumbers)
         }
     }
     ASSERT_EQ(closed.size(), 3u); // the pair of 4 and both pairs of 0
-    // Also from the largest next id a project can give: the ids go on past it.
-    for (const int nextId : {scene->m_nextEntityId, int(INT_MAX) - 1}) {
+    // Also from the largest next id whose last point still fits a card field.
+    for (const int nextId : {scene->m_nextEntityId, 99999999 - int(closed.size()) + 1}) {
         SCOPED_TRACE(nextId);
         scene->m_nextEntityId = nextId;
         ASSERT_TRUE(scene->exportContactCompanionFile(dir.file("zone.jac")));
