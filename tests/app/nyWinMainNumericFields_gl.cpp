@@ -27,6 +27,7 @@
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
+#include "nyNumberFormatScope.h"
 #include "nyTestProject.h"
 #include "nyWindowSession.h"
 #include "nyWindowTest.h"
@@ -125,25 +126,11 @@ const Locale kLocales[] = {
     {"German", QLocale(QLocale::German, QLocale::Germany), "de_DE.UTF-8"},
 };
 
-class LocaleScope
+// The case's number format while it lives.
+class LocaleScope : public nyNumberFormatScope
 {
 public:
-    explicit LocaleScope(const Locale& l) : m_previous(QLocale())
-    {
-        const char* current = std::setlocale(LC_NUMERIC, nullptr);
-        m_numeric = current ? current : "C";
-        QLocale::setDefault(l.locale);
-        std::setlocale(LC_NUMERIC, l.numeric);
-    }
-    ~LocaleScope()
-    {
-        QLocale::setDefault(m_previous);
-        std::setlocale(LC_NUMERIC, m_numeric.c_str());
-    }
-
-private:
-    QLocale m_previous;
-    std::string m_numeric;
+    explicit LocaleScope(const Locale& l) : nyNumberFormatScope(l.locale, l.numeric) {}
 };
 
 // A field of a dialog as the walk finds it.

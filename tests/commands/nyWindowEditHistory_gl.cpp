@@ -71,6 +71,24 @@ protected:
         runner->onButtonRun();
         return runner->m_lineStatus->text();
     }
+    // Customize opened and closed again, with act run on its page of type Page: how many times
+    // the page was found.
+    template <class Page, class Act>
+    int actOnCustomizePage(Act act)
+    {
+        int found = 0;
+        nyDialogRunner::install([&](QDialog& dialog) {
+            if (auto* page = dialog.findChild<Page*>()) {
+                act(*page);
+                ++found;
+            }
+            dialog.reject();
+            return dialog.result();
+        });
+        m_window->onActionCustomize();
+        nyDialogRunner::install(nullptr);
+        return found;
+    }
     // The texts of every item of a tree, depth first.
     static QStringList treeText(const QTreeWidget* tree)
     {
@@ -180,18 +198,9 @@ TEST_F(WindowEditHistoryTest, TestSolversWithFixtureSetsIsOneUndoStep)
     w.undoStack()->push(new nyCommandDelFixture(scene()->stageFixture(0)));
     w.undoStack()->push(new nyCommandDelFixture(scene()->stageFixture(0)));
     const QStringList emptied = model();
-    int pressed = 0;
-    nyDialogRunner::install([&](QDialog& dialog) {
-        if (auto* page = dialog.findChild<nyCustomizeTestSolversMode*>()) {
-            page->m_testButton->click();
-            ++pressed;
-        }
-        dialog.reject();
-        return dialog.result();
-    });
-    w.onActionCustomize();
-    nyDialogRunner::install(nullptr);
-    ASSERT_EQ(pressed, 1);
+    ASSERT_EQ(actOnCustomizePage<nyCustomizeTestSolversMode>(
+                  [](nyCustomizeTestSolversMode& page) { page.m_testButton->click(); }),
+              1);
     const QStringList tested = model();
     ASSERT_NE(tested, emptied);
     ASSERT_EQ(scene()->stageFixtureCount(), 2);
@@ -251,20 +260,12 @@ TEST_F(WindowEditHistoryTest, GravityLoadAndHoleMoveAreUndoStepsThatReplay)
     };
     // Customize > Holes: part, shift, Move.
     const auto move = [&](int part, double shift) {
-        int pressed = 0;
-        nyDialogRunner::install([&](QDialog& dialog) {
-            if (auto* page = dialog.findChild<nyCustomizeHoles*>()) {
-                page->m_comboPart->setCurrentIndex(part);
-                page->m_spinShift->setValue(shift);
-                page->m_buttonMove->click();
-                ++pressed;
-            }
-            dialog.reject();
-            return dialog.result();
-        });
-        w.onActionCustomize();
-        nyDialogRunner::install(nullptr);
-        ASSERT_EQ(pressed, 1);
+        ASSERT_EQ(actOnCustomizePage<nyCustomizeHoles>([&](nyCustomizeHoles& page) {
+                      page.m_comboPart->setCurrentIndex(part);
+                      page.m_spinShift->setValue(shift);
+                      page.m_buttonMove->click();
+                  }),
+                  1);
     };
     struct Case
     {
@@ -341,17 +342,12 @@ TEST_F(WindowEditHistoryTest, AFixtureOnItsOwnPointsComesBackFromUndoAsItWas)
     ASSERT_TRUE(QFile::exists(m_dir.file("set.dat")));
     // Hole 1 moved on part 0, its fastener with it.
     w.undoStack()->push(new nyCommandSelectSet({1}, SELECTION_MODE_HOLE_GROUP, true));
-    nyDialogRunner::install([](QDialog& dialog) {
-        if (auto* page = dialog.findChild<nyCustomizeHoles*>()) {
-            page->m_comboPart->setCurrentIndex(0);
-            page->m_spinShift->setValue(0.4);
-            page->m_buttonMove->click();
-        }
-        dialog.reject();
-        return dialog.result();
-    });
-    w.onActionCustomize();
-    nyDialogRunner::install(nullptr);
+    ASSERT_EQ(actOnCustomizePage<nyCustomizeHoles>([](nyCustomizeHoles& page) {
+                  page.m_comboPart->setCurrentIndex(0);
+                  page.m_spinShift->setValue(0.4);
+                  page.m_buttonMove->click();
+              }),
+              1);
     // The fasteners as the file has them, on the hole's old points.
     m_dialogs->answer(m_dir.file("set.dat"));
     trigger("Load fastenings");

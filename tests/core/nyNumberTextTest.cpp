@@ -1,5 +1,6 @@
 #include "core/nyNumberText.h"
 
+#include "nyNumberFormatScope.h"
 #include "nySourceScan.h"
 
 #include <QLocale>
@@ -15,26 +16,10 @@
 namespace {
 
 // Runs the body with QLocale's default and LC_NUMERIC set to German, then restores both.
-class GermanLocale
+class GermanLocale : public nyNumberFormatScope
 {
 public:
-    GermanLocale() : m_previous(QLocale())
-    {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const char* current = std::setlocale(LC_NUMERIC, nullptr);
-        m_numeric = current ? current : "C";
-        // Not every machine has the German C locale installed; QLocale does not need it.
-        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    }
-    ~GermanLocale()
-    {
-        QLocale::setDefault(m_previous);
-        std::setlocale(LC_NUMERIC, m_numeric.c_str());
-    }
-
-private:
-    QLocale m_previous;
-    std::string m_numeric;
+    GermanLocale() : nyNumberFormatScope(german(), germanNumeric) {}
 };
 
 struct Case

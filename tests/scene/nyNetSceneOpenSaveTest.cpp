@@ -5,6 +5,7 @@
 #include "nets/nyComplexNode.h"
 #include "nets/nyMonitorPointBase.h"
 #include "nyChildProcess.h"
+#include "nyNumberFormatScope.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
@@ -1571,27 +1572,11 @@ TEST_F(OpenSaveTest, NonFiniteValuesOpenWithAMessageNamingThemAndSaveAsZero)
 
 namespace {
 
-// QLocale's default and LC_NUMERIC in German while it lives: a number format with a decimal
-// comma, in which "0.5" is no number and "1.000" a thousand.
-class GermanNumbers
+// QLocale's default and LC_NUMERIC in German while it lives.
+class GermanNumbers : public nyNumberFormatScope
 {
 public:
-    GermanNumbers() : m_previous(QLocale())
-    {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const char* current = std::setlocale(LC_NUMERIC, nullptr);
-        m_numeric = current ? current : "C";
-        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    }
-    ~GermanNumbers()
-    {
-        QLocale::setDefault(m_previous);
-        std::setlocale(LC_NUMERIC, m_numeric.c_str());
-    }
-
-private:
-    QLocale m_previous;
-    std::string m_numeric;
+    GermanNumbers() : nyNumberFormatScope(german(), germanNumeric) {}
 };
 
 // The numbers the opening read into the net, the stages, the monitor points and the grid, in

@@ -9,6 +9,7 @@
 #include "ui/nyWinDialogProbeUpdate.h"
 
 #include "core/nyNumberText.h"
+#include "nyNumberFormatScope.h"
 #include "nyUiProjectFixture.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
@@ -51,25 +52,11 @@ struct Locale
     const char* numeric;
 };
 
-class LocaleScope
+// The case's number format while it lives.
+class LocaleScope : public nyNumberFormatScope
 {
 public:
-    explicit LocaleScope(const Locale& l) : m_previous(QLocale())
-    {
-        const char* current = std::setlocale(LC_NUMERIC, nullptr);
-        m_numeric = current ? current : "C";
-        QLocale::setDefault(l.locale);
-        std::setlocale(LC_NUMERIC, l.numeric);
-    }
-    ~LocaleScope()
-    {
-        QLocale::setDefault(m_previous);
-        std::setlocale(LC_NUMERIC, m_numeric.c_str());
-    }
-
-private:
-    QLocale m_previous;
-    std::string m_numeric;
+    explicit LocaleScope(const Locale& l) : nyNumberFormatScope(l.locale, l.numeric) {}
 };
 
 const Locale kLocales[] = {
