@@ -45,6 +45,27 @@ struct ContactDecks : ::testing::Test
         return buffer.data();
     }
 
+    // modelText written as "model.bdf" and loaded as the scene's model (its point projector
+    // keeps it), then merged with the contact constraints into "merged.bdf" (removed first):
+    // the model, null when it does not load; merged says whether the merge wrote its deck.
+    const nyBdfModel* mergeIntoModel(const QByteArray& modelText, bool& merged)
+    {
+        merged = false;
+        if (!dir.write("model.bdf", modelText))
+            return nullptr;
+        auto* model = new nyBdfModel;
+        if (!model->load(dir.file("model.bdf"))) {
+            ADD_FAILURE() << qPrintable(model->errorText());
+            delete model;
+            return nullptr;
+        }
+        delete scene.m_pointProjector;
+        scene.m_pointProjector = new nyPointProjector(model);
+        QFile::remove(dir.file("merged.bdf"));
+        merged = writeContactConstraintMerge(scene, dir.file("model.bdf"), dir.file("merged.bdf"));
+        return model;
+    }
+
     nyTestDir dir;
     nyNetScene scene{nullptr};
     nyCalcNet* net = nullptr;
@@ -628,14 +649,9 @@ TEST_F(ContactDecks, PairGridsAndNewSetsThatNoFieldHoldsRefuseTheDeck)
         nyNetNode node = scene.m_netNodes.at(a);
         node.m_id = c.idA;
         scene.setNetNode(a, node);
-        ASSERT_TRUE(dir.write("model.bdf", pairModel(c.extra) + "ENDDATA\r\n"));
-        auto* model = new nyBdfModel;
-        ASSERT_TRUE(model->load(dir.file("model.bdf"))) << qPrintable(model->errorText());
-        delete scene.m_pointProjector;
-        scene.m_pointProjector = new nyPointProjector(model);
-        QFile::remove(dir.file("merged.bdf"));
-        const bool merged =
-            writeContactConstraintMerge(scene, dir.file("model.bdf"), dir.file("merged.bdf"));
+        bool merged = false;
+        const nyBdfModel* model = mergeIntoModel(pairModel(c.extra) + "ENDDATA\r\n", merged);
+        ASSERT_NE(model, nullptr);
         EXPECT_EQ(scene.contactDeckRefusal().toStdString(), std::string(c.refusal));
         const QByteArray direct = constraintDeck();
         EXPECT_EQ(scene.contactDeckRefusal().toStdString(), std::string(c.refusal));
@@ -721,14 +737,9 @@ TEST_F(ContactDecks, AModelWithItsOwnSetOrMpcaddThreeIsRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(dir.write("model.bdf", pairModel(c.extra) + "ENDDATA\r\n"));
-        auto* model = new nyBdfModel;
-        ASSERT_TRUE(model->load(dir.file("model.bdf"))) << qPrintable(model->errorText());
-        delete scene.m_pointProjector;
-        scene.m_pointProjector = new nyPointProjector(model);
-        QFile::remove(dir.file("merged.bdf"));
-        const bool merged =
-            writeContactConstraintMerge(scene, dir.file("model.bdf"), dir.file("merged.bdf"));
+        bool merged = false;
+        const nyBdfModel* model = mergeIntoModel(pairModel(c.extra) + "ENDDATA\r\n", merged);
+        ASSERT_NE(model, nullptr);
         const QString mergeRefusal = scene.contactDeckRefusal();
         const QByteArray direct = constraintDeck();
         if (*c.refusal) {
