@@ -91,9 +91,11 @@ QScriptValue scriptDeleteStage(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptRestoreStage(QScriptContext* c, QScriptEngine* e);
 QScriptValue scriptRemoveLastStage(QScriptContext* c, QScriptEngine* e);
 
-// MoveHoles(part, distance, "HoleIndices(...)"): moves the entry point on the part, and its
-// glyph, of each listed hole that pierces it along the hole's normal (indices that name no hole
-// are passed over); what Customize > Holes "Move" does to the selected holes.
+// MoveHoles(part, distance, "HoleIndices(...)"[, "Undo"]): moves the entry point on the part, and
+// its glyph, of each listed hole that pierces it along the hole's normal (indices that name no
+// hole are passed over); what Customize > Holes "Move" does to the selected holes. With "Undo",
+// the undo of such a move: the places before it put back exactly when the places are still those
+// an earlier line's move left, else the move by distance.
 QScriptValue scriptMoveHoles(QScriptContext* c, QScriptEngine* e);
 // SetStageGravity(index, file): the stage's gravity load read from the gravity load file, as
 // "Load gravity" does for the current stage (the nets' gravity matrices are loaded when the

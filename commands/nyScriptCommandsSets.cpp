@@ -476,9 +476,31 @@ QScriptValue scriptRollbackFixture(QScriptContext* c, QScriptEngine*)
     return modifyFixtureCommand(c, false);
 }
 
+namespace {
+
+// A move a MoveHoles line made: the places before it and the places it left.
+struct MoveMade
+{
+    int part;
+    float distance;
+    nyHoleMovePlaces before;
+    QVector<nyHoleMovePlaces::Places> after;
+};
+
+// The latest moves of the script runs, newest last: an undo line finds its move by the places it
+// left, so a move made in another run or changed since is never put back.
+QVector<MoveMade>& movesMade()
+{
+    static QVector<MoveMade> moves;
+    return moves;
+}
+
+} // namespace
+
 QScriptValue scriptMoveHoles(QScriptContext* c, QScriptEngine*)
 {
-    nyScriptArguments a(c, 3, kExactly);
+    nyScriptArguments a(c, 3, true);
+    a.require(c->argumentCount() <= 4, SCRIPT_BAD_ARGUMENT_COUNT);
     const int part = a.number(0);
     a.require(!a.ok() || c->argument(1).isNumber(), SCRIPT_BAD_SECOND_ARGUMENT);
     const float distance = a.ok() ? float(c->argument(1).toNumber()) : 0.0f;
@@ -486,12 +508,39 @@ QScriptValue scriptMoveHoles(QScriptContext* c, QScriptEngine*)
     const QString holesText = a.string(2);
     a.require(!a.ok() || readIntListText(holesText, "HoleIndices", holeIndices),
               SCRIPT_BAD_SET_TEXT);
+    const bool undo = c->argumentCount() == 4;
+    a.require(!a.ok() || !undo || c->argument(3).toString() == QLatin1String("Undo"),
+              SCRIPT_BAD_FOURTH_ARGUMENT);
     nyNetScene* scene = a.scene();
     a.require(!a.ok() || (part >= 0 && part < scene->m_project.partCount),
               SCRIPT_BAD_FIRST_ARGUMENT);
     if (!a.ok())
         return answer(a.code());
-    scene->moveHoles(holeIndices, part, distance);
+    QVector<MoveMade>& moves = movesMade();
+    bool putBack = false;
+    if (undo) {
+        // The window's undo puts back the places before the move, exactly; so does its line when
+        // the places are still those the move left.
+        for (int k = moves.size() - 1; k >= 0 && !putBack; --k) {
+            const MoveMade& made = moves[k];
+            if (made.part == part && made.distance == -distance &&
+                made.before.holes == holeIndices && made.before.placesNow() == made.after) {
+                made.before.putBack();
+                moves.remove(k);
+                putBack = true;
+            }
+        }
+    }
+    if (!putBack) {
+        MoveMade made{part, distance, nyHoleMovePlaces::take(holeIndices), {}};
+        scene->moveHoles(holeIndices, part, distance);
+        made.after = made.before.placesNow();
+        if (!undo) {
+            moves.append(made);
+            if (moves.size() > 256)
+                moves.removeFirst();
+        }
+    }
     nyUndoSteps::scriptChanged({"fillHoleTree", "fillFastenerTree"});
     return answer(SCRIPT_OK);
 }

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class nyFixtureTerm;
@@ -165,9 +166,38 @@ private:
     QVector<int> m_copyIndices;                 // their hole indices, ascending
 };
 
+// The places a move of holes changes, taken at one moment: the part-stack points of the holes
+// and of the rivets, fasteners and drills of every stage seated in them, and the holes' glyph
+// placements. Put back, they give that moment's places exactly (a move and its reverse need not
+// meet in floating point).
+struct nyHoleMovePlaces
+{
+    struct Places
+    {
+        QVector<nyV3d> start, end;
+        nyV3d pivot;
+        QVector<nyMatrix4Float> glyphs;
+        bool operator==(const Places& o) const;
+    };
+    QVector<int> holes;
+    QVector<QPair<int, int>> fixtures; // stage index and position of each seated fixture
+    QVector<Places> places;            // the holes', then the fixtures', in that order
+
+    // The places of holes and of the fixtures seated in them now.
+    static nyHoleMovePlaces take(const QVector<int>& holes);
+    // The same terms' places now.
+    QVector<Places> placesNow() const;
+    // Gives the terms the places taken.
+    void putBack() const;
+
+private:
+    QVector<nyThroughConnectionTerm*> terms() const;
+};
+
 // Moves the point on one part, and its glyph, of a set of holes along their normals, with the
 // fixtures seated in them (Customize > Holes, "Move"; nyGlScene::moveHoles). Undo puts back the
-// places they had, exactly.
+// places they had, exactly; its script line says it is an undo, so that a replay puts them back
+// exactly too.
 class nyCommandMoveHoles : public QUndoCommand
 {
 public:
@@ -177,26 +207,11 @@ public:
     void redo() override;
 
 private:
-    // The part stack's points of a hole or a seated fixture, and a hole's glyph placements.
-    struct Places
-    {
-        QVector<nyV3d> start, end;
-        nyV3d pivot;
-        QVector<nyMatrix4Float> glyphs;
-    };
-    // The places of the holes, then of the fixtures seated in them (by stage and position),
-    // as they are now.
-    QVector<Places> placesNow() const;
-    void place(const QVector<Places>& places) const;
-    // The terms whose places the command keeps, in placesNow's order.
-    QVector<nyThroughConnectionTerm*> terms() const;
-
     int m_part;
     float m_distance;
     QVector<int> m_holes;
-    QVector<QPair<int, int>> m_fixtures; // stage index and position of each seated fixture
-    QVector<Places> m_before;            // as the first redo found them
-    QVector<Places> m_after;             // as the first redo left them
+    std::optional<nyHoleMovePlaces> m_before; // as the first redo found them
+    nyHoleMovePlaces m_after;                 // as the first redo left them
 };
 
 // Removes the fixtures installed in a set of holes.

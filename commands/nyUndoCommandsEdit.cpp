@@ -8,6 +8,7 @@
 #include "scene/nyProbeTerm.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace nyUndoSteps;
 
@@ -689,21 +690,46 @@ void nyCommandModiFixtureSet::undo()
     refresh(kFastenerHoleProbeTrees);
 }
 
-nyCommandMoveHoles::nyCommandMoveHoles(int part, float distance, const QVector<int>& holes)
-    : m_part(part), m_distance(distance), m_holes(holes)
+bool nyHoleMovePlaces::Places::operator==(const Places& o) const
 {
-    setText(QStringLiteral("Move holes"));
+    const auto same = [](const nyV3d& a, const nyV3d& b) {
+        return std::memcmp(&a, &b, sizeof(nyV3d)) == 0;
+    };
+    const auto sameAll = [&same](const QVector<nyV3d>& a, const QVector<nyV3d>& b) {
+        return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), same);
+    };
+    return sameAll(start, o.start) && sameAll(end, o.end) && same(pivot, o.pivot) &&
+           glyphs.size() == o.glyphs.size() &&
+           (glyphs.isEmpty() ||
+            std::memcmp(glyphs.constData(), o.glyphs.constData(),
+                        size_t(glyphs.size()) * sizeof(nyMatrix4Float)) == 0);
 }
 
-QVector<nyThroughConnectionTerm*> nyCommandMoveHoles::terms() const
+nyHoleMovePlaces nyHoleMovePlaces::take(const QVector<int>& holes)
+{
+    nyHoleMovePlaces taken;
+    taken.holes = holes;
+    if (const nyNetScene* scene = nyUndoWindow::instance().scene())
+        for (int s = 0; s < scene->m_stages.size(); ++s)
+            for (int i = 0; i < scene->m_stages[s]->fixtureCount(); ++i) {
+                const auto* fixture =
+                    dynamic_cast<const nyFixtureTerm*>(scene->m_stages[s]->fixture(i));
+                if (fixture && fixture->isFastenerKind() && holes.contains(fixture->holeIndex))
+                    taken.fixtures << qMakePair(s, i);
+            }
+    taken.places = taken.placesNow();
+    return taken;
+}
+
+QVector<nyThroughConnectionTerm*> nyHoleMovePlaces::terms() const
 {
     QVector<nyThroughConnectionTerm*> terms;
     const nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return terms;
-    for (int index : m_holes)
+    for (int index : holes)
         terms << scene->hole(index);
-    for (const QPair<int, int>& at : m_fixtures) {
+    for (const QPair<int, int>& at : fixtures) {
         const nyOperationStage* stage = scene->m_stages.value(at.first, nullptr);
         terms << (stage && at.second < stage->fixtureCount() ? stage->fixture(at.second)
                                                               : nullptr);
@@ -711,9 +737,9 @@ QVector<nyThroughConnectionTerm*> nyCommandMoveHoles::terms() const
     return terms;
 }
 
-QVector<nyCommandMoveHoles::Places> nyCommandMoveHoles::placesNow() const
+QVector<nyHoleMovePlaces::Places> nyHoleMovePlaces::placesNow() const
 {
-    QVector<Places> places;
+    QVector<Places> now;
     for (const nyThroughConnectionTerm* term : terms()) {
         Places p;
         if (term) {
@@ -723,12 +749,12 @@ QVector<nyCommandMoveHoles::Places> nyCommandMoveHoles::placesNow() const
             if (const auto* h = dynamic_cast<const nyHoleTerm*>(term))
                 p.glyphs = h->glyphMatrices;
         }
-        places << p;
+        now << p;
     }
-    return places;
+    return now;
 }
 
-void nyCommandMoveHoles::place(const QVector<Places>& places) const
+void nyHoleMovePlaces::putBack() const
 {
     const QVector<nyThroughConnectionTerm*> now = terms();
     for (int k = 0; k < now.size() && k < places.size(); ++k) {
@@ -743,28 +769,26 @@ void nyCommandMoveHoles::place(const QVector<Places>& places) const
     }
 }
 
+nyCommandMoveHoles::nyCommandMoveHoles(int part, float distance, const QVector<int>& holes)
+    : m_part(part), m_distance(distance), m_holes(holes)
+{
+    setText(QStringLiteral("Move holes"));
+}
+
 void nyCommandMoveHoles::redo()
 {
     nyNetScene* scene = nyUndoWindow::instance().scene();
     if (!scene)
         return;
-    if (m_before.isEmpty()) {
-        // The fixtures of every stage seated in the holes move with them.
-        for (int s = 0; s < scene->m_stages.size(); ++s)
-            for (int i = 0; i < scene->m_stages[s]->fixtureCount(); ++i) {
-                const auto* fixture =
-                    dynamic_cast<const nyFixtureTerm*>(scene->m_stages[s]->fixture(i));
-                if (fixture && fixture->isFastenerKind() &&
-                    m_holes.contains(fixture->holeIndex))
-                    m_fixtures << qMakePair(s, i);
-            }
-        m_before = placesNow();
+    if (!m_before) {
+        m_before = nyHoleMovePlaces::take(m_holes);
         scene->moveHoles(m_holes, m_part, m_distance);
-        m_after = placesNow();
+        m_after = *m_before;
+        m_after.places = m_after.placesNow();
     } else {
         // The places the first redo reached, not a second move: a move and its reverse need
         // not meet in floating point.
-        place(m_after);
+        m_after.putBack();
     }
     log("MoveHoles", {QString::number(m_part), scriptRealText(m_distance),
                       writeIntListText(m_holes, "HoleIndices", true)});
@@ -774,11 +798,11 @@ void nyCommandMoveHoles::redo()
 
 void nyCommandMoveHoles::undo()
 {
-    if (!nyUndoWindow::instance().scene())
+    if (!nyUndoWindow::instance().scene() || !m_before)
         return;
-    place(m_before);
+    m_before->putBack();
     log("MoveHoles", {QString::number(m_part), scriptRealText(-m_distance),
-                      writeIntListText(m_holes, "HoleIndices", true)});
+                      writeIntListText(m_holes, "HoleIndices", true), "\"Undo\""});
     refresh({"fillHoleTree", "fillFastenerTree"});
     repaintWithView();
 }

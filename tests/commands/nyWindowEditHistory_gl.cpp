@@ -311,11 +311,12 @@ TEST_F(WindowEditHistoryTest, GravityLoadAndHoleMoveAreUndoStepsThatReplay)
         for (int i = 0; i < c.steps; ++i)
             w.onActionRedo();
         EXPECT_EQ(state(), after);
-        // The log replays to the model (the holes' places to the digits it writes).
+        // The log replays to the model to the last bit: an undone move is put back, not moved
+        // back (a move and its reverse need not meet in floating point).
         const QStringList live = model();
         EXPECT_EQ(replayLog(project), "Script executed successfully");
         EXPECT_EQ(model(), live);
-        EXPECT_EQ(state().filter("gravity"), after.filter("gravity"));
+        EXPECT_EQ(state(), after);
         // A fixture seated in a hole has the hole's part stack, as one seated there again.
         for (const nyHoleTerm* h : scene()->m_holes)
             if (h->installedFixture) {
@@ -328,6 +329,49 @@ TEST_F(WindowEditHistoryTest, GravityLoadAndHoleMoveAreUndoStepsThatReplay)
         w.onActionOpenProject(project);
         EXPECT_EQ(model().join("\n").toStdString(), live.join("\n").toStdString());
     }
+}
+
+// Moves undone and the log replayed: the holes and the fasteners in them are where they were to
+// the last bit, as the window's undo put them (a move and its reverse need not meet in floating
+// point, so the replay puts the places back rather than moving back).
+TEST_F(WindowEditHistoryTest, UndoneMovesReplayToThePlacesBefore)
+{
+    const QString project = openProject();
+    ASSERT_FALSE(project.isEmpty());
+    nyWinMain& w = *m_window;
+    const auto places = [this] {
+        const auto bits = [](float v) { return QString::number(double(v), 'g', 9); };
+        QStringList lines;
+        QVector<const nyThroughConnectionTerm*> terms;
+        for (const nyHoleTerm* h : scene()->m_holes)
+            terms << h << h->installedFixture;
+        for (const nyThroughConnectionTerm* term : terms) {
+            QString line = term ? term->name : QString("-");
+            if (term)
+                for (const QVector<nyV3d>* points : {&term->posStart, &term->posEnd})
+                    for (const nyV3d& p : *points)
+                        line += " " + bits(p.x) + " " + bits(p.y) + " " + bits(p.z);
+            lines << line;
+        }
+        return lines;
+    };
+    const QStringList before = places();
+    w.undoStack()->push(new nyCommandSelectSet({0, 2, 5, 6}, SELECTION_MODE_HOLE_GROUP, true));
+    const double shifts[][2] = {{0, 0.3}, {1, -0.4}, {0, 0.1}, {1, 0.3}, {0, -0.3}, {0, 0.1},
+                                {1, 0.2}, {0, 0.2}};
+    for (const auto& shift : shifts)
+        ASSERT_EQ(actOnCustomizePage<nyCustomizeHoles>([&](nyCustomizeHoles& page) {
+                      page.m_comboPart->setCurrentIndex(int(shift[0]));
+                      page.m_spinShift->setValue(shift[1]);
+                      page.m_buttonMove->click();
+                  }),
+                  1);
+    ASSERT_NE(places(), before);
+    while (w.undoStack()->index() > 1)
+        w.onActionUndo();
+    ASSERT_EQ(places(), before);
+    EXPECT_EQ(replayLog(project), "Script executed successfully");
+    EXPECT_EQ(places().join("\n").toStdString(), before.join("\n").toStdString());
 }
 
 // A fastener read from a fixture file written before its hole was moved sits on its own points:
