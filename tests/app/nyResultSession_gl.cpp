@@ -37,7 +37,10 @@ protected:
         if (!saveInitGapStencil(stencils, {}) || !file.open(QIODevice::Append) ||
             file.write("InitGapStencil = results_stencil.bin\r\n") <= 0)
             return QString();
+        // An append is whole only when its close wrote it out.
         file.close();
+        if (file.error() != QFileDevice::NoError)
+            return QString();
         nyWinMain& w = makeWindow();
         scriptDialogs();
         w.setTempPath(m_dir.file("temp"));
