@@ -12,9 +12,6 @@
 
 #include "app/nyWinMain.h"
 #include "core/nyAppSettings.h"
-#include "core/nyNumberText.h"
-#include "scene/nyClampTerm.h"
-#include "scene/nyDrillTerm.h"
 #include "scene/nyFiniteValues.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
@@ -27,40 +24,29 @@
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
+#include "nyNumberFields.h"
 #include "nyNumberFormatScope.h"
 #include "nyTestProject.h"
 #include "nyWindowSession.h"
 #include "nyWindowTest.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialogButtonBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QLocale>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTableWidget>
-#include <QTest>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <functional>
 #include <iostream>
 
 namespace {
-
-// What a user types into a number field.
-const char* const kTyped[] = {"nan", "inf", "-inf", "1e39", "-1e39", "1e400", "", "abc", "1,5"};
 
 // Fields the walk finds that take no number, by "dialog class/field" (a field without an object
 // name by its class and its place among the dialog's fields of that class), with the reason.
@@ -106,176 +92,6 @@ const QMap<QString, QString> kNoAccept = {
     {"nyCustomizeBalls", "shown alone, the scale page takes each field as it changes"},
 };
 
-// The buttons that take a dialog's fields, by object name, in the order they are tried, and
-// by text; a dialog without one is accepted through its button box.
-const char* const kAcceptButtons[] = {"m_buttonUpdate", "m_buttonOK", "m_buttonApply",
-                                      "m_btnFinish",    "m_apply",    "m_buttonArrange",
-                                      "m_buttonSelect"};
-const char* const kAcceptTexts[] = {"Update plot"};
-
-// The number formats the cases run under: C, and German (QLocale's default and LC_NUMERIC).
-struct Locale
-{
-    const char* name;
-    QLocale locale;
-    const char* numeric;
-};
-
-const Locale kLocales[] = {
-    {"C", QLocale::c(), "C"},
-    {"German", QLocale(QLocale::German, QLocale::Germany), "de_DE.UTF-8"},
-};
-
-// The case's number format while it lives.
-class LocaleScope : public nyNumberFormatScope
-{
-public:
-    explicit LocaleScope(const Locale& l) : nyNumberFormatScope(l.locale, l.numeric) {}
-};
-
-// A field of a dialog as the walk finds it.
-struct Field
-{
-    QString key;                      // "dialog class/field"
-    QWidget* widget = nullptr;        // a line edit or a spin box
-    QTableWidgetItem* cell = nullptr; // or a table cell
-    bool fillable = true;             // false: a text input the walk cannot fill
-};
-
-// Whether the field takes text. A field that the dialog disables until an option is chosen
-// counts too: the walk enables it as choosing the option would.
-bool takesInput(const QWidget* w)
-{
-    if (const auto* e = qobject_cast<const QLineEdit*>(w))
-        return !e->isReadOnly();
-    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
-        return !s->isReadOnly();
-    if (const auto* c = qobject_cast<const QComboBox*>(w))
-        return c->isEditable();
-    if (const auto* t = qobject_cast<const QTextEdit*>(w))
-        return !t->isReadOnly();
-    if (const auto* t = qobject_cast<const QPlainTextEdit*>(w))
-        return !t->isReadOnly();
-    return false;
-}
-
-// The program's class nearest to the widget: the dialog, or the page of it the field is on.
-QString ownerClass(const QWidget* w, const QDialog* dialog)
-{
-    for (const QWidget* p = w->parentWidget(); p && p != dialog; p = p->parentWidget()) {
-        const QString name = QString::fromLatin1(p->metaObject()->className());
-        if (name.startsWith(QLatin1String("ny")))
-            return name;
-    }
-    return QString::fromLatin1(dialog->metaObject()->className());
-}
-
-// Every field of the dialog that takes input, in the order of its children: line edits (not
-// those inside a spin box or an editable combo box), spin boxes, editable combo boxes and text
-// boxes (which the walk cannot fill), and the editable cells of its tables that hold a number.
-QVector<Field> walk(QDialog& dialog)
-{
-    QVector<Field> fields;
-    QMap<QString, int> ordinals;
-    for (QWidget* w : dialog.findChildren<QWidget*>()) {
-        if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ||
-            qobject_cast<QComboBox*>(w->parentWidget()))
-            continue;
-        const bool edit = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w);
-        const bool other = qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w) ||
-                           qobject_cast<QPlainTextEdit*>(w);
-        if (!edit && !other)
-            continue;
-        const QString owner = ownerClass(w, &dialog);
-        const QString widgetClass = QString::fromLatin1(w->metaObject()->className());
-        const int ordinal = ordinals[owner + "/" + widgetClass]++;
-        if (!takesInput(w))
-            continue;
-        Field f;
-        f.key = owner + "/" +
-                (w->objectName().isEmpty() ? widgetClass + "#" + QString::number(ordinal)
-                                           : w->objectName());
-        f.widget = w;
-        f.fillable = edit;
-        fields << f;
-    }
-    for (QTableWidget* table : dialog.findChildren<QTableWidget*>()) {
-        if (!table->isEnabled() || table->editTriggers() == QAbstractItemView::NoEditTriggers)
-            continue;
-        const QString owner = ownerClass(table, &dialog);
-        const QString name = table->objectName().isEmpty() ? "table" : table->objectName();
-        for (int r = 0; r < table->rowCount(); ++r)
-            for (int c = 0; c < table->columnCount(); ++c) {
-                QTableWidgetItem* item = table->item(r, c);
-                double v = 0.0;
-                if (!item || !(item->flags() & Qt::ItemIsEditable) ||
-                    !readsAsNumber(item->text(), v))
-                    continue;
-                Field f;
-                f.key = owner + "/" + name + " column " + QString::number(c);
-                f.cell = item;
-                fields << f;
-            }
-    }
-    return fields;
-}
-
-void fill(const Field& f, const QString& text)
-{
-    for (QWidget* w = f.widget; w && !w->isWindow(); w = w->parentWidget())
-        if (!w->isEnabled())
-            w->setEnabled(true);
-    if (f.cell) {
-        f.cell->setText(text);
-        return;
-    }
-    auto* spin = qobject_cast<QAbstractSpinBox*>(f.widget);
-    QLineEdit* edit = spin ? spin->findChild<QLineEdit*>() : qobject_cast<QLineEdit*>(f.widget);
-    ASSERT_NE(edit, nullptr) << f.key.toStdString();
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-    // As leaving the field does.
-    if (spin)
-        spin->interpretText();
-    else if (edit->hasAcceptableInput())
-        emit edit->editingFinished();
-}
-
-// The buttons that take the dialog's fields, in the order a user presses them (an edit
-// dialog's Update, then its OK); empty when it has none.
-QList<QAbstractButton*> acceptButtons(QDialog& dialog)
-{
-    QList<QAbstractButton*> out;
-    for (const char* name : kAcceptButtons)
-        if (auto* b = dialog.findChild<QPushButton*>(name))
-            if (b->isEnabled())
-                out << b;
-    for (const char* text : kAcceptTexts)
-        for (QPushButton* b : dialog.findChildren<QPushButton*>())
-            if (b->isEnabled() && b->text().remove('&') == QLatin1String(text))
-                out << b;
-    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
-        for (QAbstractButton* b : box->buttons())
-            if (b->isEnabled() && (box->buttonRole(b) == QDialogButtonBox::AcceptRole ||
-                                   box->buttonRole(b) == QDialogButtonBox::YesRole ||
-                                   box->buttonRole(b) == QDialogButtonBox::ApplyRole))
-                out << b;
-    return out;
-}
-
-// Presses the dialog's accepting buttons until one ends it; false when it has none.
-bool accept(QDialog& dialog)
-{
-    const QList<QAbstractButton*> buttons = acceptButtons(dialog);
-    for (QAbstractButton* b : buttons) {
-        if (dialog.result() != 0)
-            break;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    return !buttons.isEmpty();
-}
-
 // A number field of a dialog and the text it gets: a text field or table cell by its place
 // among them, or every field of the dialog (-1). A spin box holds only what its range allows
 // and takes no text it cannot read, so it never refuses the dialog; it is typed into with all
@@ -320,24 +136,7 @@ protected:
         int h = 2;
         for (int kind : {FIXTURE_RIVET, FIXTURE_DRILL, FIXTURE_CLAMP, FIXTURE_PROBE}) {
             ASSERT_LT(h, project.m_holes.size());
-            const nyHoleTerm* hole = project.m_holes[h];
-            nyThroughConnectionTerm* t = createTerm(kind);
-            t->name = t->typeName();
-            t->partIndices = hole->partIndices;
-            t->posStart = hole->posStart;
-            t->posEnd = hole->posEnd;
-            t->pivotPosition = hole->pivotPosition;
-            if (auto* f = dynamic_cast<nyFixtureTerm*>(t)) {
-                f->holeIndex = h;
-                f->forceN = 5.0f;
-                f->diameter = 3.2f;
-            }
-            if (auto* d = dynamic_cast<nyDrillTerm*>(t))
-                d->partForces = QVector<float>(hole->partIndices.size(), 5.0f);
-            if (auto* c = dynamic_cast<nyClampTerm*>(t))
-                c->forces = QVector<nyV3d>(hole->partIndices.size(), nyV3d{0, 0, 5});
-            stage->addFixture(t);
-            ++h;
+            addFixtureThroughHole(project, *stage, kind, h++);
         }
         // Every hole with its default fastener, which an arrangement asks for first.
         QString fastener;
@@ -388,9 +187,9 @@ protected:
     {
         const QString name = QString::fromLatin1(dialog.metaObject()->className());
         m_opened << name;
-        const QVector<Field> fields = walk(dialog);
+        const QVector<nyDialogField> fields = dialogFields(dialog, nyDisabledFields::Walked);
         QStringList keys;
-        for (const Field& f : fields) {
+        for (const nyDialogField& f : fields) {
             keys << f.key;
             if (!f.fillable && !kNotNumbers.contains(f.key))
                 ADD_FAILURE() << "the field " << f.key.toStdString()
@@ -399,9 +198,8 @@ protected:
         if (!m_fields.contains(name)) {
             m_fields.insert(name, keys);
             int text = 0;
-            for (const Field& f : fields)
-                if (f.fillable && !kNotNumbers.contains(f.key) &&
-                    !qobject_cast<QAbstractSpinBox*>(f.widget))
+            for (const nyDialogField& f : fields)
+                if (f.fillable && !kNotNumbers.contains(f.key) && !f.isSpinBox())
                     ++text;
             m_textFields.insert(name, text);
         }
@@ -410,22 +208,22 @@ protected:
         if (m_target.dialog != name) {
             // A dialog on the way to the target's (the default fasteners an arrangement asks
             // for first): taken as it is.
-            accept(dialog);
+            acceptDialog(dialog);
             return dialog.result();
         }
         int number = 0;
-        for (const Field& f : fields) {
+        for (const nyDialogField& f : fields) {
             if (!f.fillable || kNotNumbers.contains(f.key))
                 continue;
-            const bool spin = qobject_cast<QAbstractSpinBox*>(f.widget);
+            const bool spin = f.isSpinBox();
             if (m_target.field < 0 || (!spin && m_target.field == number)) {
-                fill(f, m_target.text);
+                fillField(f, m_target.text);
                 ++m_filled;
             }
             if (!spin)
                 ++number;
         }
-        if (!accept(dialog)) {
+        if (!acceptDialog(dialog)) {
             EXPECT_TRUE(kNoAccept.contains(name))
                 << name.toStdString() << " has no button that accepts its fields";
             return int(QDialog::Rejected);
@@ -539,30 +337,6 @@ protected:
         return out;
     }
 
-    // Text files of the project folder that hold nan or inf.
-    QStringList filesWithNonFiniteText() const
-    {
-        static const QRegularExpression word(QStringLiteral("\\b(nan|inf|infinity)\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        QStringList out;
-        for (const QFileInfo& info : QDir(m_project.folder).entryInfoList(QDir::Files)) {
-            QFile file(info.filePath());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray bytes = file.readAll();
-            if (bytes.contains('\0'))
-                continue; // binary: checked by the opening
-            const QStringList lines = QString::fromLatin1(bytes).split('\n');
-            for (int i = 0; i < lines.size(); ++i)
-                if (word.match(lines[i]).hasMatch()) {
-                    out << info.fileName() + " line " + QString::number(i + 1) + ": " +
-                               lines[i].trimmed().left(120);
-                    break;
-                }
-        }
-        return out;
-    }
-
     nyTestProject m_project;
     QString m_pristine; // the project's files as SetUp wrote them
     Target m_target;
@@ -649,11 +423,12 @@ TEST_F(WindowNumericFieldsTest, EveryNumberFieldOfTheWindowsDialogsKeepsTheModel
             for (const QString& dialog : it.value())
                 if (numberFieldCount(dialog) > 0)
                     groups[1] << qMakePair(dialog, it.key());
-    for (const Locale& locale : kLocales) {
-        const LocaleScope scope(locale);
-        for (const char* typed : kTyped) {
+    for (const nyNumberFieldFormat& locale : numberFieldFormats()) {
+        const nyNumberFormatScope scope(locale.locale, locale.numeric);
+        for (const QString& typed : badNumberTexts()) {
             for (int g = 0; g < groups.size(); ++g) {
-                const std::string trace = std::string(locale.name) + " \"" + typed + "\" ";
+                const std::string trace =
+                    std::string(locale.name) + " \"" + typed.toStdString() + "\" ";
                 reopenAsWritten();
                 ASSERT_NE(scene(), nullptr) << trace;
                 for (const auto& [dialog, way] : groups[g]) {
@@ -661,7 +436,7 @@ TEST_F(WindowNumericFieldsTest, EveryNumberFieldOfTheWindowsDialogsKeepsTheModel
                     for (int k = -1; k < count; ++k) {
                         SCOPED_TRACE(trace + dialog.toStdString() + " (" + way.toStdString() +
                                      ") field " + std::to_string(k));
-                        m_target = {dialog, k, QString::fromLatin1(typed)};
+                        m_target = {dialog, k, typed};
                         const std::function<void()> taken = ways().value(way);
                         ASSERT_TRUE(bool(taken)) << way.toStdString();
                         m_filled = 0;
@@ -676,7 +451,7 @@ TEST_F(WindowNumericFieldsTest, EveryNumberFieldOfTheWindowsDialogsKeepsTheModel
                 SCOPED_TRACE(trace + (g == 0 ? "actions" : "picks") + ": save and reopen");
                 m_dialogs->answer(int(QMessageBox::Yes));
                 m_window->onActionSaveProject();
-                EXPECT_EQ(filesWithNonFiniteText().join("\n").toStdString(), "");
+                EXPECT_EQ(filesWithNonFiniteText(m_project.folder).join("\n").toStdString(), "");
                 m_dialogs->m_shown.clear();
                 if (m_window->hasUnsavedChanges())
                     m_dialogs->answer(int(QMessageBox::No)); // a change Save does not write

@@ -8,7 +8,7 @@
 #include "ui/nyWinDialogLibrary.h"
 #include "ui/nyWinDialogProbeUpdate.h"
 
-#include "core/nyNumberText.h"
+#include "nyNumberFields.h"
 #include "nyNumberFormatScope.h"
 #include "nyUiProjectFixture.h"
 #include "scene/nyClampTerm.h"
@@ -19,49 +19,19 @@
 #include "scene/nyOperationStage.h"
 #include "scene/nyProbeTerm.h"
 
-#include <QAbstractSpinBox>
-#include <QDir>
+#include <QDialog>
 #include <QLineEdit>
-#include <QLocale>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QTableWidget>
-#include <QTest>
 
-#include <clocale>
 #include <cmath>
 #include <functional>
 #include <memory>
 
 namespace {
 
-// What a user types into a number field.
-const char* const kTyped[] = {"nan", "inf", "-inf", "1e39", "-1e39", "1e400", "", "abc", "1,5"};
-
 // Fields the walk finds that take no number, each with its reason.
 const QMap<QString, QString> kNotNumbers = {
     {"m_name", "the name of the term: any text is a name"},
     {"m_holeName", "the name of the fixture's hole: any text is a name"},
-};
-
-// The number formats the cases run under: C, and German (QLocale's default and LC_NUMERIC).
-struct Locale
-{
-    const char* name;
-    QLocale locale;
-    const char* numeric;
-};
-
-// The case's number format while it lives.
-class LocaleScope : public nyNumberFormatScope
-{
-public:
-    explicit LocaleScope(const Locale& l) : nyNumberFormatScope(l.locale, l.numeric) {}
-};
-
-const Locale kLocales[] = {
-    {"C", QLocale::c(), "C"},
-    {"German", QLocale(QLocale::German, QLocale::Germany), "de_DE.UTF-8"},
 };
 
 bool finite(const nyV3d& v)
@@ -108,47 +78,6 @@ struct DialogCase
     std::function<QVector<const nyThroughConnectionTerm*>(QDialog*)> edited;
 };
 
-// Whether the field takes input at all: hidden, disabled and read-only fields do not.
-bool takesInput(const QWidget* w)
-{
-    if (!w->isEnabled())
-        return false;
-    if (const auto* e = qobject_cast<const QLineEdit*>(w))
-        return !e->isReadOnly();
-    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
-        return !s->isReadOnly();
-    return false;
-}
-
-QLineEdit* editOf(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e;
-    if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
-        return s->findChild<QLineEdit*>();
-    return nullptr;
-}
-
-void type(QWidget* field, const QString& text)
-{
-    QLineEdit* edit = editOf(field);
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-}
-
-void pressOk(QDialog* dialog)
-{
-    // The edit dialogs take the fields with Update; those with an OK button end there.
-    for (const char* name : {"m_buttonUpdate", "m_buttonOK"}) {
-        if (dialog->result() != 0 && dialog->isHidden())
-            break;
-        if (auto* b = dialog->findChild<QPushButton*>(name))
-            QTest::mouseClick(b, Qt::LeftButton);
-    }
-}
-
 class NumericFieldsTest : public nyUiProjectFixture
 {
 protected:
@@ -165,26 +94,8 @@ protected:
         nyOperationStage* stage = currentStage();
         ASSERT_NE(stage, nullptr);
         ASSERT_EQ(m_scene->m_holes.size(), 3);
-        for (int kind : {FIXTURE_RIVET, FIXTURE_DRILL, FIXTURE_CLAMP, FIXTURE_PROBE}) {
-            nyThroughConnectionTerm* t = createTerm(kind);
-            const int h = kind == FIXTURE_RIVET ? 2 : 1;
-            const nyHoleTerm* hole = m_scene->m_holes[h];
-            t->name = t->typeName();
-            t->partIndices = hole->partIndices;
-            t->posStart = hole->posStart;
-            t->posEnd = hole->posEnd;
-            t->pivotPosition = hole->pivotPosition;
-            if (auto* f = dynamic_cast<nyFixtureTerm*>(t)) {
-                f->holeIndex = h;
-                f->forceN = 5.0f;
-                f->diameter = 3.2f;
-            }
-            if (auto* d = dynamic_cast<nyDrillTerm*>(t))
-                d->partForces = QVector<float>(hole->partIndices.size(), 5.0f);
-            if (auto* c = dynamic_cast<nyClampTerm*>(t))
-                c->forces = QVector<nyV3d>(hole->partIndices.size(), nyV3d{0, 0, 5});
-            stage->addFixture(t);
-        }
+        for (int kind : {FIXTURE_RIVET, FIXTURE_DRILL, FIXTURE_CLAMP, FIXTURE_PROBE})
+            addFixtureThroughHole(*m_scene, *stage, kind, kind == FIXTURE_RIVET ? 2 : 1);
         ASSERT_EQ(m_scene->saveProject(m_project.projectFile, 0), 0);
         ASSERT_TRUE(reopen());
         for (int kind : {FIXTURE_FASTENER, FIXTURE_RIVET, FIXTURE_DRILL, FIXTURE_CLAMP,
@@ -288,22 +199,16 @@ protected:
         return cases;
     }
 
-    // The fields of the dialog that take a number: every line edit and spin box that takes
-    // input, less those on the list of fields that take no number.
-    static QList<QWidget*> numberFields(QDialog* dialog, const QString& dialogName)
+    // The fields of the dialog that take a number: every enabled line edit and spin box that
+    // takes input, less those on the list of fields that take no number.
+    static QVector<nyDialogField> numberFields(QDialog* dialog, const QString& dialogName)
     {
-        QList<QWidget*> fields;
-        QList<QWidget*> all;
-        for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
-            if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
-                all << e;
-        for (QAbstractSpinBox* s : dialog->findChildren<QAbstractSpinBox*>())
-            all << s;
+        QVector<nyDialogField> fields;
         // Every field that takes input takes a number unless the list says otherwise, so a new
         // field is in the table the day it is added; the list names only fields that exist.
-        for (QWidget* w : all)
-            if (takesInput(w) && !kNotNumbers.contains(w->objectName()))
-                fields << w;
+        for (const nyDialogField& f : dialogFields(*dialog, nyDisabledFields::Skipped))
+            if (f.widget && f.fillable && !kNotNumbers.contains(f.name))
+                fields << f;
         for (const QString& name : kNotNumbers.keys())
             for (QWidget* w : dialog->findChildren<QWidget*>(name))
                 EXPECT_TRUE(qobject_cast<QLineEdit*>(w))
@@ -312,47 +217,11 @@ protected:
         return fields;
     }
 
-    // The library's cells that show a number.
-    static QList<QTableWidgetItem*> numberCells(nyWinDialogLibrary& dialog)
-    {
-        QList<QTableWidgetItem*> cells;
-        for (QTableWidget* table : dialog.findChildren<QTableWidget*>())
-            for (int r = 0; r < table->rowCount(); ++r)
-                for (int c = 0; c < table->columnCount(); ++c) {
-                    QTableWidgetItem* item = table->item(r, c);
-                    double v = 0.0;
-                    if (item && (item->flags() & Qt::ItemIsEditable) &&
-                        readsAsNumber(item->text(), v))
-                        cells << item;
-                }
-        return cells;
-    }
-
     QStringList libraryNonFinite() const
     {
         QStringList out;
         for (int i = 0; i < m_scene->m_fixtureLibrary.count(); ++i)
             out << nonFinite(m_scene->m_fixtureLibrary.entry(i));
-        return out;
-    }
-
-    // Every text file of the project folder holds only finite numbers.
-    QStringList filesWithNonFiniteText() const
-    {
-        static const QRegularExpression word(QStringLiteral("\\b(nan|inf|infinity)\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        QStringList out;
-        const QDir folder(m_project.folder);
-        for (const QFileInfo& info : folder.entryInfoList(QDir::Files)) {
-            QFile file(info.filePath());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray bytes = file.readAll();
-            if (bytes.contains('\0'))
-                continue; // binary: checked by reopening
-            if (word.match(QString::fromLatin1(bytes)).hasMatch())
-                out << info.fileName();
-        }
         return out;
     }
 
@@ -364,9 +233,11 @@ protected:
 TEST_F(NumericFieldsTest, EveryNumberFieldKeepsTheModelFiniteAfterOkSaveAndReopen)
 {
     int fieldsSeen = 0;
-    for (const Locale& locale : kLocales) {
-        const LocaleScope scope(locale);
-        for (const char* typed : kTyped) {
+    for (const nyNumberFieldFormat& locale : numberFieldFormats()) {
+        const nyNumberFormatScope scope(locale.locale, locale.numeric);
+        for (const QString& typed : badNumberTexts()) {
+            const std::string trace =
+                std::string(locale.name) + " \"" + typed.toStdString() + "\" ";
             for (const DialogCase& c : dialogs()) {
                 // One dialog per field, then one with the text in every field for the save.
                 std::unique_ptr<QDialog> probe(c.open(*m_scene));
@@ -374,15 +245,14 @@ TEST_F(NumericFieldsTest, EveryNumberFieldKeepsTheModelFiniteAfterOkSaveAndReope
                 ASSERT_GT(count, 0) << c.name.toStdString();
                 probe.reset();
                 for (int k = 0; k <= count; ++k) {
-                    SCOPED_TRACE(std::string(locale.name) + " \"" + typed + "\" " +
-                                 c.name.toStdString() + " field " + std::to_string(k));
+                    SCOPED_TRACE(trace + c.name.toStdString() + " field " + std::to_string(k));
                     std::unique_ptr<QDialog> dialog(c.open(*m_scene));
-                    const QList<QWidget*> fields = numberFields(dialog.get(), c.name);
+                    const QVector<nyDialogField> fields = numberFields(dialog.get(), c.name);
                     ASSERT_EQ(fields.size(), count);
                     for (int f = 0; f < count; ++f)
                         if (f == k || k == count)
-                            type(fields[f], QString::fromLatin1(typed));
-                    pressOk(dialog.get());
+                            fillField(fields[f], typed);
+                    acceptDialog(*dialog);
                     for (const nyThroughConnectionTerm* t : c.edited(dialog.get()))
                         EXPECT_EQ(nonFinite(t), QStringList());
                     ++fieldsSeen;
@@ -390,19 +260,22 @@ TEST_F(NumericFieldsTest, EveryNumberFieldKeepsTheModelFiniteAfterOkSaveAndReope
             }
             // The library's cells.
             {
-                SCOPED_TRACE(std::string(locale.name) + " \"" + typed + "\" library");
+                SCOPED_TRACE(trace + "library");
                 nyWinDialogLibrary dialog(m_scene.get(), nullptr);
-                const QList<QTableWidgetItem*> cells = numberCells(dialog);
-                ASSERT_FALSE(cells.isEmpty());
-                for (QTableWidgetItem* cell : cells)
-                    cell->setText(QString::fromLatin1(typed));
+                int cells = 0;
+                for (const nyDialogField& f : dialogFields(dialog, nyDisabledFields::Skipped))
+                    if (f.cell) {
+                        fillField(f, typed);
+                        ++cells;
+                    }
+                ASSERT_GT(cells, 0);
                 EXPECT_EQ(libraryNonFinite(), QStringList());
             }
 
-            SCOPED_TRACE(std::string(locale.name) + " \"" + typed + "\" save and reopen");
+            SCOPED_TRACE(trace + "save and reopen");
             EXPECT_EQ(repairNonFiniteValues(*m_scene), QStringList());
             ASSERT_EQ(m_scene->saveProject(m_project.projectFile, 0), 0);
-            EXPECT_EQ(filesWithNonFiniteText(), QStringList());
+            EXPECT_EQ(filesWithNonFiniteText(m_project.folder), QStringList());
             m_dialogs.m_shown.clear();
             ASSERT_TRUE(reopen());
             EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
