@@ -136,6 +136,14 @@ protected:
         return net->readStructure(dir.file("net.txt"), netCount);
     }
 
+    // Reads a 2 x 2 grid of part 0 and its quadrangle into net 0, the base net; 0 when read.
+    int readBaseNet()
+    {
+        const QVector<NodeRecord> base = gridNodes(2, 2, 1, 0, 1, 1);
+        return read(model.net(0),
+                    structureText(base, false, false, quadText(1, 0, 1, 1, ids(base))));
+    }
+
     nyTestDir dir;
     nyRecordingServices services;
     nyNetTestModel model;
@@ -337,10 +345,7 @@ TEST_F(StructureFileTest, SearchTreeOnlyAboveOneHundredNodes)
 
 TEST_F(StructureFileTest, ReportsLoadingProgress)
 {
-    const QVector<NodeRecord> nodes = gridNodes(2, 2, 1, 0, 1, 1);
-    ASSERT_EQ(
-        read(model.net(0), structureText(nodes, false, false, quadText(1, 0, 1, 1, ids(nodes)))),
-        0);
+    ASSERT_EQ(readBaseNet(), 0);
     const QStringList calls = services.callsStartingWith("loadingProgress");
     ASSERT_GE(calls.size(), 6);
     // Nodes: 255 i / (3 n) for i = 0..3, then the quadrangle section from its first token.
@@ -354,9 +359,7 @@ TEST_F(StructureFileTest, ReportsLoadingProgress)
 TEST_F(StructureFileTest, BadFilesGiveTheirCodeAndChangeNothing)
 {
     // The base net is read first; each bad file is then read into net 1.
-    const QVector<NodeRecord> base = gridNodes(2, 2, 1, 0, 1, 1);
-    ASSERT_EQ(
-        read(model.net(0), structureText(base, false, false, quadText(1, 0, 1, 1, ids(base)))), 0);
+    ASSERT_EQ(readBaseNet(), 0);
     nyCalcNet* net1 = model.net(1);
     const QStringList before = snapshot(model);
 
@@ -417,9 +420,7 @@ TEST_F(StructureFileTest, BadFilesGiveTheirCodeAndChangeNothing)
 // the model keeps what it held.
 TEST_F(StructureFileTest, NumbersNotFiniteAsFloatsAreRefusedNamingTheLine)
 {
-    const QVector<NodeRecord> base = gridNodes(2, 2, 1, 0, 1, 1);
-    ASSERT_EQ(
-        read(model.net(0), structureText(base, false, false, quadText(1, 0, 1, 1, ids(base)))), 0);
+    ASSERT_EQ(readBaseNet(), 0);
     nyCalcNet* net1 = model.net(1);
     const QStringList before = snapshot(model);
 
