@@ -10,6 +10,7 @@
 #include "fem/nyPointProjector.h"
 #include "nyBdfDeck.h"
 #include "nyChildProcess.h"
+#include "nyCrlfLines.h"
 #include "nyTestDir.h"
 #include "nyTestProject.h"
 
@@ -48,23 +49,12 @@ struct ContactZoneExport : ::testing::Test
         node.setCurrentGap(k, gap);
         scene->setComplexNode(c, node);
     }
-    QStringList lines(const QString& name) const
-    {
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly))
-            return {QStringLiteral("<missing>")};
-        const QByteArray bytes = file.readAll();
-        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << qPrintable(name);
-        QStringList all = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
-        EXPECT_EQ(all.takeLast(), QString()); // the last line is ended too
-        return all;
-    }
     QStringList exportBoth()
     {
         EXPECT_TRUE(scene->exportContactZone(dir.file("zone.jac")));
         EXPECT_TRUE(scene->exportContactCompanionFile(dir.file("zone.jac")));
-        companion = lines(dir.file("zone.ntc"));
-        return lines(dir.file("zone.jac"));
+        companion = crlfLines(dir.file("zone.ntc"));
+        return crlfLines(dir.file("zone.jac"));
     }
     const nyNetNode& node(int c, int i) const
     {
@@ -280,7 +270,7 @@ TEST_F(ContactZoneExport, CompanionRefusesAdditionalPointIdsNoDeckCanUse)
             EXPECT_EQ(dir.read("zone.ntc"), old);
             continue;
         }
-        const QStringList written = lines(dir.file("zone.ntc"));
+        const QStringList written = crlfLines(dir.file("zone.ntc"));
         ASSERT_EQ(written.size(), 8 + 4 * 2);
         EXPECT_TRUE(written[11].startsWith(QStringLiteral("%1   -1   ").arg(c.first)))
             << qPrintable(written[11]);
@@ -294,7 +284,7 @@ TEST_F(ContactZoneExport, CompanionRefusesAdditionalPointIdsNoDeckCanUse)
     scene->m_nextEntityId = 0;
     EXPECT_TRUE(scene->contactCompanionRefusal().isEmpty());
     EXPECT_TRUE(scene->exportContactCompanionFile(dir.file("zone.jac")));
-    EXPECT_EQ(lines(dir.file("zone.ntc")), companionHeader(0));
+    EXPECT_EQ(crlfLines(dir.file("zone.ntc")), companionHeader(0));
 }
 
 // On a full disk each file of the export reports its failure and names itself, and the file

@@ -22,13 +22,13 @@
 #include "fem/nyPointProjector.h"
 
 #include "nyBdfDeck.h"
+#include "nyCrlfLines.h"
 #include "nyNetBuilder.h"
 #include "nySourceScan.h"
 #include "nyTestDir.h"
 #include "nyTestProject.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -397,19 +397,6 @@ void expectWritten(const QString& text, double value, int digits, const std::str
     ASSERT_TRUE(strictNumber(text, read)) << what << ": \"" << qPrintable(text) << "\"";
     EXPECT_LE(std::fabs(read - value), 0.5 * std::pow(10.0, 1 - digits) * std::fabs(value))
         << what << ": " << qPrintable(text) << " for " << value;
-}
-
-// The lines of a file ended with CR LF, the last one too.
-QStringList crlfLines(const QString& name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<missing>")};
-    const QByteArray bytes = file.readAll();
-    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << qPrintable(name);
-    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines.takeLast(), QString()) << qPrintable(name) << " ends without a line end";
-    return lines;
 }
 
 // A generated project (stacked parts, one net) whose nodes carry values that need every digit
