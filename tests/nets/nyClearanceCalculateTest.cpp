@@ -44,6 +44,25 @@ protected:
         return m_scene->openProject(project.projectFile) == 0;
     }
 
+    // Opens two 3-D parts of stiffness 1000 fastened in one hole with the clearance between the
+    // fastener and the hole, friction on; false when it does not open.
+    bool openFastenedPair(float clearance)
+    {
+        nyTestProjectLayout layout;
+        layout.threeD = true;
+        layout.binaryStiffness = false;
+        layout.stiffness = {1000, 1000};
+        layout.holes = {QPoint(1, 1)};
+        layout.fastenedHoles = {0};
+        if (!open(layout) || !m_scene->m_holes.at(0)->installedFixture)
+            return false;
+        m_scene->m_threeD = true;
+        m_scene->m_friction = true;
+        m_scene->m_holes.at(0)->installedFixture->diameter =
+            float(layout.holeDiameter) - clearance;
+        return true;
+    }
+
     nyOperationStage* stage() const { return m_scene->m_stages.value(m_scene->m_currentStage); }
 
     // The complex node of hole h on the base net.
@@ -73,21 +92,10 @@ TEST_F(ClearanceCalculateTest, FrictionRoundHoldsTheSlidingFastenerAtTheHoleWall
     // pushes the top part along the node tangent with 50 daN (a node load is the force the
     // part exerts, so it moves against the load): free, it would slide by 10 x 50 / 1000 = 0.5
     // over the bottom part.
-    nyTestProjectLayout layout;
-    layout.threeD = true;
-    layout.binaryStiffness = false;
-    layout.stiffness = {1000, 1000};
-    layout.holes = {QPoint(1, 1)};
-    layout.fastenedHoles = {0};
-    ASSERT_TRUE(open(layout));
+    ASSERT_TRUE(openFastenedPair(0.2f));
     nyNetScene& s = *m_scene;
-    s.m_threeD = true;
-    s.m_friction = true;
     s.m_recordHoleDisplacement = true;
 
-    nyHoleTerm* hole = s.m_holes.at(0);
-    ASSERT_TRUE(hole->installedFixture);
-    hole->installedFixture->diameter = float(layout.holeDiameter) - 0.2f;
     const nyHoleClearance* record = stage()->holeClearance(0);
     ASSERT_TRUE(record);
     ASSERT_TRUE(record->free);
@@ -150,17 +158,8 @@ TEST_F(ClearanceCalculateTest, FastenerWithinItsClearanceLocksWithoutChangingThe
     // The clamp's 10 daN slide the top part by 0.1, within the clearance 0.2: the fastener
     // takes the slip as its shift and, with no tangential force to keep it sliding, locks
     // there; the second round finds the same answer and ends the loop.
-    nyTestProjectLayout layout;
-    layout.threeD = true;
-    layout.binaryStiffness = false;
-    layout.stiffness = {1000, 1000};
-    layout.holes = {QPoint(1, 1)};
-    layout.fastenedHoles = {0};
-    ASSERT_TRUE(open(layout));
+    ASSERT_TRUE(openFastenedPair(0.2f));
     nyNetScene& s = *m_scene;
-    s.m_threeD = true;
-    s.m_friction = true;
-    s.m_holes.at(0)->installedFixture->diameter = float(layout.holeDiameter) - 0.2f;
 
     const nyComplexNode stack = holeStack(0);
     const nyNetNode& top = node(stack.m_nodes[0]);
