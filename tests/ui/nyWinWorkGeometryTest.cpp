@@ -7,6 +7,7 @@
 #include "nets/nyMultinet.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
+#include "nyTreeLines.h"
 #include "scene/nyGlSphere.h"
 #include "scene/nyNetScene.h"
 #include "scene/nySceneGroup.h"
@@ -25,37 +26,17 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using Lines = nyTreeLines;
 
-// One line per item, depth first: indentation, column 0, "[x]"/"[ ]" for a check box, "~"
-// for a disabled item, "| " and column 1 when set.
-void dumpItem(const QTreeWidgetItem* item, int depth, Lines& lines)
-{
-    QString line = QString(depth * 2, ' ') + item->text(0);
-    if (item->data(0, Qt::CheckStateRole).isValid())
-        line += item->checkState(0) == Qt::Checked ? " [x]" : " [ ]";
-    if (!(item->flags() & Qt::ItemIsEnabled))
-        line += " ~";
-    if (!item->text(1).isEmpty())
-        line += " | " + item->text(1);
-    lines.push_back(line.toStdString());
-    for (int i = 0; i < item->childCount(); ++i)
-        dumpItem(item->child(i), depth + 1, lines);
-}
-
+// One line per item, depth first, without ids.
 Lines dump(const QTreeWidget* tree)
 {
-    Lines lines;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        dumpItem(tree->topLevelItem(i), 0, lines);
-    return lines;
+    return treeLines(tree, nyTreeIds::Hidden);
 }
 
 Lines dump(const QTreeWidgetItem* item)
 {
-    Lines lines;
-    dumpItem(item, 0, lines);
-    return lines;
+    return treeLines(item, nyTreeIds::Hidden);
 }
 
 // Parts Skin (0), Frame (1), Clip (2), Shim (3); sub-area SA1 joins parts 0, 1 and 2, SA2

@@ -8,6 +8,7 @@
 #include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
+#include "nyTreeLines.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
@@ -39,31 +40,17 @@ namespace {
 
 using namespace nyHoleSceneBuilder;
 
-// One line per item, depth first: indentation by depth, the column-0 text, the id, then
-// "[x]" or "[ ]" for a check box, "~" for a disabled item and "| " with column 1 when set.
-using Lines = std::vector<std::string>;
-
-void dumpItem(const QTreeWidgetItem* item, int depth, Lines& lines)
-{
-    QString line =
-        QString(depth * 2, ' ') + item->text(0) + " #" + item->data(0, Qt::UserRole).toString();
-    if (item->data(0, Qt::CheckStateRole).isValid())
-        line += item->checkState(0) == Qt::Checked ? " [x]" : " [ ]";
-    if (!(item->flags() & Qt::ItemIsEnabled))
-        line += " ~";
-    if (!item->text(1).isEmpty())
-        line += " | " + item->text(1);
-    lines.push_back(line.toStdString());
-    for (int i = 0; i < item->childCount(); ++i)
-        dumpItem(item->child(i), depth + 1, lines);
-}
+// One line per item, depth first, with the items' ids.
+using Lines = nyTreeLines;
 
 Lines dump(const QTreeWidget* tree)
 {
-    Lines lines;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        dumpItem(tree->topLevelItem(i), 0, lines);
-    return lines;
+    return treeLines(tree, nyTreeIds::Shown);
+}
+
+Lines dump(const QTreeWidgetItem* item)
+{
+    return treeLines(item, nyTreeIds::Shown);
 }
 
 // The lines from the n-th on.
@@ -287,9 +274,7 @@ TEST_F(WorkspaceTreesTest, HoleColourModeStatesForEveryMode)
     for (const auto& c : cases) {
         m_scene.m_holeColorMode = c.mode;
         m_dock.fillHoleTree();
-        Lines rows;
-        dumpItem(holeTree()->topLevelItem(1), 0, rows);
-        EXPECT_EQ(from(rows, 1), c.rows) << c.mode;
+        EXPECT_EQ(from(dump(holeTree()->topLevelItem(1)), 1), c.rows) << c.mode;
     }
 }
 
@@ -356,9 +341,7 @@ TEST_F(WorkspaceTreesTest, HoleColourModeChoiceAndUncheckingBackToNone)
     EXPECT_TRUE(findId(holeTree(), 23)->isDisabled());
     // A refill shows the same states.
     m_dock.fillHoleTree();
-    Lines rows;
-    dumpItem(holeTree()->topLevelItem(1), 0, rows);
-    EXPECT_EQ(from(rows, 1),
+    EXPECT_EQ(from(dump(holeTree()->topLevelItem(1)), 1),
               Lines({"  Residual eccentricity #21 [ ] ~", "  Initial eccentricity #22 [x]",
                      "  Initial tangential gap #23 [ ] ~"}));
     clickCheck(findId(holeTree(), 22), false);
