@@ -739,8 +739,10 @@ TEST_F(OpenSaveTest, StencilsOfAProjectWithoutAStencilFileAreSavedAndReopen)
     const auto stencilText = [](const nyNetScene& s) {
         QStringList out;
         for (const nyGapStencil* st : s.m_stencils) {
-            out << QString("parts %1 %2 masters %3").arg(st->m_part1).arg(st->m_part2).arg(
-                       st->m_masterPoints.size());
+            out << QString("parts %1 %2 masters %3")
+                       .arg(st->m_part1)
+                       .arg(st->m_part2)
+                       .arg(st->m_masterPoints.size());
             for (const nyStgPoint& p : st->m_points)
                 out << QString("%1 %2 %3 %4 %5").arg(p.name).arg(p.x).arg(p.y).arg(p.z).arg(p.gap);
         }
