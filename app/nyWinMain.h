@@ -95,8 +95,8 @@ public:
     // Empties the undo stack and counts the project as saved (after opening, saving, closing).
     void clearChanges();
     // A digest of what Save writes that no undo step changes: the project description's
-    // files, the initial gaps, the fixture library, the default fasteners of the hole sizes
-    // and the stages' names and load files. Empty without a scene.
+    // files, the initial gaps and their stencils, the fixture library, the default fasteners
+    // of the hole sizes and the stages' names and load files. Empty without a scene.
     static QByteArray outsideHistoryImage(const nyNetScene* scene);
     nyWinWork* workspace() const { return m_work; }
     nyKLDScriptManager* scriptManager() const { return m_scriptManager.get(); }

@@ -13,6 +13,7 @@
 #include "core/nyErrorTexts.h"
 #include "core/nyRandom.h"
 #include "fem/nyPointProjector.h"
+#include "gaps/nyGapStencil.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyGlSphere.h"
@@ -276,6 +277,13 @@ QByteArray nyWinMain::outsideHistoryImage(const nyNetScene* scene)
                      int(entry.size() * sizeof(float)));
         hash.addData("|", 1);
     }
+    // The initial-gap stencils, which Save writes to the stencil file.
+    QBuffer stencils;
+    stencils.open(QIODevice::WriteOnly);
+    for (const nyGapStencil* stencil : scene->m_stencils)
+        if (stencil)
+            stencil->write(stencils);
+    hash.addData(stencils.data());
     // The fixture library and the default fastener of each hole size.
     QBuffer library;
     library.open(QIODevice::WriteOnly);

@@ -95,6 +95,11 @@ int nyNetScene::saveProject(const QString& path, int mode)
         setLastFailedFileName(path);
         return CANNOT_CREATE_FILE;
     }
+    // Stencils read into a project that names no stencil file get one beside the gap files,
+    // and the project file names it: else the save would drop them. Named only once saved.
+    const QString stencilEntry = m_project.initGapStencil;
+    if (stencilEntry.isEmpty() && !m_stencils.isEmpty())
+        m_project.initGapStencil = folder + baseName + QStringLiteral("_initGapStencil.bin");
     // Save As points the parts at their copies, which exist only when the save succeeds.
     QStringList partFiles;
     for (int i = 0; i < m_project.partCount; ++i)
@@ -173,6 +178,7 @@ int nyNetScene::saveProject(const QString& path, int mode)
         return r;
     for (int i = 0; i < partFiles.size(); ++i)
         m_project.partFiles[i] = partFiles[i];
+    m_project.initGapStencil = stencilEntry;
     setLastFailedFileName(failedFile);
     return r != 0 ? r : CANNOT_CREATE_FILE;
 }

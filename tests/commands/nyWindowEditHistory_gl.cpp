@@ -106,7 +106,8 @@ protected:
 };
 
 // Load fastenings and Run fastening command are one undo step each, which the log replays;
-// a new initial gap from a bin file and a coordinate grid count as unsaved. Open then asks.
+// a new initial gap from a bin file, a coordinate grid and an stg template count as unsaved.
+// Open then asks.
 TEST_F(WindowEditHistoryTest, MenuChangesAreUndoStepsOrCountAsUnsaved)
 {
     const QString project = openProject();
@@ -132,6 +133,15 @@ TEST_F(WindowEditHistoryTest, MenuChangesAreUndoStepsOrCountAsUnsaved)
                                scene()->m_fixtureLibrary.entry(0)->name.toLatin1() + "\r\n" +
                                scene()->m_holes[6]->name.toLatin1() + "\r\n";
     ASSERT_TRUE(m_dir.write("command.dat", command));
+    ASSERT_TRUE(m_dir.write("grid.dat", "NumLines = 1\r\nG1 0 0 0\r\nG1 3 0 0\r\n"));
+    // An stg template of one stencil between the two parts.
+    ASSERT_TRUE(m_dir.write("template.stg",
+                            " method = 0\r\n numSlots = 1\r\n numPoints = 0\r\n"
+                            " slotParts1 = 0 1\r\n"
+                            " numStencilNodes = 4 : n nodeID x y z GAP point_name\r\n"
+                            "  1  0  0  0  0  0.1  p1\r\n  2  0  3  0  0  0.2  p2\r\n"
+                            "  3  0  3  2  0  0.3  p3\r\n  4  0  0  2  0  0.4  p4\r\n"
+                            " NumQuadrangles = 1\r\n  1  2  3  4\r\n"));
 
     struct Case
     {
@@ -144,6 +154,7 @@ TEST_F(WindowEditHistoryTest, MenuChangesAreUndoStepsOrCountAsUnsaved)
         {"Run fastening command", {QStringList{m_dir.file("command.dat")}}, true},
         {"Load Init gap from bin file", {m_dir.file("gap.bin")}, false},
         {"Load coordinate grid", {m_dir.file("grid.dat")}, false},
+        {"Reset stg template", {QStringList{m_dir.file("template.stg")}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -151,9 +162,16 @@ TEST_F(WindowEditHistoryTest, MenuChangesAreUndoStepsOrCountAsUnsaved)
         ASSERT_FALSE(w.hasUnsavedChanges());
         const QStringList before = model();
         const QByteArray outside = nyWinMain::outsideHistoryImage(scene());
+        // An answer the last opening did not need must not answer this action's dialog.
+        m_dialogs->m_answers.clear();
+        m_dialogs->m_shown.clear();
         for (const QVariant& answer : c.answers)
             m_dialogs->answer(answer);
         trigger(c.action);
+        // Each file outside the history was read: no box tells of a failure.
+        for (const nyScriptedDialogs::Shown& shown : m_dialogs->m_shown)
+            EXPECT_TRUE(c.undoStep || (shown.kind != "warning" && shown.kind != "critical"))
+                << shown.title.toStdString() << ": " << shown.text.toStdString();
         m_dialogs->m_answers.clear();
         const QStringList after = model();
         ASSERT_TRUE(after != before || nyWinMain::outsideHistoryImage(scene()) != outside);

@@ -179,7 +179,7 @@ TEST_F(WindowSessionTest, EveryActionOfTheWindowIsDrawnOrAccountedFor)
 TEST_F(WindowSessionTest, RandomSessionsLoseNoWork)
 {
     QMap<QString, int> taken;
-    for (quint32 seed : {7u, 11u}) {
+    for (quint32 seed : {7u, 9u}) {
         const QString project = openProject();
         ASSERT_FALSE(project.isEmpty());
         nyWindowSession session(*m_window, *m_dialogs, project, seed);

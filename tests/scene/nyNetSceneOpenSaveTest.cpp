@@ -732,6 +732,58 @@ TEST_F(OpenSaveTest, SaveRewritesTheOpenProjectAndNamesMissingSideFiles)
     EXPECT_EQ(reopened.m_stages[0]->name(), "Renamed");
 }
 
+// A stencil read into a project that names no stencil file is written by Save and by Save As,
+// and the project reopens with it.
+TEST_F(OpenSaveTest, StencilsOfAProjectWithoutAStencilFileAreSavedAndReopen)
+{
+    const auto stencilText = [](const nyNetScene& s) {
+        QStringList out;
+        for (const nyGapStencil* st : s.m_stencils) {
+            out << QString("parts %1 %2 masters %3")
+                       .arg(st->m_part1)
+                       .arg(st->m_part2)
+                       .arg(st->m_masterPoints.size());
+            for (const nyStgPoint& p : st->m_points)
+                out << QString("%1 %2 %3 %4 %5").arg(p.name).arg(p.x).arg(p.y).arg(p.z).arg(p.gap);
+        }
+        return out;
+    };
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        nyTestDir dir;
+        nyTestProjectLayout layout;
+        layout.holes = {QPoint(0, 0)};
+        const nyTestProject project = writeTestProject(dir.file("p"), layout);
+        ASSERT_EQ(open(project.projectFile), 0);
+        ASSERT_TRUE(m_scene->m_project.initGapStencil.isEmpty());
+        ASSERT_TRUE(m_scene->m_stencils.isEmpty());
+        auto* stencil = new nyGapStencil;
+        stencil->m_part1 = 0;
+        stencil->m_part2 = 1;
+        fillStencil(*stencil,
+                    {stgPoint(0, 0, 0, "A1", 0.125f), stgPoint(3, 0, 0, "A2", 0.25f),
+                     stgPoint(3, 2, 0, "B2", 0.5f), stgPoint(0, 2, 0, "B1", -0.75f)},
+                    {true, true, true, true});
+        stencil->addQuadrangle(stgQuadrangle(*stencil, 1, 2, 3, 4));
+        m_scene->addStencil(stencil);
+        m_scene->addStencilFlag();
+        const QStringList held = stencilText(*m_scene);
+
+        ASSERT_TRUE(QDir(dir.path()).mkpath("p/copy"));
+        const QString target = mode == 0 ? project.projectFile : dir.file("p/copy/again.nyr");
+        ASSERT_EQ(m_scene->saveProject(target, mode), 0);
+        const QString stencilFile =
+            QFileInfo(target).absolutePath() + "/" + QFileInfo(target).completeBaseName() +
+            "_initGapStencil.bin";
+        EXPECT_TRUE(QFile::exists(stencilFile));
+        nyNetScene reopened(nullptr);
+        ASSERT_EQ(reopened.openProject(target), 0);
+        EXPECT_EQ(stencilText(reopened).join('\n').toStdString(), held.join('\n').toStdString());
+        EXPECT_EQ(QFileInfo(reopened.m_project.initGapStencil).fileName().toStdString(),
+                  QFileInfo(stencilFile).fileName().toStdString());
+    }
+}
+
 TEST_F(OpenSaveTest, AfterSaveAsSaveWritesTheOpenedProjectAgain)
 {
     const QString path = writeProject(m_dir);

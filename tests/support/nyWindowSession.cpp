@@ -174,7 +174,9 @@ QStringList nyWindowSession::kinds()
             "fastening command", "arrange by number",  "calculate forces",
             "test solvers",      "load gap",           "add rivet",
             "add drill",         "arrange by gap",     "change forces",
-            "forces by diameter", "load gravity",      "move holes"};
+            "forces by diameter", "load gravity",      "move holes",
+            "load gap txt",      "reset stencil",      "load stg gaps",
+            "load statistics",   "interpolate gap",    "load grid"};
 }
 
 QString nyWindowSession::actionKey(const QAction* action)
@@ -241,26 +243,23 @@ QMap<QString, QString> nyWindowSession::drawnActions()
         {"Load force by diameters", "forces by diameter"},
         {"Load gravity", "load gravity"},
         {"Customize: Move", "move holes"},
+        {"Load Init gap from txt file", "load gap txt"},
+        {"Reset stg template", "reset stencil"},
+        {"Load Init gaps based on stg points", "load stg gaps"},
+        {"Load statistics", "load statistics"},
+        {"Interpolate initial gap", "interpolate gap"},
+        {"Load coordinate grid", "load grid"},
     };
 }
 
 QMap<QString, QString> nyWindowSession::undrawnActions()
 {
-    const QString gap = "changes the initial gap, which counts as unsaved (outsideHistoryImage); "
-                        "the session draws the bin file's loading";
     const QString arranged = "a tool run kept as one undo step with its lines, as the drawn "
                              "Arrange by number";
     return {
         {"Fastening library", "the library counts as unsaved (outsideHistoryImage) and the "
                               "fixtures its editor changes are one undo step"},
         {"Default fasteners", "the default fasteners count as unsaved (outsideHistoryImage)"},
-        {"Load Init gap from txt file", gap},
-        {"Load Init gaps based on stg points", gap},
-        {"Reset stg template", gap},
-        {"Load statistics", gap},
-        {"Interpolate initial gap", gap},
-        {"Load coordinate grid", "the grid file the project names counts as unsaved "
-                                 "(WindowEditHistoryTest)"},
         {"Arrange by probability", arranged + "; it arranges over a cloud of initial gaps, which "
                                               "takes a solve per gap of the cloud"},
     };
@@ -481,7 +480,7 @@ QString nyWindowSession::prepareFiles()
         if (!QFile::exists(folder() + QString("/sessionGap%1.bin").arg(i)))
             return "cannot write the gap file";
     }
-    return QString();
+    return prepareGapFiles();
 }
 
 bool nyWindowSession::step(const QString& kind)
@@ -861,6 +860,7 @@ bool nyWindowSession::step(const QString& kind)
         });
         triggerAction("Customize");
         nyDialogRunner::install(nullptr);
+    } else if (stepGaps(kind)) {
     } else if (kind == "stage switch") {
         if (s->m_stages.size() < 2)
             return false;
@@ -1178,12 +1178,40 @@ QString nyWindowSession::checkSegment()
                 return failure;
         }
     }
+    // The log and what the steps wrote, before an opening starts a new log.
+    const QByteArray log = fileBytes(m_window.scriptLog().path());
+    const int lines = m_trace->m_lines;
+    const QMap<int, QStringList> models = m_trace->m_models;
+    // d: Save, open again, while the window holds what the user made, outside the undo
+    // history too. The project's files as the segment began are kept aside for c, and the
+    // saved ones for the session to go on from.
+    const QString segmentStart = folder() + "/sessionSegmentStart";
+    const QString saved = folder() + "/sessionSaved";
+    if (!skipD) {
+        if (!copyProjectFiles(folder(), segmentStart))
+            return "check d: cannot keep the project's files aside";
+        QStringList outside = outsideText(scene());
+        m_dialogs.answer(int(QMessageBox::Yes));
+        m_window.onActionSaveProject();
+        if (m_window.hasUnsavedChanges())
+            return "check d: the saved project still counts as unsaved";
+        // Save names a stencil file for stencils the project had no file for.
+        if (const int unnamed = outside.indexOf("stencil file "); unnamed >= 0)
+            outside[unnamed] = outsideText(scene()).value(unnamed);
+        m_window.onActionOpenProject(m_project);
+        const QStringList reopened = modelText(scene());
+        if (reopened != final)
+            return "check d: the reopened model differs, " + difference(final, reopened);
+        const QStringList reopenedOutside = outsideText(scene());
+        if (reopenedOutside != outside)
+            return "check d: what lives outside the undo history differs on reopening (steps " +
+                   m_stepKinds.join(", ") + "), " + difference(outside, reopenedOutside);
+        if (!skipC && (!copyProjectFiles(folder(), saved) ||
+                       !copyProjectFiles(segmentStart, folder())))
+            return "check d: cannot put the project's files back";
+    }
     // c: the log run on the project opened afresh.
     if (!skipC) {
-        const QByteArray log = fileBytes(m_window.scriptLog().path());
-        // The replay writes lines and steps of its own.
-        const int lines = m_trace->m_lines;
-        const QMap<int, QStringList> models = m_trace->m_models;
         m_window.onActionOpenProject(m_project);
         const QString status = runScript("replay.js", log);
         if (status != "Script executed successfully") {
@@ -1197,17 +1225,12 @@ QString nyWindowSession::checkSegment()
                    difference(final, replayed) + "; " +
                    firstReplayDifference(log, lines, models);
     }
-    // d: Save, open again. Without c the window still holds the final model.
     if (!skipD) {
-        if (skipC || modelText(scene()) == final) {
-            m_dialogs.answer(int(QMessageBox::Yes));
-            m_window.onActionSaveProject();
-            if (m_window.hasUnsavedChanges())
-                return "check d: the saved project still counts as unsaved";
+        // The session goes on from the project as saved.
+        if (!skipC) {
+            if (!copyProjectFiles(saved, folder()))
+                return "check d: cannot put the saved project's files back";
             m_window.onActionOpenProject(m_project);
-            const QStringList reopened = modelText(scene());
-            if (reopened != final)
-                return "check d: the reopened model differs, " + difference(final, reopened);
         }
     } else {
         // The session goes on from the project as saved and opened again: save it anyway.
@@ -1222,4 +1245,17 @@ QString nyWindowSession::checkSegment()
     m_stepKinds = QStringList{"open"};
     m_trace->clear();
     return QString();
+}
+
+bool nyWindowSession::copyProjectFiles(const QString& from, const QString& to) const
+{
+    if (!QDir().mkpath(to))
+        return false;
+    // The folder's own files: the project file and every side file Save writes beside it.
+    for (const QString& name : QDir(from).entryList(QDir::Files)) {
+        QFile::remove(to + "/" + name);
+        if (!QFile::copy(from + "/" + name, to + "/" + name))
+            return false;
+    }
+    return true;
 }

@@ -25,7 +25,8 @@ class QToolBar;
 // an initial gap loaded, rivets and drills added with their tools, Arrange by gap, forces loaded
 // from force files, gravity loads, selected holes moved from Customize, lines run from the
 // Script tab, File > Open cancelled at its save question and chosen while a script runs, tool
-// bar buttons reached at the window's size;
+// bar buttons reached at the window's size, initial gaps, stencils, statistics and grids loaded
+// from the Gap menu and the initial gap interpolated;
 // windowActionKeys lists what the window offers and drawnActions, unchangingActions and
 // undrawnActions account for each), and after every step the checks that no work is lost:
 //   a  a step that changed the model, or what Save writes outside the undo history, counts as
@@ -33,7 +34,8 @@ class QToolBar;
 //   b  undoing every step gives back the model as it was at each earlier step, down to the
 //      opened one, and redoing them the final one;
 //   c  the script log run on the project opened afresh gives the final model;
-//   d  Save and a new opening give the final model.
+//   d  Save and a new opening give the final model, and what lives outside the undo history
+//      as the user had it (d runs before c, which replays on the files as the segment began).
 // The openings and the tool bar check their own outcome at once. A failed replay names the
 // first log line after which the replayed model leaves the live one.
 // b, c and d run at the end of every segment of steps; the session then goes on from the
@@ -85,6 +87,11 @@ public:
     static QStringList hiddenButtons(QToolBar* bar);
     // The model as text: stages (name, current flag, parts), their fixtures and the holes.
     static QStringList modelText(const nyNetScene* scene);
+    // What Save writes outside the undo history, readable: the grid and stencil files by name,
+    // the grid's lines, the stencils' points, the initial gaps (to six digits, as their files
+    // keep them), the stages' load files, the project's other files by name, the library and
+    // the default fasteners.
+    static QStringList outsideText(const nyNetScene* scene);
 
     // Kinds taken so far, with their counts.
     QMap<QString, int> m_taken;
@@ -117,6 +124,11 @@ private:
     // The files the steps read (a fixture list, the solver test's set, two gap files), made by
     // the window from the project as opened; a failure, or empty.
     QString prepareFiles();
+    // The gap menu's loadings (nyWindowSessionGaps.cpp): the steps, and the files they read.
+    bool stepGaps(const QString& kind);
+    QString prepareGapFiles();
+    // The project folder's files copied into, and back from, a folder of their own.
+    bool copyProjectFiles(const QString& from, const QString& to) const;
 
     class LogTrace;
     std::unique_ptr<LogTrace> m_trace;
