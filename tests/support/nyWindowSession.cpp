@@ -174,7 +174,8 @@ QStringList nyWindowSession::kinds()
             "fastening command", "arrange by number",  "calculate forces",
             "test solvers",      "load gap",           "add rivet",
             "add drill",         "arrange by gap",     "change forces",
-            "forces by diameter", "load gravity",      "move holes"};
+            "forces by diameter", "load gravity",      "move holes",
+            "arrange by probability"};
 }
 
 QString nyWindowSession::actionKey(const QAction* action)
@@ -241,6 +242,7 @@ QMap<QString, QString> nyWindowSession::drawnActions()
         {"Load force by diameters", "forces by diameter"},
         {"Load gravity", "load gravity"},
         {"Customize: Move", "move holes"},
+        {"Arrange by probability", "arrange by probability"},
     };
 }
 
@@ -248,8 +250,6 @@ QMap<QString, QString> nyWindowSession::undrawnActions()
 {
     const QString gap = "changes the initial gap, which counts as unsaved (outsideHistoryImage); "
                         "the session draws the bin file's loading";
-    const QString arranged = "a tool run kept as one undo step with its lines, as the drawn "
-                             "Arrange by number";
     return {
         {"Fastening library", "the library counts as unsaved (outsideHistoryImage) and the "
                               "fixtures its editor changes are one undo step"},
@@ -261,8 +261,6 @@ QMap<QString, QString> nyWindowSession::undrawnActions()
         {"Interpolate initial gap", gap},
         {"Load coordinate grid", "the grid file the project names counts as unsaved "
                                  "(WindowEditHistoryTest)"},
-        {"Arrange by probability", arranged + "; it arranges over a cloud of initial gaps, which "
-                                              "takes a solve per gap of the cloud"},
     };
 }
 
@@ -481,7 +479,7 @@ QString nyWindowSession::prepareFiles()
         if (!QFile::exists(folder() + QString("/sessionGap%1.bin").arg(i)))
             return "cannot write the gap file";
     }
-    return QString();
+    return prepareProbabilityCloud();
 }
 
 bool nyWindowSession::step(const QString& kind)
@@ -861,6 +859,8 @@ bool nyWindowSession::step(const QString& kind)
         });
         triggerAction("Customize");
         nyDialogRunner::install(nullptr);
+    } else if (kind == "arrange by probability") {
+        return stepArrangeByProbability();
     } else if (kind == "stage switch") {
         if (s->m_stages.size() < 2)
             return false;

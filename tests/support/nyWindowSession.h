@@ -25,7 +25,7 @@ class QToolBar;
 // an initial gap loaded, rivets and drills added with their tools, Arrange by gap, forces loaded
 // from force files, gravity loads, selected holes moved from Customize, lines run from the
 // Script tab, File > Open cancelled at its save question and chosen while a script runs, tool
-// bar buttons reached at the window's size;
+// bar buttons reached at the window's size, Arrange by probability over a small gap cloud;
 // windowActionKeys lists what the window offers and drawnActions, unchangingActions and
 // undrawnActions account for each), and after every step the checks that no work is lost:
 //   a  a step that changed the model, or what Save writes outside the undo history, counts as
@@ -117,6 +117,11 @@ private:
     // The files the steps read (a fixture list, the solver test's set, two gap files), made by
     // the window from the project as opened; a failure, or empty.
     QString prepareFiles();
+    // The arrangement by probability: its gap cloud's folder, the cloud written there (a
+    // failure, or empty), and the step.
+    QString probabilityCloud() const;
+    QString prepareProbabilityCloud();
+    bool stepArrangeByProbability();
 
     class LogTrace;
     std::unique_ptr<LogTrace> m_trace;
