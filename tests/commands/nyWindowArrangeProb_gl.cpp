@@ -111,10 +111,13 @@ TEST_F(WindowArrangeProbTest, TheRunIsOneUndoStepThatReplaysAndReopens)
         const QStringList clamped = model();
         w.undoStack()->push(new nyCommandDelFixture(scene()->stageFixture(0)));
         const QStringList before = model();
+        const QByteArray outside = nyWinMain::outsideHistoryImage(scene());
         const int steps = w.undoStack()->count();
 
         m_dialogs->m_shown.clear();
         arrange(0.05, probability, twoGroups);
+        // The cloud's gaps were the model's only while the run solved them.
+        EXPECT_EQ(nyWinMain::outsideHistoryImage(scene()), outside);
         const QStringList after = model();
         ASSERT_FALSE(m_dialogs->m_shown.isEmpty());
         ASSERT_EQ(m_dialogs->m_shown.last().title, "Result")
@@ -152,6 +155,7 @@ TEST_F(WindowArrangeProbTest, ARunWithoutResultLeavesNothing)
     ASSERT_TRUE(writeCloud({0.0, 0.1, 0.25}));
     w.undoStack()->push(new nyCommandAddClampProbe(FIXTURE_CLAMP, 0, 5));
     const QStringList before = model();
+    const QByteArray outside = nyWinMain::outsideHistoryImage(scene());
     const int steps = w.undoStack()->count();
     QFile file(w.scriptLog().path());
     const qint64 logged = file.size();
@@ -162,6 +166,7 @@ TEST_F(WindowArrangeProbTest, ARunWithoutResultLeavesNothing)
     EXPECT_EQ(m_dialogs->m_shown.last().kind + "|" + m_dialogs->m_shown.last().title,
               "critical|Error");
     EXPECT_EQ(model(), before);
+    EXPECT_EQ(nyWinMain::outsideHistoryImage(scene()), outside);
     EXPECT_EQ(w.undoStack()->count(), steps);
     EXPECT_EQ(file.size(), logged);
 }
