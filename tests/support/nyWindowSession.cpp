@@ -55,6 +55,16 @@ namespace {
 
 QString termText(const nyThroughConnectionTerm* term)
 {
+    // A drill's record keeps its per-part forces only: its normal force and force vector are
+    // what the last edit or reading left, and Save does not write them.
+    std::unique_ptr<nyThroughConnectionTerm> drill;
+    if (term->type == FIXTURE_DRILL) {
+        drill.reset(term->clone());
+        if (auto* fixture = dynamic_cast<nyFixtureTerm*>(drill.get())) {
+            fixture->forceX = fixture->forceY = fixture->forceZ = fixture->forceN = 0.0f;
+            term = fixture;
+        }
+    }
     QString text =
         QString::number(term->type) + " " + writeConnectionTermText(term, "Fixture", false);
     if (const auto* clamp = dynamic_cast<const nyClampTerm*>(term))
