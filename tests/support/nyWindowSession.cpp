@@ -489,7 +489,9 @@ QString nyWindowSession::prepareFiles()
         if (!QFile::exists(folder() + QString("/sessionGap%1.bin").arg(i)))
             return "cannot write the gap file";
     }
-    return prepareProbabilityCloud();
+    if (const QString failure = prepareProbabilityCloud(); !failure.isEmpty())
+        return failure;
+    return QString();
 }
 
 bool nyWindowSession::step(const QString& kind)
