@@ -55,6 +55,16 @@ namespace {
 
 QString termText(const nyThroughConnectionTerm* term)
 {
+    // A drill's record keeps its per-part forces only: its normal force and force vector are
+    // what the last edit or reading left, and Save does not write them.
+    std::unique_ptr<nyThroughConnectionTerm> drill;
+    if (term->type == FIXTURE_DRILL) {
+        drill.reset(term->clone());
+        if (auto* fixture = dynamic_cast<nyFixtureTerm*>(drill.get())) {
+            fixture->forceX = fixture->forceY = fixture->forceZ = fixture->forceN = 0.0f;
+            term = fixture;
+        }
+    }
     QString text =
         QString::number(term->type) + " " + writeConnectionTermText(term, "Fixture", false);
     if (const auto* clamp = dynamic_cast<const nyClampTerm*>(term))
@@ -176,7 +186,8 @@ QStringList nyWindowSession::kinds()
             "add drill",         "arrange by gap",     "change forces",
             "forces by diameter", "load gravity",      "move holes",
             "load gap txt",      "reset stencil",      "load stg gaps",
-            "load statistics",   "interpolate gap",    "load grid"};
+            "load statistics",   "interpolate gap",    "load grid",
+            "arrange by probability"};
 }
 
 QString nyWindowSession::actionKey(const QAction* action)
@@ -249,19 +260,16 @@ QMap<QString, QString> nyWindowSession::drawnActions()
         {"Load statistics", "load statistics"},
         {"Interpolate initial gap", "interpolate gap"},
         {"Load coordinate grid", "load grid"},
+        {"Arrange by probability", "arrange by probability"},
     };
 }
 
 QMap<QString, QString> nyWindowSession::undrawnActions()
 {
-    const QString arranged = "a tool run kept as one undo step with its lines, as the drawn "
-                             "Arrange by number";
     return {
         {"Fastening library", "the library counts as unsaved (outsideHistoryImage) and the "
                               "fixtures its editor changes are one undo step"},
         {"Default fasteners", "the default fasteners count as unsaved (outsideHistoryImage)"},
-        {"Arrange by probability", arranged + "; it arranges over a cloud of initial gaps, which "
-                                              "takes a solve per gap of the cloud"},
     };
 }
 
@@ -480,7 +488,11 @@ QString nyWindowSession::prepareFiles()
         if (!QFile::exists(folder() + QString("/sessionGap%1.bin").arg(i)))
             return "cannot write the gap file";
     }
-    return prepareGapFiles();
+    if (const QString failure = prepareGapFiles(); !failure.isEmpty())
+        return failure;
+    if (const QString failure = prepareProbabilityCloud(); !failure.isEmpty())
+        return failure;
+    return QString();
 }
 
 bool nyWindowSession::step(const QString& kind)
@@ -860,6 +872,8 @@ bool nyWindowSession::step(const QString& kind)
         });
         triggerAction("Customize");
         nyDialogRunner::install(nullptr);
+    } else if (kind == "arrange by probability") {
+        return stepArrangeByProbability();
     } else if (stepGaps(kind)) {
     } else if (kind == "stage switch") {
         if (s->m_stages.size() < 2)

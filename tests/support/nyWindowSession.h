@@ -26,7 +26,8 @@ class QToolBar;
 // from force files, gravity loads, selected holes moved from Customize, lines run from the
 // Script tab, File > Open cancelled at its save question and chosen while a script runs, tool
 // bar buttons reached at the window's size, initial gaps, stencils, statistics and grids loaded
-// from the Gap menu and the initial gap interpolated;
+// from the Gap menu and the initial gap interpolated, Arrange by probability over a small gap
+// cloud;
 // windowActionKeys lists what the window offers and drawnActions, unchangingActions and
 // undrawnActions account for each), and after every step the checks that no work is lost:
 //   a  a step that changed the model, or what Save writes outside the undo history, counts as
@@ -129,6 +130,11 @@ private:
     QString prepareGapFiles();
     // The project folder's files copied into, and back from, a folder of their own.
     bool copyProjectFiles(const QString& from, const QString& to) const;
+    // The arrangement by probability: its gap cloud's folder, the cloud written there (a
+    // failure, or empty), and the step.
+    QString probabilityCloud() const;
+    QString prepareProbabilityCloud();
+    bool stepArrangeByProbability();
 
     class LogTrace;
     std::unique_ptr<LogTrace> m_trace;

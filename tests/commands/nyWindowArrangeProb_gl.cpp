@@ -1,0 +1,174 @@
+// Arrange by probability as the window runs it, over a small cloud of initial gaps: the run is
+// one undo step that Undo and Redo walk exactly, the log replays it to the live model on the
+// project opened afresh, and Save gives it back on the next opening.
+
+#include "app/nyWinMain.h"
+#include "commands/nyUndoCommands.h"
+#include "gaps/nyGapField.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyNetScene.h"
+#include "ui/nyDialogRunner.h"
+#include "ui/nyDialogScript.h"
+#include "ui/nyWinDialogArrangeProb.h"
+#include "ui/nyWinWork.h"
+#include "view/nyGlWidget.h"
+
+#include "nyScriptedDialogs.h"
+#include "nyTestProject.h"
+#include "nyWindowSession.h"
+#include "nyWindowTest.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowArrangeProbTest : public nyWindowTest
+{
+protected:
+    QStringList model() const { return nyWindowSession::modelText(scene()); }
+
+    // The project's initial gap widened by each shift, saved by the window into "cloud"; the
+    // project keeps its own gap.
+    bool writeCloud(const QVector<double>& shifts)
+    {
+        if (!QDir().mkpath(m_dir.file("cloud")))
+            return false;
+        nyGapField gaps;
+        scene()->initialGapField(gaps);
+        for (int i = 0; i < shifts.size(); ++i) {
+            nyGapField shifted = gaps;
+            for (QVector<float>& entry : shifted)
+                for (float& value : entry)
+                    value += float(shifts[i]);
+            scene()->setInitialGapField(shifted);
+            m_dialogs->answer(m_dir.file(QString("cloud/gap%1.bin").arg(i)));
+            trigger("Save Init gap to bin file");
+        }
+        scene()->setInitialGapField(gaps);
+        return QDir(m_dir.file("cloud")).entryList({"*.bin"}, QDir::Files).size() == shifts.size();
+    }
+
+    // The action with its dialog filled and Arrange pressed, then Close.
+    void arrange(double gap, double probability, bool twoGroups)
+    {
+        nyDialogRunner::install([&](QDialog& dialog) {
+            auto* form = qobject_cast<nyWinDialogArrangeProb*>(&dialog);
+            if (!form)
+                return 0;
+            form->m_form.m_gapLimit->setValue(gap);
+            form->m_form.m_probLimit->setValue(probability);
+            form->m_form.m_chkTwoGroups->setChecked(twoGroups);
+            m_dialogs->answer(m_dir.file("cloud"));
+            form->m_form.m_buttonArrange->click();
+            form->m_form.m_buttonClose->click();
+            return form->result();
+        });
+        trigger("Arrange by probability");
+        nyDialogRunner::install(nullptr);
+        m_dialogs->m_answers.clear();
+    }
+
+    // The window's script log run from the Script tab on the project opened afresh: the
+    // runner's status line.
+    QString replayLog(const QString& project)
+    {
+        QFile file(m_window->scriptLog().path());
+        const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (!m_dir.write("replay.js", log))
+            return "cannot write the replay";
+        m_window->onActionOpenProject(project);
+        nyDialogScript* runner = m_window->workspace()->scriptRunner();
+        m_dialogs->answer(m_dir.file("replay.js"));
+        runner->onButtonOpen();
+        runner->onButtonRun();
+        return runner->m_lineStatus->text();
+    }
+};
+
+// In one group and in two, over a stage that holds a clamp beside its fasteners: the run places
+// fasteners as one undo step; Undo gives back the stage as it was, Redo the arrangement, the log
+// replays to it and the saved project reopens to it.
+TEST_F(WindowArrangeProbTest, TheRunIsOneUndoStepThatReplaysAndReopens)
+{
+    // Each group of two holds about half the fasteners: a lower level keeps it within the
+    // holes there are.
+    const std::pair<bool, double> cases[] = {{false, 0.9}, {true, 0.2}};
+    for (const auto& [twoGroups, probability] : cases) {
+        SCOPED_TRACE(twoGroups ? "two groups" : "one group");
+        const QString project = openLayoutProject(nyWindowSession::projectLayout());
+        ASSERT_FALSE(project.isEmpty());
+        nyWinMain& w = *m_window;
+        ASSERT_TRUE(writeCloud({0.0, 0.1, 0.25}));
+        ASSERT_TRUE(scene()->hasDefaultFasteners());
+        // A clamp, and the fastener of hole 0 deleted, as a person edits first.
+        w.undoStack()->push(new nyCommandAddClampProbe(FIXTURE_CLAMP, 0, 5));
+        const QStringList clamped = model();
+        w.undoStack()->push(new nyCommandDelFixture(scene()->stageFixture(0)));
+        const QStringList before = model();
+        const QByteArray outside = nyWinMain::outsideHistoryImage(scene());
+        const int steps = w.undoStack()->count();
+
+        m_dialogs->m_shown.clear();
+        arrange(0.05, probability, twoGroups);
+        // The cloud's gaps were the model's only while the run solved them.
+        EXPECT_EQ(nyWinMain::outsideHistoryImage(scene()), outside);
+        const QStringList after = model();
+        ASSERT_FALSE(m_dialogs->m_shown.isEmpty());
+        ASSERT_EQ(m_dialogs->m_shown.last().title, "Result")
+            << m_dialogs->m_shown.last().text.toStdString();
+        ASSERT_NE(after, before);
+        EXPECT_GT(scene()->stageFixtureCount(), 1);
+        EXPECT_EQ(w.undoStack()->count(), steps + 1);
+        EXPECT_TRUE(w.hasUnsavedChanges());
+
+        // Undo takes back the run, then the deletion before it; Redo both.
+        w.onActionUndo();
+        EXPECT_EQ(model(), before);
+        w.onActionUndo();
+        EXPECT_EQ(model(), clamped);
+        w.onActionRedo();
+        w.onActionRedo();
+        EXPECT_EQ(model(), after);
+
+        EXPECT_EQ(replayLog(project), "Script executed successfully");
+        EXPECT_EQ(model(), after);
+        m_dialogs->answer(int(QMessageBox::Yes));
+        w.onActionSaveProject();
+        w.onActionOpenProject(project);
+        EXPECT_EQ(model(), after);
+    }
+}
+
+// A run that ends without a result (the holes run out before the level is reached) leaves the
+// stage, the undo history and the log as they were.
+TEST_F(WindowArrangeProbTest, ARunWithoutResultLeavesNothing)
+{
+    const QString project = openLayoutProject(nyWindowSession::projectLayout());
+    ASSERT_FALSE(project.isEmpty());
+    nyWinMain& w = *m_window;
+    ASSERT_TRUE(writeCloud({0.0, 0.1, 0.25}));
+    w.undoStack()->push(new nyCommandAddClampProbe(FIXTURE_CLAMP, 0, 5));
+    const QStringList before = model();
+    const QByteArray outside = nyWinMain::outsideHistoryImage(scene());
+    const int steps = w.undoStack()->count();
+    QFile file(w.scriptLog().path());
+    const qint64 logged = file.size();
+
+    m_dialogs->m_shown.clear();
+    arrange(0.05, 1.0, true);
+    ASSERT_FALSE(m_dialogs->m_shown.isEmpty());
+    EXPECT_EQ(m_dialogs->m_shown.last().kind + "|" + m_dialogs->m_shown.last().title,
+              "critical|Error");
+    EXPECT_EQ(model(), before);
+    EXPECT_EQ(nyWinMain::outsideHistoryImage(scene()), outside);
+    EXPECT_EQ(w.undoStack()->count(), steps);
+    EXPECT_EQ(file.size(), logged);
+}
+
+} // namespace
