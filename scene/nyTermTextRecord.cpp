@@ -4,8 +4,11 @@
 
 #include <QIODevice>
 
+#include <charconv>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <locale.h>
 
 namespace nyTermTextRecord {
@@ -18,6 +21,20 @@ locale_t cNumericLocale()
 {
     static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
     return locale;
+}
+
+// Whether both ways the program reads a real give value back from text, to the bit: the
+// record readers (from_chars to float) and the typed-number reader (strtod, then to float).
+bool readsBackExactly(const char* text, float value)
+{
+    const char* last = text + std::strlen(text);
+    float read = 0.0f;
+    const std::from_chars_result result = std::from_chars(text, last, read);
+    if (result.ec != std::errc() || result.ptr != last)
+        return false;
+    const float wide = float(strtod_l(text, nullptr, cNumericLocale()));
+    return std::memcmp(&read, &value, sizeof value) == 0 &&
+           std::memcmp(&wide, &value, sizeof value) == 0;
 }
 
 // Three reals as x, y and z, each token cut at 15 bytes like every real.
@@ -34,6 +51,23 @@ QByteArray formatReal(float value)
 {
     if (value == 0.0f)
         value = 0.0f; // drops the sign of a negative zero
+    char buffer[64];
+    const locale_t previous = uselocale(cNumericLocale());
+    // Six digits as long as they give the float back, so text that was exact stays as it was
+    // written before; more only where fewer would move the value (nine always give it back).
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof(buffer), "%.*g", digits, double(value));
+        if (readsBackExactly(buffer, value))
+            break;
+    }
+    uselocale(previous);
+    return QByteArray(buffer);
+}
+
+QByteArray formatRoundedReal(float value)
+{
+    if (value == 0.0f)
+        value = 0.0f;
     char buffer[64];
     const locale_t previous = uselocale(cNumericLocale());
     std::snprintf(buffer, sizeof(buffer), "%g", double(value));

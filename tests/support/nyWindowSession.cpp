@@ -1207,7 +1207,8 @@ QString nyWindowSession::checkSegment()
             m_window.onActionOpenProject(m_project);
             const QStringList reopened = modelText(scene());
             if (reopened != final)
-                return "check d: the reopened model differs, " + difference(final, reopened);
+                return "check d: the reopened model differs (steps " + m_stepKinds.join(", ") +
+                       "), " + difference(final, reopened);
         }
     } else {
         // The session goes on from the project as saved and opened again: save it anyway.
