@@ -1,13 +1,13 @@
 #include "scene/nyTermTextRecord.h"
 
+#include "core/nyNumberText.h"
 #include "core/nyTokenizer.h"
 
 #include <QIODevice>
 
-#include <charconv>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <locale.h>
 
@@ -23,18 +23,17 @@ locale_t cNumericLocale()
     return locale;
 }
 
-// Whether both ways the program reads a real give value back from text, to the bit: the
-// record readers (from_chars to float) and the typed-number reader (strtod, then to float).
+// Whether both ways the program reads a real give the finite value back from text, to the bit:
+// the record readers and the reader of typed numbers.
 bool readsBackExactly(const char* text, float value)
 {
-    const char* last = text + std::strlen(text);
     float read = 0.0f;
-    const std::from_chars_result result = std::from_chars(text, last, read);
-    if (result.ec != std::errc() || result.ptr != last)
+    readTokenFloat(text, read);
+    float typed = 0.0f;
+    if (readNumber(QByteArray(text), typed) != nyNumberRead::Read)
         return false;
-    const float wide = float(strtod_l(text, nullptr, cNumericLocale()));
     return std::memcmp(&read, &value, sizeof value) == 0 &&
-           std::memcmp(&wide, &value, sizeof value) == 0;
+           std::memcmp(&typed, &value, sizeof value) == 0;
 }
 
 // Three reals as x, y and z, each token cut at 15 bytes like every real.
@@ -55,9 +54,10 @@ QByteArray formatReal(float value)
     const locale_t previous = uselocale(cNumericLocale());
     // Six digits as long as they give the float back, so text that was exact stays as it was
     // written before; more only where fewer would move the value (nine always give it back).
+    // nan and inf are written as they are.
     for (int digits = 6; digits <= 9; ++digits) {
         std::snprintf(buffer, sizeof(buffer), "%.*g", digits, double(value));
-        if (readsBackExactly(buffer, value))
+        if (!std::isfinite(value) || readsBackExactly(buffer, value))
             break;
     }
     uselocale(previous);
