@@ -25,7 +25,7 @@ QString reportReal(float value)
 {
     if (std::isnan(value))
         return QStringLiteral("nan");
-    return QString::fromLatin1(nyTermTextRecord::formatReal(value));
+    return QString::fromLatin1(nyTermTextRecord::formatRoundedReal(value));
 }
 
 QVector<bool> verifiedComplexNodes(const nyNetScene& scene)

@@ -11,12 +11,33 @@
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
 #include "scene/nyProbeTerm.h"
+#include "scene/nyTermTextRecord.h"
 
+#include <QRegularExpression>
 #include <QScriptContext>
 
 #include <memory>
 
 namespace {
+
+// The text with every number rounded to six significant digits, as logs were once written: a
+// line of such a log still finds the term it was written for.
+QString withRoundedReals(const QString& text)
+{
+    static const QRegularExpression real(
+        QStringLiteral("(?<![\\w.])-?\\d+(?:\\.\\d*)?(?:e[-+]\\d+)?(?![\\w.])"));
+    QString rounded;
+    int from = 0;
+    QRegularExpressionMatchIterator it = real.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        rounded += text.midRef(from, m.capturedStart() - from);
+        rounded += QString::fromLatin1(
+            nyTermTextRecord::formatRoundedReal(scriptRealFromText(m.captured())));
+        from = m.capturedEnd();
+    }
+    return rounded + text.midRef(from);
+}
 
 constexpr bool kExactly = false;
 constexpr bool kAtLeast = true;
@@ -345,8 +366,8 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
     if (!a.ok())
         return answer(a.code());
 
-    // The term is found by its text: the text carries six significant digits, so a term whose
-    // coordinates carry more is still the one that the line was written for. A stage fixture
+    // The term is found by its text; a text of an older log, its reals rounded to six digits,
+    // finds the term whose reals round to it. A stage fixture
     // is known by its own values, not by where it sits now: its stage position and its place
     // on the net come from its hole and are worked out again when it is put back.
     const bool hole = term->type == FIXTURE_HOLE;
@@ -362,29 +383,39 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
         return writeConnectionTermText(own.get(), "Fixture", false);
     };
     const QString wanted = ownText(term.get());
+    const QString wantedRounded = withRoundedReals(wanted);
+    // The exact text first; only where no term has it, the rounded one.
+    bool rounded = false;
     auto matches = [&](const nyThroughConnectionTerm* t) {
-        return t->type == term->type && ownText(t) == wanted;
+        if (t->type != term->type)
+            return false;
+        const QString own = ownText(t);
+        return rounded ? withRoundedReals(own) == wantedRounded : own == wanted;
     };
     bool found = false;
-    if (hole) {
-        // The first such hole; one that still holds a fixture of the stage stays.
-        for (nyHoleTerm* h : qAsConst(scene->m_holes)) {
-            if (matches(h)) {
-                scene->deleteHole(h);
-                found = true;
-                break;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        rounded = pass == 1;
+        if (hole) {
+            // The first such hole; one that still holds a fixture of the stage stays.
+            for (nyHoleTerm* h : qAsConst(scene->m_holes)) {
+                if (matches(h)) {
+                    scene->deleteHole(h);
+                    found = true;
+                    break;
+                }
             }
-        }
-    } else {
-        // The first such fixture of the stage; a rivet, fastener or drill empties its hole.
-        for (int i = 0; i < scene->stageFixtureCount(); ++i) {
-            if (matches(scene->stageFixture(i))) {
-                scene->removeStageFixture(i, false);
-                found = true;
-                break;
+        } else {
+            // The first such fixture of the stage; a rivet, fastener or drill empties its hole.
+            for (int i = 0; i < scene->stageFixtureCount(); ++i) {
+                if (matches(scene->stageFixture(i))) {
+                    scene->removeStageFixture(i, false);
+                    found = true;
+                    break;
+                }
             }
         }
     }
+
     // The answer stays 0, as scripts expect; a line that names no term of the project is not
     // taken for done, though (a replayed log that meets one has left the live model).
     if (!found) {

@@ -1,11 +1,14 @@
 #include "scene/nyTermTextRecord.h"
 
+#include "core/nyNumberText.h"
 #include "core/nyTokenizer.h"
 
 #include <QIODevice>
 
 #include <clocale>
 #include <cstdio>
+#include <cmath>
+#include <cstring>
 #include <locale.h>
 
 namespace nyTermTextRecord {
@@ -18,6 +21,19 @@ locale_t cNumericLocale()
 {
     static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
     return locale;
+}
+
+// Whether both ways the program reads a real give the finite value back from text, to the bit:
+// the record readers and the reader of typed numbers.
+bool readsBackExactly(const char* text, float value)
+{
+    float read = 0.0f;
+    readTokenFloat(text, read);
+    float typed = 0.0f;
+    if (readNumber(QByteArray(text), typed) != nyNumberRead::Read)
+        return false;
+    return std::memcmp(&read, &value, sizeof value) == 0 &&
+           std::memcmp(&typed, &value, sizeof value) == 0;
 }
 
 // Three reals as x, y and z, each token cut at 15 bytes like every real.
@@ -34,6 +50,24 @@ QByteArray formatReal(float value)
 {
     if (value == 0.0f)
         value = 0.0f; // drops the sign of a negative zero
+    char buffer[64];
+    const locale_t previous = uselocale(cNumericLocale());
+    // Six digits as long as they give the float back, so text that was exact stays as it was
+    // written before; more only where fewer would move the value (nine always give it back).
+    // nan and inf are written as they are.
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof(buffer), "%.*g", digits, double(value));
+        if (!std::isfinite(value) || readsBackExactly(buffer, value))
+            break;
+    }
+    uselocale(previous);
+    return QByteArray(buffer);
+}
+
+QByteArray formatRoundedReal(float value)
+{
+    if (value == 0.0f)
+        value = 0.0f;
     char buffer[64];
     const locale_t previous = uselocale(cNumericLocale());
     std::snprintf(buffer, sizeof(buffer), "%g", double(value));

@@ -13,8 +13,12 @@ namespace nyTermTextRecord {
 // Longest key or name token kept by the reader; the rest of a longer token is skipped.
 constexpr int kMaxTokenLength = 30;
 
-// A real like printf "%g" (precision 6) in the C locale; a negative zero is written as "0".
+// A real like printf "%g" in the C locale with the fewest digits from 6 to 9 that read back to
+// the same float (so "%g" text wherever 6 digits are exact); a negative zero is written as "0".
 QByteArray formatReal(float value);
+// A real like printf "%g" (precision 6) in the C locale, "0" for a negative zero: for reports
+// that people read, where six digits are enough.
+QByteArray formatRoundedReal(float value);
 // Three reals separated by ", ".
 QByteArray formatVector(const nyV3d& value);
 // The red, green and blue channels of an ARGB colour as integers separated by ", ".

@@ -487,10 +487,14 @@ TEST_F(nyScriptCommandTest, DeleteFixtureFindsTheEqualTermByItsKind)
     EXPECT_EQ(fixtureCount(), 1);
 
     // A hole text deletes the first equal hole, unless it holds a fixture of the stage. Hole 2
-    // lies two thirds along its cell: its text rounds that to six digits, and still finds it.
-    ASSERT_NE(m_scene->m_holes[2]->uTexCoord,
-              scriptRealFromText(scriptRealText(m_scene->m_holes[2]->uTexCoord)));
-    const QString emptyHole = writeConnectionTermText(m_scene->m_holes[2], "Fixture", true);
+    // lies two thirds along its cell: a log written with six digits rounded that, and its line
+    // still finds the hole.
+    const float u = m_scene->m_holes[2]->uTexCoord;
+    const QString rounded = QString::number(double(u), 'g', 6);
+    ASSERT_NE(u, scriptRealFromText(rounded));
+    QString emptyHole = writeConnectionTermText(m_scene->m_holes[2], "Fixture", true);
+    ASSERT_TRUE(emptyHole.contains("uTexCoord: " + scriptRealText(u) + ","));
+    emptyHole.replace("uTexCoord: " + scriptRealText(u) + ",", "uTexCoord: " + rounded + ",");
     const QString fullHole = writeConnectionTermText(m_scene->m_holes[0], "Fixture", true);
     EXPECT_EQ(run("DeleteFixture('FIXTURE_HOLE', " + fullHole + ")"), SCRIPT_OK);
     EXPECT_EQ(m_scene->m_holes.size(), 4);

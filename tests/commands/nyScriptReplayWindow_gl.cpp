@@ -10,6 +10,8 @@
 #include "core/nyAppSettings.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
+#include "scene/nyHoleTerm.h"
+#include "scene/nyOperationStage.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyDialogScript.h"
@@ -24,6 +26,7 @@
 #include "nyWindowTest.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +38,8 @@
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -488,6 +493,76 @@ TEST_F(ScriptReplayWindowTest, ARefusedLineIsNoSuccessAndNamesTheLine)
     EXPECT_EQ(scene->stageFixtureCount(), 1);
     const QByteArray log = fileBytes(m_window->scriptLog().path());
     EXPECT_EQ(log.count("DeleteFixture("), 1) << log.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Every stage's fixtures and every hole of the scene as their binary records: the floats to the
+// last bit.
+QByteArray modelBits(const nyNetScene* scene)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    for (const nyOperationStage* stage : scene->m_stages)
+        for (const nyThroughConnectionTerm* term : stage->terms())
+            term->writeBinary(&buffer);
+    for (const nyHoleTerm* hole : scene->m_holes)
+        hole->writeBinary(&buffer);
+    return bytes;
+}
+
+// A hole moved twice carries its fastener to a place that six digits do not give back (0.5
+// and then -0.6 along the normal leave it at -0.100000024). The undo of an arrangement logs the
+// stage's fixtures as they stand; the replay gives them back to the last bit.
+TEST_F(ScriptReplayWindowTest, FixturesLoggedByAToolRunReplayToTheLastBit)
+{
+    const nyTestProject project = writeProject({0, 1, 2});
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    nyNetScene* scene = openInNewWindow(project);
+    nyWinMain& w = *m_window;
+    ASSERT_NE(scene, nullptr);
+    QUndoStack* stack = w.undoStack();
+    ASSERT_GE(scene->m_holes.size(), 3);
+    const nyHoleTerm* hole = scene->m_holes[2];
+    ASSERT_FALSE(hole->partIndices.isEmpty());
+    const int part = hole->partIndices.first();
+    stack->push(new nyCommandMoveHoles(part, 0.5f, {2}));
+    stack->push(new nyCommandMoveHoles(part, -0.6f, {2}));
+    const nyThroughConnectionTerm* moved = hole->installedFixture;
+    ASSERT_NE(moved, nullptr);
+    const float z = moved->posStart.first().z;
+    ASSERT_NE(z, std::strtof(QByteArray::number(double(z), 'g', 6).constData(), nullptr)) << z;
+
+    nyDialogRunner::install([](QDialog& dialog) {
+        auto* arrange = qobject_cast<nyWinDialogArrangeNumber*>(&dialog);
+        if (!arrange)
+            return 0;
+        arrange->m_form.m_spinNumFasteners->setValue(1);
+        arrange->m_form.m_buttonArrange->click();
+        return arrange->result();
+    });
+    const int before = scene->stageFixtureCount();
+    w.onActionArrangeByNumber();
+    nyDialogRunner::install(nullptr);
+    ASSERT_EQ(scene->stageFixtureCount(), before + 1);
+    w.onActionUndo();
+    ASSERT_EQ(scene->stageFixtureCount(), before);
+    const QByteArray live = modelBits(scene);
+
+    const QByteArray log = fileBytes(w.scriptLog().path());
+    ASSERT_TRUE(log.contains("\r\nRestoreAllFixtures(")) << log.toStdString();
+    w.onActionOpenProject(project.projectFile);
+    ASSERT_NE(w.view()->scene(), nullptr);
+    ASSERT_NE(modelBits(w.view()->scene()), live);
+    EXPECT_EQ(runFromScriptTab("replay.js", log), "Script executed successfully");
+    const nyNetScene* replayed = w.view()->scene();
+    ASSERT_GE(replayed->m_holes.size(), 3);
+    ASSERT_NE(replayed->m_holes[2]->installedFixture, nullptr);
+    EXPECT_EQ(replayed->m_holes[2]->installedFixture->posStart.first().z, z);
+    EXPECT_TRUE(modelBits(replayed) == live);
 }
 
 } // namespace

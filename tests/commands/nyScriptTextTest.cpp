@@ -1,9 +1,13 @@
 #include "commands/nyScriptText.h"
+#include "core/nyTokenizer.h"
+#include "scene/nyTermTextRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -21,11 +25,57 @@ TEST(nyScriptText, RealsInGeneralNotation)
     } cases[] = {
         {0.5f, "0.5"},         {1.0f, "1"},           {-2.0f, "-2"},
         {0.00001f, "1e-05"},   {3.4e38f, "3.4e+38"},  {-0.0f, "0"},
-        {0.0001f, "0.0001"},   {123456.7f, "123457"}, {1234567.0f, "1.23457e+06"},
+        {0.0001f, "0.0001"},   {123456.0f, "123456"}, {1234560.0f, "1.23456e+06"},
         {100000.0f, "100000"}, {1.5e-7f, "1.5e-07"},
+        // Where six digits would move the float, the fewest that give it back.
+        {123456.7f, "123456.7"}, {1234567.0f, "1234567"}, {-0.099999994f, "-0.099999994"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(s(scriptRealText(c.value)), c.text) << c.value;
+}
+
+// A real written to a log line, a record or a project file reads back as the same float, to
+// the bit, through every reader of the program: the script's and the records' tokenizer.
+TEST(nyScriptText, RealsReadBackToTheBit)
+{
+    const float values[] = {
+        -0.099999994f, 0.1f, -0.1f, 1e-7f, 123456.79f, 16777217.0f, 0.30000001f, 2.0f / 3.0f,
+        FLT_MAX, -FLT_MAX, FLT_MIN, std::nextafter(FLT_MIN, 0.0f), FLT_TRUE_MIN,
+        -FLT_TRUE_MIN, FLT_EPSILON, 1.0f + FLT_EPSILON, 3.4e38f, 0.0f, -0.0f, 100.0f / 3.0f,
+        std::nextafter(-0.1f, 0.0f), std::nextafter(1e-5f, 1.0f), 9.99999944e-11f};
+    const auto bits = [](float f) {
+        quint32 b = 0;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    for (float value : values) {
+        // A negative zero is written as 0 and comes back as the zero it equals.
+        const float expected = value == 0.0f ? 0.0f : value;
+        const QString text = scriptRealText(value);
+        EXPECT_EQ(bits(scriptRealFromText(text)), bits(expected)) << s(text);
+        // The records' reader keeps 15 bytes of a token: every text fits.
+        const QByteArray record = nyTermTextRecord::formatReal(value);
+        EXPECT_LE(record.size(), 15) << record.constData();
+        float read = -1.0f;
+        readTokenFloat(record.constData(), read);
+        EXPECT_EQ(bits(read), bits(expected)) << record.constData();
+        EXPECT_EQ(record, text.toLatin1());
+    }
+    // A seeded sweep over the whole range of float bit patterns.
+    quint32 state = 19u;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        float value = 0.0f;
+        std::memcpy(&value, &state, sizeof value);
+        if (!std::isfinite(value) || value == 0.0f)
+            continue;
+        const QByteArray record = nyTermTextRecord::formatReal(value);
+        float read = 0.0f;
+        readTokenFloat(record.constData(), read);
+        ASSERT_EQ(bits(read), bits(value)) << record.constData();
+        ASSERT_EQ(bits(scriptRealFromText(QString::fromLatin1(record))), bits(value))
+            << record.constData();
+    }
 }
 
 TEST(nyScriptText, NumbersRead)
@@ -90,9 +140,9 @@ TEST(nyScriptText, PointWrittenAndReadBack)
     EXPECT_EQ(p.x, 2.5f);
     EXPECT_EQ(p.y, 0.00001f);
     EXPECT_EQ(p.z, -2.0f);
-    // More than six significant digits come back rounded to six.
+    // A coordinate that six digits would round comes back as it was.
     ASSERT_TRUE(readVector3Text(writeVector3Text({1.2345678f, 0, 0}, "P", false), "P", p, false));
-    EXPECT_EQ(p.x, 1.23457f);
+    EXPECT_EQ(p.x, 1.2345678f);
     // A coordinate beyond the float range reads as 0.
     ASSERT_TRUE(readVector3Text("P(1e+39, 1, 2)", "P", p, false));
     EXPECT_EQ(p.x, 0.0f);

@@ -67,7 +67,7 @@ std::unique_ptr<nyFastenerTerm> sampleFastener()
 {
     auto f = std::make_unique<nyFastenerTerm>();
     fillBase(*f, "Fastener01");
-    f->vTexCoord = 0.123456789f; // comes back with six significant digits
+    f->vTexCoord = 0.123456789f; // more digits than six, and comes back as it was
     f->diameter = 4.8f;
     f->length = 12.5f;
     f->forceX = 1;
@@ -94,7 +94,7 @@ TEST(nyTermText, FastenerInAHoleRoundTrip)
                               "sliping: 1, partIndex: 3, ConnectionTerm(type: FIXTURE_FASTENER, "
                               "name: Fastener01, index: 4, subAreaIndex: 2, "))
         << s(text);
-    EXPECT_TRUE(text.contains("vTexCoord: 0.123457, geometryType: 2D, fieldMask: 4294967295, "
+    EXPECT_TRUE(text.contains("vTexCoord: 0.12345679, geometryType: 2D, fieldMask: 4294967295, "
                               "PivotPosition(10.5, -3, 0.001), Normal(0, 0.6, 0.8), "
                               "PartIndices(0, 3), StartPositions(Vector3(1, 2, 3), "))
         << s(text);
@@ -104,7 +104,6 @@ TEST(nyTermText, FastenerInAHoleRoundTrip)
     ASSERT_TRUE(readFixtureTermText(text, "Fixture", &read, true));
     nyFastenerTerm expected;
     expected = *fastener;
-    expected.vTexCoord = 0.123457f; // six significant digits
     expected.highlighted = expected.selected = false;
     expectSameBase(read, expected);
     EXPECT_FALSE(read.highlighted || read.selected);

@@ -113,7 +113,7 @@ TEST(FixtureTextRecord, RecordLinesOfTheOtherKinds)
     EXPECT_EQ(recordOf(clamp),
               crlf({"type=CLAMP", "name=C", "normal=0, -1, 0", "pivotPosition=0, 0, 0",
                     "numParts=1", "partIndex=0", "posStart=1e-07, -25, 0.5", "posEnd=0, 0, 0",
-                    "force=0, -12.5, 1.23457e+06", "thickness=2.5"}));
+                    "force=0, -12.5, 1234567", "thickness=2.5"}));
 
     nyProbeTerm probe;
     probe.name = "P";
@@ -197,8 +197,9 @@ TEST(FixtureTextRecord, EveryKindReadsBack)
     for (int i : {0, 1, 2}) {
         const auto& f = read.at<nyFixtureTerm>(i);
         EXPECT_EQ(f.color, dynamic_cast<nyFixtureTerm*>(written[i])->color);
-        EXPECT_EQ(f.forceX, 60.0f);
-        EXPECT_EQ(f.forceZ, 80.0f);
+        // As written, to the bit (0.6f * 100 is no 60).
+        EXPECT_EQ(f.forceX, 0.6f * 100.0f);
+        EXPECT_EQ(f.forceZ, 0.8f * 100.0f);
         EXPECT_EQ(f.forceN, 100.0f); // derived on reading
         EXPECT_EQ(f.forceAbs, 0.0f); // not in the record
     }

@@ -223,7 +223,7 @@ TEST_F(FastenerHoleLinks, SavedFileHoldsTheNamedLinksExactly)
     EXPECT_EQ(scene.saveFastenerHoleLinks(dir.file(QStringLiteral("p.nyr")), links), 0);
     EXPECT_EQ(dir.read(QStringLiteral("links.dat")), QByteArray("numLinks=3\r\n"
                                                                 "Hole diameter  / Fastener name\r\n"
-                                                                "0.000123457   Hi\r\n"
+                                                                "0.0001234567   Hi\r\n"
                                                                 "1   FAST-6\r\n"
                                                                 "4.8   F\xe4st\r\n"));
     EXPECT_TRUE(scene.m_project.fastenerHoleLinks.isEmpty());

@@ -1215,7 +1215,8 @@ QString nyWindowSession::checkSegment()
         m_window.onActionOpenProject(m_project);
         const QStringList reopened = modelText(scene());
         if (reopened != final)
-            return "check d: the reopened model differs, " + difference(final, reopened);
+            return "check d: the reopened model differs (steps " + m_stepKinds.join(", ") +
+                   "), " + difference(final, reopened);
         const QStringList reopenedOutside = outsideText(scene());
         if (reopenedOutside != outside)
             return "check d: what lives outside the undo history differs on reopening (steps " +
