@@ -69,9 +69,12 @@ void copyHolePartStack(nyFixtureTerm* fixture, const nyHoleTerm* hole)
     fixture->posStart = hole->posStart;
     fixture->posEnd = hole->posEnd;
     if (auto* drill = dynamic_cast<nyDrillTerm*>(fixture)) {
-        // The drill's force goes to the first part, the others start unloaded.
+        // The drill's force goes to the first part, the others start unloaded. The force is
+        // its first part's, which its record keeps; forceN is not kept (a reopened drill reads
+        // it from its last part), so a drill moved after a reopening would start otherwise.
+        const float force = drill->partForces.isEmpty() ? drill->forceN : drill->partForces.first();
         drill->partForces.clear();
-        drill->partForces.append(drill->forceN);
+        drill->partForces.append(force);
         for (int i = 1; i < hole->partIndices.size(); ++i)
             drill->partForces.append(0.0f);
     }

@@ -218,6 +218,33 @@ TEST(FixtureTextRecord, EveryKindReadsBack)
     EXPECT_EQ(listOf(read.terms), listOf(written));
 }
 
+TEST(FixtureTextRecord, ADrillMovedAfterItsRecordIsReadStartsAsTheLiveOne)
+{
+    // Placed through two parts, the drill's force sits on the first one; its record keeps the
+    // per-part forces, not the normal force (read back as the last part's).
+    nyDrillTerm live;
+    live.partIndices = {2, 0};
+    live.posStart = {{1, 2, 3}, {4, 5, 6}};
+    live.posEnd = {{1, 2, 2.5f}, {4, 5, 5.5f}};
+    live.normal = {0, 0, 1};
+    live.forceN = 40.0f;
+    live.partForces = {40.0f, 0.0f};
+    TermList read;
+    ASSERT_TRUE(readFixtureListText(listOf({&live}), read.terms));
+    ASSERT_EQ(read.terms.size(), 1);
+    auto& reopened = read.at<nyDrillTerm>(0);
+    ASSERT_EQ(reopened.partForces, live.partForces);
+
+    // Moved to a hole through other parts: the same start either way.
+    nyHoleTerm other;
+    other.partIndices = {1, 3, 4};
+    other.posStart = other.posEnd = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}};
+    copyHolePartStack(&live, &other);
+    copyHolePartStack(&reopened, &other);
+    EXPECT_EQ(live.partForces, QVector<float>({40, 0, 0}));
+    EXPECT_EQ(reopened.partForces, live.partForces);
+}
+
 TEST(FixtureTextRecord, EdgeCasesOfReading)
 {
     // Without a colour line the default colour is used and the next record still reads.

@@ -535,7 +535,7 @@ TEST(TermParts, CopyHolePartStack)
     EXPECT_EQ(drill.partIndices, hole.partIndices);
     EXPECT_EQ(drill.posStart.size(), 3);
     EXPECT_TRUE(sameV3d(drill.posEnd[2], {3, 0, 1}));
-    EXPECT_EQ(drill.partForces, QVector<float>({25, 0, 0}));
+    EXPECT_EQ(drill.partForces, QVector<float>({9, 0, 0}));
     EXPECT_EQ(drill.pivotPartIndex, 1);
     EXPECT_EQ(drill.pivotCellIndex, 40);
     EXPECT_TRUE(sameV3d(drill.pivotPosition, {5, 6, 7}));
@@ -548,7 +548,12 @@ TEST(TermParts, CopyHolePartStack)
     nyHoleTerm empty;
     copyHolePartStack(&drill, &empty);
     EXPECT_EQ(drill.partCount(), 0);
-    EXPECT_EQ(drill.partForces, QVector<float>({25}));
+    EXPECT_EQ(drill.partForces, QVector<float>({9}));
+    // A drill without per-part forces (one made from another kind) starts from its normal force.
+    nyDrillTerm fresh;
+    fresh.forceN = 25.0f;
+    copyHolePartStack(&fresh, &hole);
+    EXPECT_EQ(fresh.partForces, QVector<float>({25, 0, 0}));
 
     nyFastenerTerm fastener;
     copyHolePartStack(&fastener, &hole);
