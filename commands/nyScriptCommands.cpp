@@ -533,6 +533,9 @@ const QVector<nyScriptCommand>& scriptCommands()
         {"RemoveLastStage", scriptRemoveLastStage},
         {"MoveHoles", scriptMoveHoles},
         {"SetStageGravity", scriptSetStageGravity},
+        {"SetLibraryEntry", scriptSetLibraryEntry},
+        {"SetLibrarySize", scriptSetLibrarySize},
+        {"SetDefaultFastener", scriptSetDefaultFastener},
     };
     return commands;
 }
