@@ -175,11 +175,11 @@ TEST_F(WindowSessionTest, EveryActionOfTheWindowIsDrawnOrAccountedFor)
         EXPECT_TRUE(keys.contains(key) || key == "recent project") << key.toStdString();
 }
 
-// A few hundred random steps over every kind, from two seeds.
+// A few hundred random steps over every kind, from three seeds.
 TEST_F(WindowSessionTest, RandomSessionsLoseNoWork)
 {
     QMap<QString, int> taken;
-    for (quint32 seed : {7u, 11u}) {
+    for (quint32 seed : {7u, 11u, 19u}) {
         const QString project = openProject();
         ASSERT_FALSE(project.isEmpty());
         nyWindowSession session(*m_window, *m_dialogs, project, seed);

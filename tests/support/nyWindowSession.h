@@ -25,7 +25,8 @@ class QToolBar;
 // an initial gap loaded, rivets and drills added with their tools, Arrange by gap, forces loaded
 // from force files, gravity loads, selected holes moved from Customize, lines run from the
 // Script tab, File > Open cancelled at its save question and chosen while a script runs, tool
-// bar buttons reached at the window's size;
+// bar buttons reached at the window's size, library entries edited, added, deleted and moved
+// and default fasteners chosen in their dialogs;
 // windowActionKeys lists what the window offers and drawnActions, unchangingActions and
 // undrawnActions account for each), and after every step the checks that no work is lost:
 //   a  a step that changed the model, or what Save writes outside the undo history, counts as
@@ -117,6 +118,9 @@ private:
     // The files the steps read (a fixture list, the solver test's set, two gap files), made by
     // the window from the project as opened; a failure, or empty.
     QString prepareFiles();
+    // "fastening library" and "default fasteners": their dialogs filled as a person fills them
+    // (nyWindowSessionLibrary.cpp).
+    bool stepLibrary(const QString& kind);
 
     class LogTrace;
     std::unique_ptr<LogTrace> m_trace;
