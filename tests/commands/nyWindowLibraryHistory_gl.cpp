@@ -254,6 +254,29 @@ TEST_F(WindowLibraryHistoryTest, LibraryAndDefaultEditsAreUndoStepsThatReplayAnd
     }
 }
 
+// Apply reaches the fasteners of every stage, not only the current one's: the step's own lines
+// replay them all.
+TEST_F(WindowLibraryHistoryTest, AnAppliedEntryReplaysOnEveryStage)
+{
+    const QString project = openProject();
+    ASSERT_FALSE(project.isEmpty());
+    nyWinTreeOperation* stages = m_window->workspace()->operationTree();
+    stages->m_menuStage = 0;
+    stages->m_actionCopy->trigger();
+    ASSERT_EQ(scene()->m_stages.size(), 2);
+    const QStringList before = state();
+    ASSERT_EQ(editLibrary([](nyWinDialogLibrary& d) {
+                  type(d, 0, 0, 3, "87.5");
+                  d.m_buttonApply->click();
+                  d.m_buttonClose->click();
+              }),
+              1);
+    const QStringList after = state();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(replayLog(project), "Script executed successfully");
+    EXPECT_EQ(state(), after);
+}
+
 // The library editor closed without Apply puts back the value typed: the project is as it was,
 // with no undo step, no line and nothing unsaved. The default-fastener dialog closed without
 // Finish keeps the choice written into the link: its holes take it as Finish gives it (Save
