@@ -23,6 +23,7 @@
 #include "nyWindowSession.h"
 #include "nyWindowTest.h"
 
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -255,7 +256,7 @@ TEST_F(WindowLibraryHistoryTest, LibraryAndDefaultEditsAreUndoStepsThatReplayAnd
 }
 
 // Apply reaches the fasteners of every stage, not only the current one's: the step's own lines
-// replay them all.
+// replay them all, with the colour the entry was given.
 TEST_F(WindowLibraryHistoryTest, AnAppliedEntryReplaysOnEveryStage)
 {
     const QString project = openProject();
@@ -265,14 +266,19 @@ TEST_F(WindowLibraryHistoryTest, AnAppliedEntryReplaysOnEveryStage)
     stages->m_actionCopy->trigger();
     ASSERT_EQ(scene()->m_stages.size(), 2);
     const QStringList before = state();
-    ASSERT_EQ(editLibrary([](nyWinDialogLibrary& d) {
+    ASSERT_EQ(editLibrary([this](nyWinDialogLibrary& d) {
                   type(d, 0, 0, 3, "87.5");
+                  m_dialogs->answer(QColor(40, 120, 200));
+                  d.table(0)->colorButtons().at(0)->click();
                   d.m_buttonApply->click();
                   d.m_buttonClose->click();
               }),
               1);
     const QStringList after = state();
     ASSERT_NE(after, before);
+    for (const nyOperationStage* stage : scene()->m_stages)
+        for (const nyThroughConnectionTerm* term : stage->terms())
+            EXPECT_EQ(static_cast<const nyFixtureTerm*>(term)->color, QColor(40, 120, 200).rgba());
     EXPECT_EQ(replayLog(project), "Script executed successfully");
     EXPECT_EQ(state(), after);
 }
