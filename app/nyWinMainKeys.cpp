@@ -369,8 +369,8 @@ void nyWinMain::onActionLibrary()
         if (scene) {
             auto after = std::make_shared<nyLibraryImage>(*scene);
             if (*after != *before)
-                change = new nyCommandFixtureLibrary(QStringLiteral("Fastening library"),
-                                                     before, after);
+                change =
+                    new nyCommandFixtureLibrary(QStringLiteral("Fastening library"), before, after);
         }
         run.commit(QStringLiteral("Fastening library"), change);
     }

@@ -9,9 +9,8 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyProbeTerm.h"
 
-#include <memory>
-
 #include <algorithm>
+#include <memory>
 
 const QStringList connectionTermLabels = {"type: ",
                                           "name: ",
@@ -442,17 +441,19 @@ bool readFixtureTermText(QString text, const QString& name, nyFixtureTerm* term,
     const bool hasForces = forcesAt >= 0 && (baseAt < 0 || forcesAt < baseAt);
     // A colour of its own, when written, comes first of them.
     const int colourAt = text.indexOf(kColourOpen);
-    const bool hasColour = colourAt >= 0 && (baseAt < 0 || colourAt < baseAt) &&
-                           (!hasForces || colourAt < forcesAt);
-    const QStringList items = headItems(
-        text, hasColour ? kColourOpen : hasForces ? kPartForcesOpen : "ConnectionTerm(");
+    const bool hasColour =
+        colourAt >= 0 && (baseAt < 0 || colourAt < baseAt) && (!hasForces || colourAt < forcesAt);
+    const QString headEnd =
+        hasColour ? kColourOpen : hasForces ? kPartForcesOpen : QStringLiteral("ConnectionTerm(");
+    const QStringList items = headItems(text, headEnd);
     if (items.size() != 14)
         return false;
     if (hasColour) {
         const int from = colourAt + kColourOpen.size();
         const int close = text.indexOf(')', from);
         bool read = false;
-        const quint32 colour = text.mid(from, close < 0 ? -1 : close - from).trimmed().toUInt(&read);
+        const quint32 colour =
+            text.mid(from, close < 0 ? -1 : close - from).trimmed().toUInt(&read);
         if (read)
             term->color = colour;
     }

@@ -110,8 +110,7 @@ QStringList nyLibraryImage::linesFrom(const nyLibraryImage& from) const
     if (from.m_entryBytes.size() > count)
         lines << QStringLiteral("SetLibrarySize(%1);").arg(count);
     for (int i = 0; i < m_linkNames.size() && i < from.m_linkNames.size(); ++i)
-        if (m_linkNames[i] != from.m_linkNames[i] ||
-            m_linkHoleNames[i] != from.m_linkHoleNames[i])
+        if (m_linkNames[i] != from.m_linkNames[i] || m_linkHoleNames[i] != from.m_linkHoleNames[i])
             lines << QStringLiteral("SetDefaultFastener(%1, %2);")
                          .arg(i)
                          .arg(nyUndoSteps::nameArgument(m_linkNames[i]));

@@ -33,7 +33,7 @@ bool nyWindowSession::stepLibrary(const QString& kind)
         const int value = below(12);
         const bool apply = below(3) != 0;
         const QColor colour(below(256), below(256), below(256));
-        const QStringList numbers = {QString::number(0.5 + 0.25 * value),  // diameter
+        const QStringList numbers = {QString::number(0.5 + 0.25 * value), // diameter
                                      QString::number(5 + 2 * value),      // length
                                      QString::number(12.5 * value)};      // force
         nyDialogRunner::install([&](QDialog& dialog) {
