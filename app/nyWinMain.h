@@ -184,6 +184,8 @@ public:
     // fastener; otherwise runs the default-fastener dialog once and answers whether every hole
     // has one afterwards. A negative or unknown index in the list answers false at once.
     bool chooseDefaultFasteners(const QVector<int>& holes, bool allHoles);
+    // The default-fastener dialog; the choices it leaves make one undo step.
+    void askDefaultFasteners();
     // The library entry to put into the selected holes for an add kind (FIXTURE_FASTENER,
     // FIXTURE_RIVET, FIXTURE_DRILL): fasteners take each hole's default (libraryIndex -1);
     // rivets and drills are chosen in the fixture-selection dialog. False when none was chosen.

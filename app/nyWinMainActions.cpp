@@ -1,6 +1,8 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "commands/nyUndoLibraryCommands.h"
+#include "commands/nyUndoWindow.h"
 #include "core/nyDialogs.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyCustomizeHost.h"
@@ -17,8 +19,27 @@
 
 void nyWinMain::onActionDefaultFasteners()
 {
-    nyDialogs::defaultFasteners(this);
+    askDefaultFasteners();
     repaintNow(this);
+}
+
+void nyWinMain::askDefaultFasteners()
+{
+    // The choices are saved with the project and name the fastener a hole gets by default:
+    // one undo step, whose lines replay them.
+    nyNetScene* scene = nyWinWork::scene();
+    std::shared_ptr<nyLibraryImage> before;
+    if (scene)
+        before = std::make_shared<nyLibraryImage>(*scene);
+    nyDialogs::defaultFasteners(this);
+    if (!scene || scene != nyWinWork::scene() || nyLibraryImage(*scene) == *before)
+        return;
+    // The dialog writes a choice into its link at once and gives the holes their links' names
+    // at Finish; closed without Finish it leaves the links chosen, whose names Save writes and
+    // the next opening gives to the holes: the holes take them now, as Finish gives them.
+    scene->applyDefaultFastenerNames();
+    nyUndoWindow::instance().pushCommand(new nyCommandFixtureLibrary(
+        QStringLiteral("Default fasteners"), before, std::make_shared<nyLibraryImage>(*scene)));
 }
 
 void nyWinMain::onActionPrintPlot()

@@ -12,11 +12,11 @@ namespace {
 
 // Every hole needs a default fastener before an arrangement: the default-fastener dialog is
 // offered once, then the user is told when some are still missing.
-bool ensureDefaultFasteners(nyNetScene* scene, QWidget* window)
+bool ensureDefaultFasteners(nyNetScene* scene, nyWinMain* window)
 {
     if (scene->hasDefaultFasteners())
         return true;
-    nyDialogs::defaultFasteners(window);
+    window->askDefaultFasteners();
     if (scene->hasDefaultFasteners())
         return true;
     nyDialogs::warning(window, "Error", "Not all holes have default fasteners.", QMessageBox::Ok);

@@ -9,6 +9,7 @@
 
 #include "app/nyWinProgress.h"
 #include "arrange/nyToolRunSnapshot.h"
+#include "commands/nyUndoLibraryCommands.h"
 #include "commands/nyUndoStageCommands.h"
 #include "commands/nyUndoWindow.h"
 #include "core/nyAtomicFile.h"
@@ -355,12 +356,23 @@ void nyWinMain::showForceHistogram(int hole, int fastener, const QColor& colour)
 void nyWinMain::onActionLibrary()
 {
     {
-        // An entry edited in the library is copied into the installed fixtures of its name:
-        // that change is one undo step. The library itself is saved with the project.
-        nyToolRunSnapshot run(nyWinWork::scene());
-        nyWinDialogLibrary dialog(nyWinWork::scene(), this);
+        // The library is saved with the project, and Apply copies an edited entry into the
+        // installed fasteners of its name: both are one undo step, whose lines replay them.
+        nyNetScene* scene = nyWinWork::scene();
+        nyToolRunSnapshot run(scene);
+        std::shared_ptr<nyLibraryImage> before;
+        if (scene)
+            before = std::make_shared<nyLibraryImage>(*scene);
+        nyWinDialogLibrary dialog(scene, this);
         nyDialogRunner::run(dialog);
-        run.commit(QStringLiteral("Fastening library"));
+        QUndoCommand* change = nullptr;
+        if (scene) {
+            auto after = std::make_shared<nyLibraryImage>(*scene);
+            if (*after != *before)
+                change =
+                    new nyCommandFixtureLibrary(QStringLiteral("Fastening library"), before, after);
+        }
+        run.commit(QStringLiteral("Fastening library"), change);
     }
     repaintNow(this);
 }

@@ -48,7 +48,7 @@ bool nyWinMain::chooseDefaultFasteners(const QVector<int>& holes, bool allHoles)
             return true;
     }
     // The dialog's Finish button gives the holes the names chosen.
-    nyDialogs::defaultFasteners(this);
+    askDefaultFasteners();
     return scene->hasDefaultFasteners();
 }
 

@@ -432,8 +432,43 @@ bool nyToolRunSnapshot::keepFiles()
     return m_files.keep();
 }
 
+namespace {
+
+// A step made of two commands: undo takes back the second first.
+class nyCommandPair : public QUndoCommand
+{
+public:
+    nyCommandPair(const QString& text, QUndoCommand* first, QUndoCommand* second)
+        : m_first(first), m_second(second)
+    {
+        setText(text);
+    }
+    void redo() override
+    {
+        m_first->redo();
+        m_second->redo();
+    }
+    void undo() override
+    {
+        m_second->undo();
+        m_first->undo();
+    }
+
+private:
+    std::unique_ptr<QUndoCommand> m_first;
+    std::unique_ptr<QUndoCommand> m_second;
+};
+
+} // namespace
+
 void nyToolRunSnapshot::commit(const QString& text)
 {
+    commit(text, nullptr);
+}
+
+void nyToolRunSnapshot::commit(const QString& text, QUndoCommand* command)
+{
+    std::unique_ptr<QUndoCommand> beside(command);
     // A file that cannot be renamed in its own folder is rare past every write: the result
     // stays, and the log names the file.
     if (!m_files.keep())
@@ -445,9 +480,11 @@ void nyToolRunSnapshot::commit(const QString& text)
     }
     auto after = std::make_shared<nyStageFixturesImage>(*m_scene);
     if (*after == *m_before) {
-        // Nothing of the project changed: no step, no line.
+        // No fixture changed: no step and no line of the run's own.
         restore(*m_before);
         release();
+        if (beside)
+            nyUndoWindow::instance().pushCommand(beside.release());
         return;
     }
     // The step puts the images in place, so that Undo gives back exactly the fixtures from
@@ -462,10 +499,19 @@ void nyToolRunSnapshot::commit(const QString& text)
     QStringList lines = m_lines;
     const bool ownLines = !m_commands.empty() && nyStageFixturesImage(*m_scene) == *after;
     after->apply(*m_scene);
-    if (!ownLines)
-        lines = currentStageScriptLines(after->currentStageTerms());
+    if (!ownLines) {
+        // Every stage the run changed, not only the current one (the library editor's Apply
+        // reaches the fasteners of every stage).
+        QVector<int> changed;
+        for (int s = 0; s < after->stageCount() && s < m_before->stageCount(); ++s)
+            if (stageBytes(after->stageTerms(s)) != stageBytes(m_before->stageTerms(s)))
+                changed << s;
+        lines = stagesScriptLines(*m_scene, changed);
+    }
     QUndoCommand* step = new nyCommandToolRun(
         m_commands.size() == 1 ? m_commands.front()->text() : text, m_before, after);
+    if (beside)
+        step = new nyCommandPair(text, beside.release(), step);
     // The initial gap from before the run; the fixtures stay as the run left them.
     restore(*after);
     release();

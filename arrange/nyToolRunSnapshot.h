@@ -89,6 +89,11 @@ public:
     // whose name it can take), and the files it wrote. Call once, at the end of a run that
     // succeeded.
     void commit(const QString& text);
+    // The same, with a change the run made beside the fixtures (the fixture library, ...),
+    // done already and undone by command: the run's fixtures and command make one undo step
+    // named text, command alone when the fixtures did not change. Takes ownership; null is
+    // commit(text).
+    void commit(const QString& text, QUndoCommand* command);
     // Puts the files the run wrote in place, for a run that succeeded without a result for
     // the project (a test or an export). False when one of them cannot be put in place:
     // unkeptFile() names it.

@@ -564,6 +564,9 @@ const QVector<nyScriptCommand>& scriptCommands()
         {"RemoveLastStage", scriptRemoveLastStage},
         {"MoveHoles", scriptMoveHoles},
         {"SetStageGravity", scriptSetStageGravity},
+        {"SetLibraryEntry", scriptSetLibraryEntry},
+        {"SetLibrarySize", scriptSetLibrarySize},
+        {"SetDefaultFastener", scriptSetDefaultFastener},
     };
     return commands;
 }

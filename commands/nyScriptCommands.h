@@ -16,8 +16,8 @@ struct nyScriptCommand
 };
 
 // The 25 script commands in their registration order, then the seven of the stage list, then
-// MoveHoles and SetStageGravity. Each
-// returns its result code (nyScriptResult) as a script number and never throws. The commands change
+// MoveHoles and SetStageGravity, then the three of the fixture library and default fasteners.
+// Each returns its result code (nyScriptResult) as a script number and never throws. The commands change
 // the view's scene through the scene operations: no undo command and no message. The manager
 // registers each so that it writes its own line to the script log once it has succeeded.
 const QVector<nyScriptCommand>& scriptCommands();
@@ -102,6 +102,15 @@ QScriptValue scriptMoveHoles(QScriptContext* c, QScriptEngine* e);
 // stage is current); an empty file name takes the load away. A file that gives no load is
 // refused with SCRIPT_BAD_SECOND_ARGUMENT and changes nothing.
 QScriptValue scriptSetStageGravity(QScriptContext* c, QScriptEngine* e);
+
+// SetLibraryEntry(position, type, "Fixture(...)", colour): a rivet, fastener or drill read from
+// its text, with the colour (ARGB), in place of the library entry at position, or appended at
+// position == the entry count. SetLibrarySize(count) removes the entries from count on.
+// SetDefaultFastener(link, name): the default fastener of the link (hole size) at that index,
+// given to each of its holes, as the default-fastener dialog's Finish does.
+QScriptValue scriptSetLibraryEntry(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptSetLibrarySize(QScriptContext* c, QScriptEngine* e);
+QScriptValue scriptSetDefaultFastener(QScriptContext* c, QScriptEngine* e);
 
 // Reads a term's whole text by the reader of its kind ("Fixture" for a rivet, fastener or
 // drill, "Clamp", "Probe", "Hole"); false when the reader refused it or the kind has none.

@@ -10,6 +10,7 @@
 #include "scene/nyProbeTerm.h"
 
 #include <algorithm>
+#include <memory>
 
 const QStringList connectionTermLabels = {"type: ",
                                           "name: ",
@@ -52,6 +53,7 @@ namespace {
 
 const QString& kSep = scriptArgumentSeparator;
 const QString kPartForcesOpen = QStringLiteral("PartForces(");
+const QString kColourOpen = QStringLiteral("Colour(");
 
 QString compose(const QString& name, const QStringList& items)
 {
@@ -295,6 +297,13 @@ QString writeFixtureTermText(const nyFixtureTerm* term, const QString& name, boo
         l[12] + QString::number(term->sliping ? 1 : 0),
         l[13] + QString::number(term->partIndex),
     };
+    // A colour other than its kind's (a fastener given an entry's colour in the library
+    // editor): without it a replayed fixture would take its kind's. Written only then, so that
+    // every other text stays as it was.
+    const std::unique_ptr<nyThroughConnectionTerm> plain(createTerm(term->type));
+    const auto* kind = dynamic_cast<const nyFixtureTerm*>(plain.get());
+    if (kind && kind->color != term->color)
+        items << kColourOpen + QString::number(term->color) + ")";
     // A drill's force on each pierced part (in the order of its part indices): without them a
     // replayed drill would lose the forces that its record carries.
     const auto* drill = dynamic_cast<const nyDrillTerm*>(term);
@@ -430,9 +439,24 @@ bool readFixtureTermText(QString text, const QString& name, nyFixtureTerm* term,
     const int forcesAt = text.indexOf(kPartForcesOpen);
     const int baseAt = text.indexOf("ConnectionTerm(");
     const bool hasForces = forcesAt >= 0 && (baseAt < 0 || forcesAt < baseAt);
-    const QStringList items = headItems(text, hasForces ? kPartForcesOpen : "ConnectionTerm(");
+    // A colour of its own, when written, comes first of them.
+    const int colourAt = text.indexOf(kColourOpen);
+    const bool hasColour =
+        colourAt >= 0 && (baseAt < 0 || colourAt < baseAt) && (!hasForces || colourAt < forcesAt);
+    const QString headEnd =
+        hasColour ? kColourOpen : hasForces ? kPartForcesOpen : QStringLiteral("ConnectionTerm(");
+    const QStringList items = headItems(text, headEnd);
     if (items.size() != 14)
         return false;
+    if (hasColour) {
+        const int from = colourAt + kColourOpen.size();
+        const int close = text.indexOf(')', from);
+        bool read = false;
+        const quint32 colour =
+            text.mid(from, close < 0 ? -1 : close - from).trimmed().toUInt(&read);
+        if (read)
+            term->color = colour;
+    }
     if (auto* drill = dynamic_cast<nyDrillTerm*>(term); drill && hasForces) {
         const int from = forcesAt + kPartForcesOpen.size();
         const int close = text.indexOf(')', from);

@@ -98,6 +98,35 @@ void nyFixtureLibrary::swapEntries(int i, int j)
     m_backupEntries.swapItemsAt(i, j);
 }
 
+bool nyFixtureLibrary::setEntry(int i, const nyFixtureTerm* term)
+{
+    if (!term || !isLibraryKind(term->type) || i < 0 || i > m_entries.size())
+        return false;
+    auto* copy = static_cast<nyFixtureTerm*>(term->clone());
+    // What the copy leaves to the kind: a library entry keeps them as they are.
+    copy->color = term->color;
+    copy->visible = term->visible;
+    copy->forceAbs = term->forceAbs;
+    copy->partIndex = term->partIndex;
+    if (i == m_entries.size()) {
+        m_entries.append(copy);
+        m_backupEntries.append(copy);
+    } else {
+        nyFixtureTerm* old = m_entries.at(i);
+        for (nyFixtureTerm*& current : m_currentEntry) {
+            if (current == old)
+                current = copy;
+        }
+        if (m_backupEntries.at(i) != old)
+            delete m_backupEntries.at(i);
+        delete old;
+        m_entries[i] = copy;
+        m_backupEntries[i] = copy;
+    }
+    m_modified = true;
+    return true;
+}
+
 void nyFixtureLibrary::setBackupEntry(int i, nyFixtureTerm* term)
 {
     nyFixtureTerm* previous = m_backupEntries.at(i);

@@ -58,6 +58,10 @@ public:
     void setBackupEntry(int i, nyFixtureTerm* term);
     // Exchanges entries i and j together with their backup slots (both valid positions).
     void swapEntries(int i, int j);
+    // Puts a copy of term, with every value a library entry keeps (its colour and shown flag
+    // too), in place of entry i (its snapshot dropped), or appends it for i == count(). False,
+    // changing nothing, for another position or a term that is no rivet, fastener or drill.
+    bool setEntry(int i, const nyFixtureTerm* term);
 
     // Replaces the library by the fixture list file at path (a resource path such as
     // ":/fixlib.dat" opens the built-in copy). False when the file cannot be opened or read

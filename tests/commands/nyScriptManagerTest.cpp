@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 struct EvalCase
@@ -122,11 +124,12 @@ TEST(nyScriptManager, RegistersTheCommandsInOrderAndNothingElse)
                            "RollbackFixture",  "SetCurrentStage",    "CreateStage",
                            "CopyStage",        "RenameStage",        "DeleteStage",
                            "RestoreStage",     "RemoveLastStage",    "MoveHoles",
-                           "SetStageGravity"};
+                           "SetStageGravity",  "SetLibraryEntry",    "SetLibrarySize",
+                           "SetDefaultFastener"};
     // The 25 of old logs first, then the stage list's, then the hole move and the stage's
-    // gravity load.
-    ASSERT_EQ(scriptCommands().size(), 34);
-    for (int i = 0; i < 34; ++i)
+    // gravity load, then the fixture library's and the default fasteners'.
+    ASSERT_EQ(scriptCommands().size(), int(std::size(names)));
+    for (int i = 0; i < int(std::size(names)); ++i)
         EXPECT_STREQ(scriptCommands().at(i).name, names[i]);
 
     nyKLDScriptManager manager;

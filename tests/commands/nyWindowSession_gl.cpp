@@ -158,28 +158,27 @@ TEST_F(WindowSessionTest, EveryActionOfTheWindowIsDrawnOrAccountedFor)
     ASSERT_TRUE(keys.contains("Customize: Test solvers"));
     const QMap<QString, QString> drawn = nyWindowSession::drawnActions();
     const QMap<QString, QString> unchanging = nyWindowSession::unchangingActions();
-    const QMap<QString, QString> undrawn = nyWindowSession::undrawnActions();
     const QStringList kinds = nyWindowSession::kinds();
     for (const QString& key : keys) {
-        const int lists =
-            int(drawn.contains(key)) + int(unchanging.contains(key)) + int(undrawn.contains(key));
+        const int lists = int(drawn.contains(key)) + int(unchanging.contains(key));
         EXPECT_EQ(lists, 1) << "action \"" << key.toStdString()
-                            << "\": drawn by the session, or on one list with its reason";
+                            << "\": drawn by the session, or listed as changing nothing Save "
+                               "writes, with its reason";
     }
     for (auto it = drawn.cbegin(); it != drawn.cend(); ++it) {
         EXPECT_TRUE(keys.contains(it.key())) << it.key().toStdString();
         EXPECT_TRUE(kinds.contains(it.value())) << it.value().toStdString();
     }
     // The lists name only what the window has (a new window lists no recent project).
-    for (const QString& key : unchanging.keys() + undrawn.keys())
+    for (const QString& key : unchanging.keys())
         EXPECT_TRUE(keys.contains(key) || key == "recent project") << key.toStdString();
 }
 
-// A few hundred random steps over every kind, from two seeds.
+// A few hundred random steps over every kind, from three seeds.
 TEST_F(WindowSessionTest, RandomSessionsLoseNoWork)
 {
     QMap<QString, int> taken;
-    for (quint32 seed : {7u, 9u}) {
+    for (quint32 seed : {7u, 9u, 19u}) {
         const QString project = openProject();
         ASSERT_FALSE(project.isEmpty());
         nyWindowSession session(*m_window, *m_dialogs, project, seed);

@@ -72,7 +72,8 @@ QString termText(const nyThroughConnectionTerm* term)
     else if (const auto* probe = dynamic_cast<const nyProbeTerm*>(term))
         text += " " + writeProbeTermText(probe, "Probe", false);
     else if (const auto* fixture = dynamic_cast<const nyFixtureTerm*>(term))
-        text += " " + writeFixtureTermText(fixture, "Fixture", false);
+        text += " " + writeFixtureTermText(fixture, "Fixture", false) + " colour " +
+                QString::number(fixture->color);
     return text;
 }
 
@@ -187,7 +188,7 @@ QStringList nyWindowSession::kinds()
             "forces by diameter", "load gravity",      "move holes",
             "load gap txt",      "reset stencil",      "load stg gaps",
             "load statistics",   "interpolate gap",    "load grid",
-            "arrange by probability"};
+            "arrange by probability", "fastening library", "default fasteners"};
 }
 
 QString nyWindowSession::actionKey(const QAction* action)
@@ -261,15 +262,8 @@ QMap<QString, QString> nyWindowSession::drawnActions()
         {"Interpolate initial gap", "interpolate gap"},
         {"Load coordinate grid", "load grid"},
         {"Arrange by probability", "arrange by probability"},
-    };
-}
-
-QMap<QString, QString> nyWindowSession::undrawnActions()
-{
-    return {
-        {"Fastening library", "the library counts as unsaved (outsideHistoryImage) and the "
-                              "fixtures its editor changes are one undo step"},
-        {"Default fasteners", "the default fasteners count as unsaved (outsideHistoryImage)"},
+        {"Fastening library", "fastening library"},
+        {"Default fasteners", "default fasteners"},
     };
 }
 
@@ -352,7 +346,18 @@ QStringList nyWindowSession::modelText(const nyNetScene* scene)
     }
     for (const nyHoleTerm* h : scene->m_holes)
         lines << "hole " + writeHoleTermText(h, "Hole", false) +
-                     (h->installedFixture ? " filled" : " empty");
+                     (h->installedFixture ? " filled" : " empty") + " default [" +
+                     h->defaultFastenerName + "]";
+    // The fixture library and the default fastener of each hole size, which Save writes too
+    // (the links by size: a link made again for a hole put back comes last).
+    for (const nyFixtureTerm* entry : scene->m_fixtureLibrary.entries())
+        lines << "library " + termText(entry) + " colour " + QString::number(entry->color);
+    QStringList links;
+    for (const nyFastenerHoleLink& link : scene->m_fastenerHoleLinks)
+        links << "default " + QString::number(double(link.size), 'g', 9) + " [" +
+                     link.fastenerName + "]";
+    links.sort();
+    lines << links;
     // The position in the stage, the last result (of a hole: the gap the last solve found
     // there) and where on the net a fixture sits are worked out again, not kept.
     static const QRegularExpression worked("(?<![A-Za-z])(index|result|pivotPartIndex|"
@@ -875,6 +880,8 @@ bool nyWindowSession::step(const QString& kind)
     } else if (kind == "arrange by probability") {
         return stepArrangeByProbability();
     } else if (stepGaps(kind)) {
+    } else if (kind == "fastening library" || kind == "default fasteners") {
+        return stepLibrary(kind);
     } else if (kind == "stage switch") {
         if (s->m_stages.size() < 2)
             return false;

@@ -27,9 +27,10 @@ class QToolBar;
 // Script tab, File > Open cancelled at its save question and chosen while a script runs, tool
 // bar buttons reached at the window's size, initial gaps, stencils, statistics and grids loaded
 // from the Gap menu and the initial gap interpolated, Arrange by probability over a small gap
-// cloud;
-// windowActionKeys lists what the window offers and drawnActions, unchangingActions and
-// undrawnActions account for each), and after every step the checks that no work is lost:
+// cloud, library entries edited, added, deleted and moved and default fasteners chosen in
+// their dialogs;
+// windowActionKeys lists what the window offers, and drawnActions and unchangingActions account
+// for each), and after every step the checks that no work is lost:
 //   a  a step that changed the model, or what Save writes outside the undo history, counts as
 //      unsaved; an undo or redo gives the model recorded at that index;
 //   b  undoing every step gives back the model as it was at each earlier step, down to the
@@ -74,9 +75,6 @@ public:
     static QMap<QString, QString> drawnActions();
     // The actions and buttons that change nothing Save writes, each with its reason.
     static QMap<QString, QString> unchangingActions();
-    // The actions that do change what Save writes and that the session does not draw yet, each
-    // with where their promise is tested instead.
-    static QMap<QString, QString> undrawnActions();
     // Checks that fail on faults found and not yet mended, for m_knownOpen; none now. Add an
     // entry ("kind/check") for a fault found and not mended at once, and remove it with the mend.
     static QSet<QString> knownOpen();
@@ -135,6 +133,9 @@ private:
     QString probabilityCloud() const;
     QString prepareProbabilityCloud();
     bool stepArrangeByProbability();
+    // "fastening library" and "default fasteners": their dialogs filled as a person fills them
+    // (nyWindowSessionLibrary.cpp).
+    bool stepLibrary(const QString& kind);
 
     class LogTrace;
     std::unique_ptr<LogTrace> m_trace;
