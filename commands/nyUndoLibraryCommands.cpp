@@ -12,7 +12,7 @@
 
 namespace {
 
-const QStringList kLibraryTrees = {"fillHoleTree", "fillFastenerTree"};
+const QStringList kLibraryStepTrees = {"fillHoleTree", "fillFastenerTree"};
 
 // An entry's binary record and the values it leaves out (the normal force the editor sets,
 // the shown flag, a drill's forces per part), to the bit.
@@ -133,7 +133,7 @@ void nyCommandFixtureLibrary::put(const nyLibraryImage& from, const nyLibraryIma
     to.apply(*scene);
     for (const QString& line : to.linesFrom(from))
         nyUndoSteps::appendLog(line);
-    nyUndoSteps::refresh(kLibraryTrees);
+    nyUndoSteps::refresh(kLibraryStepTrees);
     nyUndoSteps::repaintWithView();
 }
 
