@@ -283,9 +283,11 @@ void resizeHole(nyNetScene* scene, nyHoleTerm* h, float size)
 
 // The fixture at a stage position takes every field of term; a fixture of another kind is
 // first replaced by one of the term's kind, so that a fixture's class always matches its type
-// code. A hole has no place in the stage: such a term changes nothing. keepIndex keeps the
-// fixture's own index field. The colour is not part of a term's text, so the fixture keeps the
-// one it had, as the edit that wrote the line did. False when nothing changed.
+// code. A hole has no place in the stage: such a term changes nothing. keepIndex (an edit's
+// line) keeps the fixture's own index field and seats a fixture moved to another hole there, as
+// the edit does; without it (an undo's line) the fixture is the text's, places included, as the
+// undo puts back the copy it took. The colour is not part of a term's text, so the fixture
+// keeps the one it had, as the edit that wrote the line did. False when nothing changed.
 bool copyIntoStageFixture(nyNetScene* scene, int position, const nyThroughConnectionTerm* term,
                           bool keepIndex)
 {
@@ -300,10 +302,11 @@ bool copyIntoStageFixture(nyNetScene* scene, int position, const nyThroughConnec
     if (target->type != term->type)
         target = nyUndoSteps::replaceWithKind(scene, position, term->type);
     target->copyFrom(term);
-    // Moved to another hole, it sits there as the window's edit puts it.
-    nyUndoSteps::seatIfMoved(scene, target, before.get());
-    if (keepIndex)
+    if (keepIndex) {
+        // Moved to another hole, it sits there as the window's edit puts it.
+        nyUndoSteps::seatIfMoved(scene, target, before.get());
         target->index = index;
+    }
     if (auto* fixture = dynamic_cast<nyFixtureTerm*>(target); fixture && color)
         fixture->color = *color;
     return true;

@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -420,6 +422,43 @@ TEST_F(WindowEditHistoryTest, AFixtureOnItsOwnPointsComesBackFromUndoAsItWas)
     w.undoStack()->push(new nyCommandDelFixture(scene()->hole(1)->installedFixture));
     ASSERT_NE(model(), before);
     w.onActionUndo();
+    EXPECT_EQ(model().join("\n").toStdString(), before.join("\n").toStdString());
+}
+
+// A fastener on its own points (read from a file written before its hole moved) moved to another
+// hole and the move undone: it is back on its own points, and the log replays it so, not seated
+// on the hole's new points.
+TEST_F(WindowEditHistoryTest, AFixtureMovedBackByUndoReplaysOnItsOwnPoints)
+{
+    const QString project = openProject();
+    ASSERT_FALSE(project.isEmpty());
+    nyWinMain& w = *m_window;
+    m_dialogs->answer(m_dir.file("set.dat"));
+    trigger("Save current fastenings");
+    ASSERT_TRUE(QFile::exists(m_dir.file("set.dat")));
+    w.undoStack()->push(new nyCommandSelectSet({1}, SELECTION_MODE_HOLE_GROUP, true));
+    ASSERT_EQ(actOnCustomizePage<nyCustomizeHoles>([](nyCustomizeHoles& page) {
+                  page.m_comboPart->setCurrentIndex(0);
+                  page.m_spinShift->setValue(-0.4);
+                  page.m_buttonMove->click();
+              }),
+              1);
+    m_dialogs->answer(m_dir.file("set.dat"));
+    trigger("Load fastenings");
+    const nyThroughConnectionTerm* fastener = scene()->hole(1)->installedFixture;
+    ASSERT_NE(fastener, nullptr);
+    ASSERT_FALSE(fastener->posStart == scene()->hole(1)->posStart);
+    ASSERT_EQ(scene()->hole(3)->installedFixture, nullptr);
+    const QStringList before = model();
+    const int position = scene()->stageFixtureIndex(fastener);
+    ASSERT_GE(position, 0);
+    std::unique_ptr<nyThroughConnectionTerm> moved(fastener->clone());
+    static_cast<nyFixtureTerm*>(moved.get())->holeIndex = 3;
+    w.undoStack()->push(new nyCommandModFixture(position, moved.get()));
+    ASSERT_EQ(scene()->hole(3)->installedFixture, scene()->stageFixture(position));
+    w.onActionUndo();
+    ASSERT_EQ(model().join("\n").toStdString(), before.join("\n").toStdString());
+    EXPECT_EQ(replayLog(project), "Script executed successfully");
     EXPECT_EQ(model().join("\n").toStdString(), before.join("\n").toStdString());
 }
 
