@@ -232,6 +232,10 @@ void nyLeftToolBar::onActionInterpInitGap()
     }
     scene->checkInterpolationType();
     const int unreached = scene->interpolateStencilGap();
+    // A stencil file the project names is written by Save alone: written here, it would give
+    // the stencils as they are now to the project reopened without saving.
+    if (scene->m_stencilFileName.isEmpty() && !scene->m_project.initGapStencil.isEmpty())
+        scene->m_stencilFileName = scene->m_project.initGapStencil;
     if (scene->m_stencilFileName.isEmpty()) {
         const QString project = m_mainWindow->projectFileName();
         const QString fileName = m_mainWindow->dataPath() + "/" +

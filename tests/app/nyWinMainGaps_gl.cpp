@@ -6,6 +6,7 @@
 #include "gaps/nyStgModeChoice.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyLeftToolBar.h"
 #include "ui/nyToolBar.h"
 
 #include "nyScriptedDialogs.h"
@@ -13,8 +14,10 @@
 #include "nyWindowTest.h"
 #include "tests/gaps/nyStencilTestSupport.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -410,6 +413,58 @@ TEST_F(WindowGapsTest, SavedStencilsReadBackAndAnUnreadableFileGetsItsOwnBox)
     EXPECT_EQ(read.point(3).node, 6);
     EXPECT_FLOAT_EQ(read.point(2).gap, 0.2f);
     EXPECT_EQ(read.point(2).name, "A2");
+}
+
+// The interpolation writes a stencil file only for a project that names none: the file a
+// saved project names is Save's, and the interpolation of stencils changed since must not put
+// them into the project as it reopens without saving.
+TEST_F(WindowGapsTest, InterpolationLeavesTheStencilFileTheSavedProjectNames)
+{
+    const QString project = writeSample(12, 4);
+    openWindow(project);
+    nyScriptedDialogs& dialogs = scriptDialogs();
+    nyNetScene* s = scene();
+    ASSERT_NE(s, nullptr);
+    auto* stencil = new nyGapStencil;
+    stencil->m_part1 = 0;
+    stencil->m_part2 = 1;
+    QVector<nyStgPoint> points;
+    for (int k = 0; k < 4; ++k) {
+        const nyNetNode n = s->m_netNodes.at(k * 2);
+        points << stgPoint(n.m_position.x, n.m_position.y, n.m_position.z,
+                           QString("p%1").arg(k), 0.1f * k, k * 2);
+    }
+    fillStencil(*stencil, points, {true, true, true, true});
+    stencil->addQuadrangle(stgQuadrangle(*stencil, 1, 2, 3, 4));
+    s->m_stencils.append(stencil);
+    dialogs.answer(int(QMessageBox::Yes));
+    m_window->onActionSaveProject();
+    ASSERT_FALSE(m_window->hasUnsavedChanges());
+    m_window->onActionOpenProject(project);
+    s = scene();
+    ASSERT_NE(s, nullptr);
+    const QString named = s->m_project.initGapStencil;
+    ASSERT_FALSE(named.isEmpty());
+    ASSERT_EQ(s->m_stencils.size(), 1);
+    const QByteArray savedFile = m_dir.read(named);
+    ASSERT_FALSE(savedFile.isEmpty());
+    const QByteArray savedImage = nyWinMain::outsideHistoryImage(s);
+
+    // Other master gaps, as a new template gives, then interpolated.
+    s->m_stencils[0]->m_points[0].gap += 0.5f;
+    QAction* interpolate = m_window->getVertToolBar()->action("Interpolate initial gap");
+    interpolate->setEnabled(true);
+    interpolate->trigger();
+    EXPECT_TRUE(m_window->hasUnsavedChanges());
+    EXPECT_EQ(m_dir.read(named), savedFile);
+
+    // Open without saving: the project as saved.
+    dialogs.answer(project);
+    dialogs.answer(int(QMessageBox::No));
+    m_window->onActionOpenProject();
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_EQ(nyWinMain::outsideHistoryImage(scene()), savedImage);
+    EXPECT_FALSE(m_window->hasUnsavedChanges());
 }
 
 // "Save cloud of current gaps" names a folder without gap files before asking for the output

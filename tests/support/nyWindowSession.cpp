@@ -1044,6 +1044,7 @@ QString nyWindowSession::run(int steps)
         return start + failure;
     m_saved = modelText(scene());
     m_savedOutside = nyWinMain::outsideHistoryImage(scene());
+    m_savedOutsideText = outsideText(scene());
     m_models = {m_saved};
     m_indices = {m_window.undoStack()->index()};
     m_stepKinds = QStringList{"open"};
@@ -1093,7 +1094,8 @@ QString nyWindowSession::run(int steps)
             return at + QString("check a: the change is not counted as unsaved (%1; steps %2), ")
                             .arg(after != m_saved ? "the model" : "outside the undo history",
                                  m_stepKinds.join(", ")) +
-                   difference(m_saved, after);
+                   (after != m_saved ? difference(m_saved, after)
+                                     : difference(m_savedOutsideText, outsideText(scene())));
         QUndoStack* stack = m_window.undoStack();
         if (kind == "undo" || kind == "redo") {
             // b, at once: the model recorded at the index the step went to.
@@ -1262,6 +1264,7 @@ QString nyWindowSession::checkSegment()
     }
     m_saved = modelText(scene());
     m_savedOutside = nyWinMain::outsideHistoryImage(scene());
+    m_savedOutsideText = outsideText(scene());
     m_models = {m_saved};
     m_indices = {stack->index()};
     m_stepKinds = QStringList{"open"};

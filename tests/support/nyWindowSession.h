@@ -156,5 +156,6 @@ private:
     QStringList m_stepKinds;
     QStringList m_saved; // the model as last opened or saved
     QByteArray m_savedOutside; // nyWinMain::outsideHistoryImage then
+    QStringList m_savedOutsideText; // outsideText then, to show what differs
     int m_gapFile = 1;         // the gap file the last "load gap" read
 };
