@@ -1078,6 +1078,9 @@ QString nyWindowSession::run(int steps)
         ++m_taken[kind];
         last = kind;
         const QStringList after = modelText(scene());
+        // An opening starts a new log: the lines counted are those written since.
+        if (m_opened)
+            m_trace->clear();
         m_trace->m_models[m_trace->m_lines] = after;
         const QString at = start + QString("step %1 (%2) ").arg(m_step).arg(kind);
         if (!m_stepFailure.isEmpty())
