@@ -74,21 +74,6 @@ protected:
         m_dialogs->m_answers.clear();
     }
 
-    // The window's script log run from the Script tab on the project opened afresh: the
-    // runner's status line.
-    QString replayLog(const QString& project)
-    {
-        QFile file(m_window->scriptLog().path());
-        const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (!m_dir.write("replay.js", log))
-            return "cannot write the replay";
-        m_window->onActionOpenProject(project);
-        nyDialogScript* runner = m_window->workspace()->scriptRunner();
-        m_dialogs->answer(m_dir.file("replay.js"));
-        runner->onButtonOpen();
-        runner->onButtonRun();
-        return runner->m_lineStatus->text();
-    }
 };
 
 // In one group and in two, over a stage that holds a clamp beside its fasteners: the run places

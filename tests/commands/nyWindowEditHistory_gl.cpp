@@ -58,21 +58,6 @@ protected:
                 titles << shown.title;
         return titles;
     }
-    // The window's script log run from the Script tab on the project opened afresh: the
-    // runner's status line.
-    QString replayLog(const QString& project)
-    {
-        QFile file(m_window->scriptLog().path());
-        const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (!m_dir.write("replay.js", log))
-            return "cannot write the replay";
-        m_window->onActionOpenProject(project);
-        nyDialogScript* runner = m_window->workspace()->scriptRunner();
-        m_dialogs->answer(m_dir.file("replay.js"));
-        runner->onButtonOpen();
-        runner->onButtonRun();
-        return runner->m_lineStatus->text();
-    }
     // Customize opened and closed again, with act run on its page of type Page: how many times
     // the page was found.
     template <class Page, class Act>

@@ -63,21 +63,6 @@ protected:
                     lines << "installed " + values(f);
         return lines;
     }
-    // The window's script log run from the Script tab on the project opened afresh: the
-    // runner's status line.
-    QString replayLog(const QString& project)
-    {
-        QFile file(m_window->scriptLog().path());
-        const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (!m_dir.write("replay.js", log))
-            return "cannot write the replay";
-        m_window->onActionOpenProject(project);
-        nyDialogScript* runner = m_window->workspace()->scriptRunner();
-        m_dialogs->answer(m_dir.file("replay.js"));
-        runner->onButtonOpen();
-        runner->onButtonRun();
-        return runner->m_lineStatus->text();
-    }
     // Fastening library from the menu, the dialog filled by act; how often it was shown.
     int editLibrary(const std::function<void(nyWinDialogLibrary&)>& act)
     {

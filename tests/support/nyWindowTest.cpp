@@ -5,7 +5,9 @@
 #include "core/nyRandom.h"
 #include "core/nyResources.h"
 #include "ui/nyDialogRunner.h"
+#include "ui/nyDialogScript.h"
 #include "ui/nyToolBar.h"
+#include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
 #include "nySampleWriter.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 nyWindowTest::nyWindowTest() = default;
@@ -108,4 +111,18 @@ void nySeededSampleWindowTest::TearDown()
 {
     setRandomSeedClock(nullptr);
     nyWindowTest::TearDown();
+}
+
+QString nyWindowTest::replayLog(const QString& project)
+{
+    QFile file(m_window->scriptLog().path());
+    const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!m_dir.write("replay.js", log))
+        return "cannot write the replay";
+    m_window->onActionOpenProject(project);
+    nyDialogScript* runner = m_window->workspace()->scriptRunner();
+    m_dialogs->answer(m_dir.file("replay.js"));
+    runner->onButtonOpen();
+    runner->onButtonRun();
+    return runner->m_lineStatus->text();
 }

@@ -48,6 +48,9 @@ protected:
     // Enables the main tool bar's action and triggers it, as a user would once the state the
     // test set up enables it.
     void trigger(const QString& text);
+    // The window's script log run from the Script tab on project opened afresh: the runner's
+    // status line.
+    QString replayLog(const QString& project);
 
     nyTestDir m_dir;
     std::unique_ptr<nyWinMain> m_window;
