@@ -303,19 +303,10 @@ TEST_F(WindowEditHistoryTest, GravityLoadAndHoleMoveAreUndoStepsThatReplay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w.onActionOpenProject(project);
-        const QStringList before = state();
-        c.act();
-        const QStringList after = state();
-        ASSERT_NE(after, before);
-        EXPECT_TRUE(w.hasUnsavedChanges());
-        ASSERT_EQ(w.undoStack()->count(), c.steps);
-        for (int i = 0; i < c.steps; ++i)
-            w.onActionUndo();
-        EXPECT_EQ(state(), before);
-        EXPECT_FALSE(w.hasUnsavedChanges());
-        for (int i = 0; i < c.steps; ++i)
-            w.onActionRedo();
-        EXPECT_EQ(state(), after);
+        QStringList after;
+        actUndoAndRedo(c.act, c.steps, state, after);
+        if (HasFatalFailure())
+            return;
         // The log replays to the model to the last bit: an undone move is put back, not moved
         // back (a move and its reverse need not meet in floating point).
         const QStringList live = model();

@@ -216,19 +216,10 @@ TEST_F(WindowLibraryHistoryTest, LibraryAndDefaultEditsAreUndoStepsThatReplayAnd
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w.onActionOpenProject(project);
-        const QStringList before = state();
-        c.act();
-        const QStringList after = state();
-        ASSERT_NE(after, before);
-        EXPECT_TRUE(w.hasUnsavedChanges());
-        ASSERT_EQ(w.undoStack()->count(), c.steps);
-        for (int i = 0; i < c.steps; ++i)
-            w.onActionUndo();
-        EXPECT_EQ(state(), before);
-        EXPECT_FALSE(w.hasUnsavedChanges());
-        for (int i = 0; i < c.steps; ++i)
-            w.onActionRedo();
-        EXPECT_EQ(state(), after);
+        QStringList after;
+        actUndoAndRedo(c.act, c.steps, [this] { return state(); }, after);
+        if (HasFatalFailure())
+            return;
         const QStringList live = nyWindowSession::modelText(scene());
         EXPECT_EQ(replayLog(project), "Script executed successfully");
         EXPECT_EQ(state(), after);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QUndoStack>
 
 nyWindowTest::nyWindowTest() = default;
 nyWindowTest::~nyWindowTest() = default;
@@ -125,4 +126,23 @@ QString nyWindowTest::replayLog(const QString& project)
     runner->onButtonOpen();
     runner->onButtonRun();
     return runner->m_lineStatus->text();
+}
+
+void nyWindowTest::actUndoAndRedo(const std::function<void()>& act, int steps,
+                                  const std::function<QStringList()>& state, QStringList& after)
+{
+    nyWinMain& w = *m_window;
+    const QStringList before = state();
+    act();
+    after = state();
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(w.hasUnsavedChanges());
+    ASSERT_EQ(w.undoStack()->count(), steps);
+    for (int i = 0; i < steps; ++i)
+        w.onActionUndo();
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(w.hasUnsavedChanges());
+    for (int i = 0; i < steps; ++i)
+        w.onActionRedo();
+    EXPECT_EQ(state(), after);
 }

@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class nyNetScene;
@@ -51,6 +53,11 @@ protected:
     // The window's script log run from the Script tab on project opened afresh: the runner's
     // status line.
     QString replayLog(const QString& project);
+    // Runs act on the open project, which must change the model (as state gives it), count as
+    // unsaved and push steps undo steps; undoes them to the model before, not unsaved, and
+    // redoes them to the model after, which it gives.
+    void actUndoAndRedo(const std::function<void()>& act, int steps,
+                        const std::function<QStringList()>& state, QStringList& after);
 
     nyTestDir m_dir;
     std::unique_ptr<nyWinMain> m_window;
