@@ -188,7 +188,8 @@ QStringList nyWindowSession::kinds()
             "forces by diameter", "load gravity",      "move holes",
             "load gap txt",      "reset stencil",      "load stg gaps",
             "load statistics",   "interpolate gap",    "load grid",
-            "arrange by probability", "fastening library", "default fasteners"};
+            "arrange by probability", "fastening library", "default fasteners",
+            "select all"};
 }
 
 QString nyWindowSession::actionKey(const QAction* action)
@@ -264,6 +265,8 @@ QMap<QString, QString> nyWindowSession::drawnActions()
         {"Arrange by probability", "arrange by probability"},
         {"Fastening library", "fastening library"},
         {"Default fasteners", "default fasteners"},
+        {"Select All", "select all"},
+        {"Unselect All", "select all"},
     };
 }
 
@@ -304,7 +307,7 @@ QMap<QString, QString> nyWindowSession::unchangingActions()
         {"Point explore", results},
         {"Random gap generator", tool}, {"Random force generator", tool},
         {"Verify arrangement for gap cloud", tool}, {"Calculate forces for gap cloud", tool},
-        {"Select All", selects}, {"Unselect All", selects}, {"Select identical", selects},
+        {"Select identical", selects},
         {"Unselect identical", selects}, {"Unselect single", selects},
         {"Select quad", selects}, {"Unselect quad", selects}, {"Finish group", selects},
         {"FFE order mode", settings},
@@ -893,6 +896,16 @@ bool nyWindowSession::step(const QString& kind)
         stages->clearSelection();
         item->setSelected(true);
         work->onItemClickOperations(item, 0);
+    } else if (kind == "select all") {
+        // Select All or Unselect All in a group mode: at once, one undo step over every hole
+        // or over the stage's fixtures of the group's kind.
+        nyToolBar* bar = m_window.getHorToolBar();
+        bar->selectionModeCombo()->setCurrentIndex(below(2) == 0 ? SELECTION_MODE_HOLE_GROUP
+                                                                 : SELECTION_MODE_FFE_GROUP);
+        QAction* action = bar->action(below(2) == 0 ? "Select All" : "Unselect All");
+        if (!action || !action->isEnabled())
+            return false;
+        action->trigger();
     } else if (kind == "stage create") {
         if (s->m_stages.size() >= 5)
             return false;

@@ -27,8 +27,8 @@ class QToolBar;
 // Script tab, File > Open cancelled at its save question and chosen while a script runs, tool
 // bar buttons reached at the window's size, initial gaps, stencils, statistics and grids loaded
 // from the Gap menu and the initial gap interpolated, Arrange by probability over a small gap
-// cloud, library entries edited, added, deleted and moved and default fasteners chosen in
-// their dialogs;
+// cloud, library entries edited, added, deleted and moved, default fasteners chosen in
+// their dialogs, and holes or fixtures selected and unselected all at once in a group mode;
 // windowActionKeys lists what the window offers, and drawnActions and unchangingActions account
 // for each), and after every step the checks that no work is lost:
 //   a  a step that changed the model, or what Save writes outside the undo history, counts as
