@@ -5,6 +5,7 @@
 #include "commands/nyTermText.h"
 #include "commands/nyUndoWindow.h"
 #include "core/nyAppServices.h"
+#include "core/nyNumberText.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
@@ -502,6 +503,19 @@ int nyScriptArguments::number(int i)
     return value.toInt32();
 }
 
+float nyScriptArguments::real(int i)
+{
+    if (!ok())
+        return 0.0f;
+    const QScriptValue value = m_context->argument(i);
+    float real = 0.0f;
+    if (!value.isNumber() || narrowNumber(value.toNumber(), real) != nyNumberRead::Read) {
+        m_code = SCRIPT_BAD_FIRST_ARGUMENT + i;
+        return 0.0f;
+    }
+    return real;
+}
+
 void nyScriptArguments::require(bool passed, int code)
 {
     if (ok() && !passed)
@@ -562,7 +576,7 @@ const QVector<nyScriptCommand>& scriptCommands()
         {"DeleteStage", scriptDeleteStage},
         {"RestoreStage", scriptRestoreStage},
         {"RemoveLastStage", scriptRemoveLastStage},
-        {"MoveHoles", scriptMoveHoles},
+        {"MoveHoles", scriptMoveHoles, 1u << 1}, // the distance
         {"SetStageGravity", scriptSetStageGravity},
         {"SetLibraryEntry", scriptSetLibraryEntry},
         {"SetLibrarySize", scriptSetLibrarySize},

@@ -13,6 +13,9 @@ struct nyScriptCommand
 {
     const char* name; // case-sensitive global name
     QScriptEngine::FunctionSignature function;
+    // Bit i set: argument i is a real number the command keeps as a float. Such an argument
+    // that is no finite float (NaN, Infinity, 1e39) refuses the call before anything changes.
+    unsigned realArguments = 0;
 };
 
 // The 25 script commands in their registration order, then the seven of the stage list, then
@@ -36,6 +39,9 @@ public:
     // with SCRIPT_BAD_FIRST_ARGUMENT + i. Empty or 0 once failed.
     QString string(int i);
     int number(int i);
+    // Argument i as a real number kept as a float; a value of another kind, or one that is no
+    // finite float, fails with SCRIPT_BAD_FIRST_ARGUMENT + i. 0 once failed.
+    float real(int i);
     // Fails with code unless passed (nothing once failed already).
     void require(bool passed, int code);
     // The view's scene; fails with SCRIPT_NO_SCENE when there is none.

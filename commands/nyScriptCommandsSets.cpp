@@ -505,8 +505,7 @@ QScriptValue scriptMoveHoles(QScriptContext* c, QScriptEngine*)
     nyScriptArguments a(c, 3, true);
     a.require(c->argumentCount() <= 4, SCRIPT_BAD_ARGUMENT_COUNT);
     const int part = a.number(0);
-    a.require(!a.ok() || c->argument(1).isNumber(), SCRIPT_BAD_SECOND_ARGUMENT);
-    const float distance = a.ok() ? float(c->argument(1).toNumber()) : 0.0f;
+    const float distance = a.real(1);
     QVector<int> holeIndices;
     const QString holesText = a.string(2);
     a.require(!a.ok() || readIntListText(holesText, "HoleIndices", holeIndices),

@@ -26,7 +26,12 @@ QString scriptStringLiteral(const QString& text)
             literal += QLatin1String("\\u2029");
             break;
         default:
-            literal += c;
+            // The other control characters too: a NUL, raw, would make the log unreadable as
+            // text, and none of them is to be taken from the file as a line's layout.
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                literal += QString::asprintf("\\u%04X", unsigned(c.unicode()));
+            else
+                literal += c;
         }
     }
     literal += QLatin1Char('"');

@@ -101,19 +101,20 @@ QStringList nyLibraryImage::linesFrom(const nyLibraryImage& from) const
         if (i < from.m_entryBytes.size() && from.m_entryBytes[i] == m_entryBytes[i])
             continue;
         const nyFixtureTerm* entry = m_entries[size_t(i)].get();
-        lines << QStringLiteral("SetLibraryEntry(%1, %2, %3, %4);")
-                     .arg(i)
-                     .arg(nyUndoSteps::nameArgument(fixtureTypeToScriptName(entry->type)),
-                          writeFixtureTermText(entry, QStringLiteral("Fixture"), true))
-                     .arg(entry->color);
+        // Joined, not substituted: a name's text can take no place meant for another part.
+        lines << nyUndoSteps::line("SetLibraryEntry",
+                                   {QString::number(i),
+                                    nyUndoSteps::nameArgument(fixtureTypeToScriptName(entry->type)),
+                                    writeFixtureTermText(entry, QStringLiteral("Fixture"), true),
+                                    QString::number(entry->color)});
     }
     if (from.m_entryBytes.size() > count)
-        lines << QStringLiteral("SetLibrarySize(%1);").arg(count);
+        lines << nyUndoSteps::line("SetLibrarySize", {QString::number(count)});
     for (int i = 0; i < m_linkNames.size() && i < from.m_linkNames.size(); ++i)
         if (m_linkNames[i] != from.m_linkNames[i] || m_linkHoleNames[i] != from.m_linkHoleNames[i])
-            lines << QStringLiteral("SetDefaultFastener(%1, %2);")
-                         .arg(i)
-                         .arg(nyUndoSteps::nameArgument(m_linkNames[i]));
+            lines << nyUndoSteps::line(
+                "SetDefaultFastener",
+                {QString::number(i), nyUndoSteps::nameArgument(m_linkNames[i])});
     return lines;
 }
 

@@ -203,9 +203,14 @@ void repaintWithView()
     nyUndoWindow::instance().redrawView();
 }
 
+QString line(const QString& name, const QStringList& arguments)
+{
+    return name + "(" + arguments.join(", ") + ");";
+}
+
 void log(const QString& name, const QStringList& arguments)
 {
-    appendLog(name + "(" + arguments.join(", ") + ");");
+    appendLog(line(name, arguments));
 }
 
 void appendLog(const QString& text)
@@ -266,7 +271,7 @@ StageScope::StageScope(nyNetScene* scene, StageBinding& binding) : m_scene(scene
     scene->setCurrentStage(index);
     scene->attachStageFixturesToHoles();
     // The log switches too, so that a replay makes its line on the same stage.
-    appendLog(QString("SetCurrentStage(%1);").arg(index));
+    log("SetCurrentStage", {QString::number(index)});
 }
 
 StageScope::~StageScope()
@@ -275,7 +280,7 @@ StageScope::~StageScope()
         return;
     m_scene->setCurrentStage(m_userStage);
     m_scene->attachStageFixturesToHoles();
-    appendLog(QString("SetCurrentStage(%1);").arg(m_userStage));
+    log("SetCurrentStage", {QString::number(m_userStage)});
     // The command refreshed the trees while its own stage was current.
     refresh({"fillStageTree", "fillFastenerTree", "fillProbeTree"});
     repaintWithView();

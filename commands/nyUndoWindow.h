@@ -93,7 +93,10 @@ void repaint();
 // Repaints the main window, then redraws the 3-D view: the view's GL surface is not part of
 // the window's repaint, so a change the view shows needs both.
 void repaintWithView();
-// Appends name(arguments joined by ", "); to the script log.
+// The script line name(arguments joined by ", "); joined, never substituted, so that no
+// argument's text (a name holding "%1") can move into another's place.
+QString line(const QString& name, const QStringList& arguments);
+// Appends line(name, arguments) to the script log.
 void log(const QString& name, const QStringList& arguments);
 // Appends a text (one or more script lines) to the script log; the first append that fails
 // after a good one shows "Cannot write string in log".

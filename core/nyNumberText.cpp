@@ -121,6 +121,12 @@ nyNumberRead readNumber(const QByteArray& text, float& value)
     return readNumber(QString::fromLatin1(text), value);
 }
 
+nyNumberRead narrowNumber(double wide, float& value)
+{
+    return narrowed(std::isfinite(wide) ? nyNumberRead::Read : nyNumberRead::NotFinite, wide,
+                    value);
+}
+
 bool readsAsNumber(const QString& text, float& value)
 {
     return readNumber(text, value) == nyNumberRead::Read;

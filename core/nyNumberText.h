@@ -27,6 +27,10 @@ nyNumberRead readNumber(const QString& text, float& value);
 nyNumberRead readNumber(const QByteArray& text, double& value);
 nyNumberRead readNumber(const QByteArray& text, float& value);
 
+// A number the program was handed as a double (a script's number argument) for a float: Read
+// with value when it is finite and stays finite as a float, else NotFinite with value 0.
+nyNumberRead narrowNumber(double wide, float& value);
+
 // Whether the text reads as a finite number of the type (value as readNumber gives it).
 bool readsAsNumber(const QString& text, float& value);
 bool readsAsNumber(const QString& text, double& value);

@@ -29,7 +29,8 @@ bool plainBytes(const QString& name)
 {
     for (const QChar c : name) {
         const ushort u = c.unicode();
-        if (u == 0x7f || u > 0xff)
+        // A NUL would end the name for every reader of the record's text.
+        if (u == 0 || u == 0x7f || u > 0xff)
             return false;
     }
     return true;
@@ -110,7 +111,8 @@ QString fromStored(const QString& stored)
             return stored; // not a form the writer makes: the text as it is
         }
     }
-    const QString name = QString::fromUtf8(bytes);
+    // By its size: a NUL the name holds is part of it.
+    const QString name = QString::fromUtf8(bytes.constData(), bytes.size());
     return name.toUtf8() == bytes ? name : stored;
 }
 

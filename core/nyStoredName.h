@@ -6,11 +6,11 @@
 // How the names an engineer gives to holes, fixtures, library entries and stages are kept in
 // the project's 8-bit files. A name that the file can hold as it is (Latin-1, and in a text
 // file one token without blanks, tabs, line ends, commas or "=") is written byte for byte as
-// it always was. Any other name (non-Latin-1 letters, blanks, an empty name) is written as the
-// DEL character (0x7F, which no typed name holds) followed by the name's UTF-8 bytes, each byte
-// outside the printable ASCII letters and signs as "%" and two hexadecimal digits. Readers
-// take a stored name back with fromStored: only text that starts with DEL and decodes to valid
-// UTF-8 is decoded, so names in older files read as before.
+// it always was. Any other name (non-Latin-1 letters, blanks, a NUL, an empty name) is written
+// as the DEL character (0x7F, which no typed name holds) followed by the name's UTF-8 bytes,
+// each byte outside the printable ASCII letters and signs as "%" and two hexadecimal digits.
+// Readers take a stored name back with fromStored: only text that starts with DEL and decodes to
+// valid UTF-8 is decoded, so names in older files read as before.
 namespace nyStoredName {
 
 // The name as one token of a text record or line (never empty, no separators).

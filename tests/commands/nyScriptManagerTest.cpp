@@ -1,6 +1,7 @@
 #include "commands/nyScriptManager.h"
 #include "commands/nyScriptCommands.h"
 #include "commands/nyScriptLiteral.h"
+#include "nyHardNames.h"
 #include "scene/nyGlScene.h"
 
 #include <QScriptEngine>
@@ -229,14 +230,20 @@ TEST(nyScriptLiteral, SurvivesTheEngineUnchanged)
         QString("sep") + QChar(0x2028) + QChar(0x2029) + "x",
         QString::fromUtf8("D:/proj/wing \xc3\xa9.nyr"),
     };
+    QStringList all(std::begin(names), std::end(names));
+    for (const nyHardName& hard : hardNames() + controlCharacterNames())
+        all << hard.name;
     QScriptEngine engine;
-    for (const QString& name : names) {
+    for (const QString& name : all) {
         const QString literal = scriptStringLiteral(name);
         const QScriptValue value = engine.evaluate(literal);
         ASSERT_FALSE(engine.hasUncaughtException()) << literal.toStdString();
         ASSERT_TRUE(value.isString());
         EXPECT_EQ(value.toString(), name);
-        EXPECT_EQ(literal.count('\n') + literal.count('\r'), 0);
+        // No control character: a line of the log holds no byte a text reader refuses.
+        for (const QChar c : literal)
+            EXPECT_TRUE(c.unicode() >= 0x20 && c.unicode() != 0x7f)
+                << literal.toStdString() << " holds " << c.unicode();
     }
     // Ordinary names are only enclosed in quotes.
     EXPECT_EQ(scriptStringLiteral("Normal(2.5, 1e-05, -2)"), "\"Normal(2.5, 1e-05, -2)\"");

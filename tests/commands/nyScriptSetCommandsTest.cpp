@@ -1,4 +1,5 @@
 #include "commands/nyUndoCommands.h"
+#include "nyHardNames.h"
 #include "nyScriptCommandsTest.h"
 
 #include "commands/nyUndoWindow.h"
@@ -674,7 +675,10 @@ TEST_F(nyScriptSetTest, NamesComeBackFromTheLogUnchanged)
         "",
         "a)",
     };
-    for (const QString& name : names) {
+    QStringList all(std::begin(names), std::end(names));
+    for (const nyHardName& hard : hardNames() + controlCharacterNames())
+        all << hard.name;
+    for (const QString& name : all) {
         fixture(0)->name = name;
         m_stack.push(new nyCommandDelFixtureSet({0}));
         m_stack.undo(); // logs the line that puts it back
@@ -682,8 +686,10 @@ TEST_F(nyScriptSetTest, NamesComeBackFromTheLogUnchanged)
         ASSERT_TRUE(logged.startsWith("AddFixtureSet(")) << logged.toStdString();
         QFile file(m_window.m_log.path());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QStringList lines =
-            nyScriptLog::decodeText(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        const QByteArray bytes = file.readAll();
+        // A NUL byte would make the whole log unreadable to the Script tab.
+        ASSERT_FALSE(bytes.contains('\0')) << name.toStdString();
+        const QStringList lines = nyScriptLog::decodeText(bytes).split("\r\n", Qt::SkipEmptyParts);
         ASSERT_EQ(lines.last(), logged) << name.toStdString();
 
         m_scene->removeStageFixture(0, false);

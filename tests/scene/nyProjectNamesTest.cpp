@@ -153,7 +153,7 @@ TEST(StoredNames, PlainNamesKeepTheirBytesAndEveryNameComesBack)
                             "a b"})
         EXPECT_EQ(nyStoredName::fromStored(QByteArray(old)), QString::fromLatin1(old)) << old;
 
-    for (const nyHardName& hard : hardNames()) {
+    for (const nyHardName& hard : hardNames() + controlCharacterNames()) {
         SCOPED_TRACE(hard.label);
         const QByteArray token = nyStoredName::toToken(hard.name);
         // One token of a text record: no separator, nothing the code page cannot hold.
@@ -162,6 +162,8 @@ TEST(StoredNames, PlainNamesKeepTheirBytesAndEveryNameComesBack)
             EXPECT_TRUE(c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != ',' && c != '=');
         EXPECT_EQ(nyStoredName::fromStored(token), hard.name);
         EXPECT_EQ(nyStoredName::fromStored(nyStoredName::toBytes(hard.name)), hard.name);
+        // A binary record's text ends at its first NUL for its readers.
+        EXPECT_FALSE(nyStoredName::toBytes(hard.name).contains('\0'));
     }
     // Blanks need no escape in a binary record.
     EXPECT_EQ(nyStoredName::toBytes("Hole 1"), QByteArray("Hole 1"));
@@ -174,7 +176,7 @@ TEST_F(ProjectNamesTest, EveryNameComesBackFromSaveAndSaveAs)
     std::unique_ptr<nyNetScene> scene = open(path);
     addEveryKind(*scene);
     ASSERT_FALSE(HasFatalFailure());
-    for (const nyHardName& hard : hardNames()) {
+    for (const nyHardName& hard : hardNames() + controlCharacterNames()) {
         SCOPED_TRACE(hard.label);
         nameEverything(*scene, hard.name);
         const QStringList expected = names(*scene);
