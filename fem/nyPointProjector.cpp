@@ -202,6 +202,21 @@ nyProjectionResult nyPointProjector::locate(const nyV3d& p, float tolerance) con
     return result;
 }
 
+QVector<qint32> nyPointProjector::gridIdsAt(const nyV3d& p, float tolerance) const
+{
+    QVector<qint32> ids;
+    if (!m_model)
+        return ids;
+    const float scale = std::max(length(p), modelSize());
+    if (!(scale > 0.0f))
+        return ids;
+    for (const nyFemNode* node : m_model->nodes()) {
+        if (node && length(nyV3d{node->x, node->y, node->z} - p) / scale < tolerance)
+            ids.append(gridIdOf(node->gridId));
+    }
+    return ids;
+}
+
 nyProjectionResult nyPointProjector::projectNearest(const nyV3d& p, float margin)
 {
     nyProjectionResult result;

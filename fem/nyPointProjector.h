@@ -49,6 +49,9 @@ public:
     // none, or without a model. A grid point matches within tolerance times the larger of p's
     // distance from the origin and the model's size.
     nyProjectionResult locate(const nyV3d& p, float tolerance) const;
+    // The Nastran ids of every grid point that p coincides with by the grid test of locate(), in
+    // model order: more than one where stacked parts have a grid each at one position.
+    QVector<qint32> gridIdsAt(const nyV3d& p, float tolerance) const;
     // The nearest projection of p onto a triangle or quadrilateral whose bounding box, enlarged
     // by margin, holds p on some axis; appends the projection to the projected points when one
     // is found.

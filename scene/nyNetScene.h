@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -148,6 +149,11 @@ public:
         QVector<int> mpcSets;
         int largestSetId = 0;
         QVector<int> mpcAddIds; // the copy's own MPCADD cards
+        // Every load, single-point and multipoint constraint set id the copy defines or names,
+        // which the deck's fixed sets must not meet.
+        QSet<int> loadSetIds;
+        QSet<int> spcSetIds;
+        QSet<int> mpcSetIds;
     };
     bool writeContactConstraintCards(QIODevice* device, const ContactDeckBase& base) const;
 

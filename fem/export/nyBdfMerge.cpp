@@ -149,6 +149,9 @@ bool writeContactConstraintMerge(const nyNetScene& scene, const QString& input,
                              base.mpcSets = carried.mpcSets;
                              base.largestSetId = carried.largestId;
                              base.mpcAddIds = carried.mpcAddIds;
+                             base.loadSetIds = carried.setIds.load;
+                             base.spcSetIds = carried.setIds.spc;
+                             base.mpcSetIds = carried.setIds.mpc;
                              QByteArray deckCards;
                              QBuffer deck(&deckCards);
                              const nyContactDeckCopyIds copyIds(carried.pointIds);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -44,6 +45,43 @@ bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind k
                    const std::function<bool(const QByteArray& head, QByteArray& cards)>& makeCards);
 
 class nyNetScene;
+
+// The kinds of set a run deck selects apart: load sets (every load card, SPCD and LOAD share
+// one id space), single-point and multipoint constraint sets.
+enum class nyBdfSetKind { Load, Spc, Mpc };
+
+// One set the contact decks write under a fixed id.
+struct nyContactDeckSet
+{
+    const char* card;    // the card that defines the set
+    int id;              // its fixed id
+    bool forceDeck;      // written by the contact-force deck, else by the constraint deck
+    nyBdfSetKind kind;   // the id space it shares with the model's sets
+    bool selectedByRuns; // run decks (and the contact-zone companion) name the id: a model set
+                         // of it refuses the deck; otherwise the deck takes a free id
+};
+
+// Every fixed set of the contact decks, in the order of the indices below; the writers take
+// their ids from it and the check of the model's sets goes over it.
+enum nyContactDeckSetIndex {
+    CONTACT_SET_LOAD,        // LOAD 54 over the contact forces
+    CONTACT_SET_FORCES,      // FORCE 1, the contact forces
+    CONTACT_SET_MPCADD,      // MPCADD 3 over the model's and the new MPC sets
+    CONTACT_SET_SPCADD,      // SPCADD 2 over the two SPC1 sets
+    CONTACT_SET_SPC1_NORMAL, // SPC1 8, the normal component of the additional points
+    CONTACT_SET_SPC1_ALL,    // SPC1 52, every component of the additional points
+    CONTACT_SET_SPCD,        // SPCD 54, the enforced displacements
+    CONTACT_SET_DUMMY_FORCE, // FORCE 50, the dummy force
+    CONTACT_SET_COUNT
+};
+extern const nyContactDeckSet contactDeckSets[CONTACT_SET_COUNT];
+
+// The ids a contact deck writes for its fixed sets (indexed as contactDeckSets) next to a model
+// whose sets are used: the fixed id, or for a set no run deck names and the model uses, the
+// smallest positive id of its kind that neither the model nor the deck's other sets use. False,
+// with why naming the set, when the model uses a fixed id run decks select.
+bool contactDeckSetIds(bool forceDeck, const QSet<int> (&used)[3], int (&ids)[CONTACT_SET_COUNT],
+                       QString& why);
 
 // The grid and scalar-point ids (sorted) of the copy a contact-constraint deck follows: while an
 // instance lives, the deck checks its generated ids against these instead of the point

@@ -71,8 +71,6 @@ bool writeAll(QIODevice* device, const QByteArray& bytes)
     return device->write(bytes) == bytes.size();
 }
 
-// The id of the deck's MPCADD set, which run decks select with "MPC = 3".
-constexpr int kMpcAddId = 3;
 // The largest id an 8-column field holds.
 constexpr qint64 kLargestCardId = 99999999;
 
@@ -88,6 +86,59 @@ const nyBdfIdPair* firstIdFrom(const nyBdfIdMap& map, qint64 id)
 }
 
 } // namespace
+
+const nyContactDeckSet contactDeckSets[CONTACT_SET_COUNT] = {
+    {"LOAD", 54, true, nyBdfSetKind::Load, true},
+    {"FORCE", 1, true, nyBdfSetKind::Load, false},
+    {"MPCADD", 3, false, nyBdfSetKind::Mpc, true},
+    {"SPCADD", 2, false, nyBdfSetKind::Spc, true},
+    {"SPC1", 8, false, nyBdfSetKind::Spc, true},
+    {"SPC1", 52, false, nyBdfSetKind::Spc, false},
+    {"SPCD", 54, false, nyBdfSetKind::Load, true},
+    {"FORCE", 50, false, nyBdfSetKind::Load, true},
+};
+
+bool contactDeckSetIds(bool forceDeck, const QSet<int> (&used)[3], int (&ids)[CONTACT_SET_COUNT],
+                       QString& why)
+{
+    static const char* const kindNames[3] = {"a load", "an SPC", "an MPC"};
+    why.clear();
+    // The fixed ids first: a renumbered set must not take one of them either.
+    QSet<int> deck[3];
+    for (int k = 0; k < CONTACT_SET_COUNT; ++k) {
+        const nyContactDeckSet& set = contactDeckSets[k];
+        ids[k] = set.id;
+        if (set.forceDeck != forceDeck)
+            continue;
+        const int kind = int(set.kind);
+        if (!used[kind].contains(set.id)) {
+            deck[kind].insert(set.id);
+            continue;
+        }
+        if (set.selectedByRuns) {
+            why = QStringLiteral("The %1 deck cannot write its %2 %3: the model has %4 set %3 of "
+                                 "its own")
+                      .arg(forceDeck ? QStringLiteral("contact-force")
+                                     : QStringLiteral("contact"))
+                      .arg(QLatin1String(set.card))
+                      .arg(set.id)
+                      .arg(QLatin1String(kindNames[kind]));
+            return false;
+        }
+        ids[k] = 0; // chosen below
+    }
+    for (int k = 0; k < CONTACT_SET_COUNT; ++k) {
+        if (ids[k] != 0)
+            continue;
+        const int kind = int(contactDeckSets[k].kind);
+        int id = 1;
+        while (used[kind].contains(id) || deck[kind].contains(id))
+            ++id;
+        ids[k] = id;
+        deck[kind].insert(id);
+    }
+    return true;
+}
 
 nyContactDeckCopyIds::nyContactDeckCopyIds(const std::vector<int32_t>& ids)
     : m_previous(g_contactDeckCopyIds)
@@ -110,24 +161,70 @@ QByteArray nyNetScene::contactForceCards(bool* ok) const
     if (ok)
         *ok = true;
     m_contactDeckRefusal.clear();
-    // The LOAD card combines the FORCE set, so it goes first, and only when a FORCE card follows:
-    // a LOAD of an empty set names a load set the deck does not define.
-    const QByteArray loadCard = "LOAD     54      1.      1.       1\r\n";
-    QByteArray out = loadCard;
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
-    const QVector<qint32> computed = net && m_pointProjector && m_pointProjector->model()
-                                         ? net->computedNodeIndices(false)
-                                         : QVector<qint32>();
+    const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr;
+    // The deck's sets join the model's load cases unless their ids are the deck's own.
+    int sets[CONTACT_SET_COUNT];
+    {
+        QSet<int> used[3];
+        if (const nyBdfReader* reader = model ? model->reader() : nullptr) {
+            const nyBdfModel::SetIds ids = nyBdfModel::setIdsOf(*reader);
+            used[int(nyBdfSetKind::Load)] = ids.load;
+            used[int(nyBdfSetKind::Spc)] = ids.spc;
+            used[int(nyBdfSetKind::Mpc)] = ids.mpc;
+        }
+        QString why;
+        if (!contactDeckSetIds(true, used, sets, why)) {
+            if (ok)
+                *ok = false;
+            m_contactDeckRefusal = why;
+            return QByteArray();
+        }
+    }
+    // The LOAD card combines the FORCE set, so it goes first, and only when a FORCE card follows:
+    // a LOAD of an empty set names a load set the deck does not define. Laid out as it always
+    // was; a set id of more than 3 digits fills its whole field.
+    QByteArray forceSetField = fmt("%3d", sets[CONTACT_SET_FORCES]);
+    if (forceSetField.size() > 3)
+        forceSetField = fmt("%-8d", sets[CONTACT_SET_FORCES]);
+    const QByteArray loadCard = fmt("%-8s %-7d 1.      1.     ", "LOAD", sets[CONTACT_SET_LOAD]) +
+                                forceSetField + "\r\n";
+    QByteArray out = loadCard;
+    const QVector<qint32> computed =
+        net && model ? net->computedNodeIndices(false) : QVector<qint32>();
     for (const qint32 index : computed) {
         if (index < 0 || index >= m_netNodes.size())
             continue;
         const nyNetNode& node = m_netNodes.at(index);
         if (!(length(node.m_appliedLoad) > 0.0f) && !(length(node.m_force) > 0.0f))
             continue;
-        const nyProjectionResult at = m_pointProjector->locate(node.m_position, 1e-5f);
-        if (at.gridIds.size() != 1)
+        // The grid at the node's position. Stacked parts have a grid each at one position (the
+        // constraint deck ties them): the node's own, the grid its id names, takes its force.
+        const QVector<qint32> grids = m_pointProjector->gridIdsAt(node.m_position, 1e-5f);
+        if (grids.isEmpty())
             continue;
-        out += fmt("%-8s%-16i%-16i%-16i%-16.1f", "FORCE*", 1, at.gridIds[0], 0, 1.0);
+        qint32 grid = grids.first();
+        if (grids.size() > 1) {
+            const qint64 own = qint64(node.m_id) + 1;
+            if (node.m_id < 0 || !grids.contains(qint32(own))) {
+                QStringList named;
+                for (const qint32 id : grids)
+                    named << QString::number(id);
+                if (ok)
+                    *ok = false;
+                m_contactDeckRefusal =
+                    QStringLiteral("The contact-force deck cannot tell the grid of node %1 of "
+                                   "part %2: grids %3 stand at its position and none is its "
+                                   "own")
+                        .arg(node.m_id)
+                        .arg(partName(node.m_part))
+                        .arg(named.join(QStringLiteral(", ")));
+                return QByteArray();
+            }
+            grid = qint32(own);
+        }
+        out += fmt("%-8s%-16i%-16i%-16i%-16.1f", "FORCE*", sets[CONTACT_SET_FORCES], grid, 0,
+                   1.0);
         out += "\r\n*       ";
         // Subtracted from +0 so that a zero component is not written as a negative zero.
         const nyV3d n = nyV3d{0.0f, 0.0f, 0.0f} - 10.0f * node.m_appliedLoad - node.m_force;
@@ -160,6 +257,8 @@ bool nyNetScene::writeContactConstraintCards(QIODevice* device, const ContactDec
 
 bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base) const
 {
+    // The id of the deck's MPCADD set, which run decks select ("MPC = 3").
+    const int mpcAddId = contactDeckSets[CONTACT_SET_MPCADD].id;
     m_contactDeckRefusal.clear();
     const nyCalcNet* net = m_multinet ? m_multinet->currentNet() : nullptr;
     if (!device)
@@ -251,9 +350,9 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
             QStringLiteral("The contact deck cannot use the id %1: %2").arg(id).arg(why);
         return false;
     };
-    auto refuseSet = [this](const QString& why) {
+    auto refuseSet = [this, mpcAddId](const QString& why) {
         m_contactDeckRefusal = QStringLiteral("The contact deck cannot write its MPCADD %1: %2")
-                                   .arg(kMpcAddId)
+                                   .arg(mpcAddId)
                                    .arg(why);
         return false;
     };
@@ -293,13 +392,22 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     QByteArray modelCards;
     int largestSet = 0;
     QVector<int> modelMpcAdds;
+    QSet<int> usedSets[3];
     if (base) {
         modelSets = base->mpcSets;
         largestSet = base->largestSetId;
         modelMpcAdds = base->mpcAddIds;
+        usedSets[int(nyBdfSetKind::Load)] = base->loadSetIds;
+        usedSets[int(nyBdfSetKind::Spc)] = base->spcSetIds;
+        usedSets[int(nyBdfSetKind::Mpc)] = base->mpcSetIds;
     } else if (const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr) {
-        if (const nyBdfReader* reader = model->reader())
+        if (const nyBdfReader* reader = model->reader()) {
             modelMpcAdds = nyBdfModel::mpcAddIdsOf(*reader);
+            const nyBdfModel::SetIds ids = nyBdfModel::setIdsOf(*reader);
+            usedSets[int(nyBdfSetKind::Load)] = ids.load;
+            usedSets[int(nyBdfSetKind::Spc)] = ids.spc;
+            usedSets[int(nyBdfSetKind::Mpc)] = ids.mpc;
+        }
         for (const nyFemConnector* connector : model->mpcConnectors()) {
             modelSets.append(connector->id());
             if (!connector->writeCard(modelCards))
@@ -310,10 +418,21 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     // out by it (a solver takes the MPCADD of an id over its MPC cards) or listed in itself,
     // and a second MPCADD 3 is ambiguous. The model's cards are copied as they stand, so such
     // a model is refused rather than renumbered.
-    if (modelSets.contains(kMpcAddId))
-        return refuseSet(QStringLiteral("the model has an MPC set %1 of its own").arg(kMpcAddId));
-    if (modelMpcAdds.contains(kMpcAddId))
-        return refuseSet(QStringLiteral("the model has an MPCADD %1 of its own").arg(kMpcAddId));
+    if (modelSets.contains(mpcAddId))
+        return refuseSet(QStringLiteral("the model has an MPC set %1 of its own").arg(mpcAddId));
+    if (modelMpcAdds.contains(mpcAddId))
+        return refuseSet(QStringLiteral("the model has an MPCADD %1 of its own").arg(mpcAddId));
+    // The other fixed sets: a model set of one would join the deck's load case or constraints
+    // (or the deck's the model's), so such an id is refused, or replaced where no run deck
+    // names it.
+    int fixedSets[CONTACT_SET_COUNT];
+    {
+        QString why;
+        if (!contactDeckSetIds(false, usedSets, fixedSets, why)) {
+            m_contactDeckRefusal = why;
+            return false;
+        }
+    }
     // A set is made of as many MPC cards as it has equations; the MPCADD lists it once.
     QVector<int> distinctSets;
     for (const int set : modelSets) {
@@ -328,7 +447,7 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     {
         const qint64 first = qint64(largestSet) + 1;
         qint64 last = first + records.size() - 1;
-        if (first <= kMpcAddId && last >= kMpcAddId)
+        if (first <= mpcAddId && last >= mpcAddId)
             ++last;
         if (last > kLargestCardId) {
             m_contactDeckRefusal =
@@ -341,13 +460,13 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     const int firstSet = largestSet + 1;
     // New set k: upwards from firstSet, passing over the MPCADD's own id, which the MPCADD
     // cannot list.
-    auto newSet = [firstSet](int k) {
+    auto newSet = [firstSet, mpcAddId](int k) {
         const int set = firstSet + k;
-        return firstSet <= kMpcAddId && set >= kMpcAddId ? set + 1 : set;
+        return firstSet <= mpcAddId && set >= mpcAddId ? set + 1 : set;
     };
 
     // 1. One MPCADD set over the model's sets and the new ones.
-    QByteArray out = "$ Multipoint Constraints of Group : \r\nMPCADD  " + fmt("%-8d", kMpcAddId);
+    QByteArray out = "$ Multipoint Constraints of Group : \r\nMPCADD  " + fmt("%-8d", mpcAddId);
     QVector<int> sets = modelSets;
     for (int k = 0; k < records.size(); ++k)
         sets.append(newSet(k));
@@ -406,20 +525,23 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         return false;
 
     // 5. The load case: a dummy force and the enforced displacements.
-    out = "$ Loads for Load Case : MPC\r\n" + fmt("%-8s%-8d%-8d%-8d", "SPCADD", 2, 8, 52) +
+    out = "$ Loads for Load Case : MPC\r\n" +
+          fmt("%-8s%-8d%-8d%-8d", "SPCADD", fixedSets[CONTACT_SET_SPCADD],
+              fixedSets[CONTACT_SET_SPC1_NORMAL], fixedSets[CONTACT_SET_SPC1_ALL]) +
           "\r\n$ Dummy Force Required to Activate the Enforced Displacements\r\n" +
-          fmt("%-8s%-8d%-8d%16s", "FORCE", 50, m_nextEntityId, "0.") +
+          fmt("%-8s%-8d%-8d%16s", "FORCE", fixedSets[CONTACT_SET_DUMMY_FORCE], m_nextEntityId,
+              "0.") +
           fmt("%-8s%-8s%-8s", ".57735", ".57735", ".57735") +
           "\r\n$ Enforced Displacements for Load Set : MPC\r\n";
     for (const nyContactRecord& r : records) {
         const float d1 = r.kind == 1 ? 0.0f - r.value : 0.0f;
         const float d2 = r.kind == 2 ? 0.0f - r.value : 0.0f;
         const float d3 = r.kind == 3 ? 0.0f - r.value : 0.0f;
-        out += fmt("%-8s%-8d%-8d%-8d", "SPCD", 54, r.gridP, 1);
+        out += fmt("%-8s%-8d%-8d%-8d", "SPCD", fixedSets[CONTACT_SET_SPCD], r.gridP, 1);
         written = bdfAppendSmallReal(out, d1) && written;
         out += fmt("%-8d%-8d", r.gridP, 2);
         written = bdfAppendSmallReal(out, d2) && written;
-        out += "\r\n" + fmt("%-8s%-8d%-8d%-8d", "SPCD", 54, r.gridP, 3);
+        out += "\r\n" + fmt("%-8s%-8d%-8d%-8d", "SPCD", fixedSets[CONTACT_SET_SPCD], r.gridP, 3);
         written = bdfAppendSmallReal(out, d3) && written;
         out += "\r\n";
     }
@@ -430,12 +552,16 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     const int first = m_nextEntityId;
     const int last = m_nextEntityId + records.size() - 1;
     out = "$ Displacement Constraints of Load Set : MPC\r\n";
+    const int all = fixedSets[CONTACT_SET_SPC1_ALL];
+    const int normal = fixedSets[CONTACT_SET_SPC1_NORMAL];
     if (records.size() == 1) {
-        out += fmt("%-8s%-8d%-8s%-8d", "SPC1", 52, "123456", first) + "\r\n";
-        out += fmt("%-8s%-8d%-8s%-8d", "SPC1", 8, "123456", first) + "\r\n";
+        out += fmt("%-8s%-8d%-8s%-8d", "SPC1", all, "123456", first) + "\r\n";
+        out += fmt("%-8s%-8d%-8s%-8d", "SPC1", normal, "123456", first) + "\r\n";
     } else {
-        out += fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", 52, "123456", first, "THRU", last) + "\r\n";
-        out += fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", 8, "  3   ", first, "THRU", last) + "\r\n";
+        out += fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", all, "123456", first, "THRU", last) +
+               "\r\n";
+        out += fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", normal, "  3   ", first, "THRU", last) +
+               "\r\n";
     }
     out += "\r\nENDDATA\r\n";
     return writeAll(device, out);

@@ -252,7 +252,62 @@ nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteAr
             }
         }
     }
+    sets.setIds = setIdsOf(reader);
     return sets;
+}
+
+namespace {
+
+// The cards whose first field is the id of the load set they belong to.
+const char* const kLoadSetCards[] = {"FORCE",  "FORCE1", "FORCE2", "MOMENT", "MOMENT1",
+                                     "MOMENT2", "PLOAD", "PLOAD1", "PLOAD2", "PLOAD4",
+                                     "PLOADX1", "GRAV",  "ACCEL",  "ACCEL1", "RFORCE",
+                                     "SLOAD",  "SPCD",   "LOAD",   "DEFORM"};
+
+} // namespace
+
+nyBdfModel::SetIds nyBdfModel::setIdsOf(const nyBdfReader& reader)
+{
+    SetIds ids;
+    for (const nyBdfElementAbstract* record : reader.allRecords()) {
+        const QString name = record->cardName();
+        if (name == QLatin1String("SPC") || name == QLatin1String("SPC1"))
+            ids.spc.insert(record->intField(0));
+        else if (name == QLatin1String("MPC"))
+            ids.mpc.insert(record->intField(0));
+    }
+    // The other cards are the reader's unrecognised records, one a line.
+    const QByteArray unrecognized = reader.unrecognizedText().toLatin1();
+    for (const QPair<int, int>& range : textLineRanges(unrecognized)) {
+        const QByteArray record = unrecognized.mid(range.first, range.second - range.first);
+        nyBdfFieldTexts fields;
+        int width = 8;
+        if (!nyBdfReader::splitFields(record, fields, width) || fields.size() < 2)
+            continue;
+        // Card names in any letter case, as a solver takes them.
+        const QByteArray name =
+            QByteArray(fields[0].data(), int(fields[0].size())).toUpper();
+        int id = 0;
+        if (name == "SPCADD" || name == "MPCADD") {
+            // The card's own set and every set it combines.
+            for (size_t k = 1; k < fields.size(); ++k) {
+                if (parseBdfInt(fields[k], id))
+                    (name == "SPCADD" ? ids.spc : ids.mpc).insert(id);
+            }
+            continue;
+        }
+        for (const char* card : kLoadSetCards) {
+            if (name == card && parseBdfInt(fields[1], id))
+                ids.load.insert(id);
+        }
+    }
+    // A LOAD names the sets it combines: a set of that id joins the model's load cases.
+    for (const nyBdfLoadCombination& load : reader.loadTable().combinations) {
+        ids.load.insert(load.setId);
+        for (const auto& term : load.terms)
+            ids.load.insert(term.second);
+    }
+    return ids;
 }
 
 QVector<int> nyBdfModel::mpcAddIdsOf(const nyBdfReader& reader)

@@ -61,6 +61,17 @@ public:
     bool load(const QString& fileName);
 
     bool readFiles(const QString& fileName);
+    // The set ids a deck's cards define or name, by the case-control selection each answers
+    // to: load sets (the load cards, SPCD and LOAD, with the sets a LOAD combines), single-point
+    // constraint sets (SPC, SPC1, SPCADD with the sets it combines) and multipoint ones (MPC,
+    // MPCADD with the sets it combines).
+    struct SetIds
+    {
+        QSet<int> load;
+        QSet<int> spc;
+        QSet<int> mpc;
+    };
+    static SetIds setIdsOf(const nyBdfReader& reader);
     // The multipoint-constraint sets of text read as the file fileName (its INCLUDE names
     // resolved beside it) and of every file it includes: what a copy of that text carries.
     struct MpcSets
@@ -69,6 +80,7 @@ public:
         int largestId = 0;    // the largest set id of any MPC card and any MPCADD field
         std::vector<int32_t> pointIds; // every GRID and SPOINT id, sorted
         QVector<int> mpcAddIds;        // the own set id of each MPCADD card
+        SetIds setIds;                 // every set id of the text and its files
     };
     static MpcSets mpcSetsOf(const QString& fileName, const QByteArray& text);
     // The own set ids of the MPCADD cards a reader read.

@@ -295,11 +295,13 @@ TEST_F(WindowModelIoTest, CorpusDeckMergeAndPointLoadingOnTheSample)
     // As a user would: Calculate, then merge the contact constraints into a deck.
     m_window->onActionCalculate();
     QDir().mkpath(m_dir.file("fem"));
-    // The corpus' MPC set 3 taken as set 5: a set 3 of the model's own is refused (the deck's
-    // MPCADD is 3).
+    // The corpus' MPC set 3 taken as set 5 and its SPC set 2 as set 7: a set 3 or 2 of the
+    // model's own is refused (the deck's MPCADD is 3, its SPCADD 2).
     const QByteArray corpus = nyTestData::bytes("bdf/all_cards.bdf")
-                                  .replace("\nMPC     3       9", "\nMPC     5       9");
+                                  .replace("\nMPC     3       9", "\nMPC     5       9")
+                                  .replace("\nSPC1    2       ", "\nSPC1    7       ");
     ASSERT_TRUE(corpus.contains("\nMPC     5       9"));
+    ASSERT_EQ(corpus.count("\nSPC1    7       "), 2);
     m_dir.write("fem/corpus.bdf", corpus);
     trigger("Add contact MPC to bdf file", m_dir.file("fem/corpus.bdf"));
     EXPECT_EQ(m_dialogs->m_shown.last().text,

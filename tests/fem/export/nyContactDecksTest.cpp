@@ -303,11 +303,13 @@ TEST_F(ContactDecks, ModelMpcSetsComeBeforeTheNewIds)
 
 TEST_F(ContactDecks, CorpusDeckMergedEndToEnd)
 {
-    // The corpus' MPC set 3 taken as set 5: a set 3 of the model's own is refused (the deck's
-    // MPCADD is 3).
+    // The corpus' MPC set 3 taken as set 5 and its SPC set 2 as set 7: a set 3 or 2 of the
+    // model's own is refused (the deck's MPCADD is 3, its SPCADD 2).
     const QByteArray corpus = nyTestData::bytes("bdf/all_cards.bdf")
-                                  .replace("\nMPC     3       9", "\nMPC     5       9");
+                                  .replace("\nMPC     3       9", "\nMPC     5       9")
+                                  .replace("\nSPC1    2       ", "\nSPC1    7       ");
     ASSERT_TRUE(corpus.contains("\nMPC     5       9"));
+    ASSERT_EQ(corpus.count("\nSPC1    7       "), 2);
     ASSERT_TRUE(dir.write("corpus.BDF", corpus));
     const QString input = dir.file("corpus.BDF");
     auto* model = new nyBdfModel;

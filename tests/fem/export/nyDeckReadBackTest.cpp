@@ -29,6 +29,7 @@
 #include "nyTestProject.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -237,6 +238,308 @@ TEST_F(DeckReadBack, AForceMergeWithoutForcesIsRefused)
                 std::any_of(table.forces.begin(), table.forces.end(),
                             [&](const nyBdfForceCard& f) { return f.setId == term.second; }))
                 << "LOAD " << load.setId << " names the undefined set " << term.second;
+    }
+}
+
+namespace {
+
+// Two plates stacked at one place, as a coupling model holds stacked parts: Skin's grids 10,
+// 12, 14 and 16 and Frame's 20, 22, 24 and 26 at the same four corners (the grid of a net node
+// is its id plus one), each plate with its shell; extra cards before ENDDATA.
+const float kCorners[4][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+
+QByteArray stackedDeck(const QByteArray& extra = QByteArray())
+{
+    QByteArray text;
+    for (const int first : {10, 20}) {
+        for (int k = 0; k < 4; ++k)
+            text += line8({"GRID", QByteArray::number(first + 2 * k).constData(), "",
+                           QByteArray::number(kCorners[k][0], 'f', 1).constData(),
+                           QByteArray::number(kCorners[k][1], 'f', 1).constData(), "0.0"}) +
+                    "\r\n";
+    }
+    return text + deck({line8({"MAT1", "1", "70000.", "", "0.3"}),
+                        line8({"PSHELL", "5", "1", "1.0", "1"}),
+                        line8({"PSHELL", "6", "1", "1.0", "1"}),
+                        line8({"CQUAD4", "1", "5", "10", "12", "14", "16"}),
+                        line8({"CQUAD4", "2", "6", "20", "22", "24", "26"})}) +
+           extra + "ENDDATA\r\n";
+}
+
+using Resultants = QMap<int, std::array<double, 3>>;
+
+// The resultant force on each grid of load case id as a solver reads the deck: the LOAD card of
+// that id with its scales over the load sets it combines, or else the set itself; each FORCE
+// card of a set adds its scale times its direction to its grid.
+Resultants resultants(const nyBdfLoadTable& table, int id)
+{
+    std::vector<std::pair<double, int>> sets{{1.0, id}};
+    for (const nyBdfLoadCombination& load : table.combinations) {
+        if (load.setId != id)
+            continue;
+        sets.clear();
+        for (const auto& term : load.terms)
+            sets.push_back({double(load.scale) * double(term.first), term.second});
+    }
+    Resultants sum;
+    for (const auto& set : sets) {
+        for (const nyBdfForceCard& force : table.forces) {
+            if (force.setId != set.second)
+                continue;
+            std::array<double, 3>& r = sum[force.gridId];
+            for (int c = 0; c < 3; ++c)
+                r[size_t(c)] += set.first * double(force.scale) * double(force.direction[size_t(c)]);
+        }
+    }
+    return sum;
+}
+
+// What the scene puts on each grid: the contact force of every loaded computed node, on the
+// grid of its own part.
+Resultants sceneResultants(const nyNetScene& scene, const nyCalcNet& net)
+{
+    Resultants sum;
+    for (const qint32 index : net.computedNodeIndices(false)) {
+        const nyNetNode& node = scene.m_netNodes.at(index);
+        if (length(node.m_appliedLoad) == 0.0f && length(node.m_force) == 0.0f)
+            continue;
+        const nyV3d n = nyV3d{0, 0, 0} - 10.0f * node.m_appliedLoad - node.m_force;
+        std::array<double, 3>& r = sum[node.m_id + 1];
+        r[0] += double(n.x);
+        r[1] += double(n.y);
+        r[2] += double(n.z);
+    }
+    return sum;
+}
+
+// The deck loaded through the program's reader.
+std::unique_ptr<nyBdfModel> loadDeck(const QString& file)
+{
+    auto model = std::make_unique<nyBdfModel>();
+    EXPECT_TRUE(model->load(file)) << qPrintable(model->errorText());
+    return model;
+}
+
+} // namespace
+
+// Stacked parts have a grid each at one position. The forces of both nodes of a stack push the
+// parts apart; each lands on its own part's grid, so the deck read as a solver reads it puts on
+// every grid exactly the scene's force of that grid's node (on one grid they would cancel). A
+// node whose position holds several grids, none its own, cannot be placed: the merge is refused
+// naming the node and the file merged before keeps its bytes.
+TEST_F(DeckReadBack, StackedPartsCarryTheirForcesOnTheirOwnGrids)
+{
+    ASSERT_TRUE(dir.write("stacked.bdf", stackedDeck()));
+    model = new nyBdfModel;
+    ASSERT_TRUE(model->load(dir.file("stacked.bdf"))) << qPrintable(model->errorText());
+    scene.m_pointProjector->setModel(model);
+    // Absolute displacements: the nodes of both parts are computed and carry forces.
+    scene.m_project.absoluteDisplacement = true;
+    for (int k = 0; k < 4; ++k) {
+        const nyV3d at{kCorners[k][0], kCorners[k][1], 0};
+        const float f = float(k + 1);
+        addNode(0, 9 + 2 * k, at, {0.25f * f, 0, 0.1f * f}, {0, 0, 0});
+        addNode(1, 19 + 2 * k, at, {0, 0, 0}, {0, 0.5f, -f});
+    }
+    ASSERT_TRUE(writeContactForceMerge(scene, dir.file("stacked.bdf"), dir.file("forces.bdf")))
+        << qPrintable(scene.contactDeckRefusal());
+    const std::unique_ptr<nyBdfModel> merged = reload("forces.bdf");
+    const Resultants read = resultants(merged->reader()->loadTable(), 54);
+    const Resultants expected = sceneResultants(scene, *net);
+    ASSERT_EQ(expected.size(), 8);
+    EXPECT_EQ(read.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(read.value(it.key())[size_t(c)], it.value()[size_t(c)])
+                << "grid " << it.key() << " component " << c + 1;
+    }
+
+    // A node whose id names neither grid at its corner.
+    const QByteArray before = dir.read("forces.bdf");
+    addNode(1, 40, {3, 3, 0}, {0, 0, 1}, {0, 0, 0});
+    EXPECT_FALSE(writeContactForceMerge(scene, dir.file("stacked.bdf"), dir.file("forces.bdf")));
+    EXPECT_EQ(scene.contactDeckRefusal(),
+              QStringLiteral("The contact-force deck cannot tell the grid of node 40 of part "
+                             "Frame: grids 14, 24 stand at its position and none is its own"));
+    EXPECT_EQ(dir.read("forces.bdf"), before);
+}
+
+namespace {
+
+// A card of the model that uses set id of a kind, between grids of the stacked deck, and (for
+// a load set) the model's own load case 900 over it.
+QByteArray modelSetCards(nyBdfSetKind kind, int id)
+{
+    const QByteArray set = QByteArray::number(id);
+    switch (kind) {
+    case nyBdfSetKind::Load:
+        return deck({line8({"FORCE", set.constData(), "12", "0", "1.", "1.", "0.", "0."}),
+                     line8({"LOAD", "900", "1.", "1.", set.constData()})});
+    case nyBdfSetKind::Spc:
+        return deck({line8({"SPC1", set.constData(), "123", "12"})});
+    case nyBdfSetKind::Mpc:
+        return deck({line8({"MPC", set.constData(), "12", "1", "1.0", "22", "1", "-1.0"})});
+    }
+    return QByteArray();
+}
+
+// The set id of each card of a deck's text named card: (card name as the reader takes it, its
+// first field).
+QVector<int> setIdsOfCards(const QByteArray& text, const char* card)
+{
+    QVector<int> ids;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith('$'))
+            continue;
+        const int width = line.left(8).contains('*') ? 16 : 8;
+        if (line.left(8).replace('*', "").trimmed() == card)
+            ids.append(line.mid(8, width).trimmed().toInt());
+    }
+    return ids;
+}
+
+// The number of the model's cards of set id of a kind in a deck as the reader reads it.
+int cardsOfSet(const nyBdfModel& model, nyBdfSetKind kind, int id)
+{
+    int count = 0;
+    const nyBdfLoadTable& table = model.reader()->loadTable();
+    switch (kind) {
+    case nyBdfSetKind::Load:
+        for (const nyBdfForceCard& force : table.forces)
+            count += force.setId == id;
+        for (const nyBdfEnforcedDisplacement& d : table.displacements)
+            count += d.setId == id;
+        for (const nyBdfLoadCombination& load : table.combinations)
+            count += load.setId == id;
+        break;
+    case nyBdfSetKind::Spc:
+    case nyBdfSetKind::Mpc:
+        for (const nyBdfElementAbstract* record : model.reader()->allRecords()) {
+            const bool spc = record->cardName() == QLatin1String("SPC1") ||
+                             record->cardName() == QLatin1String("SPC");
+            const bool mpc = record->cardName() == QLatin1String("MPC");
+            if ((kind == nyBdfSetKind::Spc ? spc : mpc) && record->intField(0) == id)
+                ++count;
+        }
+        break;
+    }
+    return count;
+}
+
+// Field k (1 for the card name) of the first small-field line of text that starts with start,
+// as an integer; -1 without such a line.
+int smallField(const QByteArray& text, const QByteArray& start, int k)
+{
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.startsWith(start))
+            return line.mid(8 * (k - 1), 8).trimmed().toInt();
+    }
+    return -1;
+}
+
+// For a fixed set the deck may renumber: the id the merged deck gives it, read from the card
+// of the deck that refers to it.
+struct Renumbered
+{
+    const char* card;
+    std::function<int(const QByteArray& deckText)> idIn;
+};
+const Renumbered kRenumbered[] = {
+    // The load set LOAD 54 combines.
+    {"FORCE", [](const QByteArray& text) { return smallField(text, "LOAD     54 ", 5); }},
+    // The third set SPCADD 2 combines.
+    {"SPC1", [](const QByteArray& text) { return smallField(text, "SPCADD  2 ", 4); }},
+};
+
+} // namespace
+
+// Every fixed set id of the contact decks (the program's own table, which the writers take
+// their ids from): a plain model's merge writes it; where the model has a set of that id, the
+// merge of a set that run decks select is refused naming the set, with nothing written, and a
+// set no run deck names takes another id, so that the model's set keeps exactly its own cards
+// and the contact set exactly the contact cards (the model's load case 900 carries no contact
+// force, the contact load case none of the model's).
+TEST_F(DeckReadBack, FixedSetsOfTheContactDecksNeverMeetTheModelsSets)
+{
+    scene.m_project.absoluteDisplacement = true;
+    const int a = addNode(0, 9, {0, 0, 0}, {0.25f, 0, 0.5f}, {0, 0, 0});
+    const int b = addNode(1, 19, {0, 0, 0}, {0, 0, 0}, {0, 1, -2});
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    auto merge = [&](bool forceDeck, const QString& input, const QString& output) {
+        auto* loaded = new nyBdfModel;
+        EXPECT_TRUE(loaded->load(input)) << qPrintable(loaded->errorText());
+        scene.m_pointProjector->setModel(loaded);
+        model = loaded;
+        QFile::remove(output);
+        return forceDeck ? writeContactForceMerge(scene, input, output)
+                         : writeContactConstraintMerge(scene, input, output);
+    };
+
+    ASSERT_TRUE(dir.write("plain.bdf", stackedDeck()));
+    for (const bool forceDeck : {true, false}) {
+        ASSERT_TRUE(merge(forceDeck, dir.file("plain.bdf"), dir.file("plain_c.bdf")))
+            << qPrintable(scene.contactDeckRefusal());
+        const QByteArray text = dir.read("plain_c.bdf");
+        for (const nyContactDeckSet& set : contactDeckSets) {
+            if (set.forceDeck == forceDeck)
+                EXPECT_TRUE(setIdsOfCards(text, set.card).contains(set.id))
+                    << set.card << " " << set.id << " in\n"
+                    << text.constData();
+        }
+    }
+
+    for (const nyContactDeckSet& set : contactDeckSets) {
+        SCOPED_TRACE(std::string(set.card) + " " + std::to_string(set.id));
+        const QByteArray own = modelSetCards(set.kind, set.id);
+        ASSERT_FALSE(own.isEmpty()) << "no model card of the set's kind";
+        ASSERT_TRUE(dir.write("model.bdf", stackedDeck(own)));
+        const bool merged = merge(set.forceDeck, dir.file("model.bdf"), dir.file("model_c.bdf"));
+        if (set.selectedByRuns) {
+            EXPECT_FALSE(merged);
+            EXPECT_FALSE(QFile::exists(dir.file("model_c.bdf")));
+            const QString refusal = scene.contactDeckRefusal();
+            EXPECT_TRUE(refusal.contains(QStringLiteral(" its %1 %2: the model has ")
+                                             .arg(QLatin1String(set.card))
+                                             .arg(set.id)) &&
+                        refusal.endsWith(QStringLiteral(" set %1 of its own").arg(set.id)))
+                << qPrintable(refusal);
+            // The deck written after the loaded model alone is refused alike.
+            if (set.forceDeck) {
+                bool ok = true;
+                EXPECT_TRUE(scene.contactForceCards(&ok).isEmpty());
+                EXPECT_FALSE(ok);
+            } else {
+                QBuffer buffer;
+                buffer.open(QIODevice::WriteOnly);
+                EXPECT_FALSE(scene.writeContactConstraintCards(&buffer));
+                EXPECT_TRUE(buffer.data().isEmpty());
+            }
+            EXPECT_EQ(scene.contactDeckRefusal(), refusal);
+            continue;
+        }
+        ASSERT_TRUE(merged) << qPrintable(scene.contactDeckRefusal());
+        const QByteArray text = dir.read("model_c.bdf");
+        const std::unique_ptr<nyBdfModel> read = loadDeck(dir.file("model_c.bdf"));
+        const std::unique_ptr<nyBdfModel> before = loadDeck(dir.file("model.bdf"));
+        EXPECT_EQ(cardsOfSet(*read, set.kind, set.id), cardsOfSet(*before, set.kind, set.id));
+        const Renumbered* renumbered = nullptr;
+        for (const Renumbered& r : kRenumbered)
+            renumbered = qstrcmp(r.card, set.card) == 0 ? &r : renumbered;
+        ASSERT_NE(renumbered, nullptr) << "no check of where the renumbered set stands";
+        const int id = renumbered->idIn(text);
+        EXPECT_GT(id, 0) << text.constData();
+        EXPECT_NE(id, set.id);
+        EXPECT_EQ(cardsOfSet(*before, set.kind, id), 0) << "the model's set " << id;
+        const QVector<int> contactCards = setIdsOfCards(text, set.card);
+        EXPECT_EQ(contactCards.count(id), cardsOfSet(*read, set.kind, id)) << text.constData();
+        EXPECT_GT(contactCards.count(id), 0);
+        if (set.kind == nyBdfSetKind::Load) {
+            const nyBdfLoadTable& table = read->reader()->loadTable();
+            EXPECT_EQ(resultants(table, 54), sceneResultants(scene, *net));
+            EXPECT_EQ(resultants(table, 900), resultants(before->reader()->loadTable(), 900));
+        }
     }
 }
 
