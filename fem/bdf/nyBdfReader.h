@@ -142,8 +142,9 @@ public:
     // The index of the file whose INCLUDE first named file index, -1 for the first file.
     int includingFileIndex(int index) const
     {
-        return index >= 0 && size_t(index) < m_fileReads.size() ? m_fileReads[size_t(index)].including
-                                                                : -1;
+        return index >= 0 && size_t(index) < m_fileReads.size()
+                   ? m_fileReads[size_t(index)].including
+                   : -1;
     }
 
     QString errorText() const { return m_errorText; }

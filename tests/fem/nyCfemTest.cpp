@@ -642,17 +642,18 @@ TEST_F(CfemRun, TheRunDeckReadsAsASolverReadsItWithEveryEquationOnce)
     // The coupling model is the run deck itself: the stack's two grids (10 and 20, one per
     // part, at one position), an equation of its own (set 7) before the include of set 5, and
     // the elements after it.
-    dir.write("cfem/model.bdf",
-              deck({"SOL 101", "CEND", "MPC = 3", "BEGIN BULK",
-                    line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
-                    line8({"GRID", "2", "", "10.0", "0.0", "0.0"}),
-                    line8({"GRID", "3", "", "10.0", "10.0", "0.0"}),
-                    line8({"GRID", "4", "", "0.0", "10.0", "0.0"}),
-                    line8({"GRID", "10", "", "3.0", "3.0", "0.0"}),
-                    line8({"GRID", "20", "", "3.0", "3.0", "0.0"}),
-                    line8({"MPC", "7", "3", "3", "1.0", "4", "3", "-1.0"}), "INCLUDE 'MPC_root.bdf'",
-                    line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
-                    line8({"CQUAD4", "1", "5", "1", "2", "3", "4"}), "ENDDATA"}));
+    dir.write(
+        "cfem/model.bdf",
+        deck({"SOL 101", "CEND", "MPC = 3", "BEGIN BULK",
+              line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
+              line8({"GRID", "2", "", "10.0", "0.0", "0.0"}),
+              line8({"GRID", "3", "", "10.0", "10.0", "0.0"}),
+              line8({"GRID", "4", "", "0.0", "10.0", "0.0"}),
+              line8({"GRID", "10", "", "3.0", "3.0", "0.0"}),
+              line8({"GRID", "20", "", "3.0", "3.0", "0.0"}),
+              line8({"MPC", "7", "3", "3", "1.0", "4", "3", "-1.0"}), "INCLUDE 'MPC_root.bdf'",
+              line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+              line8({"CQUAD4", "1", "5", "1", "2", "3", "4"}), "ENDDATA"}));
     writeKeys("POINTS = points.xyz\r\nINTERPOLATE = model.bdf\r\nBDF = model.bdf\r\n"
               "OUT = out.dat\r\n");
     ASSERT_EQ(scene.readCfem(dir.path()), -1);
@@ -684,8 +685,8 @@ TEST_F(CfemRun, TheRunDeckReadsAsASolverReadsItWithEveryEquationOnce)
     }
     EXPECT_EQ(bulk.equations().size(), 3);
     for (auto it = dependents.cbegin(); it != dependents.cend(); ++it)
-        EXPECT_EQ(it.value(), 1) << "grid " << it.key().first << " component "
-                                 << it.key().second << " is dependent in several equations";
+        EXPECT_EQ(it.value(), 1) << "grid " << it.key().first << " component " << it.key().second
+                                 << " is dependent in several equations";
     EXPECT_EQ(sets, (QSet<int>{5, 7, 8}));
     const QVector<int> combined = bulk.mpcAddSets(3);
     EXPECT_EQ(QSet<int>(combined.begin(), combined.end()), sets);

@@ -50,8 +50,8 @@ bool readLines(Reading& r, const QString& fileName, bool first)
             const int open = line.indexOf('\'');
             const int close = line.indexOf('\'', open + 1);
             if (open < 0 || close < 0) {
-                r.data.error = QStringLiteral("INCLUDE without a quoted name: ") +
-                               QString::fromLatin1(line);
+                r.data.error =
+                    QStringLiteral("INCLUDE without a quoted name: ") + QString::fromLatin1(line);
                 ended = true;
                 break;
             }

@@ -26,7 +26,7 @@ struct nySolverCard
 struct nySolverBulkData
 {
     QVector<nySolverCard> cards;
-    QStringList files; // every file spliced in, in reading order
+    QStringList files;  // every file spliced in, in reading order
     bool ended = false; // an ENDDATA card was met
     QString error;      // a file that could not be read, an INCLUDE without a quoted name
 

@@ -237,9 +237,7 @@ TEST(BdfDeckCases, AnOverLongLineAfterACardIsNamed)
 // both take the same grids, elements and equations, which are the ones listed.
 TEST(BdfDeckCases, TheBulkDataEndsAtTheFirstEnddataAlsoInAnIncludedFile)
 {
-    auto grid = [](const char* id) {
-        return deck({line8({"GRID", id, "", "1.0", "2.0", "3.0"})});
-    };
+    auto grid = [](const char* id) { return deck({line8({"GRID", id, "", "1.0", "2.0", "3.0"})}); };
     const QByteArray mpc = deck({line8({"MPC", "5", "11", "1", "1.0", "12", "1", "-1.0"})});
     const QByteArray element2 = deck({line8({"CQUAD4", "2", "5", "11", "12", "13", "14"})});
     const struct
@@ -267,8 +265,7 @@ TEST(BdfDeckCases, TheBulkDataEndsAtTheFirstEnddataAlsoInAnIncludedFile)
          1,
          1},
         {"a card a solver never reads is not checked against the others",
-         {{"main.bdf", kModel + "INCLUDE 'end.bdf'\r\n" + grid("11")},
-          {"end.bdf", "ENDDATA\r\n"}},
+         {{"main.bdf", kModel + "INCLUDE 'end.bdf'\r\n" + grid("11")}, {"end.bdf", "ENDDATA\r\n"}},
          {11, 12, 13, 14},
          1,
          0},
