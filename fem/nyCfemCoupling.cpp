@@ -11,6 +11,7 @@
 #include "core/nyTextFile.h"
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyBdfModel.h"
+#include "fem/model/nyFemConnector.h"
 #include "fem/nyCfem.h"
 #include "fem/nyFemViewReportSink.h"
 #include "fem/nyPointProjector.h"
@@ -18,6 +19,7 @@
 #include "nets/nyNetPointLocation.h"
 #include "view/nyGlWidget.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <unordered_map>
 
 namespace {
 
@@ -67,6 +70,38 @@ QByteArray fixedNumber(float value)
         text = "0.000";
     return text;
 }
+
+// The model's MPC cards that stand in a file of it or in the files read only through that file
+// (their INCLUDE stands in it), as the model read them. Those are the cards that a contact
+// version of the file replaces; every other MPC card of the model stays where it stands.
+bool mpcCardsThrough(const nyBdfModel& model, int fileIndex, QByteArray& cards)
+{
+    const nyBdfReader* reader = model.reader();
+    if (!reader)
+        return true;
+    std::unordered_map<const nyBdfElementAbstract*, size_t> positions;
+    for (size_t i = 0; i < reader->allRecords().size(); ++i)
+        positions.emplace(reader->allRecords()[i], i);
+    // The model builds one connector from each MPC record of the constraint bucket, in order.
+    int connector = 0;
+    for (const nyBdfElementAbstract* record : reader->bucket(nySPEC_EXTRA)) {
+        if (record->cardName() != QLatin1String("MPC"))
+            continue;
+        const nyFemConnector* mpc = model.mpcConnectors().value(connector++);
+        if (!mpc)
+            break;
+        const auto at = positions.find(record);
+        int file = at == positions.end() ? -1 : reader->recordFileIndex(at->second);
+        while (file >= 0 && file != fileIndex)
+            file = reader->includingFileIndex(file);
+        if (file == fileIndex && !mpc->writeCard(cards))
+            return false;
+    }
+    return true;
+}
+
+// How the contact-constraint deck ends; the contact version of an include goes without it.
+const char* const kEndData = "\r\nENDDATA\r\n";
 
 // Writes bytes to a file through the atomic helper; false when any step fails.
 bool replaceFile(const QString& path, const std::function<bool(QIODevice*)>& write)
@@ -156,11 +191,15 @@ bool nyNetScene::runCfem()
     deckFile.close();
 
     // The MPC include of the coupling model: the first of its files named "MPC_...".
+    const nyBdfModel& model = *m_pointProjector->model();
     QString mpcInclude;
-    if (const nyBdfReader* reader = m_pointProjector->model()->reader()) {
-        for (const QString& file : reader->fileList()) {
+    int mpcIncludeIndex = -1;
+    if (const nyBdfReader* reader = model.reader()) {
+        for (int i = 0; i < reader->fileList().size(); ++i) {
+            const QString& file = reader->fileList().at(i);
             if (QFileInfo(file).fileName().contains(QLatin1String("MPC_"))) {
                 mpcInclude = file;
+                mpcIncludeIndex = i;
                 break;
             }
         }
@@ -174,8 +213,14 @@ bool nyNetScene::runCfem()
                            QStringLiteral("Can't write ") + path);
         return false;
     };
-    if (mpcInclude.isEmpty())
+    if (mpcInclude.isEmpty()) {
+        const QString modelFile = model.reader() ? model.reader()->includeFileName(0) : QString();
+        nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
+                           QStringLiteral("The coupling model ") + modelFile +
+                               QStringLiteral(" includes no file whose name holds \"MPC_\", "
+                                              "which would take the contact constraints"));
         return false;
+    }
     // Every included deck must be named in its contact version: a name left as it was would
     // let the solver run without the contact constraints and the run report success.
     const QByteArray contactText = cfemContactRunDeck(runDeck);
@@ -206,14 +251,38 @@ bool nyNetScene::runCfem()
                                QStringLiteral(", which holds the contact constraints"));
         return false;
     }
-    if (!replaceFile(contactInclude,
-                     [this](QIODevice* d) { return writeContactConstraintCards(d); })) {
+    // The contact version of the include replaces the include only: the model's MPC cards of
+    // the other files still stand in the run deck, so the include takes again only those read
+    // through it (a dependent freedom written in two equations is refused by a solver), while
+    // its MPCADD still combines every set of the model.
+    ContactDeckBase base;
+    for (const nyFemConnector* connector : model.mpcConnectors())
+        base.mpcSets.append(connector->id());
+    if (const nyBdfReader* reader = model.reader())
+        base.mpcAddIds = nyBdfModel::mpcAddIdsOf(*reader);
+    QByteArray includeCards;
+    QBuffer deck;
+    deck.open(QIODevice::WriteOnly);
+    if (!writeContactConstraintCards(&deck, base) ||
+        !mpcCardsThrough(model, mpcIncludeIndex, includeCards)) {
         if (!m_contactDeckRefusal.isEmpty()) {
             nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"), m_contactDeckRefusal);
             return false;
         }
         return cantWrite(contactInclude);
     }
+    // An included file holds cards only: a solver ends the bulk data at the first ENDDATA, also
+    // one inside an included file, and would lose every card after the INCLUDE.
+    QByteArray constraints = deck.data();
+    if (constraints.endsWith(kEndData))
+        constraints.chop(int(qstrlen(kEndData)));
+    // The include's own equations go with the model's sets, ahead of the new ones.
+    const int newCards = constraints.indexOf("$ MPC Constraints for Points");
+    constraints.insert(newCards < 0 ? constraints.size() : newCards, includeCards);
+    if (!replaceFile(contactInclude, [&constraints](QIODevice* d) {
+            return d->write(constraints) == constraints.size();
+        }))
+        return cantWrite(contactInclude);
     const QString contactDeck = cfemContactName(m_cfemModelPath);
     if (!replaceFile(contactDeck, [&contactText](QIODevice* d) {
             return d->write(contactText) == contactText.size();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -621,6 +622,8 @@ void nyBdfReader::clear()
     m_loadTable = nyBdfLoadTable();
     m_fileList.clear();
     m_fileKeys.clear();
+    m_fileReads.clear();
+    m_recordFiles.clear();
     m_currentFileIndex = 0;
     m_fileCounts.clear();
     m_partGroups.clear();
@@ -628,8 +631,39 @@ void nyBdfReader::clear()
 
 void nyBdfReader::appendFileName(const QString& fileName)
 {
+    m_fileKeys.insert(fileKey(fileName), m_fileList.size());
     m_fileList << fileName;
-    m_fileKeys.insert(fileKey(fileName));
+    m_fileReads.emplace_back();
+    if (m_fileList.size() > 1)
+        m_fileReads.back().including = m_currentFileIndex;
+}
+
+QHash<QString, int> nyBdfReader::solverIncludeLimits() const
+{
+    // The files in a solver's order: each INCLUDE spliced where it stands, depth first. A file
+    // met again (named twice, or a cycle) is passed over: had it ended the bulk data, the first
+    // meeting would have ended it.
+    QHash<QString, int> limits;
+    std::vector<bool> seen(m_fileReads.size(), false);
+    std::function<bool(int)> endsIn = [&](int file) {
+        seen[size_t(file)] = true;
+        const FileRead& read = m_fileReads[size_t(file)];
+        for (size_t k = 0; k < read.includes.size(); ++k) {
+            const int named = read.includes[k].second;
+            if (named < 0 || size_t(named) >= seen.size() || seen[size_t(named)])
+                continue;
+            if (endsIn(named)) {
+                // The statements after this INCLUDE were read here but a solver never sees them.
+                if (read.includes[k].first + 1 < read.statements)
+                    limits.insert(fileKey(m_fileList.value(file)), int(k) + 1);
+                return true;
+            }
+        }
+        return read.ended;
+    };
+    if (!m_fileReads.empty())
+        endsIn(0);
+    return limits;
 }
 
 QString nyBdfReader::nextFileName()
@@ -793,8 +827,13 @@ bool nyBdfReader::readInclude(LineSource& lines, nyBdfText line)
     if (QDir::isRelativePath(fileName) && current.contains(QLatin1Char('/')))
         fileName = current.left(current.lastIndexOf(QLatin1Char('/')) + 1) + fileName;
 
-    if (!m_fileKeys.contains(fileKey(fileName)))
+    const QString key = fileKey(fileName);
+    if (!m_fileKeys.contains(key))
         appendFileName(fileName);
+    if (size_t(m_currentFileIndex) < m_fileReads.size()) {
+        FileRead& read = m_fileReads[size_t(m_currentFileIndex)];
+        read.includes.emplace_back(read.statements, m_fileKeys.value(key));
+    }
     return true;
 }
 
@@ -890,6 +929,16 @@ bool nyBdfReader::readFile(const QByteArray& fileText)
     m_fileCounts.emplace_back();
     std::array<int, BDF_PROPERTY_CARDS>& counts = m_fileCounts.back();
     counts.fill(0);
+    // A text read without its file listed first (a test's, a fuzz target's) is still a file.
+    while (m_fileReads.size() <= size_t(m_currentFileIndex))
+        m_fileReads.emplace_back();
+    const size_t fileIndex = size_t(m_currentFileIndex);
+    // Where a solver ends this file at an INCLUDE of a file holding ENDDATA; -1 for no end.
+    const int includeLimit =
+        m_includeLimits.isEmpty()
+            ? -1
+            : m_includeLimits.value(fileKey(m_fileList.value(m_currentFileIndex)), -1);
+    int includesRead = 0;
 
     QByteArray text = bulkDataOf(fileText);
     if (text.contains('\t') || text.contains(',')) {
@@ -940,6 +989,15 @@ bool nyBdfReader::readFile(const QByteArray& fileText)
         if (startsWithIgnoringCase(line, "INCLUDE")) {
             if (!readInclude(lines, line))
                 return failureEnd(latin1(line));
+            ++m_fileReads[fileIndex].statements;
+            if (++includesRead == includeLimit) {
+                // The included file ends the bulk data, so the rest of this one is not read.
+                if (!lines.atEnd())
+                    report(QStringLiteral("Lines after an INCLUDE of a file that ends with "
+                                          "ENDDATA are not read\r\n"),
+                           2);
+                break;
+            }
             continue;
         }
 
@@ -965,8 +1023,10 @@ bool nyBdfReader::readFile(const QByteArray& fileText)
             // The bulk data ends here; what follows is no part of the model.
             if (hasPending || !lines.atEnd())
                 report(QStringLiteral("Lines after ENDDATA are not read\r\n"), 2);
+            m_fileReads[fileIndex].ended = true;
             break;
         }
+        ++m_fileReads[fileIndex].statements;
         const int card = cardIndex(name);
         if (card < 0) {
             m_unrecognizedText += QString::fromLatin1(m_record).trimmed();
@@ -983,6 +1043,7 @@ bool nyBdfReader::readFile(const QByteArray& fileText)
         record->setFieldWidth(width);
         m_allRecords.push_back(record);
         m_recordCards.push_back(uint8_t(card));
+        m_recordFiles.push_back(int(fileIndex));
         if (card < BDF_PROPERTY_CARDS)
             ++counts[size_t(card)];
         if (!parsed)
@@ -1034,6 +1095,28 @@ bool nyBdfReader::distributeRecords()
     pointMap.reserve(size_t(pointTotal));
     std::vector<int32_t> pointIds;
     pointTotal = 0;
+    // Every card's id (its first field: a grid, scalar point, material, property, element,
+    // coordinate system or constraint set) is greater than 0, or a solver refuses the card. The
+    // renumbering turns the ids of grids, scalar points, materials, properties and elements
+    // into positions, so the model's builds never see them: such a card is refused here, naming
+    // it, and so are the others alike.
+    auto refuseId = [this](const nyBdfElementAbstract* record) {
+        m_errorText = QStringLiteral("The id of a card must be greater than 0:\n") +
+                      record->recordText() + QStringLiteral("\n");
+        return false;
+    };
+    for (size_t i = 0; i < readRecords; ++i) {
+        nyBdfElementAbstract* record = m_allRecords[i];
+        const int card = m_recordCards[i];
+        if (card == CARD_SPOINT) {
+            pointIds.clear();
+            static_cast<const nyBdfElementSpoint*>(record)->appendPointIds(pointIds);
+            if (std::any_of(pointIds.begin(), pointIds.end(), [](int32_t id) { return id <= 0; }))
+                return refuseId(record);
+        } else if (record->intField(0) <= 0) {
+            return refuseId(record);
+        }
+    }
     for (size_t i = 0; i < readRecords; ++i) {
         nyBdfElementAbstract* record = m_allRecords[i];
         const int card = m_recordCards[i];

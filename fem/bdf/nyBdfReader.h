@@ -4,6 +4,7 @@
 #include "fem/bdf/nyBdfIdMap.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -123,6 +124,28 @@ public:
     QString includeFileName(int index) const { return m_fileList.value(index); }
     const QStringList& fileList() const { return m_fileList; }
     int currentFileIndex() const { return m_currentFileIndex; }
+    // The reader takes the files one after the other, a solver splices each included file where
+    // its INCLUDE stands, and both end the bulk data at the first ENDDATA, also one inside an
+    // included file. Where such an ENDDATA cuts off statements that this read took (the lines
+    // after an INCLUDE, files named after it), the files a solver stops reading early, each
+    // with the number of its INCLUDE statements after which it stops (by fileKey); empty when
+    // the read took no more than a solver reads.
+    QHash<QString, int> solverIncludeLimits() const;
+    // Makes each named file end after that many INCLUDE statements, as a solver ends it; kept
+    // over clear(), so that a second read of the same files stops where a solver stops.
+    void setIncludeLimits(const QHash<QString, int>& limits) { m_includeLimits = limits; }
+    // The index in fileList() of the file each record of allRecords() was read from.
+    int recordFileIndex(size_t record) const
+    {
+        return record < m_recordFiles.size() ? m_recordFiles[record] : -1;
+    }
+    // The index of the file whose INCLUDE first named file index, -1 for the first file.
+    int includingFileIndex(int index) const
+    {
+        return index >= 0 && size_t(index) < m_fileReads.size()
+                   ? m_fileReads[size_t(index)].including
+                   : -1;
+    }
 
     QString errorText() const { return m_errorText; }
     void setErrorText(const QString& text) { m_errorText = text; }
@@ -202,9 +225,24 @@ private:
     QStringList m_fileList;
     // The resolved path of every file of m_fileList: an INCLUDE of a file already listed is not
     // read again, so a cycle ends, and the check costs one look-up per INCLUDE.
-    QSet<QString> m_fileKeys;
+    QHash<QString, int> m_fileKeys;
     int m_currentFileIndex = 0;
+    // What the read took of each file of m_fileList: the file that first included it (-1 for
+    // the first), its INCLUDE statements in their order (the number of statements before each,
+    // the file index it names), its statements (cards and INCLUDEs) and whether it ended at an
+    // ENDDATA card.
+    struct FileRead
+    {
+        int including = -1;
+        std::vector<std::pair<int, int>> includes;
+        int statements = 0;
+        bool ended = false;
+    };
+    std::vector<FileRead> m_fileReads;
+    QHash<QString, int> m_includeLimits;
     std::vector<nyBdfElementAbstract*> m_allRecords;
+    // The file index of each record of m_allRecords (-1 for the scalar-point runs made later).
+    std::vector<int> m_recordFiles;
     // The card-table index of each record of m_allRecords.
     std::vector<uint8_t> m_recordCards;
     // The card-table index of each record of the element bucket.

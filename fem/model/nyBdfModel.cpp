@@ -145,10 +145,10 @@ bool nyBdfModel::load(const QString& fileName)
 
 namespace {
 
-// Reads a file and every file it includes into the reader, the first file's text taken from
-// firstText when given (else from the disk). False, with the reader's error text set, at the
-// first file that cannot be read; what was read before stays in the reader.
-bool readFileChain(nyBdfReader& reader, const QString& fileName, const QByteArray* firstText)
+// One pass over a file and every file it includes; texts keeps each file's content by path, so
+// that a second pass reads what the first one did.
+bool readFilePass(nyBdfReader& reader, const QString& fileName, const QByteArray* firstText,
+                  QHash<QString, QByteArray>& texts)
 {
     reader.appendFileName(fileName);
     QString current = fileName;
@@ -157,6 +157,8 @@ bool readFileChain(nyBdfReader& reader, const QString& fileName, const QByteArra
         if (firstText) {
             content = *firstText;
             firstText = nullptr;
+        } else if (texts.contains(current)) {
+            content = texts.value(current);
         } else {
             // Only regular files: an INCLUDE naming a FIFO would hang the load and one naming a
             // device such as /dev/zero would read without end.
@@ -185,6 +187,7 @@ bool readFileChain(nyBdfReader& reader, const QString& fileName, const QByteArra
                 }
             }
         }
+        texts.insert(current, content);
         if (!reader.readFile(content)) {
             // Some reader failures leave no text (the line went to the application log): the
             // caller still gets one.
@@ -196,6 +199,26 @@ bool readFileChain(nyBdfReader& reader, const QString& fileName, const QByteArra
         current = reader.nextFileName();
     }
     return true;
+}
+
+// Reads a file and every file it includes into the reader, the first file's text taken from
+// firstText when given (else from the disk), and ends the bulk data where a solver ends it: at
+// the first ENDDATA, also one in an included file, which hides the lines after its INCLUDE and
+// the files named there. The reader takes the files one after the other, so such an ENDDATA is
+// known only after the read: the files are then read again, each stopping where a solver stops
+// (what failed after that point is no part of the bulk data either). False, with the reader's
+// error text set, at the first file that cannot be read; what was read before stays in the
+// reader.
+bool readFileChain(nyBdfReader& reader, const QString& fileName, const QByteArray* firstText)
+{
+    QHash<QString, QByteArray> texts;
+    const bool read = readFilePass(reader, fileName, firstText, texts);
+    const QHash<QString, int> limits = reader.solverIncludeLimits();
+    if (limits.isEmpty())
+        return read;
+    reader.clear();
+    reader.setIncludeLimits(limits);
+    return readFilePass(reader, fileName, nullptr, texts);
 }
 
 // The fields of the MPCADD cards a reader read. The reader keeps no MPCADD record: its fields

@@ -151,3 +151,30 @@ TEST_F(WindowCfemTest, RunWithAnIncludeOverTwoLines)
     EXPECT_TRUE(m_dir.read("sample/cfem/MPC_root_contact.bdf").startsWith("$ Multipoint"));
     appSettings().remove(cfemSolverSettingKey);
 }
+
+// "Run CFEM" with a coupling model that includes no "MPC_" file (the run deck includes one, the
+// model does not): the constraints have no file to go to, the run says so and writes nothing.
+TEST_F(WindowCfemTest, RunWithoutAnMpcIncludeSaysWhyItCannotStart)
+{
+    QByteArray model = m_dir.read("sample/cfem/coarse.bdf");
+    model.replace("INCLUDE 'MPC_root.bdf'", "$ no constraints file");
+    m_dir.write("sample/cfem/plain.bdf", model);
+    m_dir.write("sample/cfem/cfem.dat", "BDF = run.bdf\r\nINTERPOLATE = plain.bdf\r\n"
+                                        "POINTS = points.xyz\r\nOUT = moved.dat\r\n");
+    m_dir.write("sample/cfem/points.xyz", "A 0 0 0\r\nB 10 10 0\r\n");
+    appSettings().setValue(cfemSolverSettingKey, nyTestData::path("cfem/fake_nastran.sh"));
+    open();
+    ASSERT_NE(m_scene, nullptr);
+    QAction* run = m_window->getHorToolBar()->action("Run CFEM");
+    ASSERT_NE(run, nullptr);
+    m_dialogs->m_shown.clear();
+    run->trigger();
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: The coupling model " +
+                                   m_dir.file("sample/cfem/plain.bdf") +
+                                   " includes no file whose name holds \"MPC_\", which would take "
+                                   "the contact constraints"});
+    for (const char* name : {"sample/cfem/run_contact.bdf", "sample/cfem/MPC_root_contact.bdf",
+                             "sample/cfem/moved.dat"})
+        EXPECT_FALSE(QFile::exists(m_dir.file(name))) << name;
+    appSettings().remove(cfemSolverSettingKey);
+}

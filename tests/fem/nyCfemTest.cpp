@@ -11,16 +11,20 @@
 #include "nyNetBuilder.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
+#include "nySolverBulkData.h"
 #include "nyTestData.h"
 #include "nyTestDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QSettings>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 
 #include <sys/stat.h>
@@ -434,7 +438,8 @@ TEST_F(CfemRun, EndToEndWithTheFakeSolver)
     EXPECT_TRUE(
         mpc.startsWith("$ Multipoint Constraints of Group : \r\nMPCADD  3       5       6  "))
         << mpc.constData();
-    EXPECT_TRUE(mpc.endsWith("\r\nENDDATA\r\n"));
+    // An included file holds cards only: an ENDDATA in it would end the solver's bulk data.
+    EXPECT_FALSE(mpc.contains("ENDDATA")) << mpc.constData();
     // The solver's arguments, and its log removed.
     EXPECT_EQ(dir.read("cfem/solver_args.txt"),
               (dir.file("cfem/run_contact.bdf") + "\nout=" + dir.file("cfem") +
@@ -585,7 +590,10 @@ TEST_F(CfemRun, AnIncludeOverTwoLinesNamesTheContactVersionOrTheRunIsRefused)
         EXPECT_FALSE(QFile::exists(dir.file(name))) << name;
 }
 
-TEST_F(CfemRun, WithoutACouplingModelOrMpcIncludeTheRunStopsSilently)
+// Without a coupling model there is nothing to run on and nothing is said (the opening has
+// reported the model that could not be read). A model that includes no "MPC_" file leaves the
+// constraints no file to go to: the run says so and writes nothing.
+TEST_F(CfemRun, WithoutACouplingModelTheRunStopsAndWithoutAnMpcIncludeItSaysWhy)
 {
     // No projector, then a projector without a model.
     EXPECT_FALSE(scene.runCfem());
@@ -596,13 +604,17 @@ TEST_F(CfemRun, WithoutACouplingModelOrMpcIncludeTheRunStopsSilently)
     EXPECT_TRUE(dialogs.m_shown.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.file("cfem/run_contact.bdf")));
 
-    // A model without an "MPC_" include: no constraint deck, no solver run.
+    // A model without an "MPC_" include (the run deck includes one, the model does not): no
+    // constraint deck, no solver run, and a box that says why.
     dir.write("cfem/plain.bdf", coarseDeck().replace("INCLUDE 'MPC_root.bdf'", "$"));
     writeKeys("BDF = run.bdf\r\nINTERPOLATE = plain.bdf\r\nOUT = out.dat\r\n");
     ASSERT_EQ(scene.readCfem(dir.path()), -1);
     ASSERT_NE(scene.m_pointProjector->model(), nullptr);
     EXPECT_FALSE(scene.runCfem());
-    EXPECT_TRUE(dialogs.m_shown.isEmpty());
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: The coupling model " + dir.file("cfem/plain.bdf") +
+                                   " includes no file whose name holds \"MPC_\", which would "
+                                   "take the contact constraints"});
+    dialogs.m_shown.clear();
     EXPECT_FALSE(QFile::exists(dir.file("cfem/MPC_root_contact.bdf")));
     EXPECT_FALSE(QFile::exists(dir.file("cfem/run_contact.bdf")));
     EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
@@ -618,6 +630,67 @@ TEST_F(CfemRun, WithoutACouplingModelOrMpcIncludeTheRunStopsSilently)
         EXPECT_TRUE(dialogs.m_shown.isEmpty());
         EXPECT_FALSE(QFile::exists(dir.file("cfem/solver_args.txt")));
     }
+}
+
+// Every deck the run writes, read as a solver reads it: the contact run deck with the contact
+// version of its MPC include spliced where the INCLUDE stands, the bulk data ending at the
+// first ENDDATA wherever it stands. The model's cards after the INCLUDE are all there, every
+// equation's dependent freedom stands in one equation only, and the MPCADD the run selects
+// combines exactly the sets the deck defines, over grids it defines.
+TEST_F(CfemRun, TheRunDeckReadsAsASolverReadsItWithEveryEquationOnce)
+{
+    // The coupling model is the run deck itself: the stack's two grids (10 and 20, one per
+    // part, at one position), an equation of its own (set 7) before the include of set 5, and
+    // the elements after it.
+    dir.write(
+        "cfem/model.bdf",
+        deck({"SOL 101", "CEND", "MPC = 3", "BEGIN BULK",
+              line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
+              line8({"GRID", "2", "", "10.0", "0.0", "0.0"}),
+              line8({"GRID", "3", "", "10.0", "10.0", "0.0"}),
+              line8({"GRID", "4", "", "0.0", "10.0", "0.0"}),
+              line8({"GRID", "10", "", "3.0", "3.0", "0.0"}),
+              line8({"GRID", "20", "", "3.0", "3.0", "0.0"}),
+              line8({"MPC", "7", "3", "3", "1.0", "4", "3", "-1.0"}), "INCLUDE 'MPC_root.bdf'",
+              line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+              line8({"CQUAD4", "1", "5", "1", "2", "3", "4"}), "ENDDATA"}));
+    writeKeys("POINTS = points.xyz\r\nINTERPOLATE = model.bdf\r\nBDF = model.bdf\r\n"
+              "OUT = out.dat\r\n");
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    ASSERT_TRUE(scene.runCfem());
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+
+    const nySolverBulkData bulk = readBulkDataAsSolver(dir.file("cfem/model_contact.bdf"));
+    ASSERT_TRUE(bulk.error.isEmpty()) << qPrintable(bulk.error);
+    EXPECT_EQ(bulk.files, (QStringList{dir.file("cfem/model_contact.bdf"),
+                                       dir.file("cfem/MPC_root_contact.bdf")}));
+    EXPECT_TRUE(bulk.ended);
+    // Every card of the model, the ones after the INCLUDE too, and the additional grid.
+    QVector<int> grids = bulk.ids("GRID");
+    std::sort(grids.begin(), grids.end());
+    EXPECT_EQ(grids, (QVector<int>{1, 2, 3, 4, 10, 20, 5550000}));
+    EXPECT_EQ(bulk.ids("CQUAD4"), QVector<int>{1});
+    EXPECT_EQ(bulk.ids("MAT1"), QVector<int>{1});
+
+    // One equation per dependent freedom (the first term of an MPC), over defined grids: the
+    // model's two and the one tying the stack's pair to the additional grid.
+    QMap<QPair<int, int>, int> dependents;
+    QSet<int> sets;
+    for (const nySolverBulkData::Equation& e : bulk.equations()) {
+        ASSERT_FALSE(e.terms.isEmpty());
+        ++dependents[e.terms.first()];
+        sets.insert(e.set);
+        for (const QPair<int, int>& term : e.terms)
+            EXPECT_TRUE(grids.contains(term.first)) << "set " << e.set << " grid " << term.first;
+    }
+    EXPECT_EQ(bulk.equations().size(), 3);
+    for (auto it = dependents.cbegin(); it != dependents.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "grid " << it.key().first << " component " << it.key().second
+                                 << " is dependent in several equations";
+    EXPECT_EQ(sets, (QSet<int>{5, 7, 8}));
+    const QVector<int> combined = bulk.mpcAddSets(3);
+    EXPECT_EQ(QSet<int>(combined.begin(), combined.end()), sets);
+    EXPECT_EQ(bulk.named("MPCADD").size(), 1);
 }
 
 TEST_F(CfemRun, ResultNamesAndUnreadablePrintout)

@@ -1021,9 +1021,8 @@ const Writer kWriters[] = {
      nullptr},
     {"nyNetScene::readCfem", nullptr,
      "writes the coupling's projections through nyPointProjector::writeProjections"},
-    {"nyNetScene::runCfem", nullptr,
-     "writes the contact-constraint deck through writeContactConstraintCards and a copy of the "
-     "user's run deck with its include names changed, which CfemRun checks line by line"},
+    {"nyNetScene::runCfem", "CfemRun.TheRunDeckReadsAsASolverReadsItWithEveryEquationOnce",
+     nullptr},
     {"nyNetScene::runCfemSolver", nullptr,
      "writes the coupling's result tables through writeCfemResults"},
     {"nyNetScene::writeCfemResults", nullptr,

@@ -307,3 +307,28 @@ TEST_F(CardTable, EveryKindWrittenReadsBackWithItsNumbers)
                 << text.constData();
     }
 }
+
+// Every kind with an id of 0 or below where its id stands (its first field; the first point of
+// a scalar-point list): a solver refuses the card, and so does the load, naming it. The
+// renumbering must not turn such an id into a position that the model's builds take as sound.
+TEST_F(CardTable, IdsOfZeroOrBelowAreRefusedNamingTheCard)
+{
+    for (const QString& card : nyBdfReader::cardNames()) {
+        SCOPED_TRACE(card.toStdString());
+        const nyBdfElementAbstract* sample = samples.value(card);
+        if (!sample)
+            continue;
+        for (const char* id : {"0", "-1"}) {
+            SCOPED_TRACE(id);
+            QStringList texts = fieldTexts(*sample);
+            texts[0] = QLatin1String(id);
+            const QByteArray text = cardText(card, sample->fieldWidth(), texts);
+            Load load(with(text));
+            expectRefused(load, {card});
+            // The card itself is named, not a later one that stumbles over it.
+            if (qstrcmp(id, "-1") == 0)
+                EXPECT_TRUE(load.model.errorText().contains(QLatin1String(id)))
+                    << qPrintable(load.model.errorText());
+        }
+    }
+}

@@ -4,17 +4,20 @@
 
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyBdfModel.h"
+#include "fem/model/nyFemConnector.h"
 #include "fem/model/nyFemElement.h"
 #include "fem/model/nyFemMaterial.h"
 #include "fem/model/nyFemNode.h"
 
 #include "nyBdfDeck.h"
+#include "nySolverBulkData.h"
 #include "nyTestDir.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -226,6 +229,85 @@ TEST(BdfDeckCases, AnOverLongLineAfterACardIsNamed)
     nyBdfModel model;
     ASSERT_FALSE(model.load(dir.file("deck.bdf")));
     EXPECT_FALSE(model.errorText().startsWith(QLatin1String("CQUAD4")));
+}
+
+// The bulk data ends where a solver ends it: at the first ENDDATA, also one inside an included
+// file, which hides the lines after its INCLUDE and the files named there. Each deck is read
+// by the model loader and by an independent reading that splices each include where it stands;
+// both take the same grids, elements and equations, which are the ones listed.
+TEST(BdfDeckCases, TheBulkDataEndsAtTheFirstEnddataAlsoInAnIncludedFile)
+{
+    auto grid = [](const char* id) { return deck({line8({"GRID", id, "", "1.0", "2.0", "3.0"})}); };
+    const QByteArray mpc = deck({line8({"MPC", "5", "11", "1", "1.0", "12", "1", "-1.0"})});
+    const QByteArray element2 = deck({line8({"CQUAD4", "2", "5", "11", "12", "13", "14"})});
+    const struct
+    {
+        const char* what;
+        QVector<QPair<const char*, QByteArray>> files; // the first is the deck
+        QVector<int> grids;
+        int elements;
+        int equations;
+    } cases[] = {
+        {"an include ending with ENDDATA before the deck's other cards",
+         {{"run.bdf", deck({"SOL 101", "CEND", "BEGIN BULK"}) + kModel + "INCLUDE 'mpc.bdf'\r\n" +
+                          grid("15") + element2 + mpc + "ENDDATA\r\n"},
+          {"mpc.bdf", grid("21") + "ENDDATA\r\n"}},
+         {11, 12, 13, 14, 21},
+         1,
+         0},
+        {"nested includes: the files named after the end are not read",
+         {{"main.bdf",
+           kMaterial + kGroup + deck({"INCLUDE 'a.bdf'", "INCLUDE 'b.bdf'"}) + grid("18")},
+          {"a.bdf", grid("15") + "INCLUDE 'c.bdf'\r\n" + grid("16")},
+          {"c.bdf", kGrids + kElement + mpc + "ENDDATA\r\n" + grid("99")},
+          {"b.bdf", grid("17")}},
+         {11, 12, 13, 14, 15},
+         1,
+         1},
+        {"a card a solver never reads is not checked against the others",
+         {{"main.bdf", kModel + "INCLUDE 'end.bdf'\r\n" + grid("11")}, {"end.bdf", "ENDDATA\r\n"}},
+         {11, 12, 13, 14},
+         1,
+         0},
+        {"the deck's own ENDDATA after its includes",
+         {{"main.bdf", deck({"INCLUDE 'mesh.bdf'"}) + kMaterial + kGroup + mpc + "ENDDATA\r\n"},
+          {"mesh.bdf", kGrids + kElement}},
+         {11, 12, 13, 14},
+         1,
+         1},
+        {"a file included twice, ending with ENDDATA",
+         {{"main.bdf", kMaterial + kGroup + kElement + deck({"INCLUDE 'g.bdf'"}) + grid("15") +
+                           deck({"INCLUDE 'g.bdf'"})},
+          {"g.bdf", kGrids + "ENDDATA\r\n"}},
+         {11, 12, 13, 14},
+         1,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        nyTestDir dir;
+        for (const auto& file : c.files)
+            ASSERT_TRUE(dir.write(file.first, file.second));
+        const QString main = dir.file(c.files.first().first);
+
+        const nySolverBulkData solver = readBulkDataAsSolver(main);
+        ASSERT_TRUE(solver.error.isEmpty()) << qPrintable(solver.error);
+        QVector<int> solverGrids = solver.ids("GRID");
+        std::sort(solverGrids.begin(), solverGrids.end());
+        solverGrids.erase(std::unique(solverGrids.begin(), solverGrids.end()), solverGrids.end());
+        EXPECT_EQ(solverGrids, c.grids);
+        EXPECT_EQ(solver.named("CQUAD4").size(), c.elements);
+        EXPECT_EQ(solver.equations().size(), c.equations);
+
+        nyBdfModel model;
+        ASSERT_TRUE(model.load(main)) << qPrintable(model.errorText());
+        QVector<int> grids;
+        for (const nyBdfIdPair& entry : model.reader()->idMap(nySPEC_GRID))
+            grids.append(entry.oldId);
+        EXPECT_EQ(grids, c.grids);
+        EXPECT_EQ(model.elements().size(), c.elements);
+        EXPECT_EQ(model.mpcConnectors().size(), c.equations);
+    }
 }
 
 // INCLUDE names are read beside the file that names them, whatever the current folder, and in
