@@ -289,9 +289,18 @@ int nyProbabilityArranger::run(float& probability, int& hole)
                                         QString::number(m_installedHoles.size()) +
                                         QStringLiteral(" fasteners:"));
     } else {
-        // 6. Straight into the current stage: the run is no undo step.
-        if (!installAtMaxGap(hole))
-            return PROBABILITY_STEP_FAILED;
+        // 6. Straight into the current stage: the run is no undo step. With no empty hole left
+        // the level cannot be reached, and the fasteners placed so far are the result.
+        if (!installAtMaxGap(hole)) {
+            appendProbabilityLog(*this, QStringLiteral("Arrangement stops, there is no empty "
+                                                       "hole for a further fastener: the given "
+                                                       "level of probability is not reached"));
+            appendProbabilityLog(*this, QStringLiteral("Result fastener arrangement with ") +
+                                            QString::number(m_installedHoles.size()) +
+                                            QStringLiteral(" fasteners:"));
+            writeResult();
+            return m_out.ok() ? PROBABILITY_STEP_NO_HOLES : PROBABILITY_STEP_UNWRITTEN;
+        }
         if (!m_scene->installDefaultFastener(m_scene->stageFixtureCount(), hole))
             return PROBABILITY_STEP_FAILED;
         nyAppServices::instance().refreshTree(QStringLiteral("fillStageTree"));

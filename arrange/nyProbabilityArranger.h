@@ -39,6 +39,9 @@ enum {
     PROBABILITY_STEP_ABORTED = 3,
     // The log or the verification table could not be written (m_out names the file).
     PROBABILITY_STEP_UNWRITTEN = 4,
+    // Below the required level with no free candidate hole through the main part left: the
+    // level is out of reach, and the arrangement so far is the run's result.
+    PROBABILITY_STEP_NO_HOLES = 5,
 };
 
 // Places temporary fasteners one at a time until the share of a gap cloud's counted gaps at or
@@ -54,7 +57,8 @@ public:
     nyProbabilityArranger& operator=(const nyProbabilityArranger&) = delete;
 
     // One step: evaluate the cloud and, below the required level, install the next fastener
-    // into hole. PROBABILITY_STEP_* codes.
+    // into hole. PROBABILITY_STEP_* codes; probability is the estimate of the arrangement as it
+    // was before the step.
     int run(float& probability, int& hole);
     // The free candidate through the main part of highest density of the worst positions.
     bool installAtMaxGap(int& hole);

@@ -4,6 +4,7 @@
 #include "arrange/nyVerifySettings.h"
 #include "core/nyRunFiles.h"
 #include "core/nyTextFile.h"
+#include "scene/nyTermTextRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,27 +45,58 @@ void nyVerificationCurve::accumulate(const QVector<float>& values)
                 ++i;
             added[i - 1] += 1;
         }
-        // The sums are taken in double and kept in float.
-        m_count += 1.0f;
-        m_sum = float(double(m_sum) + v);
-        m_sumSquares = float(double(m_sumSquares) + v * v);
+        m_count += 1;
+        m_sum += v;
+        m_sumSquares += v * v;
     }
     for (int k = 0; k < m_binCount && k < m_points.size(); ++k) {
         m_points[k].x = float((edges[k] + edges[k + 1]) / 2.0);
-        m_points[k].y += float(added[k]);
+        m_points[k].y += double(added[k]);
     }
 }
+
+namespace {
+
+// Largest whole number a double holds exactly, and so the largest count the file keeps.
+constexpr double kLargestExactCount = 9007199254740992.0; // 2^53
+
+// value in "%g" form with the fewest significant digits from 6 on that read back to it exactly:
+// six-digit text wherever that was exact, so a count up to 999999 reads as it always did.
+QString exactText(double value)
+{
+    QString text;
+    for (int digits = 6; digits <= 17; ++digits) {
+        text = QString::asprintf("%.*g", digits, value);
+        double read = 0.0;
+        if (!std::isfinite(value) ||
+            (readNumber(text.toLatin1(), read) == nyNumberRead::Read && read == value))
+            break;
+    }
+    return text;
+}
+
+// A sum as the float nearest it, in the fewest digits from 6 to 9 that give that float back (the
+// form of every real the program reads back); a sum beyond the float range keeps its digits.
+QString sumText(double value)
+{
+    const float rounded = float(value);
+    if (!std::isfinite(rounded))
+        return exactText(value);
+    return QString::fromLatin1(nyTermTextRecord::formatReal(rounded));
+}
+
+} // namespace
 
 bool nyVerificationCurve::write() const
 {
     nyRunFiles::makePath(m_folder);
-    QString text =
-        reportReal(m_sum) + ' ' + reportReal(m_sumSquares) + ' ' + reportReal(m_count) + "\r\n";
+    QString text = sumText(m_sum) + ' ' + sumText(m_sumSquares) + ' ' +
+                   exactText(double(m_count)) + "\r\n";
     for (const Point& p : m_points)
         text += reportReal(p.x) + ' ';
     text += "\r\n";
     for (const Point& p : m_points)
-        text += reportReal(p.y) + ' ';
+        text += exactText(p.y) + ' ';
     return writeTextFile(text, m_file, true);
 }
 
@@ -87,6 +119,23 @@ QList<QByteArray> fields(const QByteArray& line)
 bool number(const QByteArray& field, float& value)
 {
     return readNumber(field, value) != nyNumberRead::NotFinite;
+}
+
+bool number(const QByteArray& field, double& value)
+{
+    return readNumber(field, value) != nyNumberRead::NotFinite;
+}
+
+// The count field: a whole number from 0 to 2^53 (files of every version write a whole number,
+// in six digits before the count was exact); false for anything else.
+bool countNumber(const QByteArray& field, qint64& count)
+{
+    double value = 0.0;
+    if (!number(field, value) || value < 0.0 || value > kLargestExactCount ||
+        std::floor(value) != value)
+        return false;
+    count = qint64(value);
+    return true;
 }
 
 } // namespace
@@ -117,8 +166,10 @@ bool readVerificationCurveTable(nyVerificationCurve& curve)
     if (xs.size() != ys.size())
         return false;
     // A damaged table leaves the curve as it was.
-    float sum = 0.0f, sumSquares = 0.0f, count = 0.0f;
-    if (!number(head.at(0), sum) || !number(head.at(1), sumSquares) || !number(head.at(2), count))
+    double sum = 0.0, sumSquares = 0.0;
+    qint64 count = 0;
+    if (!number(head.at(0), sum) || !number(head.at(1), sumSquares) ||
+        !countNumber(head.at(2), count))
         return false;
     QVector<nyVerificationCurve::Point> points;
     for (int i = 0; i < xs.size(); ++i) {

@@ -22,6 +22,9 @@ namespace {
 const char* const kCannotRead = "Cannot  read gaps from this folder";
 const char* const kFullResults = "Full results are in \"Arrange_by_probability_Out.txt\" and "
                                  "\"Arrange_by_probability_Verification.txt\"";
+const char* const kNoHoles = "No empty hole is left for a further fastener: the required "
+                             "probability is not reached";
+const char* const kUndone = "The fasteners this run installed are taken out again.";
 
 // The run's window: a window-modal QProgressDialog, which lets events through when its value
 // changes; the press of "Abort" is seen at the next check of its cancel state.
@@ -242,7 +245,17 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
         f.m_progressBar->setValue(value);
     };
 
+    // A step that finds no empty hole ends its group below the level, as a normal end: the
+    // fasteners placed so far stand.
+    const auto stepDone = [](int c) {
+        return c == PROBABILITY_STEP_DONE || c == PROBABILITY_STEP_NO_HOLES;
+    };
     int code = PROBABILITY_STEP_DONE;
+    bool outOfHoles = false;
+    // The estimate of the arrangement the run started from, once a step has made it: what a
+    // failed run, which puts that arrangement back, shows.
+    bool startKnown = false;
+    float pStart = 0.0f;
     std::unique_ptr<nyProbabilityArranger> a = std::make_unique<nyProbabilityArranger>(
         m_scene, files, folder, mainPart, gap, required, progress.get());
     std::unique_ptr<nyProbabilityArranger> b;
@@ -254,26 +267,35 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
         while (required > 0.0f && !stopped(*progress)) {
             int hole = -1;
             code = a->run(pA, hole);
-            if (code != PROBABILITY_STEP_DONE)
+            if (!stepDone(code))
                 break;
+            if (!startKnown) {
+                startKnown = true;
+                pStart = pA;
+            }
             redraw();
             ++steps;
             showProgress(steps);
             showStep(fastenerNumber(*a), pA);
-            if (!(pA < required))
+            outOfHoles = code == PROBABILITY_STEP_NO_HOLES;
+            if (outOfHoles || !(pA < required))
                 break;
         }
     } else {
-        // 6. Each group solves with only its own fasteners in place.
+        // 6. Each group solves with only its own fasteners in place. A group out of empty holes
+        // goes on like one at its level: it installs nothing more while the other continues.
         b = std::make_unique<nyProbabilityArranger>(m_scene, files, folder, mainPart, gap,
                                                     required, progress.get());
+        bool aOut = false;
+        bool bOut = false;
         while (required > 0.0f && !stopped(*progress)) {
             int holeA = -1;
             a->reinstallStartFasteners();
             redraw();
             code = a->run(pA, holeA);
-            if (code != PROBABILITY_STEP_DONE)
+            if (!stepDone(code))
                 break;
+            aOut = code == PROBABILITY_STEP_NO_HOLES;
             if (holeA >= 0)
                 b->removeHole(holeA);
             if (stopped(*progress))
@@ -282,37 +304,57 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
             b->reinstallStartFasteners();
             redraw();
             code = b->run(pB, holeB);
-            if (code != PROBABILITY_STEP_DONE)
+            if (!stepDone(code))
                 break;
+            bOut = code == PROBABILITY_STEP_NO_HOLES;
             if (holeB >= 0)
                 a->removeHole(holeB);
             ++steps;
             showProgress(steps);
             showStep(fastenerNumber(*b), std::min(pA, pB));
-            if (!(std::min(pA, pB) < required))
+            const bool aEnds = aOut || !(pA < required);
+            const bool bEnds = bOut || !(pB < required);
+            if (aEnds && bEnds)
                 break;
         }
+        outOfHoles = (aOut && pA < required) || (bOut && pB < required);
     }
     // 7.
     progress->cancel();
     f.m_buttonStop->setEnabled(false);
+    // A run that fails is undone (the guard puts the arrangement it started from back): the
+    // dialog shows that arrangement, not the last step's.
+    const bool installed = !a->m_installedHoles.isEmpty() || (b && !b->m_installedHoles.isEmpty());
+    const auto showUndone = [&]() {
+        f.m_iterNumber->setText(QString::number(a->m_startHoles.size()));
+        f.m_prob->setText(startKnown ? percent(pStart) : QString());
+    };
     // 8. A log or table that could not be written is named; no result is shown over it, and
     // the run leaves nothing.
     if (code == PROBABILITY_STEP_UNWRITTEN) {
+        showUndone();
         nyDialogs::reportRunFailure(mainWindow, QStringLiteral("Error"),
                                     a->m_out.ok() && b ? b->m_out : a->m_out);
         return true;
     }
     if (code == PROBABILITY_STEP_FAILED || code == PROBABILITY_STEP_BAD_FILE) {
+        showUndone();
         // The box sends the user to the log for the details: it is written though the run
-        // leaves nothing else.
-        if (code == PROBABILITY_STEP_FAILED)
+        // leaves nothing else, and says when the run's fasteners went again.
+        if (code == PROBABILITY_STEP_FAILED) {
+            if (installed)
+                appendProbabilityLog(*a, QStringLiteral("The arrangement is undone: the fasteners "
+                                                        "of this run are taken out again, ") +
+                                             QString::number(a->m_startHoles.size()) +
+                                             QStringLiteral(" fasteners stay as before the run"));
             run.files().keepOnFailure(batchTestFolder() + a->m_logFileName);
-        const QString text =
-            code == PROBABILITY_STEP_BAD_FILE
-                ? QString::fromLatin1(kCannotRead)
-                : QStringLiteral("Some error occurs during arrangement. See details in "
-                                 "\"Arrange_by_probability_Out.txt\"");
+        }
+        QString text = code == PROBABILITY_STEP_BAD_FILE
+                           ? QString::fromLatin1(kCannotRead)
+                           : QStringLiteral("Some error occurs during arrangement. See details in "
+                                            "\"Arrange_by_probability_Out.txt\"");
+        if (installed)
+            text += QStringLiteral("\r\n") + QString::fromLatin1(kUndone);
         nyDialogs::critical(mainWindow, QStringLiteral("Error"), text);
         return true;
     }
@@ -320,9 +362,13 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
     const auto keepFiles = [&]() {
         if (run.keepFiles())
             return true;
+        showUndone();
         nyDialogs::cannotWrite(mainWindow, QStringLiteral("Error"), run.unkeptFile());
         return false;
     };
+    // Below the level for want of holes, the result box says why.
+    const QString noHoles =
+        outOfHoles ? QString::fromLatin1(kNoHoles) + QStringLiteral("\r\n") : QString();
     if (!twoGroups) {
         // 9.
         if (!keepFiles())
@@ -333,7 +379,7 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
         nyDialogs::information(mainWindow, QStringLiteral("Result"),
                                QStringLiteral("The gap is less than ") + reportReal(gap) +
                                    QStringLiteral(" mm with estimated probability ") +
-                                   percent(pA) + QStringLiteral("\r\n") +
+                                   percent(pA) + QStringLiteral("\r\n") + noHoles +
                                    QString::fromLatin1(kFullResults),
                                QMessageBox::Ok);
     } else {
@@ -353,7 +399,8 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
                                QStringLiteral("The gap is less than ") + reportReal(gap) +
                                    QStringLiteral(" mm with estimated probabilities ") +
                                    percent(pA) + QStringLiteral(" and ") + percent(pB) +
-                                   QStringLiteral(".\r\n") + QString::fromLatin1(kFullResults),
+                                   QStringLiteral(".\r\n") + noHoles +
+                                   QString::fromLatin1(kFullResults),
                                QMessageBox::Ok);
     }
     // 11.

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // What the run did with its progress window; it reports "Abort" from the cancelAt-th look at
@@ -396,6 +398,110 @@ TEST_F(nyProbabilityArrangerTest, AFailedSolveFailsTheRunWithNothingInstalled)
             << log.toStdString();
         EXPECT_FALSE(log.contains("Approximate probability"));
         EXPECT_FALSE(dialog->m_form.m_buttonStop->isEnabled());
+    }
+}
+
+const char* const kNoHoles = "No empty hole is left for a further fastener: the required "
+                             "probability is not reached\r\n";
+
+// A level out of reach (column 2 of row 0 stays open whatever is installed): the run places a
+// fastener in every hole and ends there as a run that succeeded, in one group and in two. Its
+// fasteners stay as one undo step, the verification table keeps its lines, and the dialog shows
+// the arrangement the model holds.
+TEST_F(nyProbabilityArrangerTest, RunningOutOfHolesKeepsTheRunsFasteners)
+{
+    for (const bool twoGroups : {false, true}) {
+        SCOPED_TRACE(twoGroups ? "two groups" : "one group");
+        m_dialogs.m_shown.clear();
+        m_stack.clear();
+        open(QVector<double>(3, 0.5));
+        writeBounds();
+        QDir(m_dir.path() + "/gaps_TEST").remove("Arrange_by_probability_Verification.txt");
+        QDir(m_dir.path() + "/gaps_TEST").remove("Arrange_by_probability_Out.txt");
+        m_gapAt = [this](int column, const QVector<int>& installed) {
+            for (int h : installed)
+                if (std::abs(h - column) <= 1 && column != 2)
+                    return 0.0f;
+            return m_open;
+        };
+        auto dialog = press(writeCloud(2, 3), 0.95, twoGroups);
+
+        const QVector<int> holes = installedHoles();
+        ASSERT_FALSE(holes.isEmpty());
+        ASSERT_EQ(boxes().size(), 2);
+        EXPECT_TRUE(boxes()[1].startsWith("information|Result|The gap is less than 0.2 mm"))
+            << boxes()[1].toStdString();
+        EXPECT_TRUE(boxes()[1].endsWith("%\r\n" + QString(kNoHoles) + QString(kFull).mid(2)) ||
+                    boxes()[1].endsWith("%.\r\n" + QString(kNoHoles) + QString(kFull).mid(2)))
+            << boxes()[1].toStdString();
+        // The fastener number is the model's.
+        EXPECT_EQ(dialog->m_form.m_iterNumber->text(), QString::number(holes.size()));
+        const QString log = outLog();
+        EXPECT_TRUE(log.contains("No empty holes\r\n\r\nArrangement stops, there is no empty "
+                                 "hole for a further fastener: the given level of probability "
+                                 "is not reached\r\nResult fastener arrangement with "))
+            << log.toStdString();
+        const QString table = gapsTestFile("Arrange_by_probability_Verification.txt");
+        if (!twoGroups) {
+            // Every hole, and the estimate of all three: 5 of 6 pairs closed.
+            EXPECT_EQ(holes, QVector<int>({0, 1, 2}));
+            EXPECT_EQ(dialog->m_form.m_prob->text(), "83.3333%");
+            EXPECT_TRUE(log.endsWith("with 3 fasteners:\r\nHole indexes:\r\n0 2 1 \r\n"))
+                << log.toStdString();
+            // One line per evaluation: none, then one, two and three fasteners.
+            EXPECT_EQ(table.count("\r\n"), 3 + 4) << table.toStdString();
+            EXPECT_TRUE(table.endsWith("3     83.33   83.33   \r\n")) << table.toStdString();
+        } else {
+            // The stage holds the second group's arrangement, as after every two-group run.
+            const QRegularExpression second("second group:\r\nHole indexes:\r\n([0-9 ]*)\r\n");
+            const QRegularExpressionMatch m = second.match(log);
+            ASSERT_TRUE(m.hasMatch()) << log.toStdString();
+            QVector<int> logged;
+            for (const QString& h : m.captured(1).split(' ', Qt::SkipEmptyParts))
+                logged << h.toInt();
+            std::sort(logged.begin(), logged.end());
+            EXPECT_EQ(holes, logged);
+            EXPECT_FALSE(table.isEmpty());
+        }
+        // One undo step, which takes every fastener of the run out, and Redo puts them back.
+        ASSERT_EQ(m_stack.count(), 1);
+        m_stack.undo();
+        EXPECT_TRUE(installedHoles().isEmpty());
+        m_stack.redo();
+        EXPECT_EQ(installedHoles(), holes);
+    }
+}
+
+// A solve that fails after fasteners were placed undoes the run: the model holds what it held
+// before, and the box, the log and the dialog say so, in one group and in two.
+TEST_F(nyProbabilityArrangerTest, AFailureAfterFastenersUndoesTheRunAndSaysSo)
+{
+    for (const bool twoGroups : {false, true}) {
+        SCOPED_TRACE(twoGroups ? "two groups" : "one group");
+        m_dialogs.m_shown.clear();
+        m_stack.clear();
+        open(QVector<double>(6, 0.5), {5});
+        QDir(m_dir.path() + "/gaps_TEST").remove("Arrange_by_probability_Out.txt");
+        // The step after the first fastener (the second, or group B's first) cannot solve.
+        nyMultinet::setSolveHook([this](nyMultinet&, nyCalcNet& net) {
+            fakeSolve(net);
+            return m_solves != 3;
+        });
+        auto dialog = press(writeCloud(2), 0.95, twoGroups);
+
+        EXPECT_EQ(installedHoles(), QVector<int>({5}));
+        EXPECT_EQ(m_stack.count(), 0);
+        EXPECT_EQ(boxes().value(1), "critical|Error|Some error occurs during arrangement. See "
+                                    "details in \"Arrange_by_probability_Out.txt\"\r\n"
+                                    "The fasteners this run installed are taken out again.");
+        const QString log = outLog();
+        EXPECT_TRUE(log.endsWith("The arrangement is undone: the fasteners of this run are taken "
+                                 "out again, 1 fasteners stay as before the run\r\n"))
+            << log.toStdString();
+        // The model's arrangement: its one fastener, and in one group the estimate of it (the
+        // first step's); the two groups never evaluated it alone.
+        EXPECT_EQ(dialog->m_form.m_iterNumber->text(), "1");
+        EXPECT_EQ(dialog->m_form.m_prob->text(), twoGroups ? "" : "66.6667%");
     }
 }
 

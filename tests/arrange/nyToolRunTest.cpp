@@ -325,9 +325,10 @@ struct nyToolCase
     // False for the forces over a cloud, whose force problems are solved by the solvers
     // themselves, not by the substituted solve (their failure has its own test).
     bool usesSubstitutedSolve = true;
-    // False where the tool's success needs more than this fixture gives: the arrangement by
-    // probability, whose runs to a result are those of nyProbabilityArrangerTest.
+    // False where the tool's success needs more than this fixture gives.
     bool succeedsHere = true;
+    // False for a run that fills every hole, which leaves none for a fastener loaded after it.
+    bool leavesAHoleFree = true;
 };
 
 // The random gap generator's cloud: three fields over the slot of the two plates.
@@ -400,16 +401,20 @@ QVector<nyToolCase> toolCases()
                                      "Cannot run test fastener configuration for FORCES");
              return false;
          }},
-        {"arrangement by probability", "nyWinDialogArrangeProb::runArrangement", true,
+        // Its level (1, as the spin box takes 10) is out of reach here: the run that succeeds is
+        // the one that runs out of holes, which keeps what it placed.
+        {"arrangement by probability (runs out of holes)", "nyWinDialogArrangeProb::runArrangement",
+         true,
          [](nyToolRunTest& t, const QString& f) {
              nyWinDialogArrangeProb dialog(t.scene(), t.window());
              dialog.m_form.m_probLimit->setValue(10.0);
              dialog.m_form.m_gapLimit->setValue(0.25);
              dialog.runArrangement(f, 0, false);
              const auto& shown = t.dialogs().m_shown;
-             return !shown.isEmpty() && shown.last().title == "Result";
+             return !shown.isEmpty() && shown.last().title == "Result" &&
+                    shown.last().text.contains("No empty hole is left");
          },
-         true, true, true, false},
+         true, true, true, true, false},
         {"save cloud of current gaps", "nyNetScene::saveCloudOfCurrentGaps", false,
          [](nyToolRunTest& t, const QString& f) {
              return t.scene()->saveCloudOfCurrentGaps(f, t.dir().file("gaps_TEST/current"));
@@ -700,7 +705,7 @@ TEST_F(nyToolRunTest, ASuccessfulRunIsOneUndoStepOrNothing)
 TEST_F(nyToolRunTest, UndoOfARunKeepsFastenersLoadedAfterIt)
 {
     for (const nyToolCase& tool : toolCases()) {
-        if (!tool.arranges || !tool.succeedsHere)
+        if (!tool.arranges || !tool.succeedsHere || !tool.leavesAHoleFree)
             continue;
         SCOPED_TRACE(tool.name);
         prepare();

@@ -360,7 +360,8 @@ TEST_F(VerificationStatistics, CurveAccumulatesWritesAndReadsBack)
 
     ASSERT_TRUE(curve.write());
     const QByteArray bytes = m_dir.read("gaps_TEST/Verify_results/results_data.txt");
-    EXPECT_TRUE(bytes.startsWith("4.516 10.2502 5\r\n")) << bytes.left(40).constData();
+    // The sums as floats in the fewest digits from 6 that give them back.
+    EXPECT_TRUE(bytes.startsWith("4.516 10.250226 5\r\n")) << bytes.left(40).constData();
     EXPECT_EQ(bytes.count("\r\n"), 2);
     EXPECT_FALSE(bytes.endsWith("\n"));
     ASSERT_TRUE(readVerificationCurveTable(reader));
@@ -377,4 +378,72 @@ TEST_F(VerificationStatistics, CurveAccumulatesWritesAndReadsBack)
     EXPECT_EQ(m_dir.read("gaps_TEST/Verify_results/results_data.txt").count("\r\n"), 2);
     ASSERT_TRUE(readVerificationCurveTable(reader));
     EXPECT_EQ(reader.m_count, 6.0f);
+}
+
+// A cloud of thousands of gap files gives more values than a float counts (2^24): the count and
+// the bin counts go on one by one, the sums keep their digits, and the file gives them back, so
+// that the curve drawn from it ends at 1.
+TEST_F(VerificationStatistics, CurveCountsAndSumsBeyondWhatAFloatHolds)
+{
+    const double tenth = double(0.1f);
+    nyVerificationCurve curve;
+    // A million tenths: single-precision sums drift by more than a percent.
+    const QVector<float> tenths(1000, 0.1f);
+    for (int i = 0; i < 1000; ++i)
+        curve.accumulate(tenths);
+    EXPECT_EQ(curve.m_count, 1000000);
+    EXPECT_NEAR(double(curve.m_sum), 1e6 * tenth, 1e-9 * 1e6 * tenth);
+    EXPECT_NEAR(double(curve.m_sumSquares), 1e6 * tenth * tenth, 1e-9 * 1e6 * tenth * tenth);
+
+    // Past 2^24 values (the state of a long run, set directly), each value still counts.
+    const int bin = 11; // the tenth's bin: (0.0995, 0.1094]
+    ASSERT_EQ(curve.m_points[bin].y, 1000000);
+    curve.m_count = 1 << 24;
+    curve.m_points[bin].y = 1 << 24;
+    curve.accumulate(tenths);
+    EXPECT_EQ(curve.m_count, (1 << 24) + 1000);
+    EXPECT_EQ(curve.m_points[bin].y, (1 << 24) + 1000);
+
+    ASSERT_TRUE(curve.write());
+    const QByteArray bytes = m_dir.read("gaps_TEST/Verify_results/results_data.txt");
+    EXPECT_TRUE(bytes.split('\r').value(0).endsWith(" 16778216")) << bytes.left(60).constData();
+    nyVerificationCurve reader;
+    ASSERT_TRUE(readVerificationCurveTable(reader));
+    EXPECT_EQ(reader.m_count, (1 << 24) + 1000);
+    double binned = 0.0;
+    for (const nyVerificationCurve::Point& p : reader.m_points)
+        binned += double(p.y);
+    EXPECT_EQ(binned / double(reader.m_count), 1.0);
+    EXPECT_NEAR(double(reader.m_sum) / 1.001e6, tenth, 1e-7 * tenth);
+}
+
+// Results files as written before the count was exact keep reading; a count that is not a whole
+// number of values is refused, and the curve keeps what it held.
+TEST_F(VerificationStatistics, CurveReaderTakesWholeCountsOnly)
+{
+    const struct
+    {
+        const char* head;
+        bool reads;
+        qint64 count;
+    } cases[] = {
+        {"4.516 10.2502 5", true, 5},
+        {"1.6e+06 170000 1.67772e+07", true, 16777200},
+        {"1 2 16778216", true, 16778216},
+        {"1 2 2.5", false, 0},
+        {"1 2 -3", false, 0},
+        {"1 2 1e300", false, 0},
+    };
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("gaps_TEST/Verify_results")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        ASSERT_TRUE(m_dir.write("gaps_TEST/Verify_results/results_data.txt",
+                                QByteArray(c.head) + "\r\n0.1 0.2 \r\n3 2 \r\n"));
+        nyVerificationCurve curve;
+        curve.m_count = 7;
+        curve.m_points = {{0.5f, 9.0}};
+        EXPECT_EQ(readVerificationCurveTable(curve), c.reads);
+        EXPECT_EQ(curve.m_count, c.reads ? c.count : 7);
+        EXPECT_EQ(curve.m_points.size(), c.reads ? 2 : 1);
+    }
 }

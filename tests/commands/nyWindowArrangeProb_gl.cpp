@@ -1,6 +1,6 @@
 // Arrange by probability as the window runs it, over a small cloud of initial gaps: the run is
-// one undo step that Undo and Redo walk exactly, the log replays it to the live model on the
-// project opened afresh, and Save gives it back on the next opening.
+// one undo step that Undo and Redo walk exactly (also when it runs out of holes), the log replays
+// it to the live model on the project opened afresh, and Save gives it back on the next opening.
 
 #include "app/nyWinMain.h"
 #include "commands/nyUndoCommands.h"
@@ -78,14 +78,22 @@ protected:
 
 // In one group and in two, over a stage that holds a clamp beside its fasteners: the run places
 // fasteners as one undo step; Undo gives back the stage as it was, Redo the arrangement, the log
-// replays to it and the saved project reopens to it.
+// replays to it and the saved project reopens to it. So also when the holes run out before the
+// level is reached: the run ends there with what it placed.
 TEST_F(WindowArrangeProbTest, TheRunIsOneUndoStepThatReplaysAndReopens)
 {
     // Each group of two holds about half the fasteners: a lower level keeps it within the
-    // holes there are.
-    const std::pair<bool, double> cases[] = {{false, 0.9}, {true, 0.2}};
-    for (const auto& [twoGroups, probability] : cases) {
-        SCOPED_TRACE(twoGroups ? "two groups" : "one group");
+    // holes there are, while a level of 1 is out of their reach.
+    const struct
+    {
+        bool twoGroups;
+        double gap;
+        double probability;
+        bool runsOutOfHoles;
+    } cases[] = {{false, 0.05, 0.9, false}, {true, 0.05, 0.2, false}, {true, 0.05, 1.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.twoGroups ? "two groups" : "one group") + " to " +
+                     std::to_string(c.probability));
         const QString project = openLayoutProject(nyWindowSession::projectLayout());
         ASSERT_FALSE(project.isEmpty());
         nyWinMain& w = *m_window;
@@ -100,12 +108,15 @@ TEST_F(WindowArrangeProbTest, TheRunIsOneUndoStepThatReplaysAndReopens)
         const int steps = w.undoStack()->count();
 
         m_dialogs->m_shown.clear();
-        arrange(0.05, probability, twoGroups);
+        arrange(c.gap, c.probability, c.twoGroups);
         // The cloud's gaps were the model's only while the run solved them.
         EXPECT_EQ(nyWinMain::outsideHistoryImage(scene()), outside);
         const QStringList after = model();
         ASSERT_FALSE(m_dialogs->m_shown.isEmpty());
         ASSERT_EQ(m_dialogs->m_shown.last().title, "Result")
+            << m_dialogs->m_shown.last().text.toStdString();
+        EXPECT_EQ(m_dialogs->m_shown.last().text.contains("No empty hole is left"),
+                  c.runsOutOfHoles)
             << m_dialogs->m_shown.last().text.toStdString();
         ASSERT_NE(after, before);
         EXPECT_GT(scene()->stageFixtureCount(), 1);
@@ -128,32 +139,6 @@ TEST_F(WindowArrangeProbTest, TheRunIsOneUndoStepThatReplaysAndReopens)
         w.onActionOpenProject(project);
         EXPECT_EQ(model(), after);
     }
-}
-
-// A run that ends without a result (the holes run out before the level is reached) leaves the
-// stage, the undo history and the log as they were.
-TEST_F(WindowArrangeProbTest, ARunWithoutResultLeavesNothing)
-{
-    const QString project = openLayoutProject(nyWindowSession::projectLayout());
-    ASSERT_FALSE(project.isEmpty());
-    nyWinMain& w = *m_window;
-    ASSERT_TRUE(writeCloud({0.0, 0.1, 0.25}));
-    w.undoStack()->push(new nyCommandAddClampProbe(FIXTURE_CLAMP, 0, 5));
-    const QStringList before = model();
-    const QByteArray outside = nyWinMain::outsideHistoryImage(scene());
-    const int steps = w.undoStack()->count();
-    QFile file(w.scriptLog().path());
-    const qint64 logged = file.size();
-
-    m_dialogs->m_shown.clear();
-    arrange(0.05, 1.0, true);
-    ASSERT_FALSE(m_dialogs->m_shown.isEmpty());
-    EXPECT_EQ(m_dialogs->m_shown.last().kind + "|" + m_dialogs->m_shown.last().title,
-              "critical|Error");
-    EXPECT_EQ(model(), before);
-    EXPECT_EQ(nyWinMain::outsideHistoryImage(scene()), outside);
-    EXPECT_EQ(w.undoStack()->count(), steps);
-    EXPECT_EQ(file.size(), logged);
 }
 
 } // namespace

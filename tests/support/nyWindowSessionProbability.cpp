@@ -67,7 +67,7 @@ bool nyWindowSession::stepArrangeByProbability()
     if (s->m_currentStage < 0 || !emptyHole || !s->hasDefaultFasteners())
         return false;
     // The required gap and probability (levels the cloud reaches at once, after a few
-    // fasteners, or not before the holes run out, when the run fails and leaves nothing), one
+    // fasteners, or not before the holes run out, when the run ends with what it placed), one
     // group or two, and the main part when the action asks for it.
     static const double kProbabilities[] = {0.15, 0.3, 0.45, 0.6, 1.0};
     const double gap = 0.05 * (1 + below(2));
