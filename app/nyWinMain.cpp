@@ -6,6 +6,7 @@
 #include "core/nyAppServices.h"
 #include "core/nyAppSettings.h"
 #include "core/nyDialogs.h"
+#include "core/nyNumberText.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyIconTable.h"
@@ -452,7 +453,8 @@ void nyWinMain::applyWheelSettings()
 {
     m_view->setReverseWheel(appSettings().value("CameraReverseWheel5", false).toBool());
     // The view's own rule: values outside 3 to 100 count as 12.
-    m_view->setWheelZoomSpeed(appSettings().value("kld_CameraMouseWheelKoef5", 12).toInt());
+    m_view->setWheelZoomSpeed(
+        variantNumberOr(appSettings().value("kld_CameraMouseWheelKoef5", 12), 12));
 }
 
 void nyWinMain::onStatusBarVis(bool visible)

@@ -1,9 +1,11 @@
 #include "core/nyNumberText.h"
 
 #include <QLocale>
+#include <QVariant>
 
 #include <cerrno>
 #include <cfloat>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -142,6 +144,86 @@ float numberOrZero(const QString& text)
     float value = 0.0f;
     readNumber(text, value);
     return value;
+}
+
+namespace {
+
+// Text as text, numbers as numbers: a string setting reads through the rule, a stored number
+// only has to be finite.
+nyNumberRead readVariantWide(const QVariant& variant, double& value)
+{
+    value = 0.0;
+    switch (variant.userType()) {
+    case QMetaType::QString:
+        return readNumber(variant.toString(), value);
+    case QMetaType::QByteArray:
+        return readNumber(variant.toByteArray(), value);
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
+        const double wide = variant.toDouble();
+        if (!std::isfinite(wide))
+            return nyNumberRead::NotFinite;
+        value = wide;
+        return nyNumberRead::Read;
+    }
+    default:
+        return nyNumberRead::NoNumber;
+    }
+}
+
+} // namespace
+
+nyNumberRead readVariantNumber(const QVariant& variant, double& value)
+{
+    return readVariantWide(variant, value);
+}
+
+nyNumberRead readVariantNumber(const QVariant& variant, float& value)
+{
+    double wide = 0.0;
+    const nyNumberRead r = readVariantWide(variant, wide);
+    return narrowed(r, wide, value);
+}
+
+nyNumberRead readVariantNumber(const QVariant& variant, int& value)
+{
+    value = 0;
+    double wide = 0.0;
+    const nyNumberRead r = readVariantWide(variant, wide);
+    if (r != nyNumberRead::Read)
+        return r;
+    if (wide < double(INT_MIN) || wide > double(INT_MAX))
+        return nyNumberRead::NotFinite;
+    if (std::trunc(wide) != wide)
+        return nyNumberRead::NoNumber;
+    value = int(wide);
+    return nyNumberRead::Read;
+}
+
+double variantNumberOr(const QVariant& variant, double fallback)
+{
+    double value = 0.0;
+    return readVariantNumber(variant, value) == nyNumberRead::Read ? value : fallback;
+}
+
+float variantNumberOr(const QVariant& variant, float fallback)
+{
+    float value = 0.0f;
+    return readVariantNumber(variant, value) == nyNumberRead::Read ? value : fallback;
+}
+
+int variantNumberOr(const QVariant& variant, int fallback)
+{
+    int value = 0;
+    return readVariantNumber(variant, value) == nyNumberRead::Read ? value : fallback;
 }
 
 namespace {

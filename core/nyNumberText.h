@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QVariant;
+
 // The one way the program reads a number that a user typed or a file gave.
 //
 // The text is read in the C format first ('.' as decimal point, optional sign and exponent,
@@ -34,6 +36,19 @@ nyNumberRead narrowNumber(double wide, float& value);
 // Whether the text reads as a finite number of the type (value as readNumber gives it).
 bool readsAsNumber(const QString& text, float& value);
 bool readsAsNumber(const QString& text, double& value);
+
+// A value kept as a QVariant (a setting of the program, read back from its file) as a number of
+// the type: text through the rule above, a number as it is when finite in the type; anything
+// else is no number. An int is a finite whole number within its range.
+nyNumberRead readVariantNumber(const QVariant& variant, double& value);
+nyNumberRead readVariantNumber(const QVariant& variant, float& value);
+nyNumberRead readVariantNumber(const QVariant& variant, int& value);
+
+// The number the value holds, or fallback when it holds none (a setting absent, damaged or not
+// finite).
+double variantNumberOr(const QVariant& variant, double fallback);
+float variantNumberOr(const QVariant& variant, float fallback);
+int variantNumberOr(const QVariant& variant, int fallback);
 
 // Numbers that a record reader met and read as 0 because they were not finite (nan, inf, out
 // of the float range), for an opening to name them: noted by the readers, taken (and cleared)

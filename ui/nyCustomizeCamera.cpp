@@ -1,6 +1,7 @@
 #include "ui/nyCustomizeCamera.h"
 
 #include "core/nyAppSettings.h"
+#include "core/nyNumberText.h"
 #include "ui/nyCustomizeHost.h"
 #include "view/nyGlWidget.h"
 
@@ -33,7 +34,8 @@ nyCustomizeCamera::nyCustomizeCamera(nyCustomizeHost& host, QWidget* parent)
     layout->addStretch(1);
 
     m_slider->setRange(3, 100);
-    const int stored = appSettings().value("kld_CameraMouseWheelKoef5", defaultWheelValue).toInt();
+    const int stored = variantNumberOr(
+        appSettings().value("kld_CameraMouseWheelKoef5", defaultWheelValue), defaultWheelValue);
     m_slider->setValue(stored >= 3 && stored <= 100 ? stored : defaultWheelValue);
     const bool reverse = appSettings().value("CameraReverseWheel5", false).toBool();
     m_checkReverse->setChecked(reverse);

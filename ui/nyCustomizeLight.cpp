@@ -1,6 +1,7 @@
 #include "ui/nyCustomizeLight.h"
 
 #include "core/nyAppSettings.h"
+#include "core/nyNumberText.h"
 #include "ui/nyCustomizeHost.h"
 #include "view/nyGlWidget.h"
 
@@ -60,7 +61,7 @@ nyCustomizeLight::nyCustomizeLight(nyCustomizeHost& host, QWidget* parent)
     layout->addWidget(box);
     layout->addStretch(1);
 
-    m_spinAngle->setValue(appSettings().value("kld_light_angle", 0.0f).toFloat());
+    m_spinAngle->setValue(variantNumberOr(appSettings().value("kld_light_angle", 0.0f), 0.0f));
     m_checkLightOn->setCheckState(appSettings().value("kld_light_on", true).toBool()
                                       ? Qt::Checked
                                       : Qt::Unchecked);

@@ -3,6 +3,7 @@
 #include "core/nyAppServices.h"
 #include "core/nyAppSettings.h"
 #include "core/nyDialogs.h"
+#include "core/nyNumberText.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyNetScene.h"
@@ -42,7 +43,7 @@ QIcon tabIcon(const char* path)
 // The stored light angle; 0 when absent.
 float storedLightAngle()
 {
-    return appSettings().value("kld_light_angle", 0.0f).toFloat();
+    return variantNumberOr(appSettings().value("kld_light_angle", 0.0f), 0.0f);
 }
 
 // A NaN on either side counts as a change.

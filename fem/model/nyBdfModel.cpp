@@ -2,6 +2,7 @@
 
 #include "core/nyAppSettings.h"
 #include "core/nyTextFile.h"
+#include "core/nyNumberText.h"
 #include "fem/bdf/nyBdfCards.h"
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyCoordSystem.h"
@@ -128,10 +129,8 @@ bool nyBdfModel::load(const QString& fileName)
     delete m_reader;
     m_reader = new nyBdfReader;
     m_reader->setReportSink(m_view);
-    bool known = false;
-    const double epsilon =
-        appSettings().value(QStringLiteral("VertexMergeEpsilon5"), 0.001).toDouble(&known);
-    m_vertexMergeEpsilon = known ? epsilon : 0.001;
+    m_vertexMergeEpsilon =
+        variantNumberOr(appSettings().value(QStringLiteral("VertexMergeEpsilon5"), 0.001), 0.001);
     if (!readFiles(fileName)) {
         if (m_view)
             m_view->addLogString(

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,9 +63,115 @@ QString declaredType(const nySourceFile& file, const QString& name, int line)
     return QString();
 }
 
+// The arguments of the call whose opening bracket is at open in text (the same line), split at
+// their top-level commas and trimmed; empty when there are none.
+QStringList argumentsAt(const QString& text, int open)
+{
+    QStringList arguments;
+    QString current;
+    int depth = 0;
+    QChar quote;
+    for (int k = open + 1; k < text.size(); ++k) {
+        const QChar c = text.at(k);
+        if (!quote.isNull()) {
+            current += c;
+            if (c == '\\' && k + 1 < text.size())
+                current += text.at(++k);
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(' || c == '{' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == '}' || c == ']') {
+            if (depth-- == 0)
+                break;
+        } else if (c == ',' && depth == 0) {
+            arguments << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty() || !arguments.isEmpty())
+        arguments << current.trimmed();
+    return arguments;
+}
+
+// Whether an argument is a name of a file: text, or a variable that holds text, but no size,
+// number, image or name of the program's resources (":/..."). An expression or a variable of
+// unknown type counts when it speaks of a path, a file, a name or a folder, or holds text.
+bool isPathArgument(const nySourceFile& file, const QString& argument, int line)
+{
+    static const QRegularExpression resource(
+        QStringLiteral("^(?:\\w+\\s*\\(\\s*)?\"(?::/|qrc:)"));
+    static const QRegularExpression notPath(QStringLiteral(
+        "^[-+0-9.]|size|Size|fromImage|fromData|toImage|grab|scaled|copy|Format|QRect"));
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_]\\w*$"));
+    static const QRegularExpression pathWords(
+        QStringLiteral("path|file|name|dir|folder|\""), QRegularExpression::CaseInsensitiveOption);
+    if (argument.isEmpty() || resource.match(argument).hasMatch() ||
+        notPath.match(argument).hasMatch())
+        return false;
+    if (identifier.match(argument).hasMatch()) {
+        const QString type = declaredType(file, argument, line);
+        if (type == QLatin1String("QString") || type == QLatin1String("QByteArray") ||
+            type == QLatin1String("char"))
+            return true;
+        if (!type.isEmpty() && type != QLatin1String("auto"))
+            return false;
+    }
+    return pathWords.match(argument).hasMatch();
+}
+
+// Classes that read or write the file a path names when they are made with one.
+const QStringList kPathClasses = {"QImage", "QPixmap", "QIcon", "QImageReader", "QImageWriter",
+                                  "QSettings", "QMovie", "QPicture"};
+
+// Whether a class of kPathClasses made with these arguments opens a path.
+bool opensPath(const nySourceFile& file, const QString& type, const QStringList& arguments,
+               int line)
+{
+    // A declaration of a function (QPixmap loadIcon(int index);) makes nothing.
+    static const QRegularExpression parameter(
+        QStringLiteral("^(?:const\\s+)?[\\w:<>]+(?:\\s*[*&]+\\s*|\\s+)\\w+(?:\\s*=.*)?$"));
+    if (arguments.isEmpty() ||
+        std::any_of(arguments.cbegin(), arguments.cend(),
+                    [](const QString& a) { return parameter.match(a).hasMatch(); }))
+        return false;
+    const QString& first = arguments.first();
+    // A reader or writer on a device (&file, a pointer) opens nothing itself.
+    if (type == QLatin1String("QImageReader") || type == QLatin1String("QImageWriter")) {
+        if (first.startsWith('&') || declaredType(file, first, line) == QLatin1String("QIODevice"))
+            return false;
+        return isPathArgument(file, first, line);
+    }
+    // The program's own settings name a scope, not a path.
+    if (type == QLatin1String("QSettings"))
+        return !first.startsWith(QLatin1String("QSettings::")) && isPathArgument(file, first, line);
+    // An image: (path) or (path, format[, flags]); sizes, data and other images are no path.
+    if (arguments.size() >= 2 && !arguments.at(1).startsWith('"') &&
+        arguments.at(1) != QLatin1String("nullptr") && !arguments.at(1).contains("format"))
+        return false;
+    return isPathArgument(file, first, line);
+}
+
 // Every place outside the file layer where a source opens a path by another way.
 QVector<Opening> otherOpenings(const QVector<nySourceFile>& sources)
 {
+    // A class that opens what it is made with: QImage image(path), QImage{path}, new
+    // QImageReader(path), QSettings(path, QSettings::IniFormat), ...
+    static const QRegularExpression madeWith(
+        "\\b(" + kPathClasses.join('|') + ")\\b\\s*(?:[*&]\\s*)?(?:\\w+\\s*)?([({])");
+    // object.save(...) or object->save(...) of an image, and an image made and saved at once
+    static const QRegularExpression objectSave("\\b(\\w+)\\s*(?:\\.|->)\\s*save\\s*\\(");
+    static const QRegularExpression resultSave(
+        "\\b(?:grab\\w*|toImage|scaled\\w*|QImage|QPixmap|fromImage|copy|convertToFormat|"
+        "mirrored|transformed)\\s*\\(.*\\)\\s*(?:\\.|->)\\s*save\\s*\\(");
+    // a reader or writer pointed at another file
+    static const QRegularExpression setFileName("\\b(\\w+)\\s*(?:\\.|->)\\s*setFileName\\s*\\(");
     // object.open(...) or object->open(...)
     static const QRegularExpression deviceOpen("\\b(\\w+)\\s*(?:\\.|->)\\s*open\\s*\\(");
     // object.load(...) of an image
@@ -93,6 +201,24 @@ QVector<Opening> otherOpenings(const QVector<nySourceFile>& sources)
                 const QString type = declaredType(file, name, i);
                 if (type == QLatin1String("QPixmap") || type == QLatin1String("QImage"))
                     add("image load of " + name);
+            }
+            for (auto it = madeWith.globalMatch(code); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (opensPath(file, m.captured(1), argumentsAt(file.lines.at(i), m.capturedStart(2)),
+                              i))
+                    add(m.captured(1) + " made with a path");
+            }
+            for (auto it = objectSave.globalMatch(code); it.hasNext();) {
+                const QString name = it.next().captured(1);
+                if (kPathClasses.contains(declaredType(file, name, i)))
+                    add("save of " + name);
+            }
+            if (resultSave.match(code).hasMatch())
+                add("save of an image");
+            for (auto it = setFileName.globalMatch(code); it.hasNext();) {
+                const QString name = it.next().captured(1);
+                if (kPathClasses.contains(declaredType(file, name, i)))
+                    add("setFileName of " + name);
             }
             const QRegularExpressionMatch m = otherWay.match(code);
             if (m.hasMatch())
@@ -144,6 +270,19 @@ TEST(FileOpenRule, TheCheckFindsEveryOtherWayOfOpening)
         "    const int fd = ::open(name, O_RDONLY);",
         "    QFile::copy(source, target);",
         "    QPixmap picture;\n    picture.load(fileName);",
+        "    QImage image(path);",
+        "    const QImage image{fileName};",
+        "    QPixmap shot(path, \"PNG\");",
+        "    return QPixmap(path + \"/shot.png\");",
+        "    auto* icon = new QIcon(path);",
+        "    const QImage image = m_view->grabFrame();\n    image.save(path);",
+        "    QPixmap shot(16, 16);\n    if (!shot.save(path, \"PNG\"))",
+        "    m_view->grabFrame().save(path);",
+        "    QImageReader reader(path);",
+        "    QImageWriter writer(path + \".png\");",
+        "    QImageWriter writer;\n    writer.setFileName(path);",
+        "    QSettings settings(path, QSettings::IniFormat);",
+        "    QSettings* settings = new QSettings(path, QSettings::IniFormat);",
     };
     for (const QString& text : opens) {
         nySourceFile file;
@@ -159,6 +298,17 @@ TEST(FileOpenRule, TheCheckFindsEveryOtherWayOfOpening)
         "    nyAtomicFile out(path);\n    if (!out.open(QIODevice::WriteOnly))",
         "    QBuffer buffer(&bytes);\n    buffer.open(QIODevice::WriteOnly);",
         "    QPixmap pixmap(16, 16);",
+        "    QImage image(\":/gapcolor_vert.png\");",
+        "    QImage image(QStringLiteral(\":/gapcolor_vert.png\"));",
+        "    QImage image(frame.width(), frame.height(), QImage::Format_RGB32);",
+        "    QPixmap pixmap(size);",
+        "    QPixmap pixmap(QPixmap::fromImage(image));",
+        "    QImage image;\n    QImage copy(image);",
+        "    nyAtomicFile file(path);\n    QImageWriter writer(&file, \"PNG\");",
+        "    static QSettings settings(QSettings::IniFormat, QSettings::UserScope, \"x\");",
+        "    if (!m_fixtureLibrary.save(library))",
+        "    QPixmap icon(loadIcon16(index));",
+        "    QIcon icon(m_pixmap);",
     };
     for (const QString& text : fine) {
         nySourceFile file;

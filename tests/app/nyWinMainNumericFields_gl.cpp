@@ -68,7 +68,7 @@ const QMap<QString, QString> kNotTriggered = {
     {"Open project", "opens another project in place of the walked one"},
     {"recent project", "opens another project in place of the walked one"},
     {"Help topics", "hands the manual to the desktop's browser; no dialog of the program"},
-    {"Help", "the tool bar's Help topics"},
+    {"Help (Main Tool Bar)", "the tool bar's Help topics"},
 };
 
 // Actions that the project as opened leaves disabled, with the reason they open no dialog.
@@ -263,9 +263,8 @@ protected:
     {
         QMap<QString, std::function<void()>> out;
         QSet<QString> keys;
-        for (QAction* a : m_window->findChildren<QAction*>()) {
-            const QString key = nyWindowSession::actionKey(a);
-            if (a->isSeparator() || key.isEmpty() || a->menu() || keys.contains(key))
+        for (const auto& [key, a] : nyWindowSession::windowActions(*m_window)) {
+            if (a->menu() || keys.contains(key))
                 continue;
             keys.insert(key);
             if (kNotTriggered.contains(key))

@@ -18,6 +18,7 @@
 #include "core/nyTextFile.h"
 #include "gaps/nyGapComparison.h"
 #include "nyArrangeTestFixture.h"
+#include "nySourceScan.h"
 #include "ui/nyCustomizeTestSolversMode.h"
 #include "ui/nyWinDialogArrangeProb.h"
 
@@ -52,40 +53,35 @@ struct nyQuietProgress : public nyArrangeAbortProgress
     void cancel() override {}
 };
 
-// The folders of the program's sources.
-QString sourceRoot()
+// The places where a source declares a guard: a variable with parentheses or braces, a
+// temporary, or one made on the heap; each as the function that holds it ("class::function",
+// members defined in a class body too). A reference to a guard (a parameter) guards nothing.
+QStringList guardsIn(const QVector<nySourceFile>& sources)
 {
-    return QDir::cleanPath(QStringLiteral(NYRO_TEST_DATA_DIR "/../.."));
-}
-
-// The functions that guard a run with a nyToolRunSnapshot, as "class::function", found in the
-// program's sources (tests and builds left out): the name of the function whose definition
-// encloses the guard's declaration.
-QStringList guardedRuns()
-{
+    static const QRegularExpression guard(QStringLiteral(
+        "\\bnyToolRunSnapshot\\s*(?:\\w+\\s*)?[({]|"
+        "\\b(?:make_unique|make_shared|unique_ptr|shared_ptr|optional)\\s*<\\s*"
+        "nyToolRunSnapshot\\s*>"));
     QStringList runs;
-    const QRegularExpression guard(QStringLiteral("^\\s+nyToolRunSnapshot\\s+\\w+\\("));
-    const QRegularExpression definition(QStringLiteral("^[A-Za-z].*?([A-Za-z_][\\w:]*)\\("));
-    const QString root = sourceRoot();
-    QDirIterator it(root, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = path.mid(root.size() + 1);
-        if (relative.startsWith(QLatin1String("tests/")) ||
-            relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String(".")))
+    for (const nySourceFile& file : sources) {
+        // The guard's own class.
+        if (file.path.startsWith(QLatin1String("arrange/nyToolRunSnapshot.")))
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QString function;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            const QRegularExpressionMatch head = definition.match(line);
-            if (head.hasMatch() && !line.startsWith(QLatin1String("//")))
-                function = head.captured(1);
-            if (guard.match(line).hasMatch() && !runs.contains(function))
-                runs << function;
+        for (int i = 0; i < file.code.size(); ++i) {
+            for (auto it = guard.globalMatch(file.code.at(i)); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                runs << file.enclosingFunction(i, m.capturedStart());
+            }
         }
     }
+    return runs;
+}
+
+// The functions that guard a run with a nyToolRunSnapshot, found in the program's sources, each
+// once (a function that declares two guards runs two tools under one name: a key met twice).
+QStringList guardedRuns()
+{
+    QStringList runs = guardsIn(programSourceFiles());
     runs.sort();
     return runs;
 }
@@ -530,6 +526,10 @@ TEST(nyToolRunList, EveryGuardedRunIsInTheTableOrLeftOut)
 {
     const QStringList guarded = guardedRuns();
     ASSERT_FALSE(guarded.isEmpty());
+    for (const QString& run : guarded) {
+        EXPECT_FALSE(run.isEmpty()) << "a guard outside any function";
+        EXPECT_EQ(guarded.count(run), 1) << run.toStdString() << " declares more than one guard";
+    }
     QSet<QString> covered;
     for (const nyToolCase& tool : toolCases()) {
         if (*tool.guardedBy == '\0')
@@ -542,6 +542,63 @@ TEST(nyToolRunList, EveryGuardedRunIsInTheTableOrLeftOut)
             << run.toStdString() << " is neither in the tool table nor left out with a reason";
     for (auto it = excludedRuns().begin(); it != excludedRuns().end(); ++it)
         EXPECT_TRUE(guarded.contains(it.key())) << it.key().toStdString() << " guards no run";
+}
+
+// The scan itself, over made-up sources: each declares one guard in its own way, and the scan
+// names the function that holds it.
+TEST(nyToolRunList, TheScanFindsEveryFormOfGuard)
+{
+    struct Form
+    {
+        const char* path;
+        const char* text;
+        const char* function;
+    };
+    const Form forms[] = {
+        {"arrange/nyMadeUp.cpp", "void nyNetScene::madeUp()\n{\n    nyToolRunSnapshot run(this);\n}",
+         "nyNetScene::madeUp"},
+        {"arrange/nyMadeUp.cpp", "void nyNetScene::madeUp()\n{\n    nyToolRunSnapshot run{this};\n}",
+         "nyNetScene::madeUp"},
+        {"arrange/nyMadeUp.cpp",
+         "void nyNetScene::madeUp()\n{\n    auto run = nyToolRunSnapshot(this);\n}",
+         "nyNetScene::madeUp"},
+        {"arrange/nyMadeUp.cpp",
+         "void nyNetScene::madeUp()\n{\n    auto run = std::make_unique<nyToolRunSnapshot>(this);\n}",
+         "nyNetScene::madeUp"},
+        {"arrange/nyMadeUp.cpp",
+         "bool madeUp(nyNetScene* scene)\n{\n    std::optional<nyToolRunSnapshot> run;\n"
+         "    run.emplace(scene);\n}",
+         "madeUp"},
+        {"ui/nyMadeUp.cpp",
+         "void nyMadeUp::run()\n{\n    connect(m_button, &QPushButton::clicked, [this] {\n"
+         "        nyToolRunSnapshot run(m_scene);\n    });\n}",
+         "nyMadeUp::run"},
+        {"ui/nyMadeUp.h",
+         "class nyMadeUp : public QDialog\n{\npublic:\n    void run()\n    {\n"
+         "        nyToolRunSnapshot run(m_scene);\n    }\n};",
+         "nyMadeUp::run"},
+        {"ui/nyMadeUp.h",
+         "class nyMadeUp\n{\n    void run() { nyToolRunSnapshot guard{m_scene}; }\n};",
+         "nyMadeUp::run"},
+    };
+    for (const Form& form : forms) {
+        nySourceFile file;
+        file.path = form.path;
+        file.lines = QString(form.text).split('\n');
+        file.code = file.lines;
+        EXPECT_EQ(guardsIn({file}), QStringList{form.function}) << form.text;
+    }
+    // A reference to a guard and the guard's own class guard nothing.
+    nySourceFile passing;
+    passing.path = "arrange/nyMadeUp.cpp";
+    passing.lines = QStringList{"int endRun(nyToolRunSnapshot& run, int code)", "{", "}"};
+    passing.code = passing.lines;
+    EXPECT_TRUE(guardsIn({passing}).isEmpty());
+    nySourceFile own = passing;
+    own.path = "arrange/nyToolRunSnapshot.cpp";
+    own.lines = QStringList{"nyToolRunSnapshot::nyToolRunSnapshot(nyNetScene* scene)", "{", "}"};
+    own.code = own.lines;
+    EXPECT_TRUE(guardsIn({own}).isEmpty());
 }
 
 // Each tool against each failure: the model, the undo stack and the project folder's bytes as

@@ -19,9 +19,16 @@
 
 #include <QAction>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -154,6 +161,8 @@ TEST_F(WindowSessionTest, EveryActionOfTheWindowIsDrawnOrAccountedFor)
 {
     ASSERT_FALSE(openProject().isEmpty());
     const QStringList keys = nyWindowSession::windowActionKeys(*m_window);
+    for (const QString& key : keys)
+        EXPECT_EQ(keys.count(key), 1) << "two actions are keyed \"" << key.toStdString() << "\"";
     ASSERT_TRUE(keys.contains("Load fastenings"));
     ASSERT_TRUE(keys.contains("Customize: Test solvers"));
     const QMap<QString, QString> drawn = nyWindowSession::drawnActions();
@@ -172,6 +181,41 @@ TEST_F(WindowSessionTest, EveryActionOfTheWindowIsDrawnOrAccountedFor)
     // The lists name only what the window has (a new window lists no recent project).
     for (const QString& key : unchanging.keys())
         EXPECT_TRUE(keys.contains(key) || key == "recent project") << key.toStdString();
+}
+
+// The keys themselves, over a made-up window: an action in a menu, one in a tool bar, one in
+// both (once), a context menu's entry, an entry of a context menu without a parent, two actions
+// of one text in two places (told apart by their place), and two in one place (a key met
+// twice).
+TEST(WindowActionKeys, EveryActionIsFoundAndTwoOfOneTextAreToldApart)
+{
+    QMainWindow window;
+    QMenu* tools = window.menuBar()->addMenu("&Tools");
+    QToolBar* bar = window.addToolBar("Calculate Tool Bar");
+    tools->addAction("Arrange by &number");
+    bar->addAction("Calculate");
+    tools->addAction("Calculate");
+    QAction* both = tools->addAction("Plot statistics");
+    bar->addAction(both);
+    auto* tree = new QTreeWidget(&window);
+    auto* copy = new QAction("Copy", tree);
+    tree->addAction(copy);
+    // A context menu made without a parent, as a tree keeps it to exec it.
+    std::unique_ptr<QMenu> loose(new QMenu);
+    loose->addAction("Clear all");
+    QMenu* file = window.menuBar()->addMenu("&File");
+    file->addAction("Export");
+    file->addAction("Export");
+    file->addSeparator();
+
+    QStringList keys;
+    for (const auto& action : nyWindowSession::windowActions(window))
+        keys << action.first;
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"Arrange by number", "Calculate (Calculate Tool Bar)",
+                                 "Calculate (Tools)", "Calculate Tool Bar", "Clear all", "Copy",
+                                 "Export (File)", "Export (File)", "File", "Plot statistics",
+                                 "Tools"}));
 }
 
 // A few hundred random steps over every kind, from three seeds.

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 #include <QMap>
+#include <QSet>
+#include <QVariant>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -106,12 +108,103 @@ TEST(NumberText, GermanLocaleReadsAsCAndDecimalCommasStillRead)
     EXPECT_EQ(readNumber(QStringLiteral("1.000,5"), f), nyNumberRead::NoNumber);
 }
 
+// A setting read back from its file is a number read: text through the rule, a stored number
+// finite in its type, whole for an int; anything else gives the fallback.
+TEST(NumberText, SettingsValuesReadThroughTheRule)
+{
+    struct VariantCase
+    {
+        QVariant value;
+        nyNumberRead asFloat;
+        nyNumberRead asDouble;
+        nyNumberRead asInt;
+        double read; // as a double
+    };
+    const VariantCase cases[] = {
+        {QVariant(QStringLiteral("12")), R, R, R, 12.0},
+        {QVariant(QStringLiteral(" 1.5 ")), R, R, N, 1.5},
+        {QVariant(QStringLiteral("nan")), F, F, F, 0.0},
+        {QVariant(QStringLiteral("1e39")), F, R, F, 1e39},
+        {QVariant(QStringLiteral("3000000000")), R, R, F, 3e9},
+        {QVariant(QStringLiteral("abc")), N, N, N, 0.0},
+        {QVariant(QByteArray("-2")), R, R, R, -2.0},
+        {QVariant(12), R, R, R, 12.0},
+        {QVariant(0.25f), R, R, N, 0.25},
+        {QVariant(std::nan("")), F, F, F, 0.0},
+        {QVariant(1e39), F, R, F, 1e39},
+        {QVariant(), N, N, N, 0.0},
+        {QVariant(QStringList{"1"}), N, N, N, 0.0},
+    };
+    for (const VariantCase& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        float f = -7.0f;
+        double d = -7.0;
+        int i = -7;
+        EXPECT_EQ(readVariantNumber(c.value, f), c.asFloat);
+        EXPECT_EQ(readVariantNumber(c.value, d), c.asDouble);
+        EXPECT_EQ(readVariantNumber(c.value, i), c.asInt);
+        EXPECT_EQ(d, c.asDouble == R ? c.read : 0.0);
+        EXPECT_EQ(f, c.asFloat == R ? float(c.read) : 0.0f);
+        EXPECT_EQ(i, c.asInt == R ? int(c.read) : 0);
+        EXPECT_EQ(variantNumberOr(c.value, 4.5f), c.asFloat == R ? float(c.read) : 4.5f);
+        EXPECT_EQ(variantNumberOr(c.value, 4.5), c.asDouble == R ? c.read : 4.5);
+        EXPECT_EQ(variantNumberOr(c.value, 4), c.asInt == R ? int(c.read) : 4);
+    }
+}
+
+namespace {
+
+// Every raw conversion to a number in the sources: text to a floating-point number by Qt, C or
+// the standard library, text streams (which read numbers by their own locale rules), and any
+// conversion of a QVariant to a number (a QVariant holds text as often as a number: a setting
+// read back from its file).
+QStringList rawConversions(const nySourceFile& file)
+{
+    static const QRegularExpression raw(QStringLiteral(
+        "(\\.toDouble\\(|\\.toFloat\\(|\\.toReal\\(|\\bstrto[fd]\\w*\\(|\\bato[f]\\(|"
+        "\\bsscanf\\(|std::stod\\(|std::stof\\(|\\bfrom_chars\\(|\\bQTextStream\\b|"
+        "std::(i|if|istring)stream\\b|"
+        "\\b(?:qvariant_cast|value|qVariantValue)\\s*<\\s*(?:double|float|qreal|int|uint|long|"
+        "qlonglong|qulonglong|qint\\d+|quint\\d+|short|ushort|unsigned(?:\\s+\\w+)?|size_t)"
+        "\\s*>)"));
+    // An integer conversion of a QVariant: of the value of a setting or a map under a key, of
+    // an item's data or an object's property, or of a variable declared QVariant.
+    static const QRegularExpression variantInt(QStringLiteral(
+        "(?:\\bvalue\\s*\\(\\s*(?:\"|QString|QLatin1String|[\\w:]*(?:key|Key|KEY)\\b)|"
+        "\\b(?:data|property|toVariant|defaultValue|userData|currentData|itemData)\\s*\\()"
+        "[^;]*\\)\\s*\\.\\s*to(?:Int|UInt|LongLong|ULongLong|Short|UShort)\\s*\\("));
+    static const QRegularExpression namedInt(
+        QStringLiteral("\\b(\\w+)\\s*\\.\\s*to(?:Int|UInt|LongLong|ULongLong)\\s*\\("));
+    QStringList found;
+    // A statement may run over lines: each line is read with the ones before it to its start.
+    QString statement;
+    for (int i = 0; i < file.code.size(); ++i) {
+        const QString& code = file.code.at(i);
+        statement = statement.isEmpty() ? code : statement + ' ' + code;
+        bool hit = raw.match(code).hasMatch() || variantInt.match(statement).hasMatch();
+        for (auto it = namedInt.globalMatch(code); !hit && it.hasNext();) {
+            const QRegularExpression declared(
+                "\\bQVariant\\s*&?\\s+" + QRegularExpression::escape(it.next().captured(1)) +
+                "\\b");
+            for (int k = i; k >= 0 && !hit; --k)
+                hit = declared.match(file.code.at(k)).hasMatch();
+        }
+        if (hit)
+            found << QString("%1:%2: %3").arg(file.path).arg(i + 1).arg(file.lines[i].trimmed());
+        if (hit || code.contains(';') || code.contains('{') || code.contains('}'))
+            statement.clear();
+    }
+    return found;
+}
+
+} // namespace
+
 // Numbers that users type or files give are read through the one rule above. A raw Qt or C
 // conversion of text to a floating-point number anywhere else in the program is a place that
 // would let nan, inf or a float overflow in again, or read a German "1.000" as a thousand.
 TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
 {
-    // Conversions that are no reading of a typed or file number, each with its reason.
+    // Sources that convert numbers in their own way, each with its reason.
     const QMap<QString, QString> allowed = {
         {"core/nyNumberText.cpp", "the rule itself"},
         {"core/nyTokenizer.cpp",
@@ -123,36 +216,90 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
          "Nastran's own field forms; refuses what lies beyond the float range or is no number"},
         {"fem/export/nyBdfFieldWriters.cpp",
          "strtod of the writer's own formatted text, to pick the shortest exact form"},
-        {"fem/model/nyBdfModel.cpp", "a settings value (QVariant), not typed text"},
-        {"ui/nyCustomizeLight.cpp", "a settings value (QVariant), not typed text"},
-        {"ui/nyWinDialogCustomize.cpp", "a settings value (QVariant), not typed text"},
     };
-    // Text streams (Qt's and the standard library's) read numbers by their own locale rules.
-    const QRegularExpression raw(QStringLiteral(
-        "(\\.toDouble\\(|\\.toFloat\\(|\\bstrto[fd]\\w*\\(|\\bato[f]\\(|\\bsscanf\\(|"
-        "std::stod\\(|std::stof\\(|\\bfrom_chars\\(|\\bQTextStream\\b|"
-        "std::(i|if|istring)stream\\b)"));
+    // Single conversions elsewhere, by the text of their line, each with its reason.
+    const QMap<QString, QString> allowedLines = {
+        {"ui/nyWinWorkItems.h: const int v = item->data(0, Qt::UserRole).toInt(&ok);",
+         "the id the workspace itself stored in its item"},
+        {"ui/nyCustomizeMultinet.cpp: multinet->m_order[i] = item->data(Qt::UserRole).toInt();",
+         "the net index the dialog itself stored in its item"},
+        {"ui/nyCustomizeMultinet.cpp: if (nyCalcNet* net = "
+         "multinet->m_nets.value(item->data(Qt::UserRole).toInt(), nullptr))",
+         "the net index the dialog itself stored in its item"},
+    };
     const QVector<nySourceFile> sources = programSourceFiles();
     ASSERT_TRUE(std::any_of(sources.cbegin(), sources.cend(), [](const nySourceFile& f) {
         return f.path == QLatin1String("core/nyNumberText.h");
     }));
     QStringList found;
-    QStringList seenAllowed;
+    QSet<QString> seenAllowed;
     for (const nySourceFile& file : sources) {
-        // Comments and the insides of literals blanked: a match is code.
-        for (int i = 0; i < file.code.size(); ++i) {
-            if (!raw.match(file.code[i]).hasMatch())
-                continue;
+        for (const QString& place : rawConversions(file)) {
+            const QString text = file.path + ": " + place.section(QLatin1String(": "), 1, -1);
             if (allowed.contains(file.path))
                 seenAllowed << file.path;
+            else if (allowedLines.contains(text))
+                seenAllowed << text;
             else
-                found
-                    << QString("%1:%2: %3").arg(file.path).arg(i + 1).arg(file.lines[i].trimmed());
+                found << place;
         }
     }
-    EXPECT_TRUE(found.isEmpty()) << "read these numbers with readNumber (core/nyNumberText.h):\n"
-                                 << found.join(QLatin1Char('\n')).toStdString();
-    // An entry of the list that no longer converts anything is stale.
+    EXPECT_TRUE(found.isEmpty())
+        << "read these numbers with readNumber or readVariantNumber (core/nyNumberText.h):\n"
+        << found.join(QLatin1Char('\n')).toStdString();
+    // An entry of the lists that no longer converts anything is stale.
     for (auto it = allowed.cbegin(); it != allowed.cend(); ++it)
         EXPECT_TRUE(seenAllowed.contains(it.key())) << it.key().toStdString() << " is stale";
+    for (auto it = allowedLines.cbegin(); it != allowedLines.cend(); ++it)
+        EXPECT_TRUE(seenAllowed.contains(it.key())) << it.key().toStdString() << " is stale";
+}
+
+// The check itself, over made-up sources: each line converts a number another way.
+TEST(NumberText, TheCheckFindsEveryRawConversion)
+{
+    const QStringList raw = {
+        "    const double d = text.toDouble(&ok);",
+        "    const float f = field.toFloat();",
+        "    const qreal r = token.toReal();",
+        "    x = strtod(p, &end);",
+        "    x = std::stof(s);",
+        "    std::from_chars(b, e, x);",
+        "    sscanf(line, \"%f\", &x);",
+        "    QTextStream in(&file);",
+        "    std::istringstream in(text);",
+        "    const float a = appSettings().value(\"kld_light_angle\", 0.0f).toFloat();",
+        "    const double e = appSettings().value(QStringLiteral(\"eps\"), 0.001)\n"
+        "                         .toDouble(&known);",
+        "    const int w = appSettings().value(\"wheel\", 12).toInt();",
+        "    const int w = appSettings()\n        .value(QStringLiteral(\"wheel\"), 12)\n        .toInt();",
+        "    const int w = settings.value(kWheelKey).toUInt();",
+        "    const int v = item->data(0, Qt::UserRole).toInt(&ok);",
+        "    const qint64 v = object->property(\"count\").toLongLong();",
+        "    const double v = appSettings().value(\"eps\").value<double>();",
+        "    const float v = qvariant_cast<float>(variant);",
+        "    const int v = appSettings().value(\"n\").value<int>();",
+        "    const QVariant stored = appSettings().value(\"n\");\n    const int n = stored.toInt();",
+    };
+    for (const QString& text : raw) {
+        nySourceFile file;
+        file.path = "ui/nyMadeUp.cpp";
+        file.lines = ("void nyMadeUp::read()\n{\n" + text + "\n}").split('\n');
+        file.code = file.lines;
+        EXPECT_FALSE(rawConversions(file).isEmpty()) << qPrintable(text);
+    }
+    // ... and these read through the rule, or convert no typed or stored number.
+    const QStringList fine = {
+        "    readNumber(text, value);",
+        "    const float a = variantNumberOr(appSettings().value(\"kld_light_angle\", 0.0f), 0.0f);",
+        "    const int n = tokens.value(2).size();",
+        "    const bool on = appSettings().value(\"kld_light_on\", true).toBool();",
+        "    const QString name = appSettings().value(\"Data path\").toString();",
+    };
+    for (const QString& text : fine) {
+        nySourceFile file;
+        file.path = "ui/nyMadeUp.cpp";
+        file.lines = ("void nyMadeUp::read()\n{\n" + text + "\n}").split('\n');
+        file.code = file.lines;
+        EXPECT_TRUE(rawConversions(file).isEmpty()) << qPrintable(text);
+    }
 }

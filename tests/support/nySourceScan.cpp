@@ -90,6 +90,82 @@ QString nySourceFile::functionAt(int line) const
     return QString();
 }
 
+QString nySourceFile::enclosingFunction(int line, int column) const
+{
+    // What each open brace opened: a class (named), a function (named) or anything else.
+    struct Scope
+    {
+        enum { CLASS, FUNCTION, OTHER } kind;
+        QString name;
+    };
+    static const QRegularExpression classHead(QStringLiteral(
+        "(?:^|[^\\w])(?:class|struct|union)\\s+(?:\\w+\\s+)*?([A-Za-z_]\\w*)\\s*(?:final\\s*)?"
+        "(?::[^{]*)?$"));
+    static const QRegularExpression lambdaHead(QStringLiteral(
+        "\\]\\s*(?:\\([^()]*(?:\\([^()]*\\)[^()]*)*\\))?\\s*(?:mutable\\s*)?"
+        "(?:->\\s*[\\w:<>,\\s*&]+)?$"));
+    static const QRegularExpression functionName(QStringLiteral("([A-Za-z_~][\\w:~]*)\\s*\\("));
+    static const QStringList notFunctions = {
+        "if",     "for",    "while",    "switch",   "catch",    "return",
+        "sizeof", "alignof", "decltype", "noexcept", "static_assert", "Q_FOREACH",
+        "foreach", "new",   "delete"};
+    const auto classify = [&](const QString& head) -> Scope {
+        const QString text = head.simplified();
+        if (text.contains(QLatin1String("enum")))
+            return {Scope::OTHER, QString()};
+        const QRegularExpressionMatch c = classHead.match(text);
+        if (c.hasMatch())
+            return {Scope::CLASS, c.captured(1)};
+        if (lambdaHead.match(text).hasMatch() || text.endsWith('=') || text.endsWith(','))
+            return {Scope::OTHER, QString()};
+        for (auto it = functionName.globalMatch(text); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            if (notFunctions.contains(name))
+                return {Scope::OTHER, QString()};
+            return {Scope::FUNCTION, name};
+        }
+        return {Scope::OTHER, QString()};
+    };
+
+    QVector<Scope> scopes;
+    QString head;
+    const int last = qMin(line, code.size() - 1);
+    for (int i = 0; i <= last; ++i) {
+        const QString& text = code.at(i);
+        if (text.trimmed().startsWith('#'))
+            continue;
+        const int end = i == line ? qMin(column, text.size()) : text.size();
+        for (int k = 0; k < end; ++k) {
+            const QChar c = text.at(k);
+            if (c == '{') {
+                scopes.append(classify(head));
+                head.clear();
+            } else if (c == '}') {
+                if (!scopes.isEmpty())
+                    scopes.removeLast();
+                head.clear();
+            } else if (c == ';') {
+                head.clear();
+            } else {
+                head += c;
+            }
+        }
+        head += ' ';
+    }
+    // The outermost function: a lambda or a local class inside it belongs to it.
+    QStringList classes;
+    for (const Scope& scope : qAsConst(scopes)) {
+        if (scope.kind == Scope::CLASS)
+            classes << scope.name;
+        if (scope.kind != Scope::FUNCTION)
+            continue;
+        if (scope.name.contains(QLatin1String("::")) || classes.isEmpty())
+            return scope.name;
+        return classes.join(QLatin1String("::")) + QLatin1String("::") + scope.name;
+    }
+    return QString();
+}
+
 QVector<nySourceFile> programSourceFiles()
 {
     const QString root = QStringLiteral(NYRO_SOURCE_DIR);

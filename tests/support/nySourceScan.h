@@ -21,6 +21,13 @@ struct nySourceFile
     // ("nyNetScene::loadStages", "readWhole"): the last line before it that starts a definition
     // in the first column; empty when there is none.
     QString functionAt(int line) const;
+
+    // The function whose body holds the given place (line 0-based, column in that line), found
+    // by the braces that open around it, so that a body in a header or inside a class counts
+    // too: "nyNetScene::loadStages" for a definition so named, "nyFoo::run" for a member
+    // defined in the body of class nyFoo, "readWhole" for a free function. A lambda or a block
+    // counts as the function that holds it. Empty outside any function.
+    QString enclosingFunction(int line, int column = 0) const;
 };
 
 // Every .h and .cpp file of the program's folders (those the program is built from), in path

@@ -40,12 +40,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScriptEngine>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -203,33 +208,130 @@ QString nyWindowSession::actionKey(const QAction* action)
     return text.trimmed();
 }
 
+namespace {
+
+// Where an action sits, for a key that its text alone does not make unique: the menus and tool
+// bars that show it, by title ("menu bar" for a menu of the bar), "tool bar toggle" for the
+// action a tool bar makes to show and hide itself, or else the class of what owns it.
+QString placeOf(const QAction* action)
+{
+    QStringList places;
+    for (const QWidget* widget : action->associatedWidgets()) {
+        QString name;
+        if (const auto* menu = qobject_cast<const QMenu*>(widget))
+            name = menu->title();
+        else if (const auto* bar = qobject_cast<const QToolBar*>(widget))
+            name = bar->windowTitle();
+        else if (qobject_cast<const QMenuBar*>(widget))
+            name = QStringLiteral("menu bar");
+        else
+            continue;
+        name.remove(QLatin1Char('&'));
+        if (name.isEmpty())
+            name = QLatin1String(widget->parent() ? widget->parent()->metaObject()->className()
+                                                  : "context menu");
+        if (!places.contains(name))
+            places << name;
+    }
+    const auto* bar = qobject_cast<const QToolBar*>(action->parent());
+    if (places.isEmpty() && bar && bar->toggleViewAction() == action)
+        places << QStringLiteral("tool bar toggle");
+    if (places.isEmpty() && action->parent())
+        places << QLatin1String(action->parent()->metaObject()->className());
+    places.sort();
+    return places.join(QLatin1Char('/'));
+}
+
+// The group box that holds a widget, for buttons of one text in one dialog.
+QString groupOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (const auto* box = qobject_cast<const QGroupBox*>(w))
+            return box->title().remove(QLatin1Char('&'));
+    return widget->objectName();
+}
+
+} // namespace
+
+QVector<QPair<QString, QAction*>> nyWindowSession::windowActions(QWidget& window)
+{
+    // The window's children, and the actions of the context menus made without a parent
+    // (shown with exec), which are nobody's children.
+    QList<QAction*> all = window.findChildren<QAction*>();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(top)) {
+            all += menu->actions();
+            all += menu->findChildren<QAction*>();
+        }
+    }
+    QVector<QAction*> actions;
+    QMap<QString, int> texts;
+    bool recent = false;
+    for (QAction* action : qAsConst(all)) {
+        const QString key = actionKey(action);
+        if (action->isSeparator() || key.isEmpty() || actions.contains(action))
+            continue;
+        if (key == QLatin1String("recent project")) {
+            if (recent)
+                continue;
+            recent = true;
+        }
+        actions << action;
+        ++texts[key];
+    }
+    QVector<QPair<QString, QAction*>> keyed;
+    for (QAction* action : qAsConst(actions)) {
+        const QString key = actionKey(action);
+        keyed.append({texts.value(key) > 1 ? key + " (" + placeOf(action) + ")" : key, action});
+    }
+    return keyed;
+}
+
 QStringList nyWindowSession::windowActionKeys(nyWinMain& window)
 {
-    QSet<QString> keys;
-    // The menus, the tool bars and the workspace's context menus are the window's children,
-    // and so are their actions.
-    for (const QAction* action : window.findChildren<QAction*>()) {
-        if (action->isSeparator() || actionKey(action).isEmpty())
-            continue;
-        keys.insert(actionKey(action));
-    }
+    QStringList keys;
+    for (const auto& action : windowActions(window))
+        keys << action.first;
     // The buttons of the dialogs that act on the project themselves, by dialog and text.
     nyDialogRunner::install([&keys](QDialog& dialog) {
-        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
-            if (!button->text().isEmpty())
-                keys.insert(dialog.windowTitle() + ": " + button->text().remove('&'));
+        const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+        QStringList texts;
+        for (const QPushButton* button : buttons)
+            texts << button->text().remove('&');
+        for (const QPushButton* button : buttons) {
+            const QString text = button->text().remove('&');
+            if (text.isEmpty())
+                continue;
+            // Buttons of one text are told apart by the group that holds each.
+            keys << dialog.windowTitle() + ": " + text +
+                        (texts.count(text) > 1 ? " (" + groupOf(button) + ")" : QString());
+        }
         return int(QDialog::Rejected);
     });
     window.onActionCustomize();
     nyDialogRunner::install(nullptr);
-    QStringList sorted = keys.values();
-    sorted.sort();
-    return sorted;
+    keys.sort();
+    return keys;
 }
+
+namespace {
+
+// A list keyed by action: a key written twice would leave only one of its entries.
+QMap<QString, QString> keyedList(std::initializer_list<std::pair<QString, QString>> entries)
+{
+    QMap<QString, QString> list;
+    for (const auto& [key, value] : entries) {
+        EXPECT_FALSE(list.contains(key)) << key.toStdString() << " is listed twice";
+        list.insert(key, value);
+    }
+    return list;
+}
+
+} // namespace
 
 QMap<QString, QString> nyWindowSession::drawnActions()
 {
-    return {
+    return keyedList({
         {"Open project", "open cancelled"},
         {"Undo", "undo"},
         {"Redo", "redo"},
@@ -267,7 +369,7 @@ QMap<QString, QString> nyWindowSession::drawnActions()
         {"Default fasteners", "default fasteners"},
         {"Select All", "select all"},
         {"Unselect All", "select all"},
-    };
+    });
 }
 
 QMap<QString, QString> nyWindowSession::unchangingActions()
@@ -280,15 +382,16 @@ QMap<QString, QString> nyWindowSession::unchangingActions()
     const QString tool = "a tool run under the tool-run snapshot, which puts back the fixtures "
                          "and the initial gap unless it keeps its result as an undo step";
     const QString settings = "changes settings of the program, which are not the project's";
-    QMap<QString, QString> reasons = {
+    QMap<QString, QString> reasons = keyedList({
         {"File", menu}, {"View", menu}, {"Gap", menu}, {"Fastening", menu}, {"Tools", menu},
-        {"Help", menu}, {"View point", menu}, {"Control type", menu},
+        {"Help (menu bar)", menu}, {"View point", menu}, {"Control type", menu},
         {"Close project", "leaves the project after its own save question"},
         {"Save project", "writes the project as it is (check d of every segment)"},
         {"Save project as...", "writes the project as it is under another name"},
         {"recent project", "opens a project as Open project does, with the same question"},
         {"Exit", "closes the window after its own save question"},
-        {"Help topics", "shows the manual"}, {"About", "shows the about box"},
+        {"Help topics", "shows the manual"}, {"Help (Main Tool Bar)", "shows the manual"},
+        {"About", "shows the about box"},
         {"Export net", writes}, {"Export model for cluster version", writes},
         {"Export contact zone", writes}, {"Report monitor results", writes},
         {"Save Init gap to bin file", writes}, {"Save Init gap to txt file", writes},
@@ -312,21 +415,26 @@ QMap<QString, QString> nyWindowSession::unchangingActions()
         {"Select quad", selects}, {"Unselect quad", selects}, {"Finish group", selects},
         {"FFE order mode", settings},
         {"Customize: OK", settings}, {"Customize: Cancel", settings},
-        {"Customize: Default", settings}, {"Customize: Pick folder", settings},
+        {"Customize: Default", settings}, {"Customize: Pick folder (Data storage)", settings},
+        {"Customize: Pick folder (Temporary data storage)", settings},
         {"Load points", "projects named points onto the model for the view; Save writes no "
                         "points"},
         {"Run CFEM", writes},
-    };
+    });
     for (const char* text :
-         {"Workspace", "Status bar", "Range", "Main Tool Bar", "View Tool Bar", "Solid/wire",
+         {"Workspace", "Status bar", "Range", "Main Tool Bar (nyWinMain)",
+          "Main Tool Bar (tool bar toggle)", "View Tool Bar (nyWinMain)",
+          "View Tool Bar (tool bar toggle)", "Solid/wire",
           "Light on/off", "Separate junction area", "Camera isometric", "Camera front",
           "Camera back", "Camera top", "Camera bottom", "Camera left", "Camera right",
           "Camera rotate", "Camera pan", "Camera save", "Camera load", "Calculate Tool Bar",
           "View Results Tool Bar",
           "Perspective/Orthogonal projection", "Camera Zoom to fit model", "No texture",
           "Texture rainbow", "Texture binary", "Rainbow balls", "Vectors on/off",
-          "Global scale range", "Local scale range", "User scale range"})
+          "Global scale range", "Local scale range", "User scale range"}) {
+        EXPECT_FALSE(reasons.contains(text)) << text << " is listed twice";
         reasons.insert(text, view);
+    }
     return reasons;
 }
 

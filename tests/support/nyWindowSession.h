@@ -68,9 +68,16 @@ public:
     // bars and the workspace's context menus (the window's children) by its text without "&"
     // ("recent project" for the recent-file entries), and the buttons of the dialogs that act
     // on the project themselves, as "dialog title: button text".
+    // A key met twice is listed twice.
     static QStringList windowActionKeys(nyWinMain& window);
-    // The key of an action.
+    // The key of an action by its text alone.
     static QString actionKey(const QAction* action);
+    // The actions of a window with their keys: every action that is the window's child (its
+    // menus, tool bars and the workspace's context menus) or sits in a context menu that has
+    // no parent, once each, separators and the recent projects after the first left out.
+    // Where two actions share a text, the key of each names its place too ("Calculate
+    // (Tools)"), so that neither hides the other; a key met twice is listed twice.
+    static QVector<QPair<QString, QAction*>> windowActions(QWidget& window);
     // The actions and buttons the session triggers, with the kind of step that does it.
     static QMap<QString, QString> drawnActions();
     // The actions and buttons that change nothing Save writes, each with its reason.

@@ -943,28 +943,47 @@ TEST_F(ExportReadBack, ContactZoneFilesHoldTheScenesNumbers)
 
 namespace {
 
-// A call that puts bytes into a file or a device.
+// A call that puts bytes into a file or a device: the program's file helpers, a device's own
+// writes, Qt's and the standard library's streams, and C's writes.
 const QRegularExpression kWriteCall(QStringLiteral(
-    "\\b(writeFileAtomically|appendFileBytes|writeTextFile)\\s*\\(|(->|\\.)write\\s*\\("));
+    "\\b(writeFileAtomically|appendFileBytes|writeTextFile|writeImageAtomically)\\s*\\(|"
+    "(->|\\.)\\s*(write|writeData|writeRawData|writeBytes|putChar)\\s*\\(|"
+    "\\bQ(Data|Text)Stream\\b|\\bstd::\\w*ostream\\b|\\bstd::\\w*fstream\\b|"
+    "\\bf(write|puts|printf|putc)\\s*\\(|\\bstd::(cout|cerr|clog)\\b"));
 
-// The functions of the finite-element folder that write a file or a device, or call one that
-// does, by the names their definitions give them.
-QSet<QString> femWriters()
+// The function whose body holds the place, or whose head does (a stream taken as a parameter):
+// then the body that opens next, with no ';' before it.
+QString functionOfPlace(const nySourceFile& file, int line, int column)
 {
-    QVector<nySourceFile> files;
-    for (const nySourceFile& file : programSourceFiles()) {
-        if (file.path.startsWith(QLatin1String("fem/")) &&
-            file.path.endsWith(QLatin1String(".cpp")))
-            files.append(file);
+    const QString inside = file.enclosingFunction(line, column);
+    if (!inside.isEmpty())
+        return inside;
+    for (int i = line; i < file.code.size(); ++i) {
+        const QString& text = file.code.at(i);
+        for (int k = i == line ? column : 0; k < text.size(); ++k) {
+            if (text.at(k) == ';')
+                return QString();
+            if (text.at(k) == '{')
+                return file.enclosingFunction(i, k + 1);
+        }
     }
+    return QString();
+}
+
+// The functions of the given finite-element sources (headers too) that write a file or a
+// device, or call one that does, by the names their definitions give them.
+QSet<QString> writersIn(const QVector<nySourceFile>& files)
+{
     QSet<QString> writers;
     for (const nySourceFile& file : files) {
         for (int i = 0; i < file.code.size(); ++i) {
-            if (kWriteCall.match(file.code[i]).hasMatch())
-                writers.insert(file.functionAt(i));
+            const QRegularExpressionMatch m = kWriteCall.match(file.code[i]);
+            if (m.hasMatch())
+                writers.insert(functionOfPlace(file, i, m.capturedStart()));
         }
     }
-    for (bool grown = true; grown;) {
+    writers.remove(QString());
+    for (bool grown = !writers.isEmpty(); grown;) {
         grown = false;
         QStringList calls;
         for (const QString& writer : writers)
@@ -973,20 +992,30 @@ QSet<QString> femWriters()
                                       QStringLiteral(")\\s*\\("));
         for (const nySourceFile& file : files) {
             for (int i = 0; i < file.code.size(); ++i) {
-                const QRegularExpressionMatch m = call.match(file.code[i]);
-                if (!m.hasMatch())
-                    continue;
-                const QString function = file.functionAt(i);
-                if (function.section(QLatin1String("::"), -1) == m.captured(1) ||
-                    writers.contains(function))
-                    continue;
-                writers.insert(function);
-                grown = true;
+                for (auto it = call.globalMatch(file.code[i]); it.hasNext();) {
+                    const QRegularExpressionMatch m = it.next();
+                    const QString function = file.enclosingFunction(i, m.capturedStart());
+                    if (function.isEmpty() ||
+                        function.section(QLatin1String("::"), -1) == m.captured(1) ||
+                        writers.contains(function))
+                        continue;
+                    writers.insert(function);
+                    grown = true;
+                }
             }
         }
     }
-    writers.remove(QString());
     return writers;
+}
+
+QSet<QString> femWriters()
+{
+    QVector<nySourceFile> files;
+    for (const nySourceFile& file : programSourceFiles()) {
+        if (file.path.startsWith(QLatin1String("fem/")))
+            files.append(file);
+    }
+    return writersIn(files);
 }
 
 } // namespace
@@ -1059,6 +1088,7 @@ TEST(DeckWriters, EveryWriterIsReadBackOrNamedWithItsReason)
     QSet<QString> listed;
     for (const Writer& w : kWriters) {
         const QString function = QString::fromLatin1(w.function);
+        EXPECT_FALSE(listed.contains(function)) << w.function << " is listed twice";
         listed.insert(function);
         EXPECT_TRUE(found.contains(function))
             << w.function << " writes no more (or is gone): take it off the list";
@@ -1073,4 +1103,59 @@ TEST(DeckWriters, EveryWriterIsReadBackOrNamedWithItsReason)
             << qPrintable(function) << " writes a file or a device: read back what it writes in "
             << "a test here, or name it with its reason";
     }
+}
+
+// The scan itself, over made-up sources: each function writes in its own way, in a source or a
+// header, and the scan finds it, and the function that calls it.
+TEST(DeckWriters, TheScanFindsEveryWayOfWriting)
+{
+    struct Form
+    {
+        const char* path;
+        const char* text;
+        const char* function;
+    };
+    const Form forms[] = {
+        {"fem/nyMadeUp.cpp", "void madeUp(QIODevice* out)\n{\n    out->write(bytes);\n}", "madeUp"},
+        {"fem/nyMadeUp.cpp", "bool madeUp(const QString& path)\n{\n    return writeFileAtomically(path, b);\n}",
+         "madeUp"},
+        {"fem/nyMadeUp.cpp",
+         "void nyNetScene::madeUp(QIODevice& out)\n{\n    QDataStream stream(&out);\n    stream << m_x;\n}",
+         "nyNetScene::madeUp"},
+        {"fem/nyMadeUp.cpp",
+         "void nyNetScene::madeUp(QIODevice& out)\n{\n    QTextStream text{&out};\n    text << m_x;\n}",
+         "nyNetScene::madeUp"},
+        {"fem/nyMadeUp.cpp",
+         "void madeUp(std::ostream& out)\n{\n    out << 1;\n}", "madeUp"},
+        {"fem/nyMadeUp.cpp", "void madeUp(const char* name)\n{\n    std::ofstream out(name);\n}",
+         "madeUp"},
+        {"fem/nyMadeUp.cpp", "void madeUp(FILE* f)\n{\n    fprintf(f, \"%d\", 1);\n}", "madeUp"},
+        {"fem/nyMadeUp.cpp", "void madeUp(QFile& f)\n{\n    f.writeRawData(data, 4);\n}",
+         "madeUp"},
+        {"fem/nyMadeUp.h",
+         "class nyMadeUp\n{\npublic:\n    void save(QIODevice* out) const\n    {\n"
+         "        out->write(m_bytes);\n    }\n};",
+         "nyMadeUp::save"},
+        {"fem/nyMadeUp.h", "inline void madeUp(QIODevice* out) { out->putChar('x'); }", "madeUp"},
+    };
+    for (const Form& form : forms) {
+        nySourceFile file;
+        file.path = form.path;
+        file.lines = QString(form.text).split('\n');
+        file.code = file.lines;
+        EXPECT_EQ(writersIn({file}), QSet<QString>{form.function}) << form.text;
+        // A caller of the writer writes too.
+        nySourceFile caller;
+        caller.path = "fem/nyMadeUpCaller.cpp";
+        const QString name = QString(form.function).section("::", -1);
+        caller.lines = QStringList{"void nyNetScene::exportMadeUp()", "{", "    " + name + "(x);", "}"};
+        caller.code = caller.lines;
+        EXPECT_TRUE(writersIn({file, caller}).contains("nyNetScene::exportMadeUp")) << form.text;
+    }
+    // Reading and arithmetic write nothing.
+    nySourceFile reader;
+    reader.path = "fem/nyMadeUp.cpp";
+    reader.lines = QStringList{"int madeUp(QIODevice* in)", "{", "    return in->read(4).size() << 2;", "}"};
+    reader.code = reader.lines;
+    EXPECT_TRUE(writersIn({reader}).isEmpty());
 }
