@@ -4,7 +4,8 @@
 // (a file to write, or the newest file written there that the dialog's filter takes) and its
 // number and text boxes with what they offer, their questions with Yes. After each the model,
 // what lives outside the undo history and the unsaved flag are as the project was opened and
-// saved.
+// saved. An action that is not taken (not in the window, disabled, its open dialog finding no
+// file, or refusing with a warning) fails unless it is named with its reason.
 
 #include "app/nyWinMain.h"
 #include "gaps/nyGapField.h"
@@ -39,6 +40,13 @@ const QMap<QString, QString> kNotTaken = {
     {"Close project", "leaves the project: no model remains to compare"},
     {"Help topics", "hands the manual to the desktop's browser, outside the program"},
     {"Help", "the tool bar's Help topics (the menu's own action only opens the menu)"},
+};
+
+// Actions that warn on the project as taken here and go on, with the reason; any other action
+// that shows a warning or an error refused to act and is not exercised.
+const QMap<QString, QString> kWarnAndGoOn = {
+    {"Export model for cluster version",
+     "the project has no relative problem to export; the rest is exported"},
 };
 
 // Scripted dialogs that answer the file and folder dialogs from a folder of their own, and the
@@ -340,6 +348,7 @@ TEST_F(WindowUnchangingActionsTest, EachChangesNothingSaveWritesNorCountsAsUnsav
             if (actions.isEmpty() && !menu)
                 untaken << key + ": the window has no such action";
         }
+        const int shownBefore = dialogs.m_shown.size();
         for (QAction* action : actions) {
             if (!action->isEnabled()) {
                 // The selection tools are offered in a group selection mode.
@@ -358,6 +367,12 @@ TEST_F(WindowUnchangingActionsTest, EachChangesNothingSaveWritesNorCountsAsUnsav
                               << widget->metaObject()->className() << " outside the runner";
                 widget->close();
             }
+        for (int k = shownBefore; k < dialogs.m_shown.size(); ++k) {
+            const nyScriptedDialogs::Shown& shown = dialogs.m_shown[k];
+            if ((shown.kind == "warning" || shown.kind == "critical") &&
+                !kWarnAndGoOn.contains(key))
+                untaken << key + ": refused with \"" + shown.text.left(120) + "\"";
+        }
         if (!m_button.isEmpty() && !m_pressed)
             untaken << key + ": the dialog has no such button";
         if (dialogs.m_cancelledOpen) {
