@@ -90,8 +90,8 @@ QString sumText(double value)
 bool nyVerificationCurve::write() const
 {
     nyRunFiles::makePath(m_folder);
-    QString text = sumText(m_sum) + ' ' + sumText(m_sumSquares) + ' ' +
-                   exactText(double(m_count)) + "\r\n";
+    QString text =
+        sumText(m_sum) + ' ' + sumText(m_sumSquares) + ' ' + exactText(double(m_count)) + "\r\n";
     for (const Point& p : m_points)
         text += reportReal(p.x) + ' ';
     text += "\r\n";

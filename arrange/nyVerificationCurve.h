@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QtGlobal>
 #include <QVector>
+#include <QtGlobal>
 
 // The distribution of the gaps computed over a verification run: 202 equal bins between -0.01
 // and 2.0 mm with the running count, sum and sum of squares of the non-negative gaps. Written to

@@ -378,8 +378,8 @@ bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart,
         showStep(fastenerNumber(*a), pA);
         nyDialogs::information(mainWindow, QStringLiteral("Result"),
                                QStringLiteral("The gap is less than ") + reportReal(gap) +
-                                   QStringLiteral(" mm with estimated probability ") +
-                                   percent(pA) + QStringLiteral("\r\n") + noHoles +
+                                   QStringLiteral(" mm with estimated probability ") + percent(pA) +
+                                   QStringLiteral("\r\n") + noHoles +
                                    QString::fromLatin1(kFullResults),
                                QMessageBox::Ok);
     } else {

@@ -297,6 +297,29 @@ TEST_F(WinDialogPlotTest, VerificationPlotBarsCurveAndBound)
     }
 }
 
+// A verification run past 2^24 gaps (its state set directly, then one more accumulation): the
+// distribution curve drawn from the results file still ends at 1.
+TEST_F(WinDialogPlotTest, VerificationCurveOfMoreGapsThanAFloatCountsEndsAtOne)
+{
+    nyVerificationCurve curve;
+    curve.accumulate({0.05f});
+    int bin = 0;
+    while (bin < curve.m_points.size() && curve.m_points.at(bin).y == 0)
+        ++bin;
+    ASSERT_LT(bin, curve.m_points.size());
+    curve.m_points[bin].y = 1 << 24;
+    curve.m_count = 1 << 24;
+    curve.accumulate(QVector<float>(1000, 0.5f));
+    ASSERT_TRUE(curve.write());
+
+    nyWinDialogPlot dialog(m_scene.get(), nullptr);
+    ASSERT_TRUE(dialog.plotVerificationResults());
+    auto* edf = qobject_cast<QCPCurve*>(dialog.plot()->plottable(2));
+    ASSERT_TRUE(edf);
+    ASSERT_EQ(edf->data()->size(), 203);
+    EXPECT_NEAR(edf->data()->at(202)->value, 1.0, 1e-12);
+}
+
 TEST_F(WinDialogPlotTest, BoundCountsOnlyForTheVerificationPlot)
 {
     writeCurve();
@@ -347,9 +370,10 @@ TEST_F(WinDialogPlotTest, ReaderRejectsBadFilesAndKeepsThePoints)
     EXPECT_FLOAT_EQ(curve.m_points.at(1).x, 0.0f);
     EXPECT_FLOAT_EQ(curve.m_points.at(1).y, 6.0f);
 
-    // A number that is no finite float is a damaged table: the curve stays as it was.
-    for (const char* text :
-         {"1 2 3\n0.1 nan\n5 6", "1e39 2 3\n0.1 0.2\n5 6", "1 2 3\n0.1 0.2\n5 -inf"}) {
+    // A number that is not finite as the curve keeps it (a float centre, a double sum or count)
+    // is a damaged table: the curve stays as it was.
+    for (const char* text : {"1 2 3\n0.1 nan\n5 6", "1e309 2 3\n0.1 0.2\n5 6",
+                             "1 2 3\n1e39 0.2\n5 6", "1 2 3\n0.1 0.2\n5 -inf"}) {
         SCOPED_TRACE(text);
         ASSERT_TRUE(m_dir.write("gaps_TEST/Verify_results/results_data.txt", text));
         EXPECT_FALSE(readVerificationCurveTable(curve));
