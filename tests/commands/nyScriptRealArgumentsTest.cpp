@@ -62,8 +62,7 @@ TEST_F(nyScriptCommandTest, ARealArgumentThatIsNoFiniteFloatRefusesTheLine)
                 const int lines = m_window.m_lines.size();
                 const QString good = callText(key, arguments, i, "1.5");
                 ASSERT_EQ(run(good), SCRIPT_OK) << good.toStdString();
-                EXPECT_NE(nyWindowSession::modelText(m_scene.get()), before)
-                    << good.toStdString();
+                EXPECT_NE(nyWindowSession::modelText(m_scene.get()), before) << good.toStdString();
                 EXPECT_EQ(m_window.m_lines.size(), lines + 1);
 
                 for (const QString& value : kNotFloats) {
