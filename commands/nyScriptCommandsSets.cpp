@@ -17,7 +17,9 @@
 #include <QScriptContext>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -498,6 +500,26 @@ QVector<MoveMade>& movesMade()
     return moves;
 }
 
+bool finitePoint(const nyV3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Whether every point and glyph placement of the places is finite.
+bool finitePlaces(const QVector<nyHoleMovePlaces::Places>& places)
+{
+    for (const nyHoleMovePlaces::Places& p : places) {
+        if (!finitePoint(p.pivot) || !std::all_of(p.start.begin(), p.start.end(), finitePoint) ||
+            !std::all_of(p.end.begin(), p.end.end(), finitePoint))
+            return false;
+        for (const nyMatrix4Float& m : p.glyphs)
+            if (!std::all_of(std::begin(m.m), std::end(m.m),
+                             [](float v) { return std::isfinite(v); }))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QScriptValue scriptMoveHoles(QScriptContext* c, QScriptEngine*)
@@ -537,6 +559,11 @@ QScriptValue scriptMoveHoles(QScriptContext* c, QScriptEngine*)
         MoveMade made{part, distance, nyHoleMovePlaces::take(holeIndices), {}};
         scene->moveHoles(holeIndices, part, distance);
         made.after = made.before.placesNow();
+        // A finite distance can still carry a place past the float range: no such move.
+        if (!finitePlaces(made.after)) {
+            made.before.putBack();
+            return answer(SCRIPT_BAD_SECOND_ARGUMENT);
+        }
         if (!undo) {
             moves.append(made);
             if (moves.size() > 256)

@@ -176,8 +176,11 @@ void nyDialogScript::onButtonOpen()
         return;
     QFile file(m_fileName);
     const QByteArray bytes = openRegularFile(file) ? file.readAll() : QByteArray();
-    // A NUL byte makes it no text file: treated like one that does not open.
+    // A NUL byte makes it no text file: treated like one that does not open, and named.
     if (!file.isOpen() || bytes.contains('\0')) {
+        m_lineStatus->setText("Cannot read " + QDir::toNativeSeparators(m_fileName) +
+                              (file.isOpen() ? QStringLiteral(": it holds a NUL byte")
+                                             : QStringLiteral(": it does not open")));
         m_fileName.clear();
         return;
     }

@@ -2,6 +2,7 @@
 #include "commands/nyUndoStageCommands.h"
 #include "nyHardNames.h"
 #include "nyScriptCommandsTest.h"
+#include "nyWindowSession.h"
 
 #include <QFile>
 
@@ -25,8 +26,7 @@ QStringList runnerRows(const QString& path)
     const QByteArray bytes = file.readAll();
     if (bytes.contains('\0'))
         return {};
-    return nyScriptLog::decodeText(bytes).split(QRegularExpression("[\r\n]"),
-                                                Qt::SkipEmptyParts);
+    return nyScriptLog::decodeText(bytes).split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
 }
 
 // Whether a line holds no control character: its bytes in the log are then all text, and only
@@ -85,6 +85,10 @@ TEST_F(nyScriptLogNamesTest, StageNamesComeBackFromTheLog)
         stage()->setName("before");
         EXPECT_TRUE(replay(rows));
         EXPECT_EQ(stage()->name(), hard.name);
+        // The model text the window tests compare shows the name as it is too.
+        EXPECT_TRUE(nyWindowSession::modelText(m_scene.get())
+                        .contains("stage [" + hard.name + "] current 1 parts 0,1 load "))
+            << nyWindowSession::modelText(m_scene.get()).join('\n').toStdString();
         m_stack.clear();
     }
 }

@@ -62,8 +62,7 @@ TEST_F(nyScriptCommandTest, ARealArgumentThatIsNoFiniteFloatRefusesTheLine)
                 const int lines = m_window.m_lines.size();
                 const QString good = callText(key, arguments, i, "1.5");
                 ASSERT_EQ(run(good), SCRIPT_OK) << good.toStdString();
-                EXPECT_NE(nyWindowSession::modelText(m_scene.get()), before)
-                    << good.toStdString();
+                EXPECT_NE(nyWindowSession::modelText(m_scene.get()), before) << good.toStdString();
                 EXPECT_EQ(m_window.m_lines.size(), lines + 1);
 
                 for (const QString& value : kNotFloats) {
@@ -93,12 +92,21 @@ TEST_F(nyScriptCommandTest, ARealArgumentThatIsNoFiniteFloatRefusesTheLine)
     EXPECT_EQ(covered, listed);
 }
 
-// The largest finite float is still a number a real argument takes.
-TEST_F(nyScriptCommandTest, ARealArgumentAtTheFloatLimitIsTaken)
+// A finite float is taken up to the float limit; a move that would carry a place past that
+// limit is refused and leaves every place as it was.
+TEST_F(nyScriptCommandTest, AMovePastTheFloatRangeIsRefused)
 {
     ASSERT_TRUE(openScene(holes(4), {0, 1}));
-    EXPECT_EQ(run("MoveHoles(0, 3.4e38, \"HoleIndices()\")"), SCRIPT_OK);
     EXPECT_EQ(run("MoveHoles(0, -1e-30, \"HoleIndices(0)\")"), SCRIPT_OK);
+    EXPECT_EQ(run("MoveHoles(0, 3.4e38, \"HoleIndices(0, 1)\")"), SCRIPT_OK);
+    const QStringList model = nyWindowSession::modelText(m_scene.get());
+    const QStringList lines = m_window.m_lines;
+    m_services.m_calls.clear();
+    EXPECT_EQ(run("MoveHoles(0, 3.4e38, \"HoleIndices(0, 1)\")"), SCRIPT_BAD_SECOND_ARGUMENT);
+    EXPECT_EQ(nyWindowSession::modelText(m_scene.get()).join('\n').toStdString(),
+              model.join('\n').toStdString());
+    EXPECT_EQ(m_window.m_lines.mid(lines.size()).join('\n').toStdString(), "");
+    EXPECT_FALSE(m_services.m_calls.contains("unsaved"));
     // A number in the wrong kind of value is refused as before.
     EXPECT_EQ(run("MoveHoles(0, \"1.5\", \"HoleIndices(0)\")"), SCRIPT_BAD_SECOND_ARGUMENT);
 }

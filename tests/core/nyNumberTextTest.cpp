@@ -92,6 +92,32 @@ TEST(NumberText, CFormatFirstAndFiniteAfterNarrowing)
     EXPECT_EQ(f, 0.0f);
 }
 
+// A number held as a double (a script's number) is taken for a float by the same rule.
+TEST(NumberText, DoublesNarrowedByTheRule)
+{
+    const struct
+    {
+        double wide;
+        nyNumberRead read;
+        float value;
+    } cases[] = {
+        {1.5, nyNumberRead::Read, 1.5f},
+        {-1e-30, nyNumberRead::Read, -1e-30f},
+        {3.4e38, nyNumberRead::Read, 3.4e38f},
+        {double(FLT_MAX), nyNumberRead::Read, FLT_MAX},
+        {std::nan(""), nyNumberRead::NotFinite, 0.0f},
+        {HUGE_VAL, nyNumberRead::NotFinite, 0.0f},
+        {-HUGE_VAL, nyNumberRead::NotFinite, 0.0f},
+        {1e39, nyNumberRead::NotFinite, 0.0f},
+        {-3.5e38, nyNumberRead::NotFinite, 0.0f},
+    };
+    for (const auto& c : cases) {
+        float value = -7.0f;
+        EXPECT_EQ(narrowNumber(c.wide, value), c.read) << c.wide;
+        EXPECT_EQ(value, c.value) << c.wide;
+    }
+}
+
 TEST(NumberText, GermanLocaleReadsAsCAndDecimalCommasStillRead)
 {
     const GermanLocale german;

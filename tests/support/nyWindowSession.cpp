@@ -448,10 +448,10 @@ QStringList nyWindowSession::modelText(const nyNetScene* scene)
         QStringList parts;
         for (int p : stage->stageParts())
             parts << QString::number(p);
+        // One substitution: a stage named "%1" stays as it is.
         lines << QString("stage [%1] current %2 parts %3 load %4")
-                     .arg(stage->name())
-                     .arg(stage->isCurrent())
-                     .arg(parts.join(","), stage->gravityLoadFile());
+                     .arg(stage->name(), QString::number(stage->isCurrent()), parts.join(","),
+                          stage->gravityLoadFile());
         for (const nyThroughConnectionTerm* term : stage->terms())
             lines << "  " + termText(term);
     }

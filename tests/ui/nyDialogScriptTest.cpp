@@ -211,11 +211,15 @@ TEST_F(nyDialogScriptTest, CancelledOrUnreadableOpenEmptiesTheRunner)
     EXPECT_EQ(buttons().toStdString(), "-----");
     press(m_dialog.m_buttonRun); // disabled: nothing runs
     EXPECT_EQ(variable("n"), 0.0);
+    EXPECT_EQ(status().toStdString(),
+              ("Cannot read " + m_dir.file("missing.js") + ": it does not open").toStdString());
 
-    // A NUL byte makes it no text file.
-    open(QByteArray("var z = 1;\n\0\ninc();\n", 20));
+    // A NUL byte makes it no text file; the status line names it.
+    open(QByteArray("var z = 1;\n\0\ninc();\n", 20), "nul.js");
     EXPECT_EQ(m_dialog.m_listScript->count(), 0);
     EXPECT_EQ(buttons().toStdString(), "-----");
+    EXPECT_EQ(status().toStdString(),
+              ("Cannot read " + m_dir.file("nul.js") + ": it holds a NUL byte").toStdString());
 }
 
 TEST_F(nyDialogScriptTest, FileWithoutRowsIsFinishedAtOnce)
