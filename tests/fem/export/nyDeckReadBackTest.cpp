@@ -258,11 +258,11 @@ QByteArray stackedDeck(const QByteArray& extra = QByteArray())
                            QByteArray::number(kCorners[k][1], 'f', 1).constData(), "0.0"}) +
                     "\r\n";
     }
-    return text + deck({line8({"MAT1", "1", "70000.", "", "0.3"}),
-                        line8({"PSHELL", "5", "1", "1.0", "1"}),
-                        line8({"PSHELL", "6", "1", "1.0", "1"}),
-                        line8({"CQUAD4", "1", "5", "10", "12", "14", "16"}),
-                        line8({"CQUAD4", "2", "6", "20", "22", "24", "26"})}) +
+    return text +
+           deck({line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+                 line8({"PSHELL", "6", "1", "1.0", "1"}),
+                 line8({"CQUAD4", "1", "5", "10", "12", "14", "16"}),
+                 line8({"CQUAD4", "2", "6", "20", "22", "24", "26"})}) +
            extra + "ENDDATA\r\n";
 }
 
@@ -288,7 +288,8 @@ Resultants resultants(const nyBdfLoadTable& table, int id)
                 continue;
             std::array<double, 3>& r = sum[force.gridId];
             for (int c = 0; c < 3; ++c)
-                r[size_t(c)] += set.first * double(force.scale) * double(force.direction[size_t(c)]);
+                r[size_t(c)] +=
+                    set.first * double(force.scale) * double(force.direction[size_t(c)]);
         }
     }
     return sum;
@@ -444,13 +445,14 @@ int smallField(const QByteArray& text, const QByteArray& start, int k)
 struct Renumbered
 {
     const char* card;
+    int id;
     std::function<int(const QByteArray& deckText)> idIn;
 };
 const Renumbered kRenumbered[] = {
     // The load set LOAD 54 combines.
-    {"FORCE", [](const QByteArray& text) { return smallField(text, "LOAD     54 ", 5); }},
+    {"FORCE", 1, [](const QByteArray& text) { return smallField(text, "LOAD     54 ", 5); }},
     // The third set SPCADD 2 combines.
-    {"SPC1", [](const QByteArray& text) { return smallField(text, "SPCADD  2 ", 4); }},
+    {"SPC1", 52, [](const QByteArray& text) { return smallField(text, "SPCADD  2 ", 4); }},
 };
 
 } // namespace
@@ -526,7 +528,7 @@ TEST_F(DeckReadBack, FixedSetsOfTheContactDecksNeverMeetTheModelsSets)
         EXPECT_EQ(cardsOfSet(*read, set.kind, set.id), cardsOfSet(*before, set.kind, set.id));
         const Renumbered* renumbered = nullptr;
         for (const Renumbered& r : kRenumbered)
-            renumbered = qstrcmp(r.card, set.card) == 0 ? &r : renumbered;
+            renumbered = qstrcmp(r.card, set.card) == 0 && r.id == set.id ? &r : renumbered;
         ASSERT_NE(renumbered, nullptr) << "no check of where the renumbered set stands";
         const int id = renumbered->idIn(text);
         EXPECT_GT(id, 0) << text.constData();
