@@ -123,10 +123,14 @@ public:
 
     // The contact-force deck for the point projector's model: the LOAD card of set 54, then a
     // large-field FORCE card of set 1 for every loaded computed node of the current net that
-    // stands on exactly one grid point of the model. A load or force that no card can hold
-    // (infinity, NaN) gives an empty deck and ok false. Without a FORCE card to write (no
-    // projector with a model, no loaded node on a grid point) the deck is empty too, since a
-    // LOAD of an empty set is one a solver refuses: ok false and contactDeckRefusal() says so.
+    // stands on a grid point of the model; where stacked parts have a grid each at the node's
+    // position, on the node's own grid (its id plus one, as in the constraint deck). A load or
+    // force that no card can hold (infinity, NaN) gives an empty deck and ok false. Without a
+    // FORCE card to write (no projector with a model, no loaded node on a grid point) the deck
+    // is empty too, since a LOAD of an empty set is one a solver refuses; so it is when the
+    // grids at a node's position do not include its own, or when the model has a load set 54
+    // of its own: ok false and contactDeckRefusal() says why. A model load set 1 gives the
+    // contact forces the smallest load set id the model leaves free.
     QByteArray contactForceCards(bool* ok = nullptr) const;
     // The contact-constraint deck of the closed pairs of the current net: MPCADD with the
     // model's MPC sets first, the model's MPC cards, one new MPC per constrained direction tying
@@ -136,6 +140,8 @@ public:
     // card can hold (infinity, NaN) stopped the deck, or when the generated ids do not fit:
     // each must be positive, at most 99999999 (8 columns) and no grid or scalar point id of
     // the loaded model; the pairs' grid ids and the new MPC sets must fit their fields too.
+    // The model may have no set of the deck's fixed ids (contactDeckSets) that run decks
+    // select; a model SPC set 52 gives the deck's the smallest SPC set id left free.
     // Nothing is written then and contactDeckRefusal() names the id or set.
     bool writeContactConstraintCards(QIODevice* device) const;
     // Why the last contact deck (force or constraint) or contact-zone companion was refused

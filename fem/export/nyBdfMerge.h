@@ -102,7 +102,8 @@ private:
 
 // The two merges of a contact solution into a copy of the input deck (output replaced whole).
 // Forces: the head, then the scene's contact-force deck; refused (the scene's
-// contactDeckRefusal() says why) when there is no force to write. Constraints: the head, then (when
+// contactDeckRefusal() says why) when there is no force to write, a node's grid cannot be told
+// or the model has the deck's load set. Constraints: the head, then (when
 // there is a closed pair) the marker line and the scene's contact-constraint deck, whose
 // MPCADD lists the MPC sets the head carries, itself or through its INCLUDE files, and whose
 // new sets lie above every MPC and MPCADD set id of the head; the head's MPC cards are not

@@ -88,14 +88,14 @@ const nyBdfIdPair* firstIdFrom(const nyBdfIdMap& map, qint64 id)
 } // namespace
 
 const nyContactDeckSet contactDeckSets[CONTACT_SET_COUNT] = {
-    {"LOAD", 54, true, nyBdfSetKind::Load, true},
-    {"FORCE", 1, true, nyBdfSetKind::Load, false},
-    {"MPCADD", 3, false, nyBdfSetKind::Mpc, true},
-    {"SPCADD", 2, false, nyBdfSetKind::Spc, true},
-    {"SPC1", 8, false, nyBdfSetKind::Spc, true},
-    {"SPC1", 52, false, nyBdfSetKind::Spc, false},
-    {"SPCD", 54, false, nyBdfSetKind::Load, true},
-    {"FORCE", 50, false, nyBdfSetKind::Load, true},
+    {"LOAD", 54, true, nyBdfSetKind::Load, true},   // run decks: LOAD = 54
+    {"FORCE", 1, true, nyBdfSetKind::Load, false},  // named by the deck's LOAD only
+    {"MPCADD", 3, false, nyBdfSetKind::Mpc, true},  // run decks: MPC = 3
+    {"SPCADD", 2, false, nyBdfSetKind::Spc, true},  // run decks: SPC = 2
+    {"SPC1", 8, false, nyBdfSetKind::Spc, true},    // listed in the companion
+    {"SPC1", 52, false, nyBdfSetKind::Spc, false},  // named by the deck's SPCADD only
+    {"SPCD", 54, false, nyBdfSetKind::Load, true},  // run decks: LOAD = 54
+    {"FORCE", 50, false, nyBdfSetKind::Load, true}, // listed in the companion
 };
 
 bool contactDeckSetIds(bool forceDeck, const QSet<int> (&used)[3], int (&ids)[CONTACT_SET_COUNT],
@@ -118,8 +118,7 @@ bool contactDeckSetIds(bool forceDeck, const QSet<int> (&used)[3], int (&ids)[CO
         if (set.selectedByRuns) {
             why = QStringLiteral("The %1 deck cannot write its %2 %3: the model has %4 set %3 of "
                                  "its own")
-                      .arg(forceDeck ? QStringLiteral("contact-force")
-                                     : QStringLiteral("contact"))
+                      .arg(forceDeck ? QStringLiteral("contact-force") : QStringLiteral("contact"))
                       .arg(QLatin1String(set.card))
                       .arg(set.id)
                       .arg(QLatin1String(kindNames[kind]));
@@ -187,8 +186,8 @@ QByteArray nyNetScene::contactForceCards(bool* ok) const
     QByteArray forceSetField = fmt("%3d", sets[CONTACT_SET_FORCES]);
     if (forceSetField.size() > 3)
         forceSetField = fmt("%-8d", sets[CONTACT_SET_FORCES]);
-    const QByteArray loadCard = fmt("%-8s %-7d 1.      1.     ", "LOAD", sets[CONTACT_SET_LOAD]) +
-                                forceSetField + "\r\n";
+    const QByteArray loadCard =
+        fmt("%-8s %-7d 1.      1.     ", "LOAD", sets[CONTACT_SET_LOAD]) + forceSetField + "\r\n";
     QByteArray out = loadCard;
     const QVector<qint32> computed =
         net && model ? net->computedNodeIndices(false) : QVector<qint32>();
@@ -223,8 +222,7 @@ QByteArray nyNetScene::contactForceCards(bool* ok) const
             }
             grid = qint32(own);
         }
-        out += fmt("%-8s%-16i%-16i%-16i%-16.1f", "FORCE*", sets[CONTACT_SET_FORCES], grid, 0,
-                   1.0);
+        out += fmt("%-8s%-16i%-16i%-16i%-16.1f", "FORCE*", sets[CONTACT_SET_FORCES], grid, 0, 1.0);
         out += "\r\n*       ";
         // Subtracted from +0 so that a zero component is not written as a negative zero.
         const nyV3d n = nyV3d{0.0f, 0.0f, 0.0f} - 10.0f * node.m_appliedLoad - node.m_force;
@@ -525,14 +523,14 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         return false;
 
     // 5. The load case: a dummy force and the enforced displacements.
-    out = "$ Loads for Load Case : MPC\r\n" +
-          fmt("%-8s%-8d%-8d%-8d", "SPCADD", fixedSets[CONTACT_SET_SPCADD],
-              fixedSets[CONTACT_SET_SPC1_NORMAL], fixedSets[CONTACT_SET_SPC1_ALL]) +
-          "\r\n$ Dummy Force Required to Activate the Enforced Displacements\r\n" +
-          fmt("%-8s%-8d%-8d%16s", "FORCE", fixedSets[CONTACT_SET_DUMMY_FORCE], m_nextEntityId,
-              "0.") +
-          fmt("%-8s%-8s%-8s", ".57735", ".57735", ".57735") +
-          "\r\n$ Enforced Displacements for Load Set : MPC\r\n";
+    out =
+        "$ Loads for Load Case : MPC\r\n" +
+        fmt("%-8s%-8d%-8d%-8d", "SPCADD", fixedSets[CONTACT_SET_SPCADD],
+            fixedSets[CONTACT_SET_SPC1_NORMAL], fixedSets[CONTACT_SET_SPC1_ALL]) +
+        "\r\n$ Dummy Force Required to Activate the Enforced Displacements\r\n" +
+        fmt("%-8s%-8d%-8d%16s", "FORCE", fixedSets[CONTACT_SET_DUMMY_FORCE], m_nextEntityId, "0.") +
+        fmt("%-8s%-8s%-8s", ".57735", ".57735", ".57735") +
+        "\r\n$ Enforced Displacements for Load Set : MPC\r\n";
     for (const nyContactRecord& r : records) {
         const float d1 = r.kind == 1 ? 0.0f - r.value : 0.0f;
         const float d2 = r.kind == 2 ? 0.0f - r.value : 0.0f;
@@ -558,10 +556,9 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         out += fmt("%-8s%-8d%-8s%-8d", "SPC1", all, "123456", first) + "\r\n";
         out += fmt("%-8s%-8d%-8s%-8d", "SPC1", normal, "123456", first) + "\r\n";
     } else {
-        out += fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", all, "123456", first, "THRU", last) +
-               "\r\n";
-        out += fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", normal, "  3   ", first, "THRU", last) +
-               "\r\n";
+        out += fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", all, "123456", first, "THRU", last) + "\r\n";
+        out +=
+            fmt("%-8s%-8d%-8s%-8d%-8s%-8d", "SPC1", normal, "  3   ", first, "THRU", last) + "\r\n";
     }
     out += "\r\nENDDATA\r\n";
     return writeAll(device, out);

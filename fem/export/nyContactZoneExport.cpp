@@ -6,6 +6,7 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
 #include "fem/bdf/nyBdfReader.h"
+#include "fem/export/nyBdfMerge.h"
 #include "fem/model/nyBdfModel.h"
 #include "fem/nyPointProjector.h"
 #include "nets/nyCalcNet.h"
@@ -207,8 +208,14 @@ bool nyNetScene::exportContactCompanionFile(const QString& fileName) const
     m_contactDeckRefusal = contactCompanionRefusal();
     if (!m_contactDeckRefusal.isEmpty())
         return false;
-    QString header = QStringLiteral("sidMPCADD = 3\r\nsidSPCADD = 2\r\nsidLOAD = 54\r\n"
-                                    "sidFORCE = 50\r\nsidSPC1 = 8\r\ndeflection = ") +
+    // The fixed set ids of the contact decks that run decks select.
+    QString header = QStringLiteral("sidMPCADD = %1\r\nsidSPCADD = %2\r\nsidLOAD = %3\r\n"
+                                    "sidFORCE = %4\r\nsidSPC1 = %5\r\ndeflection = ")
+                         .arg(contactDeckSets[CONTACT_SET_MPCADD].id)
+                         .arg(contactDeckSets[CONTACT_SET_SPCADD].id)
+                         .arg(contactDeckSets[CONTACT_SET_LOAD].id)
+                         .arg(contactDeckSets[CONTACT_SET_DUMMY_FORCE].id)
+                         .arg(contactDeckSets[CONTACT_SET_SPC1_NORMAL].id) +
                      general(double(kDeflection)) + QStringLiteral("\r\n");
     QString blocks;
     int count = 0;

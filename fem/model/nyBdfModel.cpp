@@ -281,10 +281,10 @@ nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteAr
 namespace {
 
 // The cards whose first field is the id of the load set they belong to.
-const char* const kLoadSetCards[] = {"FORCE",  "FORCE1", "FORCE2", "MOMENT", "MOMENT1",
-                                     "MOMENT2", "PLOAD", "PLOAD1", "PLOAD2", "PLOAD4",
-                                     "PLOADX1", "GRAV",  "ACCEL",  "ACCEL1", "RFORCE",
-                                     "SLOAD",  "SPCD",   "LOAD",   "DEFORM"};
+const char* const kLoadSetCards[] = {"FORCE",   "FORCE1", "FORCE2", "MOMENT", "MOMENT1",
+                                     "MOMENT2", "PLOAD",  "PLOAD1", "PLOAD2", "PLOAD4",
+                                     "PLOADX1", "GRAV",   "ACCEL",  "ACCEL1", "RFORCE",
+                                     "SLOAD",   "SPCD",   "LOAD",   "DEFORM"};
 
 } // namespace
 
@@ -307,9 +307,13 @@ nyBdfModel::SetIds nyBdfModel::setIdsOf(const nyBdfReader& reader)
         if (!nyBdfReader::splitFields(record, fields, width) || fields.size() < 2)
             continue;
         // Card names in any letter case, as a solver takes them.
-        const QByteArray name =
-            QByteArray(fields[0].data(), int(fields[0].size())).toUpper();
+        const QByteArray name = QByteArray(fields[0].data(), int(fields[0].size())).toUpper();
         int id = 0;
+        // A constraint card the reader did not take (its name in lower case).
+        if ((name == "SPC" || name == "SPC1" || name == "MPC") && parseBdfInt(fields[1], id)) {
+            (name == "MPC" ? ids.mpc : ids.spc).insert(id);
+            continue;
+        }
         if (name == "SPCADD" || name == "MPCADD") {
             // The card's own set and every set it combines.
             for (size_t k = 1; k < fields.size(); ++k) {

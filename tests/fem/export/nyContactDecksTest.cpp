@@ -764,3 +764,79 @@ TEST_F(ContactDecks, AModelWithItsOwnSetOrMpcaddThreeIsRefused)
         EXPECT_TRUE(sets.contains(1));
     }
 }
+
+// A model set meets a fixed set of the contact decks through any card of its kind: a load card
+// other than FORCE, a LOAD that names the set without a card of it, an SPCADD that combines
+// it, an SPC card, a card name in lower case. Each is refused naming the set, in the merge and
+// in the deck written after the loaded model; a set of another kind with the same id is none of
+// the deck's business.
+TEST_F(ContactDecks, ModelSetsOfEveryCardMeetTheFixedSets)
+{
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    nyNetNode loaded = scene.m_netNodes.at(a);
+    loaded.m_appliedLoad = nyV3d{0, 0, 1};
+    scene.setNetNode(a, loaded);
+    const struct
+    {
+        const char* what;
+        QByteArray extra;
+        bool forceDeck;
+        const char* refusal; // empty: merged
+    } cases[] = {
+        {"a MOMENT of load set 54",
+         deck({line8({"MOMENT", "54", "1", "0", "1.", "0.", "0.", "1."})}), true,
+         "The contact-force deck cannot write its LOAD 54: the model has a load set 54 of its own"},
+        {"a LOAD naming set 54", deck({line8({"LOAD", "7", "1.", "2.", "54"})}), true,
+         "The contact-force deck cannot write its LOAD 54: the model has a load set 54 of its own"},
+        {"a PLOAD4 of load set 50", deck({line8({"PLOAD4", "50", "1", "2.5"})}), false,
+         "The contact deck cannot write its FORCE 50: the model has a load set 50 of its own"},
+        {"a GRAV of load set 54", deck({line8({"GRAV", "54", "", "9.81", "0.", "0.", "-1."})}),
+         false,
+         "The contact deck cannot write its SPCD 54: the model has a load set 54 of its own"},
+        {"an SPCADD combining set 2",
+         deck({line8({"SPCADD", "9", "2"}), line8({"SPC1", "2", "123", "1"})}), false,
+         "The contact deck cannot write its SPCADD 2: the model has an SPC set 2 of its own"},
+        {"an SPC of set 8", deck({line8({"SPC", "8", "1", "123", "0."})}), false,
+         "The contact deck cannot write its SPC1 8: the model has an SPC set 8 of its own"},
+        {"a lower-case spcadd of set 2", deck({line8({"spcadd", "2", "9"})}), false,
+         "The contact deck cannot write its SPCADD 2: the model has an SPC set 2 of its own"},
+        {"an MPCADD combining set 3", deck({line8({"MPCADD", "9", "3"})}), false,
+         "The contact deck cannot write its MPCADD 3: the model has an MPC set 3 of its own"},
+        {"load and MPC sets 2 and 8",
+         deck({line8({"FORCE", "2", "1", "0", "1.", "1.", "0.", "0."}),
+               line8({"MPC", "8", "1", "1", "1.0", "2", "1", "-1.0"})}),
+         false, ""},
+        {"SPC and MPC sets 54 and 1",
+         deck({line8({"SPC1", "54", "123", "1"}),
+               line8({"MPC", "1", "1", "1", "1.0", "2", "1", "-1.0"})}),
+         true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dir.write("model.bdf", pairModel(c.extra) + "ENDDATA\r\n"));
+        auto* model = new nyBdfModel;
+        ASSERT_TRUE(model->load(dir.file("model.bdf"))) << qPrintable(model->errorText());
+        delete scene.m_pointProjector;
+        scene.m_pointProjector = new nyPointProjector(model);
+        QFile::remove(dir.file("merged.bdf"));
+        const bool merged =
+            c.forceDeck
+                ? writeContactForceMerge(scene, dir.file("model.bdf"), dir.file("merged.bdf"))
+                : writeContactConstraintMerge(scene, dir.file("model.bdf"), dir.file("merged.bdf"));
+        const QString mergeRefusal = scene.contactDeckRefusal();
+        bool ok = true;
+        const QByteArray direct = c.forceDeck ? scene.contactForceCards(&ok) : constraintDeck();
+        if (*c.refusal) {
+            EXPECT_FALSE(merged);
+            EXPECT_FALSE(QFile::exists(dir.file("merged.bdf")));
+            EXPECT_EQ(mergeRefusal, QLatin1String(c.refusal));
+            EXPECT_TRUE(direct.isEmpty()) << direct.constData();
+            EXPECT_EQ(scene.contactDeckRefusal(), QLatin1String(c.refusal));
+            continue;
+        }
+        EXPECT_TRUE(merged) << qPrintable(mergeRefusal);
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(direct.isEmpty());
+        EXPECT_TRUE(scene.contactDeckRefusal().isEmpty()) << qPrintable(scene.contactDeckRefusal());
+    }
+}

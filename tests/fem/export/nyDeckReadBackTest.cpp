@@ -258,11 +258,11 @@ QByteArray stackedDeck(const QByteArray& extra = QByteArray())
                            QByteArray::number(kCorners[k][1], 'f', 1).constData(), "0.0"}) +
                     "\r\n";
     }
-    return text + deck({line8({"MAT1", "1", "70000.", "", "0.3"}),
-                        line8({"PSHELL", "5", "1", "1.0", "1"}),
-                        line8({"PSHELL", "6", "1", "1.0", "1"}),
-                        line8({"CQUAD4", "1", "5", "10", "12", "14", "16"}),
-                        line8({"CQUAD4", "2", "6", "20", "22", "24", "26"})}) +
+    return text +
+           deck({line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+                 line8({"PSHELL", "6", "1", "1.0", "1"}),
+                 line8({"CQUAD4", "1", "5", "10", "12", "14", "16"}),
+                 line8({"CQUAD4", "2", "6", "20", "22", "24", "26"})}) +
            extra + "ENDDATA\r\n";
 }
 
@@ -288,7 +288,8 @@ Resultants resultants(const nyBdfLoadTable& table, int id)
                 continue;
             std::array<double, 3>& r = sum[force.gridId];
             for (int c = 0; c < 3; ++c)
-                r[size_t(c)] += set.first * double(force.scale) * double(force.direction[size_t(c)]);
+                r[size_t(c)] +=
+                    set.first * double(force.scale) * double(force.direction[size_t(c)]);
         }
     }
     return sum;
@@ -444,13 +445,14 @@ int smallField(const QByteArray& text, const QByteArray& start, int k)
 struct Renumbered
 {
     const char* card;
+    int id;
     std::function<int(const QByteArray& deckText)> idIn;
 };
 const Renumbered kRenumbered[] = {
     // The load set LOAD 54 combines.
-    {"FORCE", [](const QByteArray& text) { return smallField(text, "LOAD     54 ", 5); }},
+    {"FORCE", 1, [](const QByteArray& text) { return smallField(text, "LOAD     54 ", 5); }},
     // The third set SPCADD 2 combines.
-    {"SPC1", [](const QByteArray& text) { return smallField(text, "SPCADD  2 ", 4); }},
+    {"SPC1", 52, [](const QByteArray& text) { return smallField(text, "SPCADD  2 ", 4); }},
 };
 
 } // namespace
@@ -526,7 +528,7 @@ TEST_F(DeckReadBack, FixedSetsOfTheContactDecksNeverMeetTheModelsSets)
         EXPECT_EQ(cardsOfSet(*read, set.kind, set.id), cardsOfSet(*before, set.kind, set.id));
         const Renumbered* renumbered = nullptr;
         for (const Renumbered& r : kRenumbered)
-            renumbered = qstrcmp(r.card, set.card) == 0 ? &r : renumbered;
+            renumbered = qstrcmp(r.card, set.card) == 0 && r.id == set.id ? &r : renumbered;
         ASSERT_NE(renumbered, nullptr) << "no check of where the renumbered set stands";
         const int id = renumbered->idIn(text);
         EXPECT_GT(id, 0) << text.constData();
@@ -938,6 +940,66 @@ TEST_F(ExportReadBack, ContactZoneFilesHoldTheScenesNumbers)
             expectPoint(companion[at + 3], qint64(scene->m_nextEntityId) + k, -1,
                         a.m_position + 55.55f * d, d);
         }
+    }
+}
+
+// A generated project of three stacked parts whose nodes coincide through the stack, with a
+// coupling deck that has a grid for every net node (its id plus one, large fields), as the
+// constraint deck expects: every node loaded, the force deck read as a solver reads it puts on
+// each grid exactly the force of that grid's node, in absolute and in relative displacements.
+TEST_F(ExportReadBack, ForceDeckOfAStackedProjectPutsEachForceOnItsOwnGrid)
+{
+    nyTestProjectLayout layout;
+    layout.partCount = 3;
+    const nyTestProject project = writeTestProject(dir.file("p"), layout);
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    scene = std::make_unique<nyNetScene>(nullptr);
+    ASSERT_EQ(scene->openProject(project.projectFile), 0);
+    QByteArray text;
+    QSet<int> ids;
+    for (int i = 0; i < scene->m_netNodes.size(); ++i) {
+        nyNetNode node = scene->m_netNodes.at(i);
+        const float f = float(i + 1);
+        node.m_appliedLoad = nyV3d{f / 7.0f, 0.0f, (node.m_part % 2 ? -0.5f : 0.5f) * f};
+        node.m_force = nyV3d{0.0f, 2.5e-3f * f, -1.0f / f};
+        scene->setNetNode(i, node);
+        ASSERT_FALSE(ids.contains(node.m_id + 1)) << "two nodes of grid " << node.m_id + 1;
+        ids.insert(node.m_id + 1);
+        text += QString::asprintf("GRID*   %-16d%-16s%-16.9g%-16.9g\r\n*       %-16.9g\r\n",
+                                  node.m_id + 1, "", double(node.m_position.x),
+                                  double(node.m_position.y), double(node.m_position.z))
+                    .toLatin1();
+    }
+    // One shell over three nodes of the first part, for the model to hold an element.
+    QVector<QByteArray> corners;
+    for (const qint32 i : scene->partNetNodes(0).mid(0, 3))
+        corners.append(QByteArray::number(scene->m_netNodes.at(i).m_id + 1));
+    ASSERT_EQ(corners.size(), 3);
+    text +=
+        deck({line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
+              line8({"CTRIA3", "1", "5", corners[0].constData(), corners[1].constData(),
+                     corners[2].constData()})});
+    ASSERT_TRUE(dir.write("coupling.bdf", text + "ENDDATA\r\n"));
+    auto* model = new nyBdfModel;
+    ASSERT_TRUE(model->load(dir.file("coupling.bdf"))) << qPrintable(model->errorText());
+    scene->m_pointProjector = new nyPointProjector(model);
+    const nyCalcNet* net = scene->m_multinet->currentNet();
+    ASSERT_NE(net, nullptr);
+    // The stacks stand on one position each: three grids there.
+    ASSERT_EQ(scene->m_pointProjector->gridIdsAt(scene->m_netNodes.at(0).m_position, 1e-5f).size(),
+              3);
+
+    for (const bool absolute : {true, false}) {
+        SCOPED_TRACE(absolute ? "absolute" : "relative");
+        scene->m_project.absoluteDisplacement = absolute;
+        ASSERT_TRUE(writeContactForceMerge(*scene, dir.file("coupling.bdf"), dir.file("f.bdf")))
+            << qPrintable(scene->contactDeckRefusal());
+        nyBdfModel merged;
+        ASSERT_TRUE(merged.load(dir.file("f.bdf"))) << qPrintable(merged.errorText());
+        const Resultants read = resultants(merged.reader()->loadTable(), 54);
+        const Resultants expected = sceneResultants(*scene, *net);
+        ASSERT_EQ(expected.size(), net->computedNodeIndices(false).size());
+        EXPECT_EQ(read, expected);
     }
 }
 
