@@ -468,7 +468,7 @@ std::vector<ReaderCase> SpecialFileReaders::cases()
          }},
         // Finite-element files.
         {"BDF model",
-         {"fem/model/nyBdfModel.cpp:readFileChain"},
+         {"fem/model/nyBdfModel.cpp:readFilePass"},
          [](const QString& base, const Place& place) {
              nyBdfModel model;
              return !model.load(place(base + "/model.bdf"));

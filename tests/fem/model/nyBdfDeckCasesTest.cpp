@@ -300,7 +300,10 @@ TEST(BdfDeckCases, TheBulkDataEndsAtTheFirstEnddataAlsoInAnIncludedFile)
         EXPECT_EQ(solver.equations().size(), c.equations);
 
         nyBdfModel model;
-        ASSERT_TRUE(model.load(main)) << qPrintable(model.errorText());
+        const bool loaded = model.load(main);
+        EXPECT_TRUE(loaded) << qPrintable(model.errorText());
+        if (!loaded)
+            continue;
         QVector<int> grids;
         for (const nyBdfIdPair& entry : model.reader()->idMap(nySPEC_GRID))
             grids.append(entry.oldId);
