@@ -163,6 +163,7 @@ TEST_F(WindowSessionTest, EveryActionOfTheWindowIsDrawnOrAccountedFor)
     const QStringList keys = nyWindowSession::windowActionKeys(*m_window);
     for (const QString& key : keys)
         EXPECT_EQ(keys.count(key), 1) << "two actions are keyed \"" << key.toStdString() << "\"";
+    EXPECT_EQ(nyWindowSession::keysListedTwice(), QStringList()) << "listed twice";
     ASSERT_TRUE(keys.contains("Load fastenings"));
     ASSERT_TRUE(keys.contains("Customize: Test solvers"));
     const QMap<QString, QString> drawn = nyWindowSession::drawnActions();
