@@ -255,8 +255,13 @@ TEST(FileOpenRule, NoSourceOpensAPathOutsideTheFileLayer)
                       << "\n  open it with openRegularFile (reading) or nyAtomicFile (writing)";
     }
     // An exclusion that no longer matches would hide the next opening of its file.
-    for (const Exclusion& e : kExclusions)
+    QSet<QString> keys;
+    for (const Exclusion& e : kExclusions) {
         EXPECT_TRUE(used.contains(&e)) << e.file << ": " << e.text << " is no longer there";
+        const QString key = QString(e.file) + ": " + e.text;
+        EXPECT_FALSE(keys.contains(key)) << qPrintable(key) << " is excluded twice";
+        keys.insert(key);
+    }
 }
 
 TEST(FileOpenRule, TheCheckFindsEveryOtherWayOfOpening)

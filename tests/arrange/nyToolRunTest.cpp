@@ -41,6 +41,7 @@
 
 #include <csignal>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -87,25 +88,32 @@ QStringList guardedRuns()
 }
 
 // The guarded runs that the table leaves out, with the reason.
+const std::pair<const char*, const char*> kExcludedRuns[] = {
+    {"nyNetScene::saveScreenshotsForGapFolder",
+     "draws the 3-D view (a GL test: nyScreenshotsOverCloud_gl); each picture is a result "
+     "of its own, put in place as it is taken"},
+    {"nyWinMain::onActionLoadFastenings",
+     "a stage edit made one undo step through the guard (WindowEditHistoryTest); it reads the "
+     "chosen file and writes no output of its own"},
+    {"nyWinMain::onActionRunFastCommand",
+     "a stage edit made one undo step through the guard (WindowEditHistoryTest); it reads the "
+     "command files and writes no output of its own"},
+    {"nyWinMain::onActionLibrary",
+     "the library dialog's copy of an entry into the installed fixtures, one undo step "
+     "through the guard; the library itself is written by Save"},
+    {"nyWinMain::onActionTranslateGaps",
+     "a main-window slot around nyClusterExport::translateGaps, whose one output is a single "
+     "file written whole (nyAtomicFile) or not at all"},
+};
+
 const QMap<QString, QString>& excludedRuns()
 {
-    static const QMap<QString, QString> runs = {
-        {"nyNetScene::saveScreenshotsForGapFolder",
-         "draws the 3-D view (a GL test: nyScreenshotsOverCloud_gl); each picture is a result "
-         "of its own, put in place as it is taken"},
-        {"nyWinMain::onActionLoadFastenings",
-         "a stage edit made one undo step through the guard (WindowEditHistoryTest); it reads the "
-         "chosen file and writes no output of its own"},
-        {"nyWinMain::onActionRunFastCommand",
-         "a stage edit made one undo step through the guard (WindowEditHistoryTest); it reads the "
-         "command files and writes no output of its own"},
-        {"nyWinMain::onActionLibrary",
-         "the library dialog's copy of an entry into the installed fixtures, one undo step "
-         "through the guard; the library itself is written by Save"},
-        {"nyWinMain::onActionTranslateGaps",
-         "a main-window slot around nyClusterExport::translateGaps, whose one output is a single "
-         "file written whole (nyAtomicFile) or not at all"},
-    };
+    static const QMap<QString, QString> runs = [] {
+        QMap<QString, QString> map;
+        for (const auto& [run, reason] : kExcludedRuns)
+            map.insert(run, reason);
+        return map;
+    }();
     return runs;
 }
 
@@ -537,6 +545,8 @@ TEST(nyToolRunList, EveryGuardedRunIsInTheTableOrLeftOut)
             << run.toStdString() << " is neither in the tool table nor left out with a reason";
     for (auto it = excludedRuns().begin(); it != excludedRuns().end(); ++it)
         EXPECT_TRUE(guarded.contains(it.key())) << it.key().toStdString() << " guards no run";
+    EXPECT_EQ(size_t(excludedRuns().size()), std::size(kExcludedRuns))
+        << "a run is left out twice";
 }
 
 // The scan itself, over made-up sources: each declares one guard in its own way, and the scan

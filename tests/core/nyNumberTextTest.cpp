@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <clocale>
 #include <gtest/gtest.h>
 
@@ -205,7 +206,7 @@ QStringList rawConversions(const nySourceFile& file)
 TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
 {
     // Sources that convert numbers in their own way, each with its reason.
-    const QMap<QString, QString> allowed = {
+    const std::pair<QString, QString> allowedFiles[] = {
         {"core/nyNumberText.cpp", "the rule itself"},
         {"core/nyTokenizer.cpp",
          "from_chars on the C decimal form only, out-of-range values read 0: the record tokens"},
@@ -218,7 +219,7 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
          "strtod of the writer's own formatted text, to pick the shortest exact form"},
     };
     // Single conversions elsewhere, by the text of their line, each with its reason.
-    const QMap<QString, QString> allowedLines = {
+    const std::pair<QString, QString> allowedLineList[] = {
         {"ui/nyWinWorkItems.h: const int v = item->data(0, Qt::UserRole).toInt(&ok);",
          "the id the workspace itself stored in its item"},
         {"ui/nyCustomizeMultinet.cpp: multinet->m_order[i] = item->data(Qt::UserRole).toInt();",
@@ -227,6 +228,16 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
          "multinet->m_nets.value(item->data(Qt::UserRole).toInt(), nullptr))",
          "the net index the dialog itself stored in its item"},
     };
+    // A key written twice would hide one of its entries.
+    QMap<QString, QString> allowed;
+    for (const auto& [file, reason] : allowedFiles)
+        allowed.insert(file, reason);
+    QMap<QString, QString> allowedLines;
+    for (const auto& [line, reason] : allowedLineList)
+        allowedLines.insert(line, reason);
+    EXPECT_EQ(size_t(allowed.size()), std::size(allowedFiles)) << "a source is allowed twice";
+    EXPECT_EQ(size_t(allowedLines.size()), std::size(allowedLineList))
+        << "a line is allowed twice";
     const QVector<nySourceFile> sources = programSourceFiles();
     ASSERT_TRUE(std::any_of(sources.cbegin(), sources.cend(), [](const nySourceFile& f) {
         return f.path == QLatin1String("core/nyNumberText.h");
