@@ -59,10 +59,10 @@ struct nyQuietProgress : public nyArrangeAbortProgress
 // members defined in a class body too). A reference to a guard (a parameter) guards nothing.
 QStringList guardsIn(const QVector<nySourceFile>& sources)
 {
-    static const QRegularExpression guard(QStringLiteral(
-        "\\bnyToolRunSnapshot\\s*(?:\\w+\\s*)?[({]|"
-        "\\b(?:make_unique|make_shared|unique_ptr|shared_ptr|optional)\\s*<\\s*"
-        "nyToolRunSnapshot\\s*>"));
+    static const QRegularExpression guard(
+        QStringLiteral("\\bnyToolRunSnapshot\\s*(?:\\w+\\s*)?[({]|"
+                       "\\b(?:make_unique|make_shared|unique_ptr|shared_ptr|optional)\\s*<\\s*"
+                       "nyToolRunSnapshot\\s*>"));
     QStringList runs;
     for (const nySourceFile& file : sources) {
         // The guard's own class.
@@ -545,8 +545,7 @@ TEST(nyToolRunList, EveryGuardedRunIsInTheTableOrLeftOut)
             << run.toStdString() << " is neither in the tool table nor left out with a reason";
     for (auto it = excludedRuns().begin(); it != excludedRuns().end(); ++it)
         EXPECT_TRUE(guarded.contains(it.key())) << it.key().toStdString() << " guards no run";
-    EXPECT_EQ(size_t(excludedRuns().size()), std::size(kExcludedRuns))
-        << "a run is left out twice";
+    EXPECT_EQ(size_t(excludedRuns().size()), std::size(kExcludedRuns)) << "a run is left out twice";
 }
 
 // The scan itself, over made-up sources: each declares one guard in its own way, and the scan
@@ -560,15 +559,16 @@ TEST(nyToolRunList, TheScanFindsEveryFormOfGuard)
         const char* function;
     };
     const Form forms[] = {
-        {"arrange/nyMadeUp.cpp", "void nyNetScene::madeUp()\n{\n    nyToolRunSnapshot run(this);\n}",
-         "nyNetScene::madeUp"},
-        {"arrange/nyMadeUp.cpp", "void nyNetScene::madeUp()\n{\n    nyToolRunSnapshot run{this};\n}",
-         "nyNetScene::madeUp"},
+        {"arrange/nyMadeUp.cpp",
+         "void nyNetScene::madeUp()\n{\n    nyToolRunSnapshot run(this);\n}", "nyNetScene::madeUp"},
+        {"arrange/nyMadeUp.cpp",
+         "void nyNetScene::madeUp()\n{\n    nyToolRunSnapshot run{this};\n}", "nyNetScene::madeUp"},
         {"arrange/nyMadeUp.cpp",
          "void nyNetScene::madeUp()\n{\n    auto run = nyToolRunSnapshot(this);\n}",
          "nyNetScene::madeUp"},
         {"arrange/nyMadeUp.cpp",
-         "void nyNetScene::madeUp()\n{\n    auto run = std::make_unique<nyToolRunSnapshot>(this);\n}",
+         "void nyNetScene::madeUp()\n{\n    auto run = "
+         "std::make_unique<nyToolRunSnapshot>(this);\n}",
          "nyNetScene::madeUp"},
         {"arrange/nyMadeUp.cpp",
          "bool madeUp(nyNetScene* scene)\n{\n    std::optional<nyToolRunSnapshot> run;\n"

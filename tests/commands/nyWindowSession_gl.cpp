@@ -213,10 +213,10 @@ TEST(WindowActionKeys, EveryActionIsFoundAndTwoOfOneTextAreToldApart)
     for (const auto& action : nyWindowSession::windowActions(window))
         keys << action.first;
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{"Arrange by number", "Calculate (Calculate Tool Bar)",
-                                 "Calculate (Tools)", "Calculate Tool Bar", "Clear all", "Copy",
-                                 "Export (File)", "Export (File)", "File", "Plot statistics",
-                                 "Tools"}));
+    EXPECT_EQ(keys,
+              (QStringList{"Arrange by number", "Calculate (Calculate Tool Bar)",
+                           "Calculate (Tools)", "Calculate Tool Bar", "Clear all", "Copy",
+                           "Export (File)", "Export (File)", "File", "Plot statistics", "Tools"}));
 }
 
 // A few hundred random steps over every kind, from three seeds.

@@ -5,16 +5,16 @@
 
 #include <QLocale>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVariant>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
-#include <iterator>
 #include <clocale>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -184,9 +184,9 @@ QStringList rawConversions(const nySourceFile& file)
         statement = statement.isEmpty() ? code : statement + ' ' + code;
         bool hit = raw.match(code).hasMatch() || variantInt.match(statement).hasMatch();
         for (auto it = namedInt.globalMatch(code); !hit && it.hasNext();) {
-            const QRegularExpression declared(
-                "\\bQVariant\\s*&?\\s+" + QRegularExpression::escape(it.next().captured(1)) +
-                "\\b");
+            const QRegularExpression declared("\\bQVariant\\s*&?\\s+" +
+                                              QRegularExpression::escape(it.next().captured(1)) +
+                                              "\\b");
             for (int k = i; k >= 0 && !hit; --k)
                 hit = declared.match(file.code.at(k)).hasMatch();
         }
@@ -236,8 +236,7 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
     for (const auto& [line, reason] : allowedLineList)
         allowedLines.insert(line, reason);
     EXPECT_EQ(size_t(allowed.size()), std::size(allowedFiles)) << "a source is allowed twice";
-    EXPECT_EQ(size_t(allowedLines.size()), std::size(allowedLineList))
-        << "a line is allowed twice";
+    EXPECT_EQ(size_t(allowedLines.size()), std::size(allowedLineList)) << "a line is allowed twice";
     const QVector<nySourceFile> sources = programSourceFiles();
     ASSERT_TRUE(std::any_of(sources.cbegin(), sources.cend(), [](const nySourceFile& f) {
         return f.path == QLatin1String("core/nyNumberText.h");
@@ -282,14 +281,16 @@ TEST(NumberText, TheCheckFindsEveryRawConversion)
         "    const double e = appSettings().value(QStringLiteral(\"eps\"), 0.001)\n"
         "                         .toDouble(&known);",
         "    const int w = appSettings().value(\"wheel\", 12).toInt();",
-        "    const int w = appSettings()\n        .value(QStringLiteral(\"wheel\"), 12)\n        .toInt();",
+        "    const int w = appSettings()\n        .value(QStringLiteral(\"wheel\"), 12)\n        "
+        ".toInt();",
         "    const int w = settings.value(kWheelKey).toUInt();",
         "    const int v = item->data(0, Qt::UserRole).toInt(&ok);",
         "    const qint64 v = object->property(\"count\").toLongLong();",
         "    const double v = appSettings().value(\"eps\").value<double>();",
         "    const float v = qvariant_cast<float>(variant);",
         "    const int v = appSettings().value(\"n\").value<int>();",
-        "    const QVariant stored = appSettings().value(\"n\");\n    const int n = stored.toInt();",
+        "    const QVariant stored = appSettings().value(\"n\");\n    const int n = "
+        "stored.toInt();",
     };
     for (const QString& text : raw) {
         nySourceFile file;
@@ -301,7 +302,8 @@ TEST(NumberText, TheCheckFindsEveryRawConversion)
     // ... and these read through the rule, or convert no typed or stored number.
     const QStringList fine = {
         "    readNumber(text, value);",
-        "    const float a = variantNumberOr(appSettings().value(\"kld_light_angle\", 0.0f), 0.0f);",
+        "    const float a = variantNumberOr(appSettings().value(\"kld_light_angle\", 0.0f), "
+        "0.0f);",
         "    const int n = tokens.value(2).size();",
         "    const bool on = appSettings().value(\"kld_light_on\", true).toBool();",
         "    const QString name = appSettings().value(\"Data path\").toString();",
