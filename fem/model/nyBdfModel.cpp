@@ -1,8 +1,8 @@
 #include "fem/model/nyBdfModel.h"
 
 #include "core/nyAppSettings.h"
-#include "core/nyTextFile.h"
 #include "core/nyNumberText.h"
+#include "core/nyTextFile.h"
 #include "fem/bdf/nyBdfCards.h"
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyCoordSystem.h"

@@ -105,13 +105,12 @@ QStringList argumentsAt(const QString& text, int open)
 // unknown type counts when it speaks of a path, a file, a name or a folder, or holds text.
 bool isPathArgument(const nySourceFile& file, const QString& argument, int line)
 {
-    static const QRegularExpression resource(
-        QStringLiteral("^(?:\\w+\\s*\\(\\s*)?\"(?::/|qrc:)"));
+    static const QRegularExpression resource(QStringLiteral("^(?:\\w+\\s*\\(\\s*)?\"(?::/|qrc:)"));
     static const QRegularExpression notPath(QStringLiteral(
         "^[-+0-9.]|size|Size|fromImage|fromData|toImage|grab|scaled|copy|Format|QRect"));
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_]\\w*$"));
-    static const QRegularExpression pathWords(
-        QStringLiteral("path|file|name|dir|folder|\""), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pathWords(QStringLiteral("path|file|name|dir|folder|\""),
+                                              QRegularExpression::CaseInsensitiveOption);
     if (argument.isEmpty() || resource.match(argument).hasMatch() ||
         notPath.match(argument).hasMatch())
         return false;
@@ -127,8 +126,8 @@ bool isPathArgument(const nySourceFile& file, const QString& argument, int line)
 }
 
 // Classes that read or write the file a path names when they are made with one.
-const QStringList kPathClasses = {"QImage", "QPixmap", "QIcon", "QImageReader", "QImageWriter",
-                                  "QSettings", "QMovie", "QPicture"};
+const QStringList kPathClasses = {"QImage",       "QPixmap",   "QIcon",  "QImageReader",
+                                  "QImageWriter", "QSettings", "QMovie", "QPicture"};
 
 // Whether a class of kPathClasses made with these arguments opens a path.
 bool opensPath(const nySourceFile& file, const QString& type, const QStringList& arguments,
@@ -163,8 +162,8 @@ QVector<Opening> otherOpenings(const QVector<nySourceFile>& sources)
 {
     // A class that opens what it is made with: QImage image(path), QImage{path}, new
     // QImageReader(path), QSettings(path, QSettings::IniFormat), ...
-    static const QRegularExpression madeWith(
-        "\\b(" + kPathClasses.join('|') + ")\\b\\s*(?:[*&]\\s*)?(?:\\w+\\s*)?([({])");
+    static const QRegularExpression madeWith("\\b(" + kPathClasses.join('|') +
+                                             ")\\b\\s*(?:[*&]\\s*)?(?:\\w+\\s*)?([({])");
     // object.save(...) or object->save(...) of an image, and an image made and saved at once
     static const QRegularExpression objectSave("\\b(\\w+)\\s*(?:\\.|->)\\s*save\\s*\\(");
     static const QRegularExpression resultSave(
@@ -204,8 +203,8 @@ QVector<Opening> otherOpenings(const QVector<nySourceFile>& sources)
             }
             for (auto it = madeWith.globalMatch(code); it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
-                if (opensPath(file, m.captured(1), argumentsAt(file.lines.at(i), m.capturedStart(2)),
-                              i))
+                if (opensPath(file, m.captured(1),
+                              argumentsAt(file.lines.at(i), m.capturedStart(2)), i))
                     add(m.captured(1) + " made with a path");
             }
             for (auto it = objectSave.globalMatch(code); it.hasNext();) {
@@ -255,8 +254,13 @@ TEST(FileOpenRule, NoSourceOpensAPathOutsideTheFileLayer)
                       << "\n  open it with openRegularFile (reading) or nyAtomicFile (writing)";
     }
     // An exclusion that no longer matches would hide the next opening of its file.
-    for (const Exclusion& e : kExclusions)
+    QSet<QString> keys;
+    for (const Exclusion& e : kExclusions) {
         EXPECT_TRUE(used.contains(&e)) << e.file << ": " << e.text << " is no longer there";
+        const QString key = QString(e.file) + ": " + e.text;
+        EXPECT_FALSE(keys.contains(key)) << qPrintable(key) << " is excluded twice";
+        keys.insert(key);
+    }
 }
 
 TEST(FileOpenRule, TheCheckFindsEveryOtherWayOfOpening)

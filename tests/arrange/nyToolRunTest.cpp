@@ -41,6 +41,7 @@
 
 #include <csignal>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -58,10 +59,10 @@ struct nyQuietProgress : public nyArrangeAbortProgress
 // members defined in a class body too). A reference to a guard (a parameter) guards nothing.
 QStringList guardsIn(const QVector<nySourceFile>& sources)
 {
-    static const QRegularExpression guard(QStringLiteral(
-        "\\bnyToolRunSnapshot\\s*(?:\\w+\\s*)?[({]|"
-        "\\b(?:make_unique|make_shared|unique_ptr|shared_ptr|optional)\\s*<\\s*"
-        "nyToolRunSnapshot\\s*>"));
+    static const QRegularExpression guard(
+        QStringLiteral("\\bnyToolRunSnapshot\\s*(?:\\w+\\s*)?[({]|"
+                       "\\b(?:make_unique|make_shared|unique_ptr|shared_ptr|optional)\\s*<\\s*"
+                       "nyToolRunSnapshot\\s*>"));
     QStringList runs;
     for (const nySourceFile& file : sources) {
         // The guard's own class.
@@ -87,25 +88,32 @@ QStringList guardedRuns()
 }
 
 // The guarded runs that the table leaves out, with the reason.
+const std::pair<const char*, const char*> kExcludedRuns[] = {
+    {"nyNetScene::saveScreenshotsForGapFolder",
+     "draws the 3-D view (a GL test: nyScreenshotsOverCloud_gl); each picture is a result "
+     "of its own, put in place as it is taken"},
+    {"nyWinMain::onActionLoadFastenings",
+     "a stage edit made one undo step through the guard (WindowEditHistoryTest); it reads the "
+     "chosen file and writes no output of its own"},
+    {"nyWinMain::onActionRunFastCommand",
+     "a stage edit made one undo step through the guard (WindowEditHistoryTest); it reads the "
+     "command files and writes no output of its own"},
+    {"nyWinMain::onActionLibrary",
+     "the library dialog's copy of an entry into the installed fixtures, one undo step "
+     "through the guard; the library itself is written by Save"},
+    {"nyWinMain::onActionTranslateGaps",
+     "a main-window slot around nyClusterExport::translateGaps, whose one output is a single "
+     "file written whole (nyAtomicFile) or not at all"},
+};
+
 const QMap<QString, QString>& excludedRuns()
 {
-    static const QMap<QString, QString> runs = {
-        {"nyNetScene::saveScreenshotsForGapFolder",
-         "draws the 3-D view (a GL test: nyScreenshotsOverCloud_gl); each picture is a result "
-         "of its own, put in place as it is taken"},
-        {"nyWinMain::onActionLoadFastenings",
-         "a stage edit made one undo step through the guard (WindowEditHistoryTest); it reads the "
-         "chosen file and writes no output of its own"},
-        {"nyWinMain::onActionRunFastCommand",
-         "a stage edit made one undo step through the guard (WindowEditHistoryTest); it reads the "
-         "command files and writes no output of its own"},
-        {"nyWinMain::onActionLibrary",
-         "the library dialog's copy of an entry into the installed fixtures, one undo step "
-         "through the guard; the library itself is written by Save"},
-        {"nyWinMain::onActionTranslateGaps",
-         "a main-window slot around nyClusterExport::translateGaps, whose one output is a single "
-         "file written whole (nyAtomicFile) or not at all"},
-    };
+    static const QMap<QString, QString> runs = [] {
+        QMap<QString, QString> map;
+        for (const auto& [run, reason] : kExcludedRuns)
+            map.insert(run, reason);
+        return map;
+    }();
     return runs;
 }
 
@@ -542,6 +550,7 @@ TEST(nyToolRunList, EveryGuardedRunIsInTheTableOrLeftOut)
             << run.toStdString() << " is neither in the tool table nor left out with a reason";
     for (auto it = excludedRuns().begin(); it != excludedRuns().end(); ++it)
         EXPECT_TRUE(guarded.contains(it.key())) << it.key().toStdString() << " guards no run";
+    EXPECT_EQ(size_t(excludedRuns().size()), std::size(kExcludedRuns)) << "a run is left out twice";
 }
 
 // The scan itself, over made-up sources: each declares one guard in its own way, and the scan
@@ -555,15 +564,16 @@ TEST(nyToolRunList, TheScanFindsEveryFormOfGuard)
         const char* function;
     };
     const Form forms[] = {
-        {"arrange/nyMadeUp.cpp", "void nyNetScene::madeUp()\n{\n    nyToolRunSnapshot run(this);\n}",
-         "nyNetScene::madeUp"},
-        {"arrange/nyMadeUp.cpp", "void nyNetScene::madeUp()\n{\n    nyToolRunSnapshot run{this};\n}",
-         "nyNetScene::madeUp"},
+        {"arrange/nyMadeUp.cpp",
+         "void nyNetScene::madeUp()\n{\n    nyToolRunSnapshot run(this);\n}", "nyNetScene::madeUp"},
+        {"arrange/nyMadeUp.cpp",
+         "void nyNetScene::madeUp()\n{\n    nyToolRunSnapshot run{this};\n}", "nyNetScene::madeUp"},
         {"arrange/nyMadeUp.cpp",
          "void nyNetScene::madeUp()\n{\n    auto run = nyToolRunSnapshot(this);\n}",
          "nyNetScene::madeUp"},
         {"arrange/nyMadeUp.cpp",
-         "void nyNetScene::madeUp()\n{\n    auto run = std::make_unique<nyToolRunSnapshot>(this);\n}",
+         "void nyNetScene::madeUp()\n{\n    auto run = "
+         "std::make_unique<nyToolRunSnapshot>(this);\n}",
          "nyNetScene::madeUp"},
         {"arrange/nyMadeUp.cpp",
          "bool madeUp(nyNetScene* scene)\n{\n    std::optional<nyToolRunSnapshot> run;\n"

@@ -163,6 +163,7 @@ TEST_F(WindowSessionTest, EveryActionOfTheWindowIsDrawnOrAccountedFor)
     const QStringList keys = nyWindowSession::windowActionKeys(*m_window);
     for (const QString& key : keys)
         EXPECT_EQ(keys.count(key), 1) << "two actions are keyed \"" << key.toStdString() << "\"";
+    EXPECT_EQ(nyWindowSession::keysListedTwice(), QStringList()) << "listed twice";
     ASSERT_TRUE(keys.contains("Load fastenings"));
     ASSERT_TRUE(keys.contains("Customize: Test solvers"));
     const QMap<QString, QString> drawn = nyWindowSession::drawnActions();
@@ -212,10 +213,10 @@ TEST(WindowActionKeys, EveryActionIsFoundAndTwoOfOneTextAreToldApart)
     for (const auto& action : nyWindowSession::windowActions(window))
         keys << action.first;
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{"Arrange by number", "Calculate (Calculate Tool Bar)",
-                                 "Calculate (Tools)", "Calculate Tool Bar", "Clear all", "Copy",
-                                 "Export (File)", "Export (File)", "File", "Plot statistics",
-                                 "Tools"}));
+    EXPECT_EQ(keys,
+              (QStringList{"Arrange by number", "Calculate (Calculate Tool Bar)",
+                           "Calculate (Tools)", "Calculate Tool Bar", "Clear all", "Copy",
+                           "Export (File)", "Export (File)", "File", "Plot statistics", "Tools"}));
 }
 
 // A few hundred random steps over every kind, from three seeds.

@@ -5,15 +5,16 @@
 
 #include <QLocale>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVariant>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -209,9 +210,9 @@ QStringList rawConversions(const nySourceFile& file)
         statement = statement.isEmpty() ? code : statement + ' ' + code;
         bool hit = raw.match(code).hasMatch() || variantInt.match(statement).hasMatch();
         for (auto it = namedInt.globalMatch(code); !hit && it.hasNext();) {
-            const QRegularExpression declared(
-                "\\bQVariant\\s*&?\\s+" + QRegularExpression::escape(it.next().captured(1)) +
-                "\\b");
+            const QRegularExpression declared("\\bQVariant\\s*&?\\s+" +
+                                              QRegularExpression::escape(it.next().captured(1)) +
+                                              "\\b");
             for (int k = i; k >= 0 && !hit; --k)
                 hit = declared.match(file.code.at(k)).hasMatch();
         }
@@ -231,7 +232,7 @@ QStringList rawConversions(const nySourceFile& file)
 TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
 {
     // Sources that convert numbers in their own way, each with its reason.
-    const QMap<QString, QString> allowed = {
+    const std::pair<QString, QString> allowedFiles[] = {
         {"core/nyNumberText.cpp", "the rule itself"},
         {"core/nyTokenizer.cpp",
          "from_chars on the C decimal form only, out-of-range values read 0: the record tokens"},
@@ -244,7 +245,7 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
          "strtod of the writer's own formatted text, to pick the shortest exact form"},
     };
     // Single conversions elsewhere, by the text of their line, each with its reason.
-    const QMap<QString, QString> allowedLines = {
+    const std::pair<QString, QString> allowedLineList[] = {
         {"ui/nyWinWorkItems.h: const int v = item->data(0, Qt::UserRole).toInt(&ok);",
          "the id the workspace itself stored in its item"},
         {"ui/nyCustomizeMultinet.cpp: multinet->m_order[i] = item->data(Qt::UserRole).toInt();",
@@ -253,6 +254,15 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
          "multinet->m_nets.value(item->data(Qt::UserRole).toInt(), nullptr))",
          "the net index the dialog itself stored in its item"},
     };
+    // A key written twice would hide one of its entries.
+    QMap<QString, QString> allowed;
+    for (const auto& [file, reason] : allowedFiles)
+        allowed.insert(file, reason);
+    QMap<QString, QString> allowedLines;
+    for (const auto& [line, reason] : allowedLineList)
+        allowedLines.insert(line, reason);
+    EXPECT_EQ(size_t(allowed.size()), std::size(allowedFiles)) << "a source is allowed twice";
+    EXPECT_EQ(size_t(allowedLines.size()), std::size(allowedLineList)) << "a line is allowed twice";
     const QVector<nySourceFile> sources = programSourceFiles();
     ASSERT_TRUE(std::any_of(sources.cbegin(), sources.cend(), [](const nySourceFile& f) {
         return f.path == QLatin1String("core/nyNumberText.h");
@@ -297,14 +307,16 @@ TEST(NumberText, TheCheckFindsEveryRawConversion)
         "    const double e = appSettings().value(QStringLiteral(\"eps\"), 0.001)\n"
         "                         .toDouble(&known);",
         "    const int w = appSettings().value(\"wheel\", 12).toInt();",
-        "    const int w = appSettings()\n        .value(QStringLiteral(\"wheel\"), 12)\n        .toInt();",
+        "    const int w = appSettings()\n        .value(QStringLiteral(\"wheel\"), 12)\n        "
+        ".toInt();",
         "    const int w = settings.value(kWheelKey).toUInt();",
         "    const int v = item->data(0, Qt::UserRole).toInt(&ok);",
         "    const qint64 v = object->property(\"count\").toLongLong();",
         "    const double v = appSettings().value(\"eps\").value<double>();",
         "    const float v = qvariant_cast<float>(variant);",
         "    const int v = appSettings().value(\"n\").value<int>();",
-        "    const QVariant stored = appSettings().value(\"n\");\n    const int n = stored.toInt();",
+        "    const QVariant stored = appSettings().value(\"n\");\n    const int n = "
+        "stored.toInt();",
     };
     for (const QString& text : raw) {
         nySourceFile file;
@@ -316,7 +328,8 @@ TEST(NumberText, TheCheckFindsEveryRawConversion)
     // ... and these read through the rule, or convert no typed or stored number.
     const QStringList fine = {
         "    readNumber(text, value);",
-        "    const float a = variantNumberOr(appSettings().value(\"kld_light_angle\", 0.0f), 0.0f);",
+        "    const float a = variantNumberOr(appSettings().value(\"kld_light_angle\", 0.0f), "
+        "0.0f);",
         "    const int n = tokens.value(2).size();",
         "    const bool on = appSettings().value(\"kld_light_on\", true).toBool();",
         "    const QString name = appSettings().value(\"Data path\").toString();",

@@ -101,14 +101,14 @@ QString nySourceFile::enclosingFunction(int line, int column) const
     static const QRegularExpression classHead(QStringLiteral(
         "(?:^|[^\\w])(?:class|struct|union)\\s+(?:\\w+\\s+)*?([A-Za-z_]\\w*)\\s*(?:final\\s*)?"
         "(?::[^{]*)?$"));
-    static const QRegularExpression lambdaHead(QStringLiteral(
-        "\\]\\s*(?:\\([^()]*(?:\\([^()]*\\)[^()]*)*\\))?\\s*(?:mutable\\s*)?"
-        "(?:->\\s*[\\w:<>,\\s*&]+)?$"));
+    static const QRegularExpression lambdaHead(
+        QStringLiteral("\\]\\s*(?:\\([^()]*(?:\\([^()]*\\)[^()]*)*\\))?\\s*(?:mutable\\s*)?"
+                       "(?:->\\s*[\\w:<>,\\s*&]+)?$"));
     static const QRegularExpression functionName(QStringLiteral("([A-Za-z_~][\\w:~]*)\\s*\\("));
-    static const QStringList notFunctions = {
-        "if",     "for",    "while",    "switch",   "catch",    "return",
-        "sizeof", "alignof", "decltype", "noexcept", "static_assert", "Q_FOREACH",
-        "foreach", "new",   "delete"};
+    static const QStringList notFunctions = {"if",       "for",      "while",         "switch",
+                                             "catch",    "return",   "sizeof",        "alignof",
+                                             "decltype", "noexcept", "static_assert", "Q_FOREACH",
+                                             "foreach",  "new",      "delete"};
     const auto classify = [&](const QString& head) -> Scope {
         const QString text = head.simplified();
         if (text.contains(QLatin1String("enum")))

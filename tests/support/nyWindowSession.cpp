@@ -50,8 +50,6 @@
 #include <QToolBar>
 #include <QUndoStack>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -316,18 +314,34 @@ QStringList nyWindowSession::windowActionKeys(nyWinMain& window)
 
 namespace {
 
-// A list keyed by action: a key written twice would leave only one of its entries.
+// The keys that the lists below write twice (a map keeps one of the entries).
+QStringList& keysWrittenTwice()
+{
+    static QStringList keys;
+    return keys;
+}
+
+// A list keyed by action, noting a key written twice.
 QMap<QString, QString> keyedList(std::initializer_list<std::pair<QString, QString>> entries)
 {
     QMap<QString, QString> list;
     for (const auto& [key, value] : entries) {
-        EXPECT_FALSE(list.contains(key)) << key.toStdString() << " is listed twice";
+        if (list.contains(key))
+            keysWrittenTwice() << key;
         list.insert(key, value);
     }
     return list;
 }
 
 } // namespace
+
+QStringList nyWindowSession::keysListedTwice()
+{
+    keysWrittenTwice().clear();
+    drawnActions();
+    unchangingActions();
+    return keysWrittenTwice();
+}
 
 QMap<QString, QString> nyWindowSession::drawnActions()
 {
@@ -432,7 +446,8 @@ QMap<QString, QString> nyWindowSession::unchangingActions()
           "Perspective/Orthogonal projection", "Camera Zoom to fit model", "No texture",
           "Texture rainbow", "Texture binary", "Rainbow balls", "Vectors on/off",
           "Global scale range", "Local scale range", "User scale range"}) {
-        EXPECT_FALSE(reasons.contains(text)) << text << " is listed twice";
+        if (reasons.contains(text))
+            keysWrittenTwice() << text;
         reasons.insert(text, view);
     }
     return reasons;

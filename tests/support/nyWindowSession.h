@@ -82,6 +82,8 @@ public:
     static QMap<QString, QString> drawnActions();
     // The actions and buttons that change nothing Save writes, each with its reason.
     static QMap<QString, QString> unchangingActions();
+    // The keys that drawnActions or unchangingActions write twice; none when each is once.
+    static QStringList keysListedTwice();
     // Checks that fail on faults found and not yet mended, for m_knownOpen; none now. Add an
     // entry ("kind/check") for a fault found and not mended at once, and remove it with the mend.
     static QSet<QString> knownOpen();

@@ -1179,21 +1179,22 @@ TEST(DeckWriters, TheScanFindsEveryWayOfWriting)
     };
     const Form forms[] = {
         {"fem/nyMadeUp.cpp", "void madeUp(QIODevice* out)\n{\n    out->write(bytes);\n}", "madeUp"},
-        {"fem/nyMadeUp.cpp", "bool madeUp(const QString& path)\n{\n    return writeFileAtomically(path, b);\n}",
+        {"fem/nyMadeUp.cpp",
+         "bool madeUp(const QString& path)\n{\n    return writeFileAtomically(path, b);\n}",
          "madeUp"},
         {"fem/nyMadeUp.cpp",
-         "void nyNetScene::madeUp(QIODevice& out)\n{\n    QDataStream stream(&out);\n    stream << m_x;\n}",
+         "void nyNetScene::madeUp(QIODevice& out)\n{\n    QDataStream stream(&out);\n    stream << "
+         "m_x;\n}",
          "nyNetScene::madeUp"},
         {"fem/nyMadeUp.cpp",
-         "void nyNetScene::madeUp(QIODevice& out)\n{\n    QTextStream text{&out};\n    text << m_x;\n}",
+         "void nyNetScene::madeUp(QIODevice& out)\n{\n    QTextStream text{&out};\n    text << "
+         "m_x;\n}",
          "nyNetScene::madeUp"},
-        {"fem/nyMadeUp.cpp",
-         "void madeUp(std::ostream& out)\n{\n    out << 1;\n}", "madeUp"},
+        {"fem/nyMadeUp.cpp", "void madeUp(std::ostream& out)\n{\n    out << 1;\n}", "madeUp"},
         {"fem/nyMadeUp.cpp", "void madeUp(const char* name)\n{\n    std::ofstream out(name);\n}",
          "madeUp"},
         {"fem/nyMadeUp.cpp", "void madeUp(FILE* f)\n{\n    fprintf(f, \"%d\", 1);\n}", "madeUp"},
-        {"fem/nyMadeUp.cpp", "void madeUp(QFile& f)\n{\n    f.writeRawData(data, 4);\n}",
-         "madeUp"},
+        {"fem/nyMadeUp.cpp", "void madeUp(QFile& f)\n{\n    f.writeRawData(data, 4);\n}", "madeUp"},
         {"fem/nyMadeUp.h",
          "class nyMadeUp\n{\npublic:\n    void save(QIODevice* out) const\n    {\n"
          "        out->write(m_bytes);\n    }\n};",
@@ -1210,14 +1211,16 @@ TEST(DeckWriters, TheScanFindsEveryWayOfWriting)
         nySourceFile caller;
         caller.path = "fem/nyMadeUpCaller.cpp";
         const QString name = QString(form.function).section("::", -1);
-        caller.lines = QStringList{"void nyNetScene::exportMadeUp()", "{", "    " + name + "(x);", "}"};
+        caller.lines =
+            QStringList{"void nyNetScene::exportMadeUp()", "{", "    " + name + "(x);", "}"};
         caller.code = caller.lines;
         EXPECT_TRUE(writersIn({file, caller}).contains("nyNetScene::exportMadeUp")) << form.text;
     }
     // Reading and arithmetic write nothing.
     nySourceFile reader;
     reader.path = "fem/nyMadeUp.cpp";
-    reader.lines = QStringList{"int madeUp(QIODevice* in)", "{", "    return in->read(4).size() << 2;", "}"};
+    reader.lines =
+        QStringList{"int madeUp(QIODevice* in)", "{", "    return in->read(4).size() << 2;", "}"};
     reader.code = reader.lines;
     EXPECT_TRUE(writersIn({reader}).isEmpty());
 }
