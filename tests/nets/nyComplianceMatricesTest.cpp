@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -335,10 +336,12 @@ TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
         EXPECT_NEAR(v[3], 0.25, 1e-12);
     };
 
-    // A listed file of n n + 1 values (and a few stray bytes) is used as it is.
-    m_dir.write("F.bin", doubles({1, 2, 3, 4, 99}) + "xyz");
-    EXPECT_EQ(flexibility({m_dir.file("F.bin")}), (std::vector<double>{1, 2, 3, 4}));
+    // A listed file of n n + 1 values (and a few stray bytes) that inverts the stiffness is
+    // used as it is.
+    m_dir.write("F.bin", doubles({0.5, 0, 0, 0.25, 99}) + "xyz");
+    EXPECT_EQ(flexibility({m_dir.file("F.bin")}), (std::vector<double>{0.5, 0, 0, 0.25}));
     EXPECT_FALSE(log().contains("not correct"));
+    EXPECT_FALSE(QFile::exists(m_dir.file("calc_tmp/flex0_2")));
 
     // A file of n n values is rejected: inversion, logged with the file name, then cached.
     m_dir.write("short.bin", doubles({1, 2, 3, 4}));
@@ -352,14 +355,18 @@ TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
 
     // Without a listed file the cache supplies it, without a log line.
     clearLog();
-    m_dir.write("calc_tmp/flex0_2", doubles({7, 0, 0, 7}));
-    EXPECT_EQ(flexibility({}), (std::vector<double>{7, 0, 0, 7}));
+    m_dir.write("calc_tmp/flex0_2", doubles({0.5, 0, 0, 0.25}));
+    expectInverse(flexibility({}));
     EXPECT_TRUE(log().isEmpty());
 
-    // A cache of the wrong length is rebuilt.
-    m_dir.write("calc_tmp/flex0_2", doubles({7, 0, 0}));
-    expectInverse(flexibility({}));
-    EXPECT_TRUE(log().contains("File \r\n contains not correct"));
+    // A cache of the wrong length, or of the right length but not the inverse, is rebuilt.
+    for (const QByteArray& cache : {doubles({7, 0, 0}), doubles({7, 0, 0, 7})}) {
+        clearLog();
+        m_dir.write("calc_tmp/flex0_2", cache);
+        expectInverse(flexibility({}));
+        EXPECT_TRUE(log().contains("File \r\n contains not correct"));
+        expectInverse(flexibility({})); // the rebuilt cache holds the inverse
+    }
 
     // A stiffness block that cannot be inverted: logged, no matrices at all.
     QFile::remove(m_dir.file("calc_tmp/flex0_2"));
@@ -368,6 +375,79 @@ TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
     EXPECT_TRUE(flexibility({}, false).empty());
     EXPECT_TRUE(log().contains("cannot be inversed"));
     EXPECT_FALSE(QFile::exists(m_dir.file("calc_tmp/flex0_2")));
+}
+
+// Listed flexibility files of the right length whose values are no flexibility of the block:
+// each is named among the files not read and the flexibility is computed from the stiffness,
+// as for a file that cannot be read. Before, any n n + 1 values were taken, and the dual and
+// relative forms solved with them.
+TEST_F(ComplianceMatricesFileTest, ListedFlexibilityThatIsNotTheInverseIsComputed)
+{
+    nyQuadraticProblem p;
+    p.m_netIndex = 3;
+    p.m_blockSizes = {3};
+    p.m_blocks = {new nyDenseMatrix(3, 3)};
+    // K = [[4, 1, 0], [1, 3, 1], [0, 1, 2]], inverse (1/18) [[5, -2, 1], [-2, 8, -4], [1, -4, 11]].
+    const double k[9] = {4, 1, 0, 1, 3, 1, 0, 1, 2};
+    std::copy(k, k + 9, p.m_blocks[0]->data.begin());
+    const std::vector<double> inverse = {5 / 18.0,  -2 / 18.0, 1 / 18.0,  -2 / 18.0, 8 / 18.0,
+                                         -4 / 18.0, 1 / 18.0,  -4 / 18.0, 11 / 18.0};
+    nyQuadraticProblem::cacheFolder(true);
+
+    auto with = [&](std::vector<double> values, int at, double value) {
+        values[size_t(at)] = value;
+        return values;
+    };
+    std::vector<double> scaled = inverse;
+    for (double& v : scaled)
+        v *= 2.0;
+    QByteArray garbage;
+    for (int i = 0; i < 10 * 8; ++i)
+        garbage += char((i * 73 + 41) % 256);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes; // 10 float64: the 9 values and one more
+    };
+    const Case cases[] = {
+        {"garbage of the right size", garbage},
+        {"a NaN", doubles(with(inverse, 4, std::nan(""))) + doubles({0})},
+        {"an infinity", doubles(with(inverse, 0, HUGE_VAL)) + doubles({0})},
+        {"twice the inverse", doubles(scaled) + doubles({0})},
+        {"one entry off", doubles(with(inverse, 5, 0.0)) + doubles({0})},
+        {"the stiffness itself", doubles(std::vector<double>(k, k + 9)) + doubles({0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(flexibilityCachePath(0, 3, false));
+        m_dir.write("F3.bin", c.bytes);
+        ASSERT_EQ(m_dir.read("F3.bin").size(), 80);
+        bool ok = false;
+        QStringList unread;
+        std::vector<nyDenseMatrix*> m =
+            netFlexibilityMatrices(p, 0, {m_dir.file("F3.bin")}, ok, &unread);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(m.size(), 1u);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(m[0]->data[size_t(i)], inverse[size_t(i)], 1e-12) << i;
+        EXPECT_EQ(unread, QStringList{m_dir.file("F3.bin")});
+        for (nyDenseMatrix* x : m)
+            delete x;
+    }
+
+    // The inverse itself, as a solver of the finite-element model writes it (to its last
+    // digit or so), is taken and not named.
+    std::vector<double> written = inverse;
+    written[0] *= 1.0 + 1e-12;
+    m_dir.write("F3.bin", doubles(written) + doubles({0}));
+    bool ok = false;
+    QStringList unread;
+    std::vector<nyDenseMatrix*> m = netFlexibilityMatrices(p, 0, {m_dir.file("F3.bin")}, ok, &unread);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->data, written);
+    EXPECT_TRUE(unread.isEmpty());
+    for (nyDenseMatrix* x : m)
+        delete x;
 }
 
 TEST_F(ComplianceMatricesFileTest, NetProblemsOfAProject)

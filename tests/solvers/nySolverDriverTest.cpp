@@ -46,9 +46,9 @@ TEST(nySolverDriver, FormTagsAndStatusContract)
     EXPECT_STREQ(solverFormTag(true, false), "D");
     EXPECT_STREQ(solverFormTag(false, true), "R");
     EXPECT_STREQ(solverFormTag(false, false), "P");
-    for (int status : {1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
+    for (int status : {1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})
         EXPECT_TRUE(solveStatusFailed(status)) << status;
-    for (int status : {0, 2, 5, 16})
+    for (int status : {0, 2, 5, 17})
         EXPECT_FALSE(solveStatusFailed(status)) << status;
     EXPECT_EQ(solveStatusWarningText(), "The chosen problem type is not compatible with the "
                                         "chosen solver. Choose another configuration.");
