@@ -162,7 +162,7 @@ nyKktResiduals kktResiduals(const nyQuadraticProblem& P, const std::vector<nyNod
     }
     r.violation = violation / gapScale;
     r.negativeForce = negative / forceScale;
-    r.complementarity = product / (forceScale * gapScale);
+    r.complementarity = product / forceScale / gapScale; // the product of scales may underflow
     r.checked = true;
     return r;
 }

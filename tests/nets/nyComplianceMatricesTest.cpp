@@ -304,6 +304,69 @@ TEST_F(ComplianceMatricesFileTest, NetMatricesAreCheckedAgainstTheNetAndFactorsC
     EXPECT_EQ(readNetRigidityMatrices(&tooFew, *net, 2, 5, files, marks), stiffnessCannotRead);
 }
 
+// Two net nodes tied to one node of the finite-element model give their part a stiffness
+// block with two equal rows. Its factorisation meets a round-off pivot (1.1e-13 here), which
+// the absolute test took: the net was built and its solutions showed interpenetrating parts.
+// Now the net is refused with the part and net named, and the file of that part is the one
+// the opening reports; a factor cache written by the old rule for such a block is not used.
+TEST_F(ComplianceMatricesFileTest, AStiffnessBlockWithTwoEqualRowsIsRefusedNamingPartAndNet)
+{
+    nyCalcNet* net = threeNodeNet();
+    m_model.m_partNames = QStringList{"Skin", "Frame"};
+    m_model.addStack(net, {0, 2}, {-1.0f}, {0.1f});
+    const double a = 1001.85;
+    QByteArray tied;
+    putInt32(tied, 2);
+    putInt32(tied, 1);
+    for (int i = 0; i < 4; ++i)
+        putDouble(tied, a);
+    m_dir.write("K0.bnr", tied);
+    m_dir.write("K1.bnr", binaryStiffness(1, 1, 1, 9.0));
+    const QStringList files = {m_dir.file("K0.bnr"), m_dir.file("K1.bnr")};
+
+    std::vector<int> marks;
+    {
+        nyQuadraticProblem p;
+        p.m_netIndex = 0;
+        setLastFailedFileName(QString());
+        EXPECT_EQ(readNetRigidityMatrices(&p, *net, 0, 2, files, marks), stiffnessCannotRead);
+        EXPECT_EQ(currentFileName, files[0]);
+        EXPECT_TRUE(p.m_linear.empty());
+        EXPECT_EQ(stiffnessRefusal(),
+                  "the stiffness matrix of part \"Skin\" in net 0 is not positive definite");
+        EXPECT_TRUE(log().contains("The stiffness matrix of part \"Skin\" in net 0 is not "
+                                   "positive definite (" +
+                                   files[0] + ")"))
+            << log().toStdString();
+        EXPECT_FALSE(QFile::exists(m_dir.file("calc_tmp/_init_chol_0_")));
+    }
+
+    // The factor the old rule wrote for it: rows (sqrt a), (a / sqrt a, sqrt(pivot)), (0, 0, 3).
+    const double l00 = std::sqrt(a), l10 = a / l00, l11 = std::sqrt(a - l10 * l10);
+    ASSERT_GT(l11 * l11, 1e-25);
+    nyDenseMatrix chol = nyDenseMatrix::packed(3);
+    chol.data = {l00, l10, l11, 0, 0, 3, 0, 0, 0};
+    nyDenseMatrix ichol(3, 3);
+    ichol.data = {1 / l00, 0, 0, -l10 / (l00 * l11), 1 / l11, 0, 0, 0, 1.0 / 3};
+    ASSERT_TRUE(chol.savePacked(m_dir.file("calc_tmp/_init_chol_0_")));
+    ASSERT_TRUE(ichol.save(m_dir.file("calc_tmp/_init_ichol_0_")));
+    nyQuadraticProblem cached;
+    cached.m_netIndex = 0;
+    EXPECT_EQ(readNetRigidityMatrices(&cached, *net, 0, 2, files, marks), stiffnessCannotRead);
+    EXPECT_TRUE(cached.m_linear.empty());
+    EXPECT_FALSE(QFile::exists(m_dir.file("calc_tmp/_init_chol_0_")));
+
+    // The whole load: no problems of the net beyond the refused primal one.
+    nyNetProblemSettings settings;
+    settings.netCount = 1;
+    settings.netMatrixCounts = {2};
+    settings.rigidityFiles = files;
+    nyQuadraticProblemSet set(&m_model);
+    EXPECT_EQ(createNetProblems(m_model, set, settings), netProblemsFailed);
+    EXPECT_FALSE(set.find(0, 1, false, 0));
+    EXPECT_FALSE(set.find(0, 0, false, 1));
+}
+
 TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
 {
     nyQuadraticProblem p;
