@@ -1,10 +1,10 @@
 #include "nets/nyComplianceMatrices.h"
 
-#include "core/nyNumberText.h"
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyNumberText.h"
 #include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyFactorCache.h"
@@ -506,12 +506,12 @@ std::vector<nyDenseMatrix*> netFlexibilityMatrices(const nyQuadraticProblem& pro
         const nyDenseMatrix& stiffness = *problem.m_blocks[size_t(k)];
         // A listed or cached block of the right length is taken only when it is what it claims
         // to be, the inverse of the stiffness block; otherwise it is computed.
-        const bool listedRead = readListedFlexibility(listed, *m) &&
-                                flexibilityInvertsStiffness(*m, stiffness, n);
+        const bool listedRead =
+            readListedFlexibility(listed, *m) && flexibilityInvertsStiffness(*m, stiffness, n);
         if (!listedRead && !listed.isEmpty() && unreadListed)
             unreadListed->append(listed);
-        if (!listedRead && !(readCachedFlexibility(cache, *m) &&
-                             flexibilityInvertsStiffness(*m, stiffness, n))) {
+        if (!listedRead &&
+            !(readCachedFlexibility(cache, *m) && flexibilityInvertsStiffness(*m, stiffness, n))) {
             nyAppLog::appendLine("File " + listed + "\r\n" +
                                  " contains not correct flexibility matrix, rigidity matrix is "
                                  "inversed");

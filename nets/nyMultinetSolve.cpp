@@ -322,8 +322,7 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     }
 
     // 6.
-    const QString message =
-        statusMessage(failedStatus != nySTATUS_OK ? failedStatus : T->m_status);
+    const QString message = statusMessage(failedStatus != nySTATUS_OK ? failedStatus : T->m_status);
     if (message.isEmpty())
         return true;
     nyDialogs::warning(nullptr, QStringLiteral("Warning"), message, QMessageBox::Ok);

@@ -23,8 +23,8 @@ constexpr double tinyPivot = 1e-25;
 // took it, and its inverse then held values of the order of 1 / eps.
 inline bool pivotAccepted(double pivot, double diagonal, int d)
 {
-    return pivot >= tinyPivot && pivot > double(d) * std::numeric_limits<double>::epsilon() *
-                                             std::fabs(diagonal);
+    return pivot >= tinyPivot &&
+           pivot > double(d) * std::numeric_limits<double>::epsilon() * std::fabs(diagonal);
 }
 // Tile shape of our own kernels: four rows by eight columns.
 constexpr int tileRows = 4;

@@ -18,10 +18,10 @@ constexpr int nyErrorNotPositiveDefinite = 108;
 // Factorises the blocks into the zero-filled packed factor (n = sum of sizes). Returns 0, or
 // nyErrorNotPositiveDefinite when a block is not positive definite (the factor is then partly
 // written): a pivot of row i of a block of order d must lie above d eps A(i, i), so that a
-// block singular to working precision (two equal rows) is refused whatever its scale. Each block is factorised by LAPACK's dpotrf on a copy of its lower triangle: many
-// or small blocks are shared among threads (dynamic schedule, chunk 1), few large ones are
-// taken in turn with the library's own threads. The result agrees with the plain formulas to
-// rounding, whatever the thread count.
+// block singular to working precision (two equal rows) is refused whatever its scale. Each block is
+// factorised by LAPACK's dpotrf on a copy of its lower triangle: many or small blocks are shared
+// among threads (dynamic schedule, chunk 1), few large ones are taken in turn with the library's
+// own threads. The result agrees with the plain formulas to rounding, whatever the thread count.
 int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
                    nyDenseMatrix& packed);
 

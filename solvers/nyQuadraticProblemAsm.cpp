@@ -89,8 +89,7 @@ void nyQuadraticProblem::solveAsm(nyQuadraticProblem* primal, nyQuadraticProblem
         dual->primalFromMultipliers(primal->m_pairs, m_multipliers, primal->m_linear, 0,
                                     primal->m_solution);
     if (primal)
-        acceptSolution(*this, solvedPrimal(*this, primal, dual), primal->m_pairs, primal->m_rhs,
-                       0);
+        acceptSolution(*this, solvedPrimal(*this, primal, dual), primal->m_pairs, primal->m_rhs, 0);
     else
         refuseNonFiniteSolution(*this, nullptr);
 

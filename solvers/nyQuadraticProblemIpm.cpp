@@ -84,8 +84,7 @@ void nyQuadraticProblem::solveIpm(nyQuadraticProblem* primal, nyQuadraticProblem
     }
     // The error line still shows what the method reached; no NaN is kept.
     if (primal)
-        acceptSolution(*this, solvedPrimal(*this, primal, dual), primal->m_pairs, primal->m_rhs,
-                       0);
+        acceptSolution(*this, solvedPrimal(*this, primal, dual), primal->m_pairs, primal->m_rhs, 0);
     else
         refuseNonFiniteSolution(*this, nullptr);
 

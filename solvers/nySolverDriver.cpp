@@ -83,15 +83,14 @@ nyKktResiduals kktResiduals(const nyQuadraticProblem& P, const std::vector<nyNod
     bool blocksFit = P.m_blocks.size() >= P.m_blockSizes.size();
     for (size_t b = 0; b < P.m_blockSizes.size() && blocksFit; ++b) {
         const int d = P.m_blockSizes[b];
-        blocksFit = d >= 0 && P.m_blocks[b] && P.m_blocks[b]->rows >= d &&
-                    P.m_blocks[b]->cols >= d;
+        blocksFit = d >= 0 && P.m_blocks[b] && P.m_blocks[b]->rows >= d && P.m_blocks[b]->cols >= d;
         covered += d;
     }
     if (!blocksFit || covered != n || n <= 0 || x.size() < size_t(n) ||
         P.m_linear.size() < size_t(n))
         return r;
-    const size_t count = std::min({size_t(std::max(0, P.m_constraintCount + extraCount)),
-                                   pairs.size(), rhs.size()});
+    const size_t count =
+        std::min({size_t(std::max(0, P.m_constraintCount + extraCount)), pairs.size(), rhs.size()});
     const auto value = [&](int side) { return side >= 0 && side < n ? x[size_t(side)] : 0.0; };
     const auto force = [&](size_t i) { return i < lambda.size() ? lambda[i] : 0.0; };
     constexpr double noLimit = -1e299;

@@ -505,7 +505,8 @@ TEST_F(ComplianceMatricesFileTest, ListedFlexibilityThatIsNotTheInverseIsCompute
     m_dir.write("F3.bin", doubles(written) + doubles({0}));
     bool ok = false;
     QStringList unread;
-    std::vector<nyDenseMatrix*> m = netFlexibilityMatrices(p, 0, {m_dir.file("F3.bin")}, ok, &unread);
+    std::vector<nyDenseMatrix*> m =
+        netFlexibilityMatrices(p, 0, {m_dir.file("F3.bin")}, ok, &unread);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0]->data, written);
     EXPECT_TRUE(unread.isEmpty());

@@ -4,9 +4,9 @@
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
+#include "solvers/nyBlockCholesky.h"
 #include "solvers/nyGradientProjectionSolver.h"
 #include "solvers/nyQuadraticProblem.h"
-#include "solvers/nyBlockCholesky.h"
 #include "solvers/nySolverDriver.h"
 #include "tests/nets/nyNetTestModel.h"
 #include "ui/nyCustomizeHost.h"
@@ -19,8 +19,8 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QSet>
-#include <omp.h>
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <limits>
@@ -776,8 +776,8 @@ protected:
         nyCustomizeSolver page(nullptr, host);
         const QVector<QRadioButton*> forms = {page.m_radioPrimal, page.m_radioDual,
                                               page.m_radioRelative};
-        const QVector<QRadioButton*> methods = {page.m_radioASM, page.m_radioIPM,
-                                                page.m_radioGPM, page.m_radioLM};
+        const QVector<QRadioButton*> methods = {page.m_radioASM, page.m_radioIPM, page.m_radioGPM,
+                                                page.m_radioLM};
         QSet<QObject*> covered;
         for (QRadioButton* b : forms + methods)
             covered << b;
@@ -791,9 +791,9 @@ protected:
         for (QAbstractSpinBox* b : page.findChildren<QAbstractSpinBox*>())
             widgets << b;
         for (QObject* w : widgets)
-            EXPECT_TRUE(covered.contains(w)) << "a Solver page control no choice covers: "
-                                             << w->objectName().toStdString() << " "
-                                             << w->metaObject()->className();
+            EXPECT_TRUE(covered.contains(w))
+                << "a Solver page control no choice covers: " << w->objectName().toStdString()
+                << " " << w->metaObject()->className();
 
         std::vector<Choice> out;
         for (int f = 0; f < forms.size(); ++f) {

@@ -111,8 +111,9 @@ TEST(nySolverDriver, TheSolutionCheckFlagsEachMissedCondition)
         EXPECT_EQ(acceptSolution(P, &P, P.m_pairs, P.m_rhs, 0), c.accepted);
         EXPECT_EQ(P.m_status, c.accepted ? nySTATUS_OK : nySTATUS_KKT_VIOLATED);
         EXPECT_TRUE(solveStatusFailed(P.m_status) != c.accepted);
-        EXPECT_EQ(QString::fromLatin1(dir.read("kkt.log")).contains("Net 4: the solution misses "
-                                                                    "the contact conditions"),
+        EXPECT_EQ(QString::fromLatin1(dir.read("kkt.log"))
+                      .contains("Net 4: the solution misses "
+                                "the contact conditions"),
                   !c.accepted);
         // A failure the method found keeps its status.
         P.m_status = nySTATUS_ASM_STEP_LIMIT;
