@@ -1,13 +1,14 @@
 #include "nets/nyComplianceMatrices.h"
 
-#include "core/nyNumberText.h"
 #include "core/nyAppLog.h"
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyNumberText.h"
 #include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyFactorCache.h"
+#include "nets/nyNetModel.h"
 #include "solvers/nyBlockCholesky.h"
 #include "solvers/nyDenseMatrix.h"
 #include "solvers/nyQuadraticProblem.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -179,9 +181,48 @@ int readTextStiffness(QFile& file, int maxSize, nyDenseMatrix*& matrix, int& mar
     return 0;
 }
 
+// Why the last readNetRigidityMatrices refused its net's blocks, when a block told.
+QString& lastRefusal()
+{
+    static QString text;
+    return text;
+}
+
 void failWith(const QString& path)
 {
     setLastFailedFileName(path);
+}
+
+// The first block of the problem's Hessian that the factorisation refuses on its own; -1 when
+// each is positive definite.
+int firstSingularBlock(const nyQuadraticProblem& problem)
+{
+    for (size_t b = 0; b < problem.m_blockSizes.size() && b < problem.m_blocks.size(); ++b) {
+        const int d = problem.m_blockSizes[b];
+        nyDenseMatrix packed = nyDenseMatrix::packed(d);
+        if (choleskyBlocks({d}, {problem.m_blocks[b]}, packed) != 0)
+            return int(b);
+    }
+    return -1;
+}
+
+// The name of the part whose unknowns block b holds (the part of its first computed node), or
+// "block b" when the net does not tell.
+QString blockPartName(const nyCalcNet& net, const nyQuadraticProblem& problem, int block,
+                      bool threeD)
+{
+    int offset = 0;
+    for (int b = 0; b < block; ++b)
+        offset += problem.m_blockSizes[size_t(b)];
+    const QVector<qint32> nodes = net.computedNodeIndices(threeD);
+    const nyNetModel* model = net.m_scene;
+    if (model && offset < nodes.size() && nodes[offset] >= 0 &&
+        nodes[offset] < model->m_netNodes.size()) {
+        const QString name = model->netPartName(model->m_netNodes.at(nodes[offset]).m_part);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString("block %1").arg(block);
 }
 
 } // namespace
@@ -214,9 +255,15 @@ int readStiffnessFile(const QString& path, bool threeD, int maxSize, nyDenseMatr
     return result;
 }
 
+QString stiffnessRefusal()
+{
+    return lastRefusal();
+}
+
 int readNetRigidityMatrices(nyQuadraticProblem* problem, const nyCalcNet& net, int first, int end,
                             const QStringList& files, std::vector<int>& marks)
 {
+    lastRefusal().clear();
     const bool threeD = stiffnessListIs3d(files, first);
     const int expected = net.computedNodeCount(threeD);
     for (nyDenseMatrix* block : problem->m_blocks)
@@ -262,12 +309,23 @@ int readNetRigidityMatrices(nyQuadraticProblem* problem, const nyCalcNet& net, i
         factored = problem->buildFactors(chol, ichol) == 0;
     if (!factored) {
         // Without factors every solution of the net would be meaningless: the net gets no
-        // load or solution vectors, which Calculate refuses.
-        nyAppLog::appendLine(QString("The rigidity matrices of net %1 are not positive definite; "
-                                     "the net has no factors: %2\r\n")
-                                 .arg(g)
-                                 .arg(files.mid(first, count).join(", ")));
-        failWith(files.value(first));
+        // load or solution vectors, which Calculate refuses. The block that is not positive
+        // definite (two unknowns with one stiffness row, say) is named by its part and file.
+        const int block = firstSingularBlock(*problem);
+        const QString file = files.value(first + std::max(block, 0));
+        if (block >= 0) {
+            lastRefusal() = QString("the stiffness matrix of part \"%1\" in net %2 is not "
+                                    "positive definite")
+                                .arg(blockPartName(net, *problem, block, threeD))
+                                .arg(g);
+            nyAppLog::appendLine("The " + lastRefusal().mid(4) + " (" + file +
+                                 "): the net has no contact problem\r\n");
+        } else
+            nyAppLog::appendLine(QString("The rigidity matrices of net %1 are not positive "
+                                         "definite; the net has no factors: %2\r\n")
+                                     .arg(g)
+                                     .arg(files.mid(first, count).join(", ")));
+        failWith(file);
         return stiffnessCannotRead;
     }
     problem->saveCurrentState(nyQuadraticProblem::cacheFilePath("_curr_chol_", g, threeD),
@@ -370,6 +428,48 @@ bool readCachedFlexibility(const QString& path, nyDenseMatrix& m)
     return true;
 }
 
+// Relative tolerance of the probe K F x = x: an inverse computed in double precision of any
+// stiffness the factorisation accepts meets it by orders of magnitude; a damaged or foreign
+// block misses it by about 1.
+constexpr double flexibilityProbeTolerance = 1e-4;
+
+// True when F holds finite values only and is the inverse of the stiffness block K (lower
+// triangle read, as the factorisation reads it): K (F x) = x for a fixed probe vector x of
+// entries of both signs and several sizes, to flexibilityProbeTolerance of the largest |x_i|.
+// O(n^2), against the O(n^3) inversion it can spare.
+bool flexibilityInvertsStiffness(const nyDenseMatrix& F, const nyDenseMatrix& K, int n)
+{
+    if (F.rows < n || F.cols < n || K.rows < n || K.cols < n)
+        return false;
+    for (const double v : F.data)
+        if (!std::isfinite(v))
+            return false;
+    const size_t count = size_t(n);
+    std::vector<double> x(count), y(count, 0.0);
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) {
+        x[size_t(i)] = (i % 3 == 1 ? -1.0 : 1.0) * (1.0 + double((i * 7) % 11) / 11.0);
+        largest = std::max(largest, std::fabs(x[size_t(i)]));
+    }
+    // y = F x, by full rows as the dual form's Hessian reads them.
+    for (int i = 0; i < n; ++i) {
+        const double* row = F.row(i);
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j)
+            sum += row[j] * x[size_t(j)];
+        y[size_t(i)] = sum;
+    }
+    // K y against x, K symmetric from its lower triangle.
+    for (int i = 0; i < n; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j)
+            sum += (j <= i ? K.at(i, j) : K.at(j, i)) * y[size_t(j)];
+        if (!(std::fabs(sum - x[size_t(i)]) <= flexibilityProbeTolerance * largest))
+            return false;
+    }
+    return true;
+}
+
 bool writeCachedFlexibility(const QString& path, const nyDenseMatrix& m)
 {
     nyAtomicFile file(path);
@@ -403,14 +503,20 @@ std::vector<nyDenseMatrix*> netFlexibilityMatrices(const nyQuadraticProblem& pro
         std::unique_ptr<nyDenseMatrix> m(new nyDenseMatrix(n, n));
         const QString listed = files.isEmpty() ? QString() : files.value(first + k);
         const QString cache = flexibilityCachePath(k, g, problem.m_threeD);
-        const bool listedRead = readListedFlexibility(listed, *m);
+        const nyDenseMatrix& stiffness = *problem.m_blocks[size_t(k)];
+        // A listed or cached block of the right length is taken only when it is what it claims
+        // to be, the inverse of the stiffness block; otherwise it is computed.
+        const bool listedRead =
+            readListedFlexibility(listed, *m) && flexibilityInvertsStiffness(*m, stiffness, n);
         if (!listedRead && !listed.isEmpty() && unreadListed)
             unreadListed->append(listed);
-        if (!listedRead && !readCachedFlexibility(cache, *m)) {
+        if (!listedRead &&
+            !(readCachedFlexibility(cache, *m) && flexibilityInvertsStiffness(*m, stiffness, n))) {
             nyAppLog::appendLine("File " + listed + "\r\n" +
                                  " contains not correct flexibility matrix, rigidity matrix is "
                                  "inversed");
-            const int code = invertSpdMatrix(n, *problem.m_blocks[size_t(k)], *m);
+            m.reset(new nyDenseMatrix(n, n));
+            const int code = invertSpdMatrix(n, stiffness, *m);
             if (code != 0) {
                 nyAppLog::appendLine(
                     QString("Rigidity matrix %1 of net %2 cannot be inversed (error %3); the "

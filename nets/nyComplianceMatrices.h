@@ -41,6 +41,11 @@ qint64 stiffnessBlockSize(qint32 nodeCount, qint32 dofs, bool threeD);
 int readStiffnessFile(const QString& path, bool threeD, int maxSize, nyDenseMatrix*& matrix,
                       int& mark);
 
+// Why the last readNetRigidityMatrices failed when one block is not positive definite: "the
+// stiffness matrix of part "<name>" in net <g> is not positive definite" (its file is then
+// currentFileName); empty after any other outcome.
+QString stiffnessRefusal();
+
 // Reads files first .. end - 1 into the net's primal problem P (of the list's 3-D flag) as its
 // blocks, checks their total size against the net's computed unknowns, loads the cached
 // initial factors or builds and caches them, stores the warm-start state and sizes the
@@ -69,8 +74,10 @@ bool discardStaleCaches(int netIndex, bool threeD, int blockCount, const QByteAr
 bool writeCacheStamp(int netIndex, bool threeD, const QByteArray& stamp);
 
 // The flexibility matrix of every block of the primal problem P, in block order: from the
-// listed file files[first + k] when its length is n n + 1 float64 values, else from the
-// cache, else the inverse of the stiffness block (logged and cached). When an inversion fails
+// listed file files[first + k] when its length is n n + 1 float64 values, all finite, that
+// invert the stiffness block (K F x = x for a probe vector x, relative tolerance), else from
+// the cache when it passes the same test, else the inverse of the stiffness block (logged
+// and cached). When an inversion fails
 // the failure is logged, nothing is returned (empty) and ok is false: the net then gets no
 // dual or relative problem. The caller owns the matrices. unreadListed (when given) gets each
 // listed file that was named but could not be taken.

@@ -85,6 +85,11 @@ QString nyMultinet::statusMessage(int status)
     if (status == nySTATUS_ASM_INFEASIBLE)
         return QStringLiteral("The contact problem has no solution: no displacement satisfies "
                               "the contact constraints. Check the initial gaps.");
+    // The method ended, but its result fails the check of the contact conditions: showing it
+    // would show interpenetrating parts or forces out of balance.
+    if (status == nySTATUS_KKT_VIOLATED)
+        return QStringLiteral("The computed result does not satisfy the contact conditions (see "
+                              "the log): the calculation failed. Choose another configuration.");
     if (solveStatusFailed(status))
         return solveStatusWarningText();
     return QString();
@@ -289,6 +294,9 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     // 5.
     const int passes = s.stiffness > 0.0f ? 2 : 1;
     nyQuadraticProblem* T = P;
+    // A pass that failed leaves results the next pass builds on: the first failure is the
+    // outcome, whatever the last pass reports.
+    int failedStatus = nySTATUS_OK;
     for (int pass = 0; pass < passes; ++pass) {
         if (s.freePart != -1) {
             static_cast<nyQuadraticProblemFreePart*>(P)->solveFreeParts(g);
@@ -303,6 +311,8 @@ bool nyMultinet::solveNet(nyCalcNet* net)
             T = solve2d(s, P, D, R);
             set->storeResults(g);
         }
+        if (failedStatus == nySTATUS_OK && solveStatusFailed(T->m_status))
+            failedStatus = T->m_status;
         if (pass == 0 && passes == 2) {
             // The release step rebuilds the base net's gap vector itself.
             set->releaseStencilFasteners();
@@ -312,7 +322,7 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     }
 
     // 6.
-    const QString message = statusMessage(T->m_status);
+    const QString message = statusMessage(failedStatus != nySTATUS_OK ? failedStatus : T->m_status);
     if (message.isEmpty())
         return true;
     nyDialogs::warning(nullptr, QStringLiteral("Warning"), message, QMessageBox::Ok);
@@ -326,6 +336,7 @@ nyQuadraticProblem* nyMultinet::solve3d(nyQuadraticProblemSet& set, const nySolv
     nyQuadraticProblem* T = P;
     float c = 0.0f;
     bool again = false;
+    int failedStatus = nySTATUS_OK;
     do {
         // 1.
         set.applyHoleShifts(g, 2 * P->m_extraCount, P->m_rhs, s.tangentialGap);
@@ -362,6 +373,8 @@ nyQuadraticProblem* nyMultinet::solve3d(nyQuadraticProblemSet& set, const nySolv
         // 3.
         T->solveAsmExtended(P, D, P->m_extraCount, *pairs, P->m_pairs, *rhs, P->m_rhs, method,
                             true);
+        if (failedStatus == nySTATUS_OK && solveStatusFailed(T->m_status))
+            failedStatus = T->m_status;
         // 4. - 6.
         set.storeResults3d(g);
         if (s.recordHoleDisplacement)
@@ -377,8 +390,10 @@ nyQuadraticProblem* nyMultinet::solve3d(nyQuadraticProblemSet& set, const nySolv
         }
     } while (again);
 
-    // 8.
+    // 8. A round that failed fed the clearances of the rounds after it.
     nyAppLog::appendLine(QString::number(double(c), 'g', 6) + " iteration completed");
+    if (failedStatus != nySTATUS_OK)
+        T->m_status = failedStatus;
     return T;
 }
 

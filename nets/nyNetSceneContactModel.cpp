@@ -10,6 +10,7 @@
 #include "gaps/nyGapStencil.h"
 #include "gaps/nyStencilFile.h"
 #include "nets/nyCalcNet.h"
+#include "nets/nyComplianceMatrices.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetProblemsLoad.h"
 #include "scene/nyGlStl.h"
@@ -131,11 +132,14 @@ int nyNetScene::loadContactModel()
         nyAppLog::appendLine("Rigidity matrices are not uploaded: the nets without a contact "
                              "problem cannot be calculated");
         // The stiffness reader names the file it could not read.
-        if (m_project.absoluteDisplacement)
+        if (m_project.absoluteDisplacement) {
+            const QString why = stiffnessRefusal();
             noteUnreadFile(currentFileName,
-                           QStringLiteral("the nets from this one on have no contact problem "
-                                          "and cannot be calculated"),
+                           (why.isEmpty() ? QString() : why + QStringLiteral("; ")) +
+                               QStringLiteral("the nets from this one on have no contact "
+                                              "problem and cannot be calculated"),
                            false);
+        }
     }
 
     // 12, 13. The link file and the monitor points of the base net; neither stops the load.

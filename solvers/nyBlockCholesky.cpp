@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <omp.h>
 
@@ -14,6 +15,17 @@ using namespace nyKernels;
 namespace {
 
 constexpr double tinyPivot = 1e-25;
+
+// A pivot of row i of a block of order d is accepted only above d eps A(i, i): below that it
+// is round-off of a zero pivot (rounding in A(i, i) - sum L(i, k)^2 is bounded by about
+// i eps A(i, i)), so the block is singular to working precision, whatever its scale. Two
+// unknowns with the same stiffness row leave exactly such a pivot; the absolute floor alone
+// took it, and its inverse then held values of the order of 1 / eps.
+inline bool pivotAccepted(double pivot, double diagonal, int d)
+{
+    return pivot >= tinyPivot &&
+           pivot > double(d) * std::numeric_limits<double>::epsilon() * std::fabs(diagonal);
+}
 // Tile shape of our own kernels: four rows by eight columns.
 constexpr int tileRows = 4;
 constexpr int tileCols = 8;
@@ -111,7 +123,7 @@ bool factorBlock(const nyDenseMatrix& A, int d, int c, int rowFrom, double* L, d
                 rows[r][j] = (A.at(i, j) - sequentialDot(rows[r], Lrow(j), j)) / diag;
             }
             const double sum = A.at(i, i) - sequentialDot(rows[r], rows[r], i);
-            if (!(sum >= tinyPivot) || !ok.load(std::memory_order_relaxed)) {
+            if (!pivotAccepted(sum, A.at(i, i), d) || !ok.load(std::memory_order_relaxed)) {
                 ok.store(false, std::memory_order_relaxed);
                 return false;
             }
@@ -213,13 +225,13 @@ void upperProductRows(const double* M, int n, int k0, double* out)
 }
 
 // Rows of a column-major upper (row-major lower) factor of order d, leading dimension ld,
-// before the first one whose diagonal comes from a sum below the threshold of the plain
-// formulas: sum = L(i, i)^2 < 1e-25 (a NaN diagonal fails too).
-int factorRowsAccepted(const double* W, int d, size_t ld)
+// of the block A, before the first one whose diagonal comes from a pivot the plain formulas
+// refuse: sum = L(i, i)^2 not above the round-off of A(i, i) (a NaN diagonal fails too).
+int factorRowsAccepted(const double* W, int d, size_t ld, const nyDenseMatrix& A)
 {
     for (int i = 0; i < d; ++i) {
         const double diag = W[size_t(i) * ld + size_t(i)];
-        if (!(diag * diag >= tinyPivot))
+        if (!pivotAccepted(diag * diag, A.at(i, i), d))
             return i;
     }
     return d;
@@ -261,7 +273,7 @@ bool factorBlockLapack(const nyDenseMatrix& A, int d, int c, double* L)
                   work + size_t(i) * size_t(d));
     int info = 0;
     dpotrf_("U", &d, work, &d, &info, 1);
-    int good = factorRowsAccepted(work, d, size_t(d));
+    int good = factorRowsAccepted(work, d, size_t(d), A);
     if (info > 0)
         good = std::min(good, info - 1);
     for (int i = 0; i < good; ++i)
@@ -382,6 +394,25 @@ int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatri
             factorOneBlock(*blocks[size_t(b)], sizes[size_t(b)], offsets[size_t(b)], L, ok);
     }
     return ok.load() ? 0 : nyErrorNotPositiveDefinite;
+}
+
+bool factorPivotsAccepted(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
+                          const nyDenseMatrix& packed)
+{
+    const int n = totalSize(sizes);
+    if (!validBlocks(sizes, blocks) || int64_t(packed.data.size()) < nyDenseMatrix::packedSize(n))
+        return false;
+    const std::vector<int> offsets = blockOffsets(sizes, 0, -1);
+    for (size_t b = 0; b < sizes.size(); ++b) {
+        const int d = sizes[b];
+        for (int i = 0; i < d; ++i) {
+            const int e = offsets[b] + i;
+            const double diag = packed.data[size_t(nyDenseMatrix::packedIndex(e, e))];
+            if (!std::isfinite(diag) || !pivotAccepted(diag * diag, blocks[b]->at(i, i), d))
+                return false;
+        }
+    }
+    return true;
 }
 
 void invertPackedFactor(const std::vector<int>& sizes, const nyDenseMatrix& packed,
@@ -533,7 +564,7 @@ int invertSpdMatrix(int n, const nyDenseMatrix& A, nyDenseMatrix& out)
                   W + size_t(i) * size_t(n));
     int info = 0;
     dpotrf_("U", &n, W, &n, &info, 1);
-    if (info != 0 || factorRowsAccepted(W, n, n) < n)
+    if (info != 0 || factorRowsAccepted(W, n, n, A) < n)
         return nyErrorNotPositiveDefinite;
     dpotri_("U", &n, W, &n, &info, 1);
     if (info != 0)

@@ -17,12 +17,19 @@ constexpr int nyErrorNotPositiveDefinite = 108;
 
 // Factorises the blocks into the zero-filled packed factor (n = sum of sizes). Returns 0, or
 // nyErrorNotPositiveDefinite when a block is not positive definite (the factor is then partly
-// written). Each block is factorised by LAPACK's dpotrf on a copy of its lower triangle: many
-// or small blocks are shared among threads (dynamic schedule, chunk 1), few large ones are
-// taken in turn with the library's own threads. The result agrees with the plain formulas to
-// rounding, whatever the thread count.
+// written): a pivot of row i of a block of order d must lie above d eps A(i, i), so that a
+// block singular to working precision (two equal rows) is refused whatever its scale. Each block is
+// factorised by LAPACK's dpotrf on a copy of its lower triangle: many or small blocks are shared
+// among threads (dynamic schedule, chunk 1), few large ones are taken in turn with the library's
+// own threads. The result agrees with the plain formulas to rounding, whatever the thread count.
 int choleskyBlocks(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
                    nyDenseMatrix& packed);
+
+// True when the diagonal of every block of the packed factor comes from a pivot that
+// choleskyBlocks accepts for these blocks: finite, and L(i, i)^2 above d eps A(i, i). A factor
+// read from a cache that an older rule wrote for a singular block fails it.
+bool factorPivotsAccepted(const std::vector<int>& sizes, const std::vector<nyDenseMatrix*>& blocks,
+                          const nyDenseMatrix& packed);
 
 // Fills the zero-filled n x n inverse with L^-1, block by block (dtrtri in place).
 void invertPackedFactor(const std::vector<int>& sizes, const nyDenseMatrix& packed,

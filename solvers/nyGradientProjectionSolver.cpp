@@ -477,7 +477,9 @@ void nyGradientProjectionSolver::solve(nyQuadraticProblem* primal, nyQuadraticPr
         }
     }
 
-    const bool refused = refuseNonFiniteSolution(T, primal);
+    const bool refused =
+        primal ? !acceptSolution(T, solvedPrimal(T, primal, dual), primalPairs, primalRhs, extra)
+               : refuseNonFiniteSolution(T, nullptr);
     line = QString::asprintf(
         "\n GPM type: %s%s | size: %5i | cnum: %5i | nact: %5i | time: %lf s, delta: %e",
         solverFormTag(isDual, T.m_relative == 1), T.m_threeD ? " 3D" : "", n, cnum,

@@ -236,7 +236,9 @@ bool nyQuadraticProblem::readFactors(const QString& cholPath, const QString& ich
         return false;
     auto* ichol = new nyDenseMatrix(m_size, m_size);
     auto* chol = newPackedFactor(m_size);
-    if (!ichol->load(icholPath) || !chol->load(cholPath)) {
+    // A cache written for a block that is singular to working precision (by a rule that took
+    // round-off pivots) is not used: the rebuild refuses the block.
+    if (!ichol->load(icholPath) || !chol->load(cholPath) || !cachedPivotsAccepted(*chol)) {
         delete ichol;
         delete chol;
         return false;
@@ -245,6 +247,20 @@ bool nyQuadraticProblem::readFactors(const QString& cholPath, const QString& ich
     m_ichol = ichol;
     m_chol = chol;
     return true;
+}
+
+bool nyQuadraticProblem::cachedPivotsAccepted(const nyDenseMatrix& chol) const
+{
+    // Only the blocks of the Hessian the factor belongs to can judge it (the relative form's
+    // factor is that of its first matrix); without them the cache is taken as before.
+    int total = 0;
+    for (int size : m_blockSizes)
+        total += size;
+    if (m_blocks.size() < m_blockSizes.size() || total != m_size)
+        return true;
+    const std::vector<nyDenseMatrix*> blocks(m_blocks.begin(),
+                                             m_blocks.begin() + long(m_blockSizes.size()));
+    return factorPivotsAccepted(m_blockSizes, blocks, chol);
 }
 
 bool nyQuadraticProblem::loadFactors()

@@ -60,6 +60,9 @@ public:
     // then rebuilt from the Hessian blocks into the same paths when the blocks are present.
     // Returns true when both factors are valid afterwards.
     bool loadFactors();
+    // True when the packed factor's pivots are ones the factorisation accepts for this
+    // problem's Hessian blocks (true when the blocks are not at hand).
+    bool cachedPivotsAccepted(const nyDenseMatrix& chol) const;
     // Stores both paths, then loadFactors(). Returns its result.
     bool setFactorFiles(const QString& cholPath, const QString& icholPath);
 

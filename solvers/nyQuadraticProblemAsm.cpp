@@ -88,7 +88,10 @@ void nyQuadraticProblem::solveAsm(nyQuadraticProblem* primal, nyQuadraticProblem
     if (primal && dual && m_status != nySTATUS_ASM_NOT_READY)
         dual->primalFromMultipliers(primal->m_pairs, m_multipliers, primal->m_linear, 0,
                                     primal->m_solution);
-    refuseNonFiniteSolution(*this, primal && dual ? primal : nullptr);
+    if (primal)
+        acceptSolution(*this, solvedPrimal(*this, primal, dual), primal->m_pairs, primal->m_rhs, 0);
+    else
+        refuseNonFiniteSolution(*this, nullptr);
 
     QString line;
     logSolverThreads(line);
@@ -147,7 +150,11 @@ void nyQuadraticProblem::solveAsmExtended(nyQuadraticProblem* primal, nyQuadrati
         delta =
             primal->solutionError(primalPairs, primalRhs, primal->m_solution, nullptr, extraCount);
     }
-    refuseNonFiniteSolution(*this, primal);
+    if (primal)
+        acceptSolution(*this, solvedPrimal(*this, primal, dual), primalPairs, primalRhs,
+                       extraCount);
+    else
+        refuseNonFiniteSolution(*this, nullptr);
 
     QString line;
     logSolverThreads(line);

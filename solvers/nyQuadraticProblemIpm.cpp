@@ -83,7 +83,10 @@ void nyQuadraticProblem::solveIpm(nyQuadraticProblem* primal, nyQuadraticProblem
                                     &m_multipliers, 0);
     }
     // The error line still shows what the method reached; no NaN is kept.
-    refuseNonFiniteSolution(*this, primal && dual ? primal : nullptr);
+    if (primal)
+        acceptSolution(*this, solvedPrimal(*this, primal, dual), primal->m_pairs, primal->m_rhs, 0);
+    else
+        refuseNonFiniteSolution(*this, nullptr);
 
     QString line;
     logSolverThreads(line);
@@ -93,6 +96,6 @@ void nyQuadraticProblem::solveIpm(nyQuadraticProblem* primal, nyQuadraticProblem
                           solverFormTag(m_dual != 0, m_relative != 0), n, cnum, nact, time, err) +
         "\nIPM case -- gap:" + caseText;
     nyAppLog::appendLine(line);
-    if (m_status == nySTATUS_IPM_NOT_CONVERGED || m_status == nySTATUS_NOT_FINITE)
+    if (solveStatusFailed(m_status))
         nyAppLog::appendLine(solverFailureLine());
 }

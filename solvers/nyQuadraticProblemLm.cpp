@@ -51,7 +51,10 @@ void nyQuadraticProblem::solveLm(nyQuadraticProblem* primal, nyQuadraticProblem*
     if (primal && dual)
         dual->primalFromMultipliers(primal->m_pairs, m_multipliers, primal->m_linear, 0,
                                     primal->m_solution);
-    refuseNonFiniteSolution(*this, primal && dual ? primal : nullptr);
+    if (primal)
+        acceptSolution(*this, solvedPrimal(*this, primal, dual), primal->m_pairs, primal->m_rhs, 0);
+    else
+        refuseNonFiniteSolution(*this, nullptr);
 
     QString line;
     logSolverThreads(line);
@@ -60,6 +63,6 @@ void nyQuadraticProblem::solveLm(nyQuadraticProblem* primal, nyQuadraticProblem*
                              time) +
            "\n LM case -- gap:";
     nyAppLog::appendLine(line);
-    if (m_status == nySTATUS_LM_FAILED || m_status == nySTATUS_NOT_FINITE)
+    if (solveStatusFailed(m_status))
         nyAppLog::appendLine(solverFailureLine());
 }

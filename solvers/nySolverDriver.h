@@ -6,6 +6,7 @@
 #include <vector>
 
 class nyQuadraticProblem;
+struct nyNodePair;
 
 // The frame that every solver driver shares: the status codes it leaves in the solved problem,
 // the form tag of its summary line, its wall-clock timing and the OpenMP thread-count line it
@@ -27,8 +28,56 @@ enum nySolveStatus {
     nySTATUS_FORM_NOT_AVAILABLE = 12, // the dual or relative form has no Hessian to solve with
     nySTATUS_GPM_REFUSED = 13,        // constraints the gradient projection method cannot take
     nySTATUS_FREE_PARTS_NOT_CONVERGED = 14, // the free-parts mode ended its cycles unsettled
-    nySTATUS_NOT_FINITE = 15                // the solution held values that are not finite
+    nySTATUS_NOT_FINITE = 15,               // the solution held values that are not finite
+    nySTATUS_KKT_VIOLATED = 16              // the result misses the contact constraints or
+                                            // optimality by more than nyKktTolerance
 };
+
+// Largest relative KKT residual a result may keep and still be shown as a solution. The exact
+// methods end at rounding (about 1e-15); the interior-point method on the stiff relative form,
+// the loosest, leaves forces of open pairs of a few 1e-6 below zero. A singular stiffness or a
+// flexibility that is not its inverse misses by orders of magnitude more (a gap of -0.02 on a
+// gap scale of 1 is 2e-2).
+constexpr double nyKktTolerance = 1e-4;
+
+// The KKT residuals of displacements x and multipliers lambda of the primal problem
+// min 1/2 x'Kx + f'x subject to x_a - x_b >= c_i, each relative to the size of its terms:
+// - stationarity: max_j |(Kx + f - B'lambda)_j| over the largest row sum of the terms'
+//   magnitudes |K_jk x_k|, |f_j|, |lambda_i| (the force scale F);
+// - violation: the largest -s_i, s_i = x_a - x_b - c_i, over the gap scale G, the largest
+//   |c_i| + |x_a| + |x_b|;
+// - negative force: the largest -lambda_i over F;
+// - complementarity: the largest |lambda_i s_i| over F G.
+// A constraint whose c_i is below -1e299 has no limit: it is left out of G and of the
+// violation, and its force must vanish. Not finite when a value is not finite.
+struct nyKktResiduals
+{
+    double stationarity = 0.0;
+    double violation = 0.0;
+    double negativeForce = 0.0;
+    double complementarity = 0.0;
+    bool checked = false; // false when P's blocks do not cover its unknowns (nothing measured)
+    // The largest of the four (NaN when one is NaN).
+    double worst() const;
+};
+nyKktResiduals kktResiduals(const nyQuadraticProblem& P, const std::vector<nyNodePair>& pairs,
+                            const std::vector<double>& rhs, const std::vector<double>& x,
+                            const std::vector<double>& lambda, int extraCount);
+
+// The check every driver makes before it reports, the one place a result becomes a solution:
+// refuseNonFiniteSolution, then, unless T's status already tells a failure and when P is
+// given, the KKT residuals of P's displacement with T's multipliers for the given
+// constraints of P (extraCount further ones behind P's m_constraintCount). A residual above
+// nyKktTolerance makes T's status nySTATUS_KKT_VIOLATED and logs the four residuals; the
+// values are kept for the log and the results, which the solve loop then does not call
+// current. Returns true when the result is accepted.
+// P when the driver wrote P's displacement: through D's flexibility, or as T's own solution
+// when T is P; else null (nothing of P to check).
+nyQuadraticProblem* solvedPrimal(nyQuadraticProblem& T, nyQuadraticProblem* P,
+                                 nyQuadraticProblem* D);
+bool acceptSolution(nyQuadraticProblem& T, nyQuadraticProblem* P,
+                    const std::vector<nyNodePair>& pairs, const std::vector<double>& rhs,
+                    int extraCount);
 
 // True for every status that the solve loop reports as a failed calculation.
 bool solveStatusFailed(int status);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -303,6 +304,69 @@ TEST_F(ComplianceMatricesFileTest, NetMatricesAreCheckedAgainstTheNetAndFactorsC
     EXPECT_EQ(readNetRigidityMatrices(&tooFew, *net, 2, 5, files, marks), stiffnessCannotRead);
 }
 
+// Two net nodes tied to one node of the finite-element model give their part a stiffness
+// block with two equal rows. Its factorisation meets a round-off pivot (1.1e-13 here), which
+// the absolute test took: the net was built and its solutions showed interpenetrating parts.
+// Now the net is refused with the part and net named, and the file of that part is the one
+// the opening reports; a factor cache written by the old rule for such a block is not used.
+TEST_F(ComplianceMatricesFileTest, AStiffnessBlockWithTwoEqualRowsIsRefusedNamingPartAndNet)
+{
+    nyCalcNet* net = threeNodeNet();
+    m_model.m_partNames = QStringList{"Skin", "Frame"};
+    m_model.addStack(net, {0, 2}, {-1.0f}, {0.1f});
+    const double a = 1001.85;
+    QByteArray tied;
+    putInt32(tied, 2);
+    putInt32(tied, 1);
+    for (int i = 0; i < 4; ++i)
+        putDouble(tied, a);
+    m_dir.write("K0.bnr", tied);
+    m_dir.write("K1.bnr", binaryStiffness(1, 1, 1, 9.0));
+    const QStringList files = {m_dir.file("K0.bnr"), m_dir.file("K1.bnr")};
+
+    std::vector<int> marks;
+    {
+        nyQuadraticProblem p;
+        p.m_netIndex = 0;
+        setLastFailedFileName(QString());
+        EXPECT_EQ(readNetRigidityMatrices(&p, *net, 0, 2, files, marks), stiffnessCannotRead);
+        EXPECT_EQ(currentFileName, files[0]);
+        EXPECT_TRUE(p.m_linear.empty());
+        EXPECT_EQ(stiffnessRefusal(),
+                  "the stiffness matrix of part \"Skin\" in net 0 is not positive definite");
+        EXPECT_TRUE(log().contains("The stiffness matrix of part \"Skin\" in net 0 is not "
+                                   "positive definite (" +
+                                   files[0] + ")"))
+            << log().toStdString();
+        EXPECT_FALSE(QFile::exists(m_dir.file("calc_tmp/_init_chol_0_")));
+    }
+
+    // The factor the old rule wrote for it: rows (sqrt a), (a / sqrt a, sqrt(pivot)), (0, 0, 3).
+    const double l00 = std::sqrt(a), l10 = a / l00, l11 = std::sqrt(a - l10 * l10);
+    ASSERT_GT(l11 * l11, 1e-25);
+    nyDenseMatrix chol = nyDenseMatrix::packed(3);
+    chol.data = {l00, l10, l11, 0, 0, 3, 0, 0, 0};
+    nyDenseMatrix ichol(3, 3);
+    ichol.data = {1 / l00, 0, 0, -l10 / (l00 * l11), 1 / l11, 0, 0, 0, 1.0 / 3};
+    ASSERT_TRUE(chol.savePacked(m_dir.file("calc_tmp/_init_chol_0_")));
+    ASSERT_TRUE(ichol.save(m_dir.file("calc_tmp/_init_ichol_0_")));
+    nyQuadraticProblem cached;
+    cached.m_netIndex = 0;
+    EXPECT_EQ(readNetRigidityMatrices(&cached, *net, 0, 2, files, marks), stiffnessCannotRead);
+    EXPECT_TRUE(cached.m_linear.empty());
+    EXPECT_FALSE(QFile::exists(m_dir.file("calc_tmp/_init_chol_0_")));
+
+    // The whole load: no problems of the net beyond the refused primal one.
+    nyNetProblemSettings settings;
+    settings.netCount = 1;
+    settings.netMatrixCounts = {2};
+    settings.rigidityFiles = files;
+    nyQuadraticProblemSet set(&m_model);
+    EXPECT_EQ(createNetProblems(m_model, set, settings), netProblemsFailed);
+    EXPECT_FALSE(set.find(0, 1, false, 0));
+    EXPECT_FALSE(set.find(0, 0, false, 1));
+}
+
 TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
 {
     nyQuadraticProblem p;
@@ -335,10 +399,12 @@ TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
         EXPECT_NEAR(v[3], 0.25, 1e-12);
     };
 
-    // A listed file of n n + 1 values (and a few stray bytes) is used as it is.
-    m_dir.write("F.bin", doubles({1, 2, 3, 4, 99}) + "xyz");
-    EXPECT_EQ(flexibility({m_dir.file("F.bin")}), (std::vector<double>{1, 2, 3, 4}));
+    // A listed file of n n + 1 values (and a few stray bytes) that inverts the stiffness is
+    // used as it is.
+    m_dir.write("F.bin", doubles({0.5, 0, 0, 0.25, 99}) + "xyz");
+    EXPECT_EQ(flexibility({m_dir.file("F.bin")}), (std::vector<double>{0.5, 0, 0, 0.25}));
     EXPECT_FALSE(log().contains("not correct"));
+    EXPECT_FALSE(QFile::exists(m_dir.file("calc_tmp/flex0_2")));
 
     // A file of n n values is rejected: inversion, logged with the file name, then cached.
     m_dir.write("short.bin", doubles({1, 2, 3, 4}));
@@ -352,14 +418,18 @@ TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
 
     // Without a listed file the cache supplies it, without a log line.
     clearLog();
-    m_dir.write("calc_tmp/flex0_2", doubles({7, 0, 0, 7}));
-    EXPECT_EQ(flexibility({}), (std::vector<double>{7, 0, 0, 7}));
+    m_dir.write("calc_tmp/flex0_2", doubles({0.5, 0, 0, 0.25}));
+    expectInverse(flexibility({}));
     EXPECT_TRUE(log().isEmpty());
 
-    // A cache of the wrong length is rebuilt.
-    m_dir.write("calc_tmp/flex0_2", doubles({7, 0, 0}));
-    expectInverse(flexibility({}));
-    EXPECT_TRUE(log().contains("File \r\n contains not correct"));
+    // A cache of the wrong length, or of the right length but not the inverse, is rebuilt.
+    for (const QByteArray& cache : {doubles({7, 0, 0}), doubles({7, 0, 0, 7})}) {
+        clearLog();
+        m_dir.write("calc_tmp/flex0_2", cache);
+        expectInverse(flexibility({}));
+        EXPECT_TRUE(log().contains("File \r\n contains not correct"));
+        expectInverse(flexibility({})); // the rebuilt cache holds the inverse
+    }
 
     // A stiffness block that cannot be inverted: logged, no matrices at all.
     QFile::remove(m_dir.file("calc_tmp/flex0_2"));
@@ -368,6 +438,80 @@ TEST_F(ComplianceMatricesFileTest, FlexibilityFromFileCacheOrInversion)
     EXPECT_TRUE(flexibility({}, false).empty());
     EXPECT_TRUE(log().contains("cannot be inversed"));
     EXPECT_FALSE(QFile::exists(m_dir.file("calc_tmp/flex0_2")));
+}
+
+// Listed flexibility files of the right length whose values are no flexibility of the block:
+// each is named among the files not read and the flexibility is computed from the stiffness,
+// as for a file that cannot be read. Before, any n n + 1 values were taken, and the dual and
+// relative forms solved with them.
+TEST_F(ComplianceMatricesFileTest, ListedFlexibilityThatIsNotTheInverseIsComputed)
+{
+    nyQuadraticProblem p;
+    p.m_netIndex = 3;
+    p.m_blockSizes = {3};
+    p.m_blocks = {new nyDenseMatrix(3, 3)};
+    // K = [[4, 1, 0], [1, 3, 1], [0, 1, 2]], inverse (1/18) [[5, -2, 1], [-2, 8, -4], [1, -4, 11]].
+    const double k[9] = {4, 1, 0, 1, 3, 1, 0, 1, 2};
+    std::copy(k, k + 9, p.m_blocks[0]->data.begin());
+    const std::vector<double> inverse = {5 / 18.0,  -2 / 18.0, 1 / 18.0,  -2 / 18.0, 8 / 18.0,
+                                         -4 / 18.0, 1 / 18.0,  -4 / 18.0, 11 / 18.0};
+    nyQuadraticProblem::cacheFolder(true);
+
+    auto with = [&](std::vector<double> values, int at, double value) {
+        values[size_t(at)] = value;
+        return values;
+    };
+    std::vector<double> scaled = inverse;
+    for (double& v : scaled)
+        v *= 2.0;
+    QByteArray garbage;
+    for (int i = 0; i < 10 * 8; ++i)
+        garbage += char((i * 73 + 41) % 256);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes; // 10 float64: the 9 values and one more
+    };
+    const Case cases[] = {
+        {"garbage of the right size", garbage},
+        {"a NaN", doubles(with(inverse, 4, std::nan(""))) + doubles({0})},
+        {"an infinity", doubles(with(inverse, 0, HUGE_VAL)) + doubles({0})},
+        {"twice the inverse", doubles(scaled) + doubles({0})},
+        {"one entry off", doubles(with(inverse, 5, 0.0)) + doubles({0})},
+        {"the stiffness itself", doubles(std::vector<double>(k, k + 9)) + doubles({0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(flexibilityCachePath(0, 3, false));
+        m_dir.write("F3.bin", c.bytes);
+        ASSERT_EQ(m_dir.read("F3.bin").size(), 80);
+        bool ok = false;
+        QStringList unread;
+        std::vector<nyDenseMatrix*> m =
+            netFlexibilityMatrices(p, 0, {m_dir.file("F3.bin")}, ok, &unread);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(m.size(), 1u);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(m[0]->data[size_t(i)], inverse[size_t(i)], 1e-12) << i;
+        EXPECT_EQ(unread, QStringList{m_dir.file("F3.bin")});
+        for (nyDenseMatrix* x : m)
+            delete x;
+    }
+
+    // The inverse itself, as a solver of the finite-element model writes it (to its last
+    // digit or so), is taken and not named.
+    std::vector<double> written = inverse;
+    written[0] *= 1.0 + 1e-12;
+    m_dir.write("F3.bin", doubles(written) + doubles({0}));
+    bool ok = false;
+    QStringList unread;
+    std::vector<nyDenseMatrix*> m =
+        netFlexibilityMatrices(p, 0, {m_dir.file("F3.bin")}, ok, &unread);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->data, written);
+    EXPECT_TRUE(unread.isEmpty());
+    for (nyDenseMatrix* x : m)
+        delete x;
 }
 
 TEST_F(ComplianceMatricesFileTest, NetProblemsOfAProject)

@@ -4,14 +4,23 @@
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
+#include "solvers/nyBlockCholesky.h"
 #include "solvers/nyGradientProjectionSolver.h"
 #include "solvers/nyQuadraticProblem.h"
 #include "solvers/nySolverDriver.h"
 #include "tests/nets/nyNetTestModel.h"
+#include "ui/nyCustomizeHost.h"
+#include "ui/nyCustomizeSolver.h"
 
+#include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QRadioButton>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <limits>
@@ -217,7 +226,7 @@ TEST(SolveLoopStatus, StatusMessages)
         EXPECT_EQ(nyMultinet::statusMessage(status), incompatible) << status;
     EXPECT_EQ(nyMultinet::statusMessage(5),
               "The computations were not done. Unknown errors occurred during computation.");
-    for (int status : {0, 2, 16, -1})
+    for (int status : {0, 2, 17, -1})
         EXPECT_TRUE(nyMultinet::statusMessage(status).isEmpty()) << status;
     // A failed active-set run, a form without its Hessian, a refused gradient projection,
     // unsettled free parts and a non-finite solution are not reported as a success either.
@@ -227,6 +236,10 @@ TEST(SolveLoopStatus, StatusMessages)
     EXPECT_EQ(nyMultinet::statusMessage(10),
               "The contact problem has no solution: no displacement satisfies the contact "
               "constraints. Check the initial gaps.");
+    // A result that fails the check of the contact conditions says so.
+    EXPECT_EQ(nyMultinet::statusMessage(16),
+              "The computed result does not satisfy the contact conditions (see the log): the "
+              "calculation failed. Choose another configuration.");
 }
 
 TEST_F(SolveLoopTest, EveryAcceptedFormAndMethodGivesTheClosedForm)
@@ -578,4 +591,309 @@ TEST_F(SolveLoopTest, ANonFiniteInitialGapIsNamedNotBlamedOnTheSolver)
             EXPECT_TRUE(model.m_needsComputation);
         }
     }
+}
+
+namespace {
+
+// The contact problems a net can hand the solver: what the table of solver choices runs on.
+enum ChoiceProblem { REGULAR, DUPLICATED_PAIR, SINGULAR_BLOCK, FOREIGN_FLEXIBILITY };
+const char* const choiceProblemNames[] = {"regular", "a duplicated pair", "a singular block",
+                                          "a flexibility that is not the inverse"};
+
+// One setting of the Solver page, as the solve loop gets it.
+struct Choice
+{
+    nySolveSettings settings;
+    int threads = 1;
+    QString name;
+};
+
+// The largest relative KKT residual of P's displacement x and the multipliers lambda of the
+// problem P holds (stiffness blocks, load, pairs and right-hand sides, count constraints),
+// each residual over the largest term of its kind; computed here, apart from the program's
+// own check.
+double independentKktError(const nyQuadraticProblem& P, const std::vector<double>& lambda,
+                           int count)
+{
+    const int n = P.m_size;
+    std::vector<double> r(P.m_linear.begin(), P.m_linear.begin() + n);
+    double forces = 0.0, gaps = 0.0;
+    for (double f : r)
+        forces = std::max(forces, std::fabs(f));
+    int offset = 0;
+    for (size_t b = 0; b < P.m_blockSizes.size(); ++b) {
+        const int d = P.m_blockSizes[b];
+        for (int i = 0; i < d; ++i) {
+            double kx = 0.0;
+            for (int k = 0; k < d; ++k)
+                kx += P.m_blocks[b]->at(i, k) * P.m_solution[size_t(offset + k)];
+            r[size_t(offset + i)] += kx;
+            forces = std::max(forces, std::fabs(kx));
+        }
+        offset += d;
+    }
+    for (double x : P.m_solution)
+        gaps = std::max(gaps, std::fabs(x));
+    auto side = [&](int j) { return j >= 0 ? P.m_solution[size_t(j)] : 0.0; };
+    for (int i = 0; i < count; ++i) {
+        const nyNodePair& p = P.m_pairs[size_t(i)];
+        if (p.first >= 0)
+            r[size_t(p.first)] -= lambda[size_t(i)];
+        if (p.second >= 0)
+            r[size_t(p.second)] += lambda[size_t(i)];
+        forces = std::max(forces, std::fabs(lambda[size_t(i)]));
+        if (P.m_rhs[size_t(i)] > -1e299)
+            gaps = std::max(gaps, std::fabs(P.m_rhs[size_t(i)]));
+    }
+    forces = std::max(forces, 1e-300);
+    gaps = std::max(gaps, 1e-300);
+    double worst = 0.0;
+    for (double v : r)
+        worst = std::max(worst, std::fabs(v) / forces);
+    for (int i = 0; i < count; ++i) {
+        const nyNodePair& p = P.m_pairs[size_t(i)];
+        const double l = lambda[size_t(i)];
+        worst = std::max(worst, -l / forces);
+        if (P.m_rhs[size_t(i)] <= -1e299) {
+            worst = std::max(worst, std::fabs(l) / forces);
+            continue;
+        }
+        const double s = side(p.first) - side(p.second) - P.m_rhs[size_t(i)];
+        worst = std::max(worst, -s / gaps);
+        worst = std::max(worst, std::fabs(l * s) / (forces * gaps));
+        if (std::isnan(s) || std::isnan(l))
+            return HUGE_VAL;
+    }
+    return worst;
+}
+
+} // namespace
+
+class SolverChoicesTest : public SolveLoopTest
+{
+protected:
+    // A net of 3-D nodes (tangent x), two parts of `count` nodes stacked pairwise, with its
+    // 2-D and 3-D problems in every form, built as the project load builds them: a block that
+    // is not positive definite leaves the primal problem without load vector (the load refuses
+    // such a net), and the flexibility is the inverse of each block (times flexScale), or
+    // absent (no dual or relative problem) when a block has none.
+    int addChoicesNet(ChoiceProblem kind)
+    {
+        const int index = kind;
+        nyCalcNet* net = model.net(index);
+        const QVector<float> netGaps = {-0.3f, 0.2f, -0.1f, 0.05f};
+        const int n = netGaps.size();
+        QVector<int> top, bottom;
+        for (int j = 0; j < n; ++j)
+            top << model.addNode(net, 0, 100 * index + j + 1, V::v(0, 0, 0), 0, true);
+        for (int j = 0; j < n; ++j)
+            bottom << model.addNode(net, 1, 100 * index + 50 + j + 1, V::v(0, 0, 0), 0, true);
+        for (int node : top + bottom) {
+            nyNetNode record = model.m_netNodes.at(node);
+            record.m_tangent = V::v(1, 0, 0);
+            model.setNetNode(node, record);
+        }
+        for (int j = 0; j < n; ++j)
+            stacks[index] << model.addStack(net, {top[j], bottom[j]}, {-1.0f}, {netGaps[j]});
+        // The same two nodes once more: a second constraint with the first one's row.
+        if (kind == DUPLICATED_PAIR)
+            model.addStack(net, {top[0], bottom[0]}, {-1.0f}, {netGaps[0]});
+        topNodes[index] = top;
+
+        for (const bool threeD : {false, true}) {
+            const int size = threeD ? 3 * n : n;
+            nyQuadraticProblem* P = set.addBaseProblem(index, threeD);
+            P->m_blockCount = 2;
+            P->m_blockSizes = {size, size};
+            P->m_size = 2 * size;
+            P->m_blocks = {identity(size, k0), identity(size, k1)};
+            if (kind == SINGULAR_BLOCK) {
+                // The first two top nodes share one stiffness row (two net nodes tied to one
+                // node of the finite-element model): its pivot is round-off, 1.1e-13.
+                const int second = threeD ? 3 : 1;
+                const double a = 1001.85;
+                nyDenseMatrix& K = *P->m_blocks[0];
+                K.at(0, 0) = K.at(0, second) = K.at(second, 0) = K.at(second, second) = a;
+            }
+            P->m_matrixPath = nyQuadraticProblem::matrixPathPrefix(threeD);
+            auto path = [&](const char* role) {
+                return nyQuadraticProblem::cacheFilePath(role, index, threeD);
+            };
+            const bool factored = P->buildFactors(path("_init_chol_"), path("_init_ichol_")) == 0;
+            P->saveCurrentState(path("_curr_chol_"), path("_curr_ichol_"), path("_curr_act_"),
+                                path("_curr_resid_"));
+            if (factored) {
+                P->m_linear.assign(size_t(2 * size), 0.0);
+                P->m_solution.assign(size_t(2 * size), 0.0);
+            }
+            EXPECT_TRUE(threeD ? set.buildContactConstraints3d(index)
+                               : set.buildContactConstraints(index));
+            if (!factored)
+                continue;
+            std::vector<nyDenseMatrix*> flexibility;
+            bool inverted = true;
+            for (nyDenseMatrix* K : P->m_blocks) {
+                flexibility.push_back(new nyDenseMatrix(size, size));
+                inverted = inverted && invertSpdMatrix(size, *K, *flexibility.back()) == 0;
+            }
+            if (!inverted) {
+                for (nyDenseMatrix* F : flexibility)
+                    delete F;
+                continue;
+            }
+            if (kind == FOREIGN_FLEXIBILITY)
+                for (nyDenseMatrix* F : flexibility)
+                    for (double& v : F->data)
+                        v *= 2.0;
+            nyQuadraticProblem* D = set.addDualProblem(index, flexibility, threeD);
+            if (!D || !D->loadMatrices() || !set.addRelativeProblem(index, threeD))
+                continue;
+            dialogs.answer(QMessageBox::Yes);
+            if (set.buildRelativeMatrices(index, threeD))
+                set.find(index, 0, threeD, 1)->loadMatrices();
+        }
+        dialogs.m_shown.clear();
+        return index;
+    }
+
+    // The problem a solve with these settings left its multipliers in, as the loop picks it.
+    nyQuadraticProblem* solved(int g, const nySolveSettings& s) const
+    {
+        if (!s.solve3d && s.refineLast)
+            return set.find(g, 0, false, 0);
+        if (s.problemType == nyDUAL)
+            return set.find(g, 1, s.solve3d, 0);
+        return set.find(g, 0, s.solve3d, s.relative ? 1 : 0);
+    }
+
+    // Every choice the Solver page offers, walked from its widgets: each formulation and
+    // method the page accepts together, in 2-D cold and refined, on one and on three threads,
+    // and in 3-D with each of its settings switched from its default. A widget of the page
+    // that no choice covers fails the test.
+    std::vector<Choice> pageChoices()
+    {
+        nyCustomizeHost host;
+        nyCustomizeSolver page(nullptr, host);
+        const QVector<QRadioButton*> forms = {page.m_radioPrimal, page.m_radioDual,
+                                              page.m_radioRelative};
+        const QVector<QRadioButton*> methods = {page.m_radioASM, page.m_radioIPM, page.m_radioGPM,
+                                                page.m_radioLM};
+        QSet<QObject*> covered;
+        for (QRadioButton* b : forms + methods)
+            covered << b;
+        for (QObject* w : std::initializer_list<QObject*>{
+                 page.m_checkRefine, page.m_spinThreads, page.m_check3D, page.m_checkFastFix,
+                 page.m_checkDrillFix, page.m_checkFriction, page.m_spinTangGap})
+            covered << w;
+        QList<QObject*> widgets;
+        for (QAbstractButton* b : page.findChildren<QAbstractButton*>())
+            widgets << b;
+        for (QAbstractSpinBox* b : page.findChildren<QAbstractSpinBox*>())
+            widgets << b;
+        for (QObject* w : widgets)
+            EXPECT_TRUE(covered.contains(w))
+                << "a Solver page control no choice covers: " << w->objectName().toStdString()
+                << " " << w->metaObject()->className();
+
+        std::vector<Choice> out;
+        for (int f = 0; f < forms.size(); ++f) {
+            for (int m = 0; m < methods.size(); ++m) {
+                forms[f]->setChecked(true);
+                methods[m]->setChecked(true);
+                if (!page.isValidCombination())
+                    continue;
+                nySolveSettings base;
+                base.problemType = f == 1 ? nyDUAL : nyPRIMAL;
+                base.relative = f == 2;
+                base.solverMethod = nySolverMethod(m);
+                const QString form = forms[f]->text() + " / " + methods[m]->text();
+                for (const bool refine : {false, true})
+                    for (const int threads : {1, 3}) {
+                        Choice c{base, threads, form};
+                        c.settings.refineLast = refine;
+                        c.name += QString(refine ? ", refined" : "") +
+                                  QString(", %1 threads").arg(threads);
+                        out.push_back(c);
+                    }
+                Choice threeD{base, 1, form + ", 3D"};
+                threeD.settings.solve3d = true;
+                out.push_back(threeD);
+                Choice c = threeD;
+                c.settings.fixFasteners = !c.settings.fixFasteners;
+                c.name += ", fasteners not fixed";
+                out.push_back(c);
+                c = threeD;
+                c.settings.fixDrills = !c.settings.fixDrills;
+                c.name += ", drills fixed";
+                out.push_back(c);
+                c = threeD;
+                c.settings.friction = true;
+                c.name += ", friction";
+                out.push_back(c);
+                c = threeD;
+                c.settings.tangentialGap = float(page.m_spinTangGap->minimum());
+                c.name += ", smallest tangential gap";
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+};
+
+// Every choice of the Solver page on a table of problems: a solve reported as done leaves
+// displacements and contact forces that meet the KKT conditions of the problem the program
+// built; any other outcome is a failure the user is told. Before, a block with two equal rows
+// passed the factorisation on a round-off pivot, and the primal active-set method, the refined
+// start and the relative form showed interpenetrating parts as a solution.
+TEST_F(SolverChoicesTest, EveryChoiceEndsInAKktSolutionOrANamedFailure)
+{
+    const std::vector<Choice> choices = pageChoices();
+    ASSERT_GT(choices.size(), 20u);
+    const int threadsBefore = omp_get_max_threads();
+    for (const ChoiceProblem kind :
+         {REGULAR, DUPLICATED_PAIR, SINGULAR_BLOCK, FOREIGN_FLEXIBILITY}) {
+        SCOPED_TRACE(choiceProblemNames[kind]);
+        const int g = addChoicesNet(kind);
+        nyCalcNet* net = model.net(g);
+        int solvedCount = 0;
+        for (const Choice& c : choices) {
+            SCOPED_TRACE(c.name.toStdString());
+            use(c.settings);
+            omp_set_num_threads(c.threads);
+            dialogs.m_shown.clear();
+            model.m_needsComputation = true;
+            // A refined start needs a state: one cold solve of the primal problem first.
+            if (c.settings.refineLast) {
+                nySolveSettings cold;
+                use(cold);
+                model.m_multinet->solveNet(net);
+                use(c.settings);
+                model.m_needsComputation = true;
+                dialogs.m_shown.clear();
+            }
+            const bool done = model.m_multinet->solveNet(net);
+            if (!done) {
+                ASSERT_FALSE(dialogs.m_shown.isEmpty());
+                EXPECT_FALSE(dialogs.m_shown.last().text.isEmpty());
+                // The sound problem fails only where the 3-D driver has no such method.
+                if (kind == REGULAR)
+                    EXPECT_TRUE(c.settings.solve3d && (c.settings.solverMethod == nyIPM ||
+                                                       c.settings.solverMethod == nyLM))
+                        << dialogs.m_shown.last().text.toStdString();
+                continue;
+            }
+            ++solvedCount;
+            EXPECT_TRUE(dialogs.m_shown.isEmpty());
+            const nyQuadraticProblem* P = set.find(g, 0, c.settings.solve3d, 0);
+            const nyQuadraticProblem* T = solved(g, c.settings);
+            ASSERT_TRUE(P && T);
+            const int count = P->m_constraintCount + (c.settings.solve3d ? P->m_extraCount : 0);
+            ASSERT_GE(int(T->m_multipliers.size()), count);
+            EXPECT_LE(independentKktError(*P, T->m_multipliers, count), 1e-4);
+        }
+        // The sound problem is solved by nearly every choice.
+        if (kind == REGULAR)
+            EXPECT_GT(solvedCount, int(choices.size()) * 9 / 10);
+    }
+    omp_set_num_threads(threadsBefore);
 }

@@ -1,6 +1,7 @@
 #include "solvers/nyBlockCholesky.h"
 #include "nySolverTestMatrices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -161,6 +162,67 @@ TEST(BlockCholesky, BlocksThatAreNotPositiveDefiniteGive108)
     nyDenseMatrix small = nyDenseMatrix::packed(2);
     EXPECT_EQ(choleskyBlocks(blocks.sizes, blocks.matrices.list, small),
               nyErrorNotPositiveDefinite);
+}
+
+// Two unknowns with one stiffness row (two net nodes tied to one node of the finite-element
+// model) make a block that is singular; its last pivot is round-off of zero, which may come
+// out positive (1.1e-13 for [[a, a], [a, a]], a = 1001.85). The absolute floor of 1e-25 took
+// such a pivot and the inverse then held values near 1e13. The test relative to the row's
+// diagonal refuses the block at any scale, while a block that is merely ill-conditioned, or
+// tiny in scale, still factorises.
+TEST(BlockCholesky, ABlockWithTwoEqualRowsIsRefusedWhateverItsScale)
+{
+    // The block of a known SPD matrix of order n with its last unknown doubled.
+    auto doubledLast = [](int n, uint32_t seed) {
+        const nyDenseMatrix A = makeKnownSpd(n, seed).A;
+        nyDenseMatrix B(n + 1, n + 1);
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j)
+                B.at(i, j) = A.at(std::min(i, n - 1), std::min(j, n - 1));
+        return B;
+    };
+    const double a = 1001.85;
+    struct Case
+    {
+        const char* what;
+        nyDenseMatrix block;
+    };
+    std::vector<Case> cases;
+    for (const double scale : {1.0, 1e-9, 1e9}) {
+        nyDenseMatrix m(2, 2);
+        m.data = {a * scale, a * scale, a * scale, a * scale};
+        cases.push_back({"[[a, a], [a, a]] scaled", m});
+    }
+    cases.push_back({"order 20, last unknown doubled", doubledLast(19, 11)});
+    cases.push_back({"order 130, last unknown doubled", doubledLast(129, 12)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int d = c.block.rows;
+        nyMatrixList list;
+        list.add(makeKnownSpd(3, 5).A);
+        list.add(c.block);
+        nyDenseMatrix packed = nyDenseMatrix::packed(3 + d);
+        EXPECT_EQ(choleskyBlocks({3, d}, list.list, packed), nyErrorNotPositiveDefinite);
+        nyDenseMatrix out(d, d);
+        EXPECT_EQ(invertSpdMatrix(d, c.block, out), nyErrorNotPositiveDefinite);
+    }
+    // The round-off pivot of the small case is indeed positive and above the absolute floor.
+    const double l = a / std::sqrt(a);
+    EXPECT_GT(a - l * l, 1e-25);
+
+    // Positive definite blocks are kept: nearly equal rows (pivot ratio 2e-9), a block scaled
+    // down to 1e-20.
+    nyMatrixList kept;
+    kept.add(nyDenseMatrix(2, 2))->data = {a, a * (1 - 1e-9), a * (1 - 1e-9), a};
+    nyDenseMatrix tiny = makeKnownSpd(20, 13).A;
+    for (double& v : tiny.data)
+        v *= 1e-20;
+    kept.add(tiny);
+    nyDenseMatrix packed = nyDenseMatrix::packed(22);
+    EXPECT_EQ(choleskyBlocks({2, 20}, kept.list, packed), 0);
+    EXPECT_TRUE(factorPivotsAccepted({2, 20}, kept.list, packed));
+    nyDenseMatrix out(2, 2);
+    EXPECT_EQ(invertSpdMatrix(2, *kept.list[0], out), 0);
 }
 
 TEST(BlockCholesky, RandomBlocksMatchThePlainFormulasAndTheKnownFactor)

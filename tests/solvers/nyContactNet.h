@@ -48,14 +48,20 @@ protected:
             net.R.reset(P.createRelativeProblem(net.D.get()));
             net.R->m_netIndex = netIndex;
             m_dialogs.answer(QMessageBox::Yes);
-            EXPECT_TRUE(P.buildRelativeRigidity(net.R.get(), net.D.get()));
-            EXPECT_TRUE(net.R->loadMatrices());
+            // A singular Q (two constraints on one row) has no relative rigidity.
+            const bool built = P.buildRelativeRigidity(net.R.get(), net.D.get());
+            EXPECT_TRUE(built || !m_relativeMustBuild);
+            const bool loaded = built && net.R->loadMatrices();
+            EXPECT_TRUE(loaded || !m_relativeMustBuild);
         }
         P.m_linear = p.f;
         P.m_rhs = p.c;
         reset(net);
         return net;
     }
+
+    // False where a case's Q may be singular: the relative form then stays without Hessian.
+    bool m_relativeMustBuild = true;
 
     // What the problem set and the solve loop do before a solve: zero solutions and statuses,
     // refresh the dual and relative linear terms from P's, and reload P's (and R's) initial

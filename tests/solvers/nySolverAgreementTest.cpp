@@ -196,3 +196,50 @@ TEST_F(SolverAgreement, NonFiniteSolutionIsAFailureInEveryDriver)
     rhs[0] = std::nan("");
     EXPECT_TRUE(std::isnan(P.solutionError(P.m_pairs, rhs, x, &lambda, 0)));
 }
+
+// Constraints that repeat another's row, or that no displacement can meet together: every
+// method in every form either reports a failure or leaves a result that meets the KKT
+// conditions; where nothing is feasible, every one of them reports a failure.
+TEST_F(SolverAgreement, RedundantAndContradictoryConstraintsEndInAFailureOrAKktSolution)
+{
+    omp_set_num_threads(2);
+    struct Case
+    {
+        const char* name;
+        Problem problem;
+        bool feasible;
+    };
+    Problem duplicated = nyQpReference::randomContactProblem(41, 6, 5, 4);
+    duplicated.pairs.push_back(duplicated.pairs[0]);
+    duplicated.c.push_back(duplicated.c[0]);
+    Problem contradictory = nyQpReference::randomContactProblem(42, 6, 5, 3);
+    // x_a - x_b >= c_0 and x_b - x_a >= -c_0 + 0.3 sum to 0 >= 0.3.
+    contradictory.pairs.push_back({contradictory.pairs[0].second, contradictory.pairs[0].first});
+    contradictory.c.push_back(-contradictory.c[0] + 0.3);
+    const Case cases[] = {{"a duplicated constraint", duplicated, true},
+                          {"contradictory constraints", contradictory, false}};
+    int netIndex = 50;
+    m_relativeMustBuild = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nyContactNet net = makeNet(c.problem, netIndex++, true);
+        nyQuadraticProblem& P = *net.P;
+        int solved = 0;
+        for (const Solve& s : solves(net)) {
+            SCOPED_TRACE(s.name);
+            reset(net);
+            s.run();
+            if (solveStatusFailed(s.T->m_status))
+                continue;
+            ++solved;
+            EXPECT_FALSE(!c.feasible) << "an infeasible problem reported as solved";
+            double scale = std::max(largestEntry(s.T->m_multipliers), 1.0);
+            scale = std::max(scale, largestEntry(P.m_linear));
+            EXPECT_LT(nyQpReference::kktError(c.problem, c.problem.pairs, P.m_solution.data(),
+                                              s.T->m_multipliers.data()),
+                      1e-4 * scale);
+        }
+        if (c.feasible)
+            EXPECT_GT(solved, 0);
+    }
+}
