@@ -39,7 +39,7 @@ const QMap<QString, QString> kNotTaken = {
     {"Exit", "closes the window, and the test with it"},
     {"Close project", "leaves the project: no model remains to compare"},
     {"Help topics", "hands the manual to the desktop's browser, outside the program"},
-    {"Help", "the tool bar's Help topics (the menu's own action only opens the menu)"},
+    {"Help (Main Tool Bar)", "the tool bar's Help topics, handed to the desktop's browser"},
 };
 
 // Actions that warn on the project as taken here and go on, with the reason; any other action
@@ -213,12 +213,11 @@ protected:
     {
         if (!m_button.isEmpty()) {
             const QString title = m_button.section(": ", 0, 0);
-            const QString text = m_button.section(": ", 1);
             if (dialog.windowTitle() == title) {
                 QPushButton* pressed = nullptr;
-                for (QPushButton* b : dialog.findChildren<QPushButton*>())
-                    if (b->text().remove('&') == text)
-                        pressed = b;
+                for (const auto& button : nyWindowSession::dialogButtons(dialog))
+                    if (button.first == m_button)
+                        pressed = button.second;
                 if (pressed) {
                     m_pressed = true;
                     pressed->click();
@@ -290,9 +289,9 @@ TEST_F(WindowUnchangingActionsTest, EachChangesNothingSaveWritesNorCountsAsUnsav
     {
         const QStringList before = nyWindowSession::modelText(scene());
         QAction* save = nullptr;
-        for (QAction* a : w.findChildren<QAction*>())
-            if (nyWindowSession::actionKey(a) == "Save project" && !a->menu())
-                save = a;
+        for (const auto& a : nyWindowSession::windowActions(w))
+            if (a.first == "Save project" && !a.second->menu())
+                save = a.second;
         ASSERT_NE(save, nullptr);
         save->trigger();
         EXPECT_EQ(nyWindowSession::modelText(scene()), before);
@@ -309,6 +308,7 @@ TEST_F(WindowUnchangingActionsTest, EachChangesNothingSaveWritesNorCountsAsUnsav
     const QStringList outsideText = nyWindowSession::outsideText(scene());
 
     const QMap<QString, QString> unchanging = nyWindowSession::unchangingActions();
+    const QVector<QPair<QString, QAction*>> keyed = nyWindowSession::windowActions(w);
     for (const QString& key : kNotTaken.keys())
         EXPECT_TRUE(unchanging.contains(key)) << key.toStdString() << " is not on the list";
     // An action whose open dialog found no file is taken again once the others have written
@@ -333,18 +333,18 @@ TEST_F(WindowUnchangingActionsTest, EachChangesNothingSaveWritesNorCountsAsUnsav
         if (key.contains(": ")) {
             m_button = key;
             const QString title = key.section(": ", 0, 0);
-            for (QAction* a : w.findChildren<QAction*>())
-                if (nyWindowSession::actionKey(a) == title && !a->menu() && actions.isEmpty())
-                    actions << a;
+            for (const auto& a : keyed)
+                if (a.first == title && !a.second->menu() && actions.isEmpty())
+                    actions << a.second;
             ASSERT_FALSE(actions.isEmpty()) << key.toStdString();
         } else {
-            for (QAction* a : w.findChildren<QAction*>())
+            for (const auto& a : keyed)
                 // A menu's own action only opens the menu, whose actions are taken here.
-                if (!a->isSeparator() && !a->menu() && nyWindowSession::actionKey(a) == key)
-                    actions << a;
+                if (!a.second->isSeparator() && !a.second->menu() && a.first == key)
+                    actions << a.second;
             bool menu = false;
-            for (QAction* a : w.findChildren<QAction*>())
-                menu = menu || (a->menu() && nyWindowSession::actionKey(a) == key);
+            for (const auto& a : keyed)
+                menu = menu || (a.second->menu() && a.first == key);
             if (actions.isEmpty() && !menu)
                 untaken << key + ": the window has no such action";
         }

@@ -285,6 +285,25 @@ QVector<QPair<QString, QAction*>> nyWindowSession::windowActions(QWidget& window
     return keyed;
 }
 
+QVector<QPair<QString, QPushButton*>> nyWindowSession::dialogButtons(QDialog& dialog)
+{
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QStringList texts;
+    for (const QPushButton* button : buttons)
+        texts << button->text().remove('&');
+    QVector<QPair<QString, QPushButton*>> keyed;
+    for (QPushButton* button : buttons) {
+        const QString text = button->text().remove('&');
+        if (text.isEmpty())
+            continue;
+        // Buttons of one text are told apart by the group that holds each.
+        keyed.append({dialog.windowTitle() + ": " + text +
+                          (texts.count(text) > 1 ? " (" + groupOf(button) + ")" : QString()),
+                      button});
+    }
+    return keyed;
+}
+
 QStringList nyWindowSession::windowActionKeys(nyWinMain& window)
 {
     QStringList keys;
@@ -292,18 +311,8 @@ QStringList nyWindowSession::windowActionKeys(nyWinMain& window)
         keys << action.first;
     // The buttons of the dialogs that act on the project themselves, by dialog and text.
     nyDialogRunner::install([&keys](QDialog& dialog) {
-        const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
-        QStringList texts;
-        for (const QPushButton* button : buttons)
-            texts << button->text().remove('&');
-        for (const QPushButton* button : buttons) {
-            const QString text = button->text().remove('&');
-            if (text.isEmpty())
-                continue;
-            // Buttons of one text are told apart by the group that holds each.
-            keys << dialog.windowTitle() + ": " + text +
-                        (texts.count(text) > 1 ? " (" + groupOf(button) + ")" : QString());
-        }
+        for (const auto& button : dialogButtons(dialog))
+            keys << button.first;
         return int(QDialog::Rejected);
     });
     window.onActionCustomize();

@@ -14,6 +14,10 @@ class nyNetScene;
 class nyScriptedDialogs;
 class nyWinMain;
 class QAction;
+class QDialog;
+class QPushButton;
+class QWidget;
+class QAction;
 class QToolBar;
 
 // A seeded random editing session driven through the main window: the actions the window
@@ -78,6 +82,9 @@ public:
     // Where two actions share a text, the key of each names its place too ("Calculate
     // (Tools)"), so that neither hides the other; a key met twice is listed twice.
     static QVector<QPair<QString, QAction*>> windowActions(QWidget& window);
+    // The buttons of a dialog with their keys, "dialog title: button text", where two buttons
+    // share a text the group that holds each after it ("Customize: Pick folder (Data storage)").
+    static QVector<QPair<QString, QPushButton*>> dialogButtons(QDialog& dialog);
     // The actions and buttons the session triggers, with the kind of step that does it.
     static QMap<QString, QString> drawnActions();
     // The actions and buttons that change nothing Save writes, each with its reason.
