@@ -40,6 +40,10 @@ QSet<QString> fileLocalNames(const nySourceFile& file)
     static const QRegularExpression aliasHead("^using\\s+(\\w+)\\s*=");
     static const QRegularExpression lastWord("(\\w+)\\s*(?:\\[[^\\]]*\\]\\s*)*$");
     static const QRegularExpression word("\\b(static|const|constexpr|extern)\\b");
+    static const QRegularExpression anonymousEnum("^enum\\s*(:|$)");
+    static const QRegularExpression functionPointer("\\(\\s*\\*\\s*(\\w+)\\s*\\)");
+    static const QRegularExpression qualifiedEnd("::\\s*~?\\w+$");
+    static const QRegularExpression memberEnd("\\w+::\\w+\\s*(\\[[^\\]]*\\]\\s*)*$");
 
     QSet<QString> names;
     // The enclosing scopes, while all of them are namespaces: their names, "(anonymous)" for an
@@ -110,15 +114,14 @@ QSet<QString> fileLocalNames(const nySourceFile& file)
                     names.insert(qualified(enumerator));
             }
         };
-        if (definition && !type.hasMatch() && h.contains(QRegularExpression("^enum\\s*(:|$)"))) {
+        if (definition && !type.hasMatch() && h.contains(anonymousEnum)) {
             enumerators();
             return;
         }
         if (alias.hasMatch()) {
             name = alias.captured(1);
         } else if (h.startsWith(QLatin1String("typedef"))) {
-            const QRegularExpressionMatch pointer =
-                QRegularExpression("\\(\\s*\\*\\s*(\\w+)\\s*\\)").match(h);
+            const QRegularExpressionMatch pointer = functionPointer.match(h);
             name = pointer.hasMatch() ? pointer.captured(1) : lastWord.match(h).captured(1);
         } else if (type.hasMatch() && (paren < 0 || paren > type.capturedEnd())) {
             // A type counts where it is defined: a declaration alone defines nothing.
@@ -137,7 +140,7 @@ QSet<QString> fileLocalNames(const nySourceFile& file)
             // A function (or a variable initialised in parentheses): the word before "(";
             // a qualified name defines a member or a namespace's function declared elsewhere.
             const QString before = h.left(paren).trimmed();
-            if (before.endsWith(QLatin1String("::")) || before.contains(QRegularExpression("::\\s*~?\\w+$")))
+            if (before.endsWith(QLatin1String("::")) || before.contains(qualifiedEnd))
                 return;
             name = lastWord.match(before).captured(1);
             if (!inAnonymous && !keywords.contains("static") && !keywords.contains("const") &&
@@ -149,7 +152,7 @@ QSet<QString> fileLocalNames(const nySourceFile& file)
             // A variable: the word before "=" or the last word (brace-initialised).
             const QString before = equals < 0 ? h : h.left(equals);
             name = lastWord.match(before.trimmed()).captured(1);
-            if (before.contains(QRegularExpression("\\w+::\\w+\\s*(\\[[^\\]]*\\]\\s*)*$")))
+            if (before.contains(memberEnd))
                 return; // a static member's definition
             if (!inAnonymous && !keywords.contains("static") && !keywords.contains("const") &&
                 !keywords.contains("constexpr"))
@@ -227,7 +230,8 @@ struct Collision
 QVector<Collision> collisions(const QVector<nySourceFile>& sources, const QSet<QString>& separate)
 {
     // A constant a header declares extern is the program's, defined once.
-    static const QRegularExpression externName("\\bextern\\b[^;(]*\\b(\\w+)\\s*(\\[[^\\]]*\\]\\s*)*;");
+    static const QRegularExpression externName(
+        "\\bextern\\b[^;(]*\\b(\\w+)\\s*(\\[[^\\]]*\\]\\s*)*;");
     QSet<QString> external;
     for (const nySourceFile& file : sources)
         if (file.path.endsWith(QLatin1String(".h")))
@@ -307,12 +311,12 @@ TEST(FileLocalNamesRule, TheCheckFindsEachFormOfFileLocalName)
         {"namespace {\nconst QRegularExpression kCard(\"^GRID\");\n}",
          "static const QRegularExpression kCard(QStringLiteral(\"^CQUAD4\"));", "kCard"},
         // types: structs, classes, enums and their enumerators, aliases
-        {"namespace {\nstruct Record\n{\n    int id;\n};\n}",
-         "struct Record {\n    double x;\n};", "Record"},
+        {"namespace {\nstruct Record\n{\n    int id;\n};\n}", "struct Record {\n    double x;\n};",
+         "Record"},
         {"namespace {\nclass Cursor : public QObject\n{\n};\n}",
          "namespace {\nclass Cursor { int n = 0; };\n}", "Cursor"},
-        {"namespace {\nenum Field { NAME, ID, VALUE };\n}", "namespace {\nenum class Field { A };\n}",
-         "Field"},
+        {"namespace {\nenum Field { NAME, ID, VALUE };\n}",
+         "namespace {\nenum class Field { A };\n}", "Field"},
         {"namespace {\nenum Kind { GRID = 1, ELEMENT };\n}", "static const int ELEMENT = 2;",
          "ELEMENT"},
         {"namespace {\nenum : int { kColumns = 8 };\n}", "static const int kColumns = 16;",
@@ -361,13 +365,15 @@ TEST(FileLocalNamesRule, TheCheckFindsEachFormOfFileLocalName)
         "namespace {\nbool operator<(const Pair& a, const Pair& b) { return a.x < b.x; }\n}",
     };
     // Nor do one name's definitions in two namespaces.
-    EXPECT_TRUE(collisions({madeUp("fem/export/nyMadeUpA.cpp",
-                                   "namespace {\nnamespace cards {\nint width() { return 8; }\n}\n}"),
-                            madeUp("fem/export/nyMadeUpB.cpp", "static int width() { return 8; }")},
-                           {})
-                    .isEmpty());
-    const nySourceFile header = madeUp(
-        "fem/export/nyMadeUp.h", "extern const nyContactDeckSet contactDeckSets[CONTACT_SET_COUNT];");
+    EXPECT_TRUE(
+        collisions({madeUp("fem/export/nyMadeUpA.cpp",
+                           "namespace {\nnamespace cards {\nint width() { return 8; }\n}\n}"),
+                    madeUp("fem/export/nyMadeUpB.cpp", "static int width() { return 8; }")},
+                   {})
+            .isEmpty());
+    const nySourceFile header =
+        madeUp("fem/export/nyMadeUp.h",
+               "extern const nyContactDeckSet contactDeckSets[CONTACT_SET_COUNT];");
     for (const char* text : shared)
         EXPECT_TRUE(collisions({header, madeUp("fem/export/nyMadeUpA.cpp", text),
                                 madeUp("fem/export/nyMadeUpB.cpp", text)},
