@@ -205,18 +205,14 @@ QSet<QString> fileLocalNames(const nySourceFile& file)
 
 // The sources compiled on their own in a batched build, as the top-level CMakeLists.txt lists
 // them.
-QSet<QString> separateSources()
+QStringList separateSources()
 {
     QFile file(QStringLiteral(NYRO_SOURCE_DIR "/CMakeLists.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromUtf8(file.readAll());
     const QRegularExpression list("set\\(NYRO_UNITY_SEPARATE\\s([^)]*)\\)");
-    const QRegularExpressionMatch m = list.match(text);
-    QSet<QString> paths;
-    for (const QString& path : m.captured(1).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
-        paths.insert(path);
-    return paths;
+    return list.match(text).captured(1).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
 }
 
 struct Collision
@@ -276,8 +272,18 @@ TEST(FileLocalNamesRule, NoTwoBatchedSourcesOfAFolderDefineOneFileLocalName)
     const QVector<nySourceFile> sources = programSourceFiles();
     // The scan reaches the sources and the list of those compiled alone.
     ASSERT_GT(sources.size(), 100);
-    const QSet<QString> separate = separateSources();
-    ASSERT_TRUE(separate.contains("fem/export/nyNetExport.cpp"));
+    const QStringList separateList = separateSources();
+    ASSERT_TRUE(separateList.contains("fem/export/nyNetExport.cpp"));
+    // Each entry of that list is a program source, named once.
+    QSet<QString> paths;
+    for (const nySourceFile& file : sources)
+        paths.insert(file.path);
+    QSet<QString> separate;
+    for (const QString& path : separateList) {
+        EXPECT_TRUE(paths.contains(path)) << qPrintable(path) << " is not a program source";
+        EXPECT_FALSE(separate.contains(path)) << qPrintable(path) << " is listed twice";
+        separate.insert(path);
+    }
 
     for (const Collision& c : collisions(sources, separate))
         ADD_FAILURE() << qPrintable(c.first) << " and " << qPrintable(c.second) << " both define "
