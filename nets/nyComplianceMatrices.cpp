@@ -71,8 +71,9 @@ QStringList headerPieces(const QByteArray& line)
     return pieces;
 }
 
-// True when every value of the matrix is a finite number.
-bool allFinite(const nyDenseMatrix& m)
+// True when every value of the matrix is a finite number (named apart from the vector check
+// of the solve, which a batched build compiles together with this file).
+bool matrixAllFinite(const nyDenseMatrix& m)
 {
     for (const double v : m.data)
         if (!std::isfinite(v))
@@ -98,7 +99,7 @@ int readBinaryStiffness(QFile& file, bool threeD, int maxSize, nyDenseMatrix*& m
             return stiffnessCannotRead;
         loadingProgress(2, int(255 * r / n));
     }
-    if (!allFinite(*m))
+    if (!matrixAllFinite(*m))
         return stiffnessCannotRead;
     qint32 marker = 0;
     mark = readInt32(file, marker) && (marker == stiffnessMarkFree || marker == stiffnessMarkRigid)

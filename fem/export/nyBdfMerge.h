@@ -46,6 +46,10 @@ bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind k
 
 class nyNetScene;
 
+// The largest id an 8-column field holds: the contact decks and the contact-zone companion
+// refuse a model whose generated ids would pass it.
+constexpr qint64 bdfLargestCardId = 99999999;
+
 // The kinds of set a run deck selects apart: load sets (every load card, SPCD and LOAD share
 // one id space), single-point and multipoint constraint sets.
 enum class nyBdfSetKind { Load, Spc, Mpc };

@@ -71,9 +71,6 @@ bool writeAll(QIODevice* device, const QByteArray& bytes)
     return device->write(bytes) == bytes.size();
 }
 
-// The largest id an 8-column field holds.
-constexpr qint64 kLargestCardId = 99999999;
-
 const std::vector<int32_t>* g_contactDeckCopyIds = nullptr;
 
 // The first entry of a map (sorted by old id) whose id is not below id, or null.
@@ -356,7 +353,7 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     };
     if (firstId < 1)
         return refuse(firstId, QStringLiteral("ids are positive"));
-    if (lastId > kLargestCardId)
+    if (lastId > bdfLargestCardId)
         return refuse(lastId, QStringLiteral("a card field holds at most 99999999"));
     // The pairs' own grids are written in the same fields: a net node without a grid id (0
     // here) or with one past the 8 columns would make a term a solver reads otherwise.
@@ -364,7 +361,7 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         for (const int id : {r.gridA, r.gridB}) {
             if (id < 1)
                 return refuse(id, QStringLiteral("a net node's grid ids are positive"));
-            if (id > kLargestCardId)
+            if (id > bdfLargestCardId)
                 return refuse(id, QStringLiteral("a card field holds at most 99999999"));
         }
     }
@@ -447,7 +444,7 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
         qint64 last = first + records.size() - 1;
         if (first <= mpcAddId && last >= mpcAddId)
             ++last;
-        if (last > kLargestCardId) {
+        if (last > bdfLargestCardId) {
             m_contactDeckRefusal =
                 QStringLiteral("The contact deck cannot use the MPC set %1: a card field holds "
                                "at most 99999999")

@@ -62,9 +62,6 @@ QString companionFileName(const QString& fileName)
     return stem + QStringLiteral(".ntc");
 }
 
-// The largest id an 8-column field holds.
-constexpr qint64 kLargestCardId = 99999999;
-
 // The closed pairs of the current net, in the companion's order (complex nodes ascending, then
 // their pairs), each with both nodes in the node table.
 QVector<const nyNodePairGap*> companionPairs(const nyNetScene& scene)
@@ -182,7 +179,7 @@ QString nyNetScene::contactCompanionRefusal() const
     };
     if (firstId < 1)
         return refusal(firstId, QStringLiteral("ids are positive"));
-    if (lastId > kLargestCardId)
+    if (lastId > bdfLargestCardId)
         return refusal(lastId, QStringLiteral("a card field holds at most 99999999"));
     const nyBdfModel* model = m_pointProjector ? m_pointProjector->model() : nullptr;
     if (const nyBdfReader* reader = model ? model->reader() : nullptr) {
