@@ -23,8 +23,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <memory>
+#include <vector>
 
 int main(int argc, char** argv)
 {
