@@ -1,12 +1,16 @@
 // A long seeded random editing session in the main window (see tests/support/nyWindowSession.h):
-// bench_window_session [seed] [steps] [segment] [open|all] [kind/check ...]. Prints the kinds taken
-// and the first failure, and exits with 1 on a failure. Needs a display (xvfb-run).
+// bench_window_session [--sample[=small]] [seed] [steps] [segment] [open|all] [kind/check ...].
+// Prints the kinds taken and the first failure, and exits with 1 on a failure. Needs a display
+// (xvfb-run). --sample runs the session on the lap-joint sample (--sample=small: its reduced
+// joint) instead of the session's own small project.
 
 #include "app/nyWinMain.h"
 #include "core/nyAppSettings.h"
 #include "core/nyResources.h"
 #include "view/nyGlWidget.h"
 
+#include "nySampleProject.h"
+#include "nySampleWriter.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestProject.h"
 #include "nyWindowSession.h"
@@ -20,10 +24,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The project option, wherever it stands, is taken out before the positional arguments.
+    QString sample;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (i > 0 && (arg == "--sample" || arg == "--sample=small"))
+            sample = arg.mid(2);
+        else
+            rest.push_back(argv[i]);
+    }
+    argc = int(rest.size());
+    argv = rest.data();
     const quint32 seed = argc > 1 ? quint32(std::strtoul(argv[1], nullptr, 10)) : 1u;
     const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;
     const int segment = argc > 3 ? std::atoi(argv[3]) : 50;
@@ -38,8 +55,19 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     appSettings().clear();
 
-    const nyTestProject project =
-        writeTestProject(dir.filePath("project"), nyWindowSession::projectLayout());
+    nyTestProject project;
+    if (sample.isEmpty()) {
+        project = writeTestProject(dir.filePath("project"), nyWindowSession::projectLayout());
+    } else {
+        nySampleLayout layout;
+        if (sample == "sample=small") {
+            // The reduced joint, as the sample generator's --small writes it.
+            layout.columns = 30;
+            layout.rows = 6;
+            layout.endMargin = 3;
+        }
+        project.projectFile = writeSampleProject(dir.filePath("project"), layout);
+    }
     if (project.projectFile.isEmpty()) {
         std::fprintf(stderr, "cannot write the project\n");
         return 1;

@@ -165,7 +165,10 @@ QScriptValue scriptClearHolesSet(QScriptContext* c, QScriptEngine*)
         const nyHoleTerm* h = s.scene->hole(s.indices[k]);
         if (!h || !h->installedFixture)
             continue;
-        const int position = s.scene->equalStageFixtureIndex(h->installedFixture);
+        // The hole's own fixture, as the window cleared it: another fastener may hold the same
+        // places and differ only in its hole (one read from a list keeps its record's places),
+        // and a lookup by value would take whichever comes first.
+        const int position = s.scene->stageFixtureIndex(h->installedFixture);
         if (position >= 0)
             s.scene->removeStageFixture(position, false);
     }
