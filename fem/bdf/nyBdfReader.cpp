@@ -1105,12 +1105,18 @@ bool nyBdfReader::distributeRecords()
                       record->recordText() + QStringLiteral("\n");
         return false;
     };
+    int64_t checkedPoints = 0;
     for (size_t i = 0; i < readRecords; ++i) {
         nyBdfElementAbstract* record = m_allRecords[i];
         const int card = m_recordCards[i];
         if (card == CARD_SPOINT) {
+            // A card past the limit (left by a failed read) is left out below: never expanded.
+            const auto* spoint = static_cast<const nyBdfElementSpoint*>(record);
+            if (checkedPoints + spoint->pointCount() > BDF_MAX_SCALAR_POINTS)
+                continue;
+            checkedPoints += spoint->pointCount();
             pointIds.clear();
-            static_cast<const nyBdfElementSpoint*>(record)->appendPointIds(pointIds);
+            spoint->appendPointIds(pointIds);
             if (std::any_of(pointIds.begin(), pointIds.end(), [](int32_t id) { return id <= 0; }))
                 return refuseId(record);
         } else if (record->intField(0) <= 0) {
