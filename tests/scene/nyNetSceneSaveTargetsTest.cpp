@@ -264,8 +264,11 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
             if (outcome == Outcome::Saved) {
                 EXPECT_EQ(result, 0) << currentFileName.toStdString();
                 nyNetScene reopened(nullptr);
-                ASSERT_EQ(reopened.openProject(path), 0) << currentFileName.toStdString();
-                EXPECT_EQ(modelOf(reopened).join('\n').toStdString(), model.join('\n').toStdString());
+                const int opened = reopened.openProject(path);
+                EXPECT_EQ(opened, 0) << currentFileName.toStdString();
+                if (opened == 0)
+                    EXPECT_EQ(modelOf(reopened).join('\n').toStdString(),
+                              model.join('\n').toStdString());
                 // Save As writes only into its own folder.
                 for (auto f = before.cbegin(); f != before.cend(); ++f)
                     if (dir.file(f.key()) != folder)
