@@ -104,16 +104,14 @@ bool sameBytes(const QString& a, const QString& b)
 bool askToReplace(const QString& folder, const QStringList& files)
 {
     const QString text =
-        folder +
-        QStringLiteral(" already holds files of these names with other contents:\n\n") +
+        folder + QStringLiteral(" already holds files of these names with other contents:\n\n") +
         files.join(QLatin1Char('\n')) +
         QStringLiteral("\n\nSave As would replace them with the files of this project. Replace "
                        "them, or cancel the Save As?");
-    return nyDialogs::messageWithButtons(QMessageBox::Warning,
-                                         nyAppServices::instance().mainWindow(),
-                                         QStringLiteral("Save Project File As..."), text,
-                                         {QStringLiteral("Replace"), QStringLiteral("Cancel")}, 1,
-                                         1) == 0;
+    return nyDialogs::messageWithButtons(
+               QMessageBox::Warning, nyAppServices::instance().mainWindow(),
+               QStringLiteral("Save Project File As..."), text,
+               {QStringLiteral("Replace"), QStringLiteral("Cancel")}, 1, 1) == 0;
 }
 
 } // namespace
@@ -140,8 +138,7 @@ QSet<QString> nyNetScene::ownProjectFiles() const
 }
 
 QStringList nyNetScene::filesReplacedUnasked(const nyFileTransaction& transaction,
-                                             const QString& path,
-                                             const QSet<QString>& own) const
+                                             const QString& path, const QSet<QString>& own) const
 {
     // The project file is left to the caller, whose file dialog asks before it is replaced;
     // the files named after it go with it, as they are its own.
@@ -301,8 +298,7 @@ int nyNetScene::saveProject(const QString& path, int mode)
     bool cancelled = false;
     if (failedFile.isEmpty() && mode == SAVE_AS) {
         const QStringList replaced = filesReplacedUnasked(transaction, path, own);
-        cancelled = !replaced.isEmpty() &&
-                    !askToReplace(QFileInfo(path).absolutePath(), replaced);
+        cancelled = !replaced.isEmpty() && !askToReplace(QFileInfo(path).absolutePath(), replaced);
         if (cancelled)
             nyAppLog::appendLine(QStringLiteral("Save As was cancelled; it would have replaced "
                                                 "files in ") +

@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <cstring>
-#include <utility>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 

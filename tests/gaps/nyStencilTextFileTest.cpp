@@ -356,10 +356,9 @@ TEST_F(StencilTextFile, RealsComeBackFromTheWrittenFileToTheBit)
     for (int i = 0; i < points.size(); ++i) {
         SCOPED_TRACE(i);
         const nyStgPoint p = s.m_stencils.at(0)->point(i);
-        for (const auto& [read, written] : {std::make_pair(p.x, points[i].x),
-                                            std::make_pair(p.y, points[i].y),
-                                            std::make_pair(p.z, points[i].z),
-                                            std::make_pair(p.gap, points[i].gap)})
+        for (const auto& [read, written] :
+             {std::make_pair(p.x, points[i].x), std::make_pair(p.y, points[i].y),
+              std::make_pair(p.z, points[i].z), std::make_pair(p.gap, points[i].gap)})
             EXPECT_EQ(std::memcmp(&read, &written, sizeof read), 0) << read << " " << written;
     }
     EXPECT_TRUE(dir.read("exact_1_2.stg")

@@ -93,10 +93,14 @@ enum class Outcome { Saved, Refused, Asked };
 const char* targetName(Target t)
 {
     switch (t) {
-    case Target::SaveInPlace: return "Save in place";
-    case Target::SaveAsOwnFolder: return "Save As into the project's folder";
-    case Target::SaveAsEmptyFolder: return "Save As into an empty folder";
-    case Target::SaveAsBesideAnother: return "Save As beside another project of the same names";
+    case Target::SaveInPlace:
+        return "Save in place";
+    case Target::SaveAsOwnFolder:
+        return "Save As into the project's folder";
+    case Target::SaveAsEmptyFolder:
+        return "Save As into an empty folder";
+    case Target::SaveAsBesideAnother:
+        return "Save As beside another project of the same names";
     }
     return "";
 }
@@ -104,11 +108,16 @@ const char* targetName(Target t)
 const char* stateName(State s)
 {
     switch (s) {
-    case State::AsOpened: return "as opened";
-    case State::GapFileRemoved: return "initial-gap file removed";
-    case State::GapFileShorter: return "initial-gap file replaced by a shorter one";
-    case State::FolderMoved: return "project folder moved away";
-    case State::ReadOnlyWithUnread: return "read-only folder with a file the opening could not read";
+    case State::AsOpened:
+        return "as opened";
+    case State::GapFileRemoved:
+        return "initial-gap file removed";
+    case State::GapFileShorter:
+        return "initial-gap file replaced by a shorter one";
+    case State::FolderMoved:
+        return "project folder moved away";
+    case State::ReadOnlyWithUnread:
+        return "read-only folder with a file the opening could not read";
     }
     return "";
 }
@@ -228,10 +237,18 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
 
             QString path;
             switch (target) {
-            case Target::SaveInPlace: path = m_project.projectFile; break;
-            case Target::SaveAsOwnFolder: path = dir.file("src/again.nyr"); break;
-            case Target::SaveAsEmptyFolder: path = dir.file("empty/copy.nyr"); break;
-            case Target::SaveAsBesideAnother: path = dir.file("other/variant.nyr"); break;
+            case Target::SaveInPlace:
+                path = m_project.projectFile;
+                break;
+            case Target::SaveAsOwnFolder:
+                path = dir.file("src/again.nyr");
+                break;
+            case Target::SaveAsEmptyFolder:
+                path = dir.file("empty/copy.nyr");
+                break;
+            case Target::SaveAsBesideAnother:
+                path = dir.file("other/variant.nyr");
+                break;
             }
             const int mode = target == Target::SaveInPlace ? 0 : 1;
             const QString folder = QFileInfo(path).path();
@@ -272,9 +289,11 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
                 // Save As writes only into its own folder.
                 for (auto f = before.cbegin(); f != before.cend(); ++f)
                     if (dir.file(f.key()) != folder)
-                        EXPECT_EQ(folderBytes(dir.file(f.key())), f.value()) << f.key().toStdString();
+                        EXPECT_EQ(folderBytes(dir.file(f.key())), f.value())
+                            << f.key().toStdString();
                 if (target == Target::SaveAsEmptyFolder)
-                    EXPECT_TRUE(QStringList(folderBytes(folder).keys()).filter(".unread").isEmpty());
+                    EXPECT_TRUE(
+                        QStringList(folderBytes(folder).keys()).filter(".unread").isEmpty());
                 continue;
             }
             // Refused or cancelled: no file changed anywhere, and the parts name their files.
