@@ -362,6 +362,8 @@ private:
     bool saveProjectAs();
     // Writes the open project over its own files; true when written. A failure is shown.
     bool saveProjectInPlace();
+    // The box of a failed save: "Cannot write one of the project files " and the file.
+    void reportFailedSave();
     // The one question before the open project is left: closing asks "SIMULATOR" (Save runs
     // Save As), replacing asks "Save project" about unsaved changes only; both offer Cancel.
     // True when the caller may go on; false on Cancel and when the save was not made.

@@ -416,6 +416,13 @@ void nyWinMain::onActionSaveProject()
     saveProjectInPlace();
 }
 
+void nyWinMain::reportFailedSave()
+{
+    // The save names the file it could not write (or that its refusal is about).
+    nyDialogs::critical(this, "Cannot save project",
+                        "Cannot write one of the project files " + currentFileName);
+}
+
 bool nyWinMain::saveProjectInPlace()
 {
     nyNetScene* scene = m_view->scene();
@@ -425,7 +432,7 @@ bool nyWinMain::saveProjectInPlace()
     repaintNow(this);
     const int code = scene->saveProject(scene->projectPath(), 0);
     if (code != 0)
-        nyDialogs::critical(this, "Cannot save project", "Cannot write one of the project files ");
+        reportFailedSave();
     QApplication::restoreOverrideCursor();
     // The changes stay undoable, and count as unsaved, until they are on disk.
     if (code == 0)
@@ -470,9 +477,9 @@ bool nyWinMain::saveProjectAs()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         repaintNow(this);
         const int code = scene->saveProject(name, 1);
-        if (code != 0)
-            nyDialogs::critical(this, "Cannot save project",
-                                "Cannot write one of the project files ");
+        // The user who cancelled the question about another project's files was not refused.
+        if (code != 0 && code != nyNetScene::saveCancelled)
+            reportFailedSave();
         QApplication::restoreOverrideCursor();
         saved = code == 0;
         if (saved)

@@ -484,6 +484,14 @@ bool nyFileTransaction::defers(const QByteArray& target) const
     return target != m_journal;
 }
 
+QVector<QPair<QByteArray, QByteArray>> nyFileTransaction::stagedFiles() const
+{
+    QVector<QPair<QByteArray, QByteArray>> files;
+    for (const Entry& entry : m_entries)
+        files.append(qMakePair(entry.temporary, entry.target));
+    return files;
+}
+
 void nyFileTransaction::stage(const QByteArray& temporary, const QByteArray& target)
 {
     // The journal is a line-based text: names with line ends or tabs cannot be recorded.

@@ -3,7 +3,9 @@
 #include "core/nyAtomicFile.h"
 
 #include <QByteArray>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <map>
@@ -93,6 +95,9 @@ public:
     // first wrote it, or the journal cannot be written (all old files stay), or when a rename
     // failed (the journal stays, so that the next recover() completes the files).
     bool commit();
+    // The files handed over so far, not yet put in place: each temporary with the target it is
+    // to replace (absolute, local encoding), for a caller that looks at them before commit().
+    QVector<QPair<QByteArray, QByteArray>> stagedFiles() const;
 
     // The begun, not yet ended transaction of this thread; null when there is none.
     static nyFileTransaction* current();

@@ -3,6 +3,7 @@
 #include "core/nyNumberText.h"
 #include "core/nyTextFile.h"
 #include "gaps/nyGapTextResult.h"
+#include "scene/nyTermTextRecord.h"
 
 #include <QFile>
 #include <cfloat>
@@ -126,6 +127,11 @@ QString nyBestFitText::gText(double value)
     if (value == 0.0)
         value = 0.0;
     return QString::asprintf("%g", value);
+}
+
+QString nyBestFitText::exactText(float value)
+{
+    return QString::fromLatin1(nyTermTextRecord::formatReal(value));
 }
 
 bool nyBestFitText::readCountLine(const QString& line, const QString& key, int& value)

@@ -60,8 +60,12 @@ public:
     static float toReal(const QString& token, bool& ok);
     // One blank and the token, for each token from first on: the name columns of a row.
     static QString joinedName(const QStringList& tokens, int first);
-    // The printf "%g" text of a value (6 significant digits), a negative zero as "0".
+    // The printf "%g" text of a value (6 significant digits), a negative zero as "0": for
+    // reports that people read.
     static QString gText(double value);
+    // A real of a file the program reads back: "%g" with the fewest digits from 6 to 9 that
+    // read back to the same float (six-digit text stays as it was), a negative zero as "0".
+    static QString exactText(float value);
 
     // A count line "key = value": false unless the line contains key and has exactly 3 tokens;
     // value is the integer of token 2 (0 when it does not convert).

@@ -30,8 +30,8 @@ QString pointRow(int i, const nyStgPoint& p)
     return QStringLiteral("  %1  %2  %3  %4  %5  %6  %7\r\n")
         .arg(i)
         .arg(p.node)
-        .arg(nyBestFitText::gText(p.x), nyBestFitText::gText(p.y), nyBestFitText::gText(p.z),
-             nyBestFitText::gText(p.gap), p.name);
+        .arg(nyBestFitText::exactText(p.x), nyBestFitText::exactText(p.y),
+             nyBestFitText::exactText(p.z), nyBestFitText::exactText(p.gap), p.name);
 }
 
 QString quadRow(const nyBestFitQuad& q)

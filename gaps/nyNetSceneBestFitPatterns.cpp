@@ -67,11 +67,11 @@ QStringList recordFields(const QString& record)
     return fields;
 }
 
-// " x  y  z" in the %g form.
+// " x  y  z" in the %g form, each to the bit (the filled pattern is read back).
 QString vectorText(const nyV3d& v)
 {
-    return QLatin1Char(' ') + nyBestFitText::gText(v.x) + QStringLiteral("  ") +
-           nyBestFitText::gText(v.y) + QStringLiteral("  ") + nyBestFitText::gText(v.z);
+    return QLatin1Char(' ') + nyBestFitText::exactText(v.x) + QStringLiteral("  ") +
+           nyBestFitText::exactText(v.y) + QStringLiteral("  ") + nyBestFitText::exactText(v.z);
 }
 
 } // namespace

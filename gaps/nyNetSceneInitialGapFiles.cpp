@@ -77,10 +77,12 @@ bool rewriteInitialGapText(const QString& source,
             double d2 = 0.0;
             if (find(subArea, id1, id2, gap, d1, d2)) {
                 written = t.at(0) + QStringLiteral("  ") + t.at(1) + QStringLiteral("  ");
+                // Every bit of the gaps, so the project reopens to the model saved (the
+                // displacements are floats of the nodes too).
                 if (withDisplacements)
-                    written += nyBestFitText::gText(d1) + QStringLiteral("  ") +
-                               nyBestFitText::gText(d2) + QStringLiteral("  ");
-                written += nyBestFitText::gText(gap);
+                    written += nyBestFitText::exactText(float(d1)) + QStringLiteral("  ") +
+                               nyBestFitText::exactText(float(d2)) + QStringLiteral("  ");
+                written += nyBestFitText::exactText(gap);
             }
         }
         out += written.toLatin1();
@@ -91,16 +93,23 @@ bool rewriteInitialGapText(const QString& source,
 
 } // namespace
 
-bool nyNetScene::saveInitialGapFiles(const QString& folder, const QString& prefix)
+bool nyNetScene::saveInitialGapFiles(const QString& folder, const QString& prefix,
+                                     QString* failedFile)
 {
+    const auto fail = [failedFile](const QString& file) {
+        if (failedFile && failedFile->isEmpty())
+            *failedFile = file;
+        return false;
+    };
     // The stencil file goes beside the gap files under its own name. One that could not be
     // written fails the whole (the gap files are still written): the project file goes on
     // naming it, and an older file of that name would be read in its place.
     const QString stencilPath = m_project.initGapStencil;
-    const bool stencilWritten =
-        stencilPath.indexOf(QLatin1Char('/'), 1) <= 0 ||
-        saveInitGapStencil(folder + stencilPath.mid(stencilPath.lastIndexOf(QLatin1Char('/')) + 1),
-                           m_stencils);
+    const QString stencilTarget =
+        folder + stencilPath.mid(stencilPath.lastIndexOf(QLatin1Char('/')) + 1);
+    const bool stencilWritten = stencilPath.indexOf(QLatin1Char('/'), 1) <= 0 ||
+                                saveInitGapStencil(stencilTarget, m_stencils) ||
+                                fail(stencilTarget);
 
     if (!m_multinet)
         return stencilWritten;
@@ -110,20 +119,24 @@ bool nyNetScene::saveInitialGapFiles(const QString& folder, const QString& prefi
     nets += m_multinet->m_nets;
 
     for (int e = 0; e < nets.size(); ++e) {
-        const int n = nets.at(e)->m_index;
+        const nyCalcNet* net = nets.at(e);
+        const int n = net->m_index;
         // A net without a source file in the project cannot be rewritten.
         if (e >= m_project.initialGaps.size())
-            return false;
+            return fail(folder);
         const QString source = m_project.initialGaps.at(e);
         const QString target =
             folder + (prefix.isEmpty() ? source.mid(source.lastIndexOf(QLatin1Char('/')) + 1)
                                        : prefix + QStringLiteral("_initgap") + QString::number(n) +
                                              QStringLiteral(".dat"));
 
-        // A source with a zero byte is damaged: rewriting it would drop what follows.
-        QByteArray bytes;
-        if (readTextFileBytes(source, bytes) != nyTextRead::Done)
-            return false;
+        // The layout is the file the net read: the gaps are the model's whatever became of
+        // that file on disk since (moved, removed, replaced by a shorter one). Only a net that
+        // read none takes the source as it is now. A source with a zero byte is damaged:
+        // rewriting it would drop what follows.
+        QByteArray bytes = net->m_initialGapText;
+        if (bytes.isNull() && readTextFileBytes(source, bytes) != nyTextRead::Done)
+            return fail(source);
 
         // The whole text is built first: a malformed row leaves the old target untouched, which
         // matters when the target is the source itself.
@@ -133,16 +146,16 @@ bool nyNetScene::saveInitialGapFiles(const QString& folder, const QString& prefi
             return findPairInitialGap(n, subArea, id1, id2, gap, d1, d2);
         };
         if (!rewriteInitialGapText(QString::fromLatin1(bytes), find, e == 0, out))
-            return false;
+            return fail(net->m_initialGapText.isNull() ? source : target);
         nyAtomicFile file(target);
         if (!file.open(QIODevice::WriteOnly))
-            return false;
+            return fail(target);
         if (file.write(out) != out.size()) {
             file.cancelWriting();
-            return false;
+            return fail(target);
         }
         if (!file.commit())
-            return false;
+            return fail(target);
     }
     return stencilWritten;
 }

@@ -1,21 +1,33 @@
 #include "gaps/nyStencilTextWriter.h"
 
 #include "core/nyAtomicFile.h"
+#include "core/nyNumberText.h"
 #include "core/nyStoredName.h"
 #include "gaps/nyBestFitText.h"
 #include "gaps/nyGapStencil.h"
+
+#include <cmath>
 
 namespace {
 
 const char* const crlf = "\r\n";
 
-// printf "%e", a negative zero as a positive one.
+// printf "%e", a negative zero as a positive one; seven or eight decimals where six would not
+// read back to the same float (the file is read again).
 QByteArray eText(float value)
 {
     double v = value;
     if (v == 0.0)
         v = 0.0;
-    return QString::asprintf("%e", v).toLatin1();
+    QByteArray text;
+    for (int decimals = 6; decimals <= 8; ++decimals) {
+        text = QString::asprintf("%.*e", decimals, v).toLatin1();
+        float back = 0.0f;
+        if (!std::isfinite(value) ||
+            (readNumber(text, back) == nyNumberRead::Read && back == float(v)))
+            break;
+    }
+    return text;
 }
 
 } // namespace
@@ -53,7 +65,7 @@ QByteArray stencilTextPointLine(const nyGapStencil& stencil, int k,
         id = -id;
     QByteArray line = " " + QByteArray::number(k) + "  " + QByteArray::number(id) + "  " +
                       eText(p.x) + ' ' + eText(p.y) + ' ' + eText(p.z) + "  " +
-                      nyBestFitText::gText(p.gap).toLatin1() + "  \t " + nyStoredName::toWords(p.name) +
+                      nyBestFitText::exactText(p.gap).toLatin1() + "  \t " + nyStoredName::toWords(p.name) +
                       crlf;
     return line;
 }

@@ -6,6 +6,7 @@
 #include "nets/nyNetNode.h"
 #include "nets/nyNetTables.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -248,6 +249,10 @@ public:
     QVector<nyNetQuadrangle*> m_quadrangles;
     // Owning scene's net side; not owned.
     nyNetModel* m_scene = nullptr;
+    // The text of the initial-gap file the net read last (readInitialGap), its lines and rows
+    // in file order: the layout in which a save writes the net's initial gaps, so that the
+    // save needs no file on disk. Null while the net has read none.
+    QByteArray m_initialGapText;
     // Gravity forces of the net's parts, one record per gravity matrix file read, in order.
     QVector<nyGravityPartForces> m_gravityForces;
     // One map per part index: for every corner of every triangle of the part's display mesh

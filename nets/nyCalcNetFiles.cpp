@@ -10,6 +10,7 @@
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
 #include "nets/nyNetQuadrangle.h"
+#include "scene/nyTermTextRecord.h"
 
 #include <QFile>
 #include <QHash>
@@ -231,12 +232,11 @@ struct GapLine
     double g; // initial gap
 };
 
-// The %g text of a value, with a negative zero written as 0.
-QByteArray gText(double value)
+// The %g text of a value with the fewest digits from 6 to 9 that read back to the same float
+// (the file is read back by the gap loading), a negative zero written as 0.
+QByteArray gText(float value)
 {
-    if (value == 0.0)
-        value = 0.0;
-    return QString::asprintf("%g", value).toLatin1();
+    return nyTermTextRecord::formatReal(value);
 }
 
 } // namespace
@@ -752,6 +752,8 @@ int nyCalcNet::readInitialGap(const QString& fileName, const nyLoadingProgress& 
     if (!data.isEmpty() && data.last().fieldCount >= 5)
         m_scene->setNeedsComputation(false, false);
 
+    // Not null, also for an empty file: the net has a layout now.
+    m_initialGapText = text.isNull() ? QByteArray("") : text;
     report(1, 0);
     return ReadOk;
 }

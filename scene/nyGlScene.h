@@ -106,9 +106,10 @@ public:
     // One warning box naming every noted file and what was used instead; nothing when none.
     void reportUnreadFiles();
     // Copies every noted file that a save would rewrite, and that is still a regular file,
-    // under its unread-copy name; each is copied once. False, with failed the first file that
-    // could not be copied, when a copy could not be written.
-    bool keepUnreadFilesAside(QString& failed);
+    // under its unread-copy name; each is copied once. Only the files of folder (ending in "/")
+    // when it is given: a save into another folder rewrites none of the others. False, with
+    // failed the first file that could not be copied, when a copy could not be written.
+    bool keepUnreadFilesAside(QString& failed, const QString& folder = QString());
     // The name an unread file is kept under: the path followed by ".unread", or by ".unread2",
     // ".unread3", ... when that name is taken.
     static QString unreadCopyName(const QString& path);

@@ -41,8 +41,9 @@ QString nyGlScene::unreadCopyName(const QString& path)
     return name;
 }
 
-bool nyGlScene::keepUnreadFilesAside(QString& failed)
+bool nyGlScene::keepUnreadFilesAside(QString& failed, const QString& folder)
 {
+    const QString only = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
     for (UnreadFile& unread : m_unreadFiles) {
         if (!unread.keepAside)
             continue;
@@ -52,6 +53,10 @@ bool nyGlScene::keepUnreadFilesAside(QString& failed)
             unread.keepAside = false;
             continue;
         }
+        // A save into another folder leaves the file where it is; it stays noted for a save
+        // that rewrites it. (A folder that cannot be resolved holds nothing of it either.)
+        if (!folder.isEmpty() && (only.isEmpty() || info.canonicalPath() != only))
+            continue;
         const QString copy = unreadCopyName(unread.path);
         if (!copyFileAtomically(unread.path, copy)) {
             failed = copy;

@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -30,6 +31,7 @@
 
 class QIODevice;
 class nyCalcNet;
+class nyFileTransaction;
 class nyGapStencil;
 class nyGlGeoLine;
 class nyMarkerBatch;
@@ -433,7 +435,11 @@ public:
     // file there. Each file is replaced only once complete. False at the first net whose file
     // cannot be read or written or holds a malformed row (files written before stay); false
     // also when the stencil file cannot be written (the gap files are written all the same).
-    bool saveInitialGapFiles(const QString& folder, const QString& prefix);
+    // The layout of each net's file is the one the net read (see nyCalcNet::m_initialGapText);
+    // a net that read none rewrites its source as it is on disk. failedFile, when given and
+    // empty, gets the file that failed.
+    bool saveInitialGapFiles(const QString& folder, const QString& prefix,
+                             QString* failedFile = nullptr);
     // Marks the stencil point of the fastener at position i of the current stage.
     void setStencilPointForFixture(int i);
     // Deletes and empties the test-view marker lists (test and highlight markers).
@@ -550,10 +556,14 @@ public:
     // Writes the project to path: mode 1 (Save As) copies the part and net files into the
     // folder of path and writes every side file under the names of that path; any other mode
     // (Save) rewrites the project's own side files. A failing writer is logged and saving goes
-    // on. 0 written; 12 when the fastener-hole links, the stages file or the project file
-    // could not be written (currentFileName names the file).
+    // on. 0 written; 12 when a file could not be written (currentFileName names it, and no
+    // file was changed). Save As asks before it replaces a file of the folder that holds other
+    // bytes and that it did not make for this project (neither one of the open project's own
+    // files nor one an earlier save of this model wrote and nobody changed since); the answer
+    // Cancel gives saveCancelled, with no file changed.
     int saveProject(const QString& path, int mode);
-    // Copies the coordinate grid, net structures, initial gaps, rigidity, relative-mode,
+    static constexpr int saveCancelled = -1;
+    // Copies the coordinate grid, net structures, rigidity, relative-mode,
     // flexibility, monitor, gravity and fictitious-fixation files into folder (ending in "/"),
     // each replacing an older file of its name whole; a missing source is passed over. The
     // first target that could not be written, or empty when all were.
@@ -562,6 +572,16 @@ public:
     // folder, replacing an older file of its name, and points the part at the copy. The first
     // target that could not be written, or empty.
     QString copyPartFiles(const QString& folder);
+    // The files of the open project as it was opened (absolute, symbolic links resolved): those
+    // of its description, its edge lines, its library and its project file.
+    QSet<QString> ownProjectFiles() const;
+    // The files of the begun save to path that would replace a file which holds other bytes,
+    // is not one of own, and is not one an earlier save of this model put in place unchanged
+    // since; by file name when in the folder of path. The project file itself is not counted,
+    // nor, when it exists, the files named after it (its side, initial-gap and stencil files),
+    // which are replaced with it.
+    QStringList filesReplacedUnasked(const nyFileTransaction& transaction, const QString& path,
+                                     const QSet<QString>& own) const;
 
     // Model.
 
@@ -894,6 +914,13 @@ private:
     // All net-node markers as one mesh, rebuilt when the nodes, radius or detail change
     // (shared only so that the type may stay incomplete here).
     std::shared_ptr<nyMarkerBatch> m_netNodeBatch;
+    // The files the saves of this model put in place, by their absolute path, each with the
+    // device, inode, size and modification time it had then: a file that still has them holds
+    // what this model wrote, so that a later Save As replaces it without asking.
+    QHash<QByteArray, QVector<qint64>> m_savedFiles;
+    // The files Save As copies that the opening found (absolute paths): one missing later
+    // fails the Save As, as the copy would lack it.
+    QSet<QString> m_openedFiles;
 };
 
 // Stack order of two net nodes: -1 when a's part index is smaller than b's, 1 when larger, 0

@@ -13,9 +13,11 @@
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyProjectFileFields.h"
 #include "scene/nyOperationStage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 #include <vector>
 
@@ -169,6 +171,21 @@ int nyNetScene::openProject(const QString& path)
     // was in memory, computed or not, for whichever stage was current then. The model is
     // calculated for the stage it opens in.
     setNeedsComputation(true, false);
+
+    // The files a Save As copies, as the opening found them: a copy without one that is gone
+    // since would not open to this model.
+    m_openedFiles.clear();
+    QStringList copied;
+    for (const nyProjectFileField& field : projectFileFields())
+        if (field.copiedBySaveAs)
+            copied += projectFieldFiles(m_project, field);
+    for (int i = 0; i < m_project.partCount && i < m_groups.size(); ++i)
+        if (m_groups[i]->m_kind == GROUP_PART && m_groups[i]->m_hasEdgeLines)
+            copied << QString(m_project.partFiles[i])
+                          .replace(QLatin1String(".stl"), QLatin1String(".lef"), Qt::CaseSensitive);
+    for (const QString& file : qAsConst(copied))
+        if (QFileInfo(file).isFile())
+            m_openedFiles.insert(QFileInfo(file).absoluteFilePath());
 
     nyAppServices::instance().refreshTree(QStringLiteral("fillStageTree"));
     nyAppServices::instance().refreshTree(QStringLiteral("fillFastenerTree"));

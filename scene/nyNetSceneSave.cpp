@@ -2,15 +2,24 @@
 // project, with its part and net files, into another folder under a new name.
 
 #include "core/nyAppLog.h"
+#include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
+#include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyFileTransaction.h"
+#include "core/nyTextFile.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyProjectFileFields.h"
 #include "scene/nyProjectNames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,24 +47,133 @@ void logFailure(const char* message)
 
 // Copies source to target, replacing an older file of that name whole (a stale mesh or
 // matrix left there would give the copy the wrong geometry). A source that is not there is
-// passed over, as the project may list files it does not need. False, with target noted in
-// failed when it is the first, when the copy could not be written.
-bool copyTo(const QString& source, const QString& target, QString& failed)
+// passed over, as the project may list files it does not need, unless the opening found it
+// (opened): gone since, the copy would lack it. False, with the file noted in failed when it
+// is the first, when the copy could not be written or its source is gone.
+bool copyTo(const QString& source, const QString& target, const QSet<QString>& opened,
+            QString& failed)
 {
-    if (!QFileInfo(source).isFile() || copyFileAtomically(source, target))
+    const QFileInfo from(source);
+    if ((!from.isFile() && !opened.contains(from.absoluteFilePath())) ||
+        (from.isFile() && copyFileAtomically(source, target)))
         return true;
     if (failed.isEmpty())
-        failed = target;
+        failed = from.isFile() ? target : source;
     return false;
 }
 
 // copyTo under the source's own file name in folder.
-bool copyInto(const QString& source, const QString& folder, QString& failed)
+bool copyInto(const QString& source, const QString& folder, const QSet<QString>& opened,
+              QString& failed)
 {
-    return copyTo(source, folder + fileNameOf(source), failed);
+    return copyTo(source, folder + fileNameOf(source), opened, failed);
+}
+
+// A regular file as it is now: device, inode, size and modification time; empty when there is
+// none. A file replaced or written since has another.
+QVector<qint64> fileStamp(const QByteArray& path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
+}
+
+// Whether two regular files hold the same bytes.
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!openRegularFile(first) || !openRegularFile(second) || first.size() != second.size())
+        return false;
+    // In pieces: meshes and matrices run to hundreds of megabytes.
+    constexpr qint64 kPiece = 1 << 20;
+    for (;;) {
+        const QByteArray x = first.read(kPiece);
+        const QByteArray y = second.read(kPiece);
+        if (x != y)
+            return false;
+        if (x.isEmpty())
+            return true;
+    }
+}
+
+// Asks whether Save As may replace the files of folder named, which hold other bytes than the
+// ones it wrote for them. True for Replace.
+bool askToReplace(const QString& folder, const QStringList& files)
+{
+    const QString text =
+        folder + QStringLiteral(" already holds files of these names with other contents:\n\n") +
+        files.join(QLatin1Char('\n')) +
+        QStringLiteral("\n\nSave As would replace them with the files of this project. Replace "
+                       "them, or cancel the Save As?");
+    return nyDialogs::messageWithButtons(
+               QMessageBox::Warning, nyAppServices::instance().mainWindow(),
+               QStringLiteral("Save Project File As..."), text,
+               {QStringLiteral("Replace"), QStringLiteral("Cancel")}, 1, 1) == 0;
 }
 
 } // namespace
+
+QSet<QString> nyNetScene::ownProjectFiles() const
+{
+    // The files an opening of this project read or a Save rewrites: those of every file field,
+    // the edge-line twins, the library of its folder and the project file itself.
+    QStringList files{projectPath(),
+                      folderOf(m_project.fixtureInstalled) + QStringLiteral("fixlib.dat")};
+    for (const nyProjectFileField& field : projectFileFields())
+        files += projectFieldFiles(m_project, field);
+    for (int i = 0; i < m_project.partCount && i < m_groups.size(); ++i)
+        if (m_groups[i]->m_kind == GROUP_PART && m_groups[i]->m_hasEdgeLines)
+            files << QString(m_project.partFiles[i])
+                         .replace(QLatin1String(".stl"), QLatin1String(".lef"), Qt::CaseSensitive);
+    QSet<QString> own;
+    for (const QString& file : qAsConst(files)) {
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        if (!canonical.isEmpty())
+            own.insert(canonical);
+    }
+    return own;
+}
+
+QStringList nyNetScene::filesReplacedUnasked(const nyFileTransaction& transaction,
+                                             const QString& path, const QSet<QString>& own) const
+{
+    // The project file is left to the caller, whose file dialog asks before it is replaced;
+    // the files named after it go with it, as they are its own.
+    const QByteArray anchor = nyAtomicFile::targetOf(path);
+    const QString folder = QFileInfo(path).absoluteDir().canonicalPath();
+    QSet<QString> replacedProject;
+    if (QFileInfo(path).isFile()) {
+        const QStringList names = sideFileNames(path);
+        for (int i = 1; i < names.size(); ++i)
+            replacedProject << fileNameOf(names[i]);
+        const int nets = std::max(m_project.netCount, int(m_project.initialGaps.size()));
+        for (int n = 0; n < nets; ++n)
+            replacedProject << names[0] + QStringLiteral("_initgap") + QString::number(n) +
+                                   QStringLiteral(".dat");
+        replacedProject << names[0] + QStringLiteral("_initGapStencil.bin");
+    }
+    QStringList replaced;
+    for (const auto& staged : transaction.stagedFiles()) {
+        const QString target = QFile::decodeName(staged.second);
+        const QFileInfo info(target);
+        if (staged.second == anchor || !info.isFile() || own.contains(info.canonicalFilePath()))
+            continue;
+        if (info.canonicalPath() == folder && replacedProject.contains(info.fileName()))
+            continue;
+        // What an earlier save of this model put there and nobody changed since is its own.
+        const auto saved = m_savedFiles.constFind(staged.second);
+        if (saved != m_savedFiles.cend() && *saved == fileStamp(staged.second))
+            continue;
+        // A file of the same bytes is shared, as copies of one mesh in two projects are.
+        if (sameBytes(QFile::decodeName(staged.first), target))
+            continue;
+        replaced << (info.canonicalPath() == folder ? info.fileName() : target);
+    }
+    return replaced;
+}
 
 int nyNetScene::saveProject(const QString& path, int mode)
 {
@@ -81,8 +199,9 @@ int nyNetScene::saveProject(const QString& path, int mode)
     // save that fails, or a process killed while saving, leaves the project as it was, and one
     // killed while the files are put in place is completed when the project is next opened.
     // A file the opening could not read is kept under another name before it is rewritten.
+    // Save As writes only into its folder: the unread files elsewhere stay as they are.
     QString notKept;
-    if (!keepUnreadFilesAside(notKept)) {
+    if (!keepUnreadFilesAside(notKept, mode == SAVE_AS ? folder : QString())) {
         setLastFailedFileName(notKept);
         return CANNOT_CREATE_FILE;
     }
@@ -104,6 +223,7 @@ int nyNetScene::saveProject(const QString& path, int mode)
     QStringList partFiles;
     for (int i = 0; i < m_project.partCount; ++i)
         partFiles << m_project.partFiles[i];
+    const QSet<QString> own = mode == SAVE_AS ? ownProjectFiles() : QSet<QString>();
 
     QStringList names;
     if (mode == SAVE_AS) {
@@ -114,9 +234,10 @@ int nyNetScene::saveProject(const QString& path, int mode)
             logFailure("An error occurred during copying part and net files");
             noteFailure(netCopy.isEmpty() ? partCopy : netCopy);
         }
-        if (!saveInitialGapFiles(folder, names[0])) {
+        QString gapFailed;
+        if (!saveInitialGapFiles(folder, names[0], &gapFailed)) {
             logFailure("An error occurred during writing gap fields for all nets");
-            noteFailure(folder);
+            noteFailure(gapFailed.isEmpty() ? folder : gapFailed);
         }
         if (!saveInstalledFixtures(names[1])) {
             logFailure("An error occurred during writing installed fixtures");
@@ -155,9 +276,10 @@ int nyNetScene::saveProject(const QString& path, int mode)
             logFailure("An error occurred during writing fixture library");
             noteFailure(library);
         }
-        if (!saveInitialGapFiles(folder, baseName)) {
+        QString gapFailed;
+        if (!saveInitialGapFiles(folder, baseName, &gapFailed)) {
             logFailure("An error occurred during writing gap fields for all nets");
-            noteFailure(folder);
+            noteFailure(gapFailed.isEmpty() ? folder : gapFailed);
         }
 
         names << baseName << m_project.fixtureInstalled << m_project.fasteningMap;
@@ -172,13 +294,30 @@ int nyNetScene::saveProject(const QString& path, int mode)
 
     if (writeProjectFile(path, names) != 0)
         noteFailure(path);
-    if (failedFile.isEmpty() && !transaction.commit())
+    // Save As into a folder of other projects: what would replace their files is asked first.
+    bool cancelled = false;
+    if (failedFile.isEmpty() && mode == SAVE_AS) {
+        const QStringList replaced = filesReplacedUnasked(transaction, path, own);
+        cancelled = !replaced.isEmpty() && !askToReplace(QFileInfo(path).absolutePath(), replaced);
+        if (cancelled)
+            nyAppLog::appendLine(QStringLiteral("Save As was cancelled; it would have replaced "
+                                                "files in ") +
+                                 QFileInfo(path).absolutePath() + QStringLiteral(": ") +
+                                 replaced.join(QStringLiteral(", ")));
+    }
+    const QVector<QPair<QByteArray, QByteArray>> staged = transaction.stagedFiles();
+    if (failedFile.isEmpty() && !cancelled && !transaction.commit())
         noteFailure(path);
-    if (failedFile.isEmpty())
+    if (failedFile.isEmpty() && !cancelled) {
+        for (const auto& file : staged)
+            m_savedFiles.insert(file.second, fileStamp(file.second));
         return r;
+    }
     for (int i = 0; i < partFiles.size(); ++i)
         m_project.partFiles[i] = partFiles[i];
     m_project.initGapStencil = stencilEntry;
+    if (cancelled)
+        return saveCancelled;
     setLastFailedFileName(failedFile);
     return r != 0 ? r : CANNOT_CREATE_FILE;
 }
@@ -191,7 +330,7 @@ QString nyNetScene::copyNetFiles(const QString& folder) const
     for (const nyProjectFileField& field : projectFileFields())
         if (field.copiedBySaveAs && (field.file || field.list))
             for (const QString& file : projectFieldFiles(m_project, field))
-                copyInto(file, folder, failed);
+                copyInto(file, folder, m_openedFiles, failed);
     return failed;
 }
 
@@ -201,14 +340,14 @@ QString nyNetScene::copyPartFiles(const QString& folder)
     for (int i = 0; i < m_project.partCount; ++i) {
         const QString source = m_project.partFiles[i];
         const QString target = folder + fileNameOf(source);
-        copyTo(source, target, failed);
+        copyTo(source, target, m_openedFiles, failed);
         if (i < m_groups.size() && m_groups[i]->m_kind == GROUP_PART &&
             m_groups[i]->m_hasEdgeLines) {
             QString edgeSource = source;
             QString edgeTarget = target;
             edgeSource.replace(QLatin1String(".stl"), QLatin1String(".lef"), Qt::CaseSensitive);
             edgeTarget.replace(QLatin1String(".stl"), QLatin1String(".lef"), Qt::CaseSensitive);
-            copyTo(edgeSource, edgeTarget, failed);
+            copyTo(edgeSource, edgeTarget, m_openedFiles, failed);
         }
         m_project.partFiles[i] = target;
     }

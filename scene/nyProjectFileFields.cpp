@@ -8,7 +8,9 @@ const QVector<nyProjectFileField>& projectFileFields()
     static const QVector<nyProjectFileField> fields{
         {"part meshes", "NumParts", true, false, false, nullptr, nullptr},
         {"net structures", "CalcNetStructure", true, false, false, nullptr, &P::calcNetStructures},
-        {"initial gaps", "InitialGap", true, true, false, nullptr, &P::initialGaps},
+        // Save As writes them from the model under the new project's names; a copy under the
+        // old names would be named by no project and replace another project's file.
+        {"initial gaps", "InitialGap", false, true, false, nullptr, &P::initialGaps},
         {"rigidity matrices", "RigidityMatrix", true, false, false, nullptr, &P::rigidityMatrices},
         {"3-D rigidity matrices", "RigidityMatrix", true, false, false, nullptr,
          &P::rigidityMatrices3D},

@@ -619,7 +619,8 @@ TEST_F(ProjectWindowTest, SaveAsksFirstAndKeepsTheUndoStackUnlessTheFilesWereWri
     ASSERT_EQ(dialogs.m_shown.size(), 2);
     EXPECT_EQ(dialogs.m_shown[1].kind, "critical");
     EXPECT_EQ(dialogs.m_shown[1].title, "Cannot save project");
-    EXPECT_EQ(dialogs.m_shown[1].text, "Cannot write one of the project files ");
+    // The box names the file that could not be written.
+    EXPECT_EQ(dialogs.m_shown[1].text, "Cannot write one of the project files " + path);
     EXPECT_EQ(w().undoStack()->count(), 1);
     EXPECT_FALSE(w().undoStack()->isClean());
 
@@ -629,7 +630,24 @@ TEST_F(ProjectWindowTest, SaveAsksFirstAndKeepsTheUndoStackUnlessTheFilesWereWri
     w().onActionSaveProjectAs();
     ASSERT_EQ(dialogs.m_shown.size(), 2);
     EXPECT_EQ(dialogs.m_shown[1].title, "Cannot save project");
+    EXPECT_EQ(dialogs.m_shown[1].text,
+              "Cannot write one of the project files " + m_dir.file("missing/copy.nyr"));
     EXPECT_EQ(w().undoStack()->count(), 1);
+
+    // Save As beside another project's library asks first; Cancel is no failure, and the
+    // changes stay unsaved.
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("clash")));
+    QFile library(m_dir.file("clash/fixlib.dat"));
+    ASSERT_TRUE(library.open(QIODevice::WriteOnly) && library.write("numFixtures=0\r\n") > 0);
+    library.close();
+    dialogs.m_shown.clear();
+    dialogs.answer(m_dir.file("clash/copy.nyr"));
+    w().onActionSaveProjectAs();
+    ASSERT_EQ(dialogs.m_shown.size(), 2);
+    EXPECT_EQ(dialogs.m_shown[1].kind, "buttons");
+    EXPECT_TRUE(dialogs.m_shown[1].text.contains("\nfixlib.dat\n"));
+    EXPECT_FALSE(QFile::exists(m_dir.file("clash/copy.nyr")));
+    EXPECT_FALSE(w().undoStack()->isClean());
 }
 
 // Opening another project (through the dialog or a recent file) over unsaved changes asks

@@ -3,7 +3,9 @@
 #include "tests/support/nyTestDir.h"
 
 #include <QFile>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -333,4 +335,27 @@ TEST(GapTextResult, FirstLineFailureIsReportedAsLineZero)
     EXPECT_EQ(textReadFailedLine(7), 7);
     EXPECT_EQ(textReadFailedLine(nyTextReadDone), -1);
     EXPECT_EQ(textReadFailedLine(nyTextReadNotOpened), -1);
+}
+
+// Positions and gaps that six digits do not hold, as best fit computes them, come back from
+// the written file to the bit.
+TEST_F(BestFitGapFile, RealsComeBackFromTheWrittenFileToTheBit)
+{
+    nyNetScene& s = scene.m_scene;
+    fill(s);
+    s.m_bestFitPoints[0] = Q::point(11, 1234.5677f, -0.12469136f, 3.0000002f, 0.12469136f, " P1");
+    s.m_bestFitPoints[5] = Q::point(16, 20, 10, 0.5f, -1.0000001f, " A2");
+    const QVector<nyStgPoint> written = s.m_bestFitPoints;
+    ASSERT_TRUE(s.writeBestFitGapFile(dir.file("out.bfg")));
+    s.clearBestFitData();
+    ASSERT_EQ(s.readBestFitGapFile(dir.file("out.bfg")), nyTextReadDone);
+    ASSERT_EQ(s.m_bestFitPoints.size(), written.size());
+    for (int i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i);
+        const nyStgPoint& p = s.m_bestFitPoints.at(i);
+        const nyStgPoint& q = written.at(i);
+        for (const auto& [read, wrote] : {std::make_pair(p.x, q.x), std::make_pair(p.y, q.y),
+                                          std::make_pair(p.z, q.z), std::make_pair(p.gap, q.gap)})
+            EXPECT_EQ(std::memcmp(&read, &wrote, sizeof read), 0) << read << " " << wrote;
+    }
 }

@@ -177,3 +177,25 @@ TEST_F(InitialGapFiles, AStencilFileThatCannotBeWrittenFailsAndKeepsTheOlderFile
     ASSERT_TRUE(s.saveInitialGapFiles(dir.file("out/"), "Run"));
     EXPECT_GT(dir.read("out/lap_initGapStencil.bin").size(), limit);
 }
+
+// Gaps and displacements that six digits do not hold (from a binary gap file, a generator,
+// best fit) are written so that they read back to the bit; six-digit values as before.
+TEST_F(InitialGapFiles, GapsThatSixDigitsDoNotHoldComeBackToTheBit)
+{
+    nyNetScene& s = scene.m_scene;
+    for (int c = 0; c < s.m_complexNodes.size(); ++c) {
+        nyComplexNode node = s.complexNode(c);
+        node.m_pairs[0].initialGap = c == 0 ? 0.12469136f : -1.0000001f;
+        s.setComplexNode(c, node);
+    }
+    nyNetNode moved = s.m_netNodes.at(2);
+    moved.m_displacement = nyV3d{0, 0, 0.33333334f};
+    s.setNetNode(2, moved);
+    ASSERT_TRUE(s.saveInitialGapFiles(dir.file("out/"), "Run"));
+    const QByteArray base = dir.read("out/Run_initgap0.dat");
+    EXPECT_TRUE(base.contains("\r\n12  15  0  0  0.12469136\r\n")) << base.toStdString();
+    EXPECT_TRUE(base.contains("\r\n30  31  0.33333334  -0.125  -1.0000001\r\n"))
+        << base.toStdString();
+    EXPECT_EQ(dir.read("out/Run_initgap1.dat"),
+              QByteArray("SubAreaId = 1\r\nPartId1 = 0\r\nPartId2 = 1\r\n12  15  0.12469136\r\n"));
+}

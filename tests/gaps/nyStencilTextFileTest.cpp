@@ -8,7 +8,10 @@
 #include "tests/support/nyScriptedDialogs.h"
 #include "tests/support/nyTestDir.h"
 
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -328,4 +331,36 @@ TEST_F(StencilTextFile, EveryPointNameComesBackFromTheWrittenFile)
     }
     // A two-word Latin-1 name is written as it always was.
     EXPECT_TRUE(dir.read("names_1_2.stg").contains("  \t Hole 1\r\n"));
+}
+
+// Positions and gaps that six digits do not hold come back from the written file to the bit;
+// those that six digits hold are written as they always were.
+TEST_F(StencilTextFile, RealsComeBackFromTheWrittenFileToTheBit)
+{
+    nyGapStencil stencil;
+    stencil.m_part1 = 1;
+    stencil.m_part2 = 2;
+    const QVector<nyStgPoint> points = {
+        stgPoint(1234.5677f, -0.12469136f, 3.0000002f, "A", 0.12469136f),
+        stgPoint(10.0f, 0.0f, -2.5f, "B", std::nextafter(0.3f, 1.0f)),
+        stgPoint(-7.1234565e-5f, 1e-7f, 99999.992f, "C", -1.0000001f),
+        stgPoint(0.5f, 0.25f, 0.0f, "D", 0.2f)};
+    fillStencil(stencil, points, QVector<bool>(points.size(), true));
+    stencil.addQuadrangle(stgQuadrangle(stencil, 1, 2, 3, 4));
+    ASSERT_TRUE(saveStencilTexts({&stencil}, dir.file("exact.stg"), {}));
+
+    nyNetScene& s = scene.m_scene;
+    ASSERT_EQ(s.readGapStencil(dir.file("exact_1_2.stg")), nyTextReadDone);
+    ASSERT_EQ(s.m_stencils.size(), 1);
+    ASSERT_EQ(s.m_stencils.at(0)->m_points.size(), points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        const nyStgPoint p = s.m_stencils.at(0)->point(i);
+        for (const auto& [read, written] :
+             {std::make_pair(p.x, points[i].x), std::make_pair(p.y, points[i].y),
+              std::make_pair(p.z, points[i].z), std::make_pair(p.gap, points[i].gap)})
+            EXPECT_EQ(std::memcmp(&read, &written, sizeof read), 0) << read << " " << written;
+    }
+    EXPECT_TRUE(dir.read("exact_1_2.stg")
+                    .contains("5.000000e-01 2.500000e-01 0.000000e+00  0.2  \t D\r\n"));
 }

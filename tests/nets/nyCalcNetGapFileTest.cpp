@@ -303,10 +303,12 @@ TEST_F(GapTextTest, WritesInitialAndCurrentGapsByteForByte)
     Q_UNUSED(s1);
 
     ASSERT_TRUE(net->writeGapFile(dir.file("out"), true, true));
+    // The file is read back: a real that six digits do not hold (123456789 as a float) gets the
+    // digits that give it back; the others are written as "%g" always wrote them.
     EXPECT_EQ(dir.read("out_initgap_net0.txt"),
               QByteArray("SubAreaId = 2\r\nPartId1 = 0\r\nPartId2 = 1\r\n"
                          "10  20 1  2.5  0  1  2.5  0.1  0.3\r\n"
-                         "11  21 0  1.23457e+08  1e-07  4  5  6  -0.5\r\n"
+                         "11  21 0  1.2345679e+08  1e-07  4  5  6  -0.5\r\n"
                          "\r\n"
                          "SubAreaId = 2\r\nPartId1 = 1\r\nPartId2 = 2\r\n"
                          "20  30 1  2.5  0.1  1  2.5  0.2  1.5e-05\r\n"
@@ -315,7 +317,7 @@ TEST_F(GapTextTest, WritesInitialAndCurrentGapsByteForByte)
     ASSERT_TRUE(net->writeGapFile(dir.file("out"), false, false));
     EXPECT_EQ(dir.read("out_net0.dat"), QByteArray("SubAreaId = 2\r\nPartId1 = 0\r\nPartId2 = 1\r\n"
                                                    "10  20 1  2.5  0  1  2.5  0.1  0.35\r\n"
-                                                   "11  21 0  1.23457e+08  1e-07  4  5  6  0\r\n"
+                                                   "11  21 0  1.2345679e+08  1e-07  4  5  6  0\r\n"
                                                    "\r\n"
                                                    "SubAreaId = 2\r\nPartId1 = 1\r\nPartId2 = 2\r\n"
                                                    "20  30 1  2.5  0.1  1  2.5  0.2  -1\r\n"
@@ -368,7 +370,7 @@ TEST_F(GapTextTest, WriterTestsComputedNodesByMode)
     const QByteArray head01 = "SubAreaId = 2\r\nPartId1 = 0\r\nPartId2 = 1\r\n";
     const QByteArray lineA = "10  20 1  2.5  0  1  2.5  0.1  0.1\r\n";
     const QByteArray lineC = "77  21 0  0  0  4  5  6  0.3\r\n";
-    const QByteArray lineD = "11  78 0  1.23457e+08  1e-07  0  0  0  0.4\r\n";
+    const QByteArray lineD = "11  78 0  1.2345679e+08  1e-07  0  0  0  0.4\r\n";
     const QByteArray block12 = "SubAreaId = 2\r\nPartId1 = 1\r\nPartId2 = 2\r\n"
                                "21  30 4  5  6  1  2.5  0.2  0.2\r\n\r\n";
     const QVector<Case> cases = {
@@ -403,7 +405,7 @@ TEST_F(GapTextTest, FurtherNetWriterSkipsTheBaseNetCopies)
     ASSERT_TRUE(net2->writeGapFile(dir.file("f"), true, true));
     EXPECT_EQ(dir.read("f_initgap_net2.txt"),
               QByteArray("SubAreaId = 2\r\nPartId1 = 0\r\nPartId2 = 1\r\n"
-                         "11  21 0  1.23457e+08  1e-07  4  5  6  0.2\r\n\r\n"));
+                         "11  21 0  1.2345679e+08  1e-07  4  5  6  0.2\r\n\r\n"));
 }
 
 TEST_F(GapTextTest, CarriageReturnsAloneEndLinesToo)

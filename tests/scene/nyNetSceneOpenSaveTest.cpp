@@ -643,22 +643,47 @@ TEST_F(OpenSaveTest, SaveAsWritesACopyThatOpensToTheSameModel)
     EXPECT_EQ(modelSummary(reopened), original);
 }
 
-TEST_F(OpenSaveTest, SaveAsReplacesStaleFilesOfTheSameNameInTheFolder)
+TEST_F(OpenSaveTest, SaveAsAsksBeforeItReplacesFilesOfTheSameNameInTheFolder)
 {
     ASSERT_EQ(open(writeProject(m_dir)), 0);
     const int triangles = m_scene->m_partMeshes[1]->m_triangleCount;
     ASSERT_NE(triangles, 2);
     const QByteArray frame = m_dir.read("Frame.stl");
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
-    // Files of another project left in the folder under the names the copy uses.
+    // Files of another project left in the folder under the names the copy uses; the Skin mesh
+    // is the same file as this project's, which the two share.
     const QByteArray stale =
         binaryStl({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}});
     ASSERT_TRUE(m_dir.write("copy/Frame.stl", stale));
     ASSERT_TRUE(m_dir.write("copy/Skin.lef", "stale edge lines"));
+    ASSERT_TRUE(m_dir.write("copy/Skin.stl", m_dir.read("Skin.stl")));
     const QString net = QFileInfo(m_scene->m_project.calcNetStructures.value(0)).fileName();
     ASSERT_FALSE(net.isEmpty());
     ASSERT_TRUE(m_dir.write("copy/" + net, "a stale net"));
+    const QMap<QString, QByteArray> before = folderBytes(m_dir.file("copy"));
 
+    // One question names the files that hold other bytes; Cancel (or Escape) writes nothing.
+    for (const QVariant& answer : {QVariant(1), QVariant()}) {
+        m_dialogs.m_shown.clear();
+        if (answer.isValid())
+            m_dialogs.answer(answer);
+        EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1),
+                  nyNetScene::saveCancelled);
+        ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+        EXPECT_EQ(m_dialogs.m_shown[0].kind, "buttons");
+        EXPECT_EQ(m_dialogs.m_shown[0].title, "Save Project File As...");
+        EXPECT_EQ(m_dialogs.m_shown[0].buttonTexts, (QStringList{"Replace", "Cancel"}));
+        const QString text = m_dialogs.m_shown[0].text;
+        EXPECT_TRUE(text.startsWith(m_dir.file("copy") + " already holds files")) << text.toStdString();
+        for (const QString& name : {QString("Frame.stl"), QString("Skin.lef"), net})
+            EXPECT_TRUE(text.contains("\n" + name + "\n")) << name.toStdString();
+        EXPECT_FALSE(text.contains("Skin.stl")) << text.toStdString();
+        EXPECT_EQ(folderBytes(m_dir.file("copy")), before);
+        EXPECT_EQ(m_scene->m_project.partFiles[1], m_dir.file("Frame.stl"));
+    }
+
+    // Replace writes the copy over them.
+    m_dialogs.answer(0);
     EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), 0);
     EXPECT_EQ(m_dir.read("copy/Frame.stl"), frame);
     EXPECT_EQ(m_dir.read("copy/Skin.lef"), m_dir.read("Skin.lef"));
@@ -668,6 +693,19 @@ TEST_F(OpenSaveTest, SaveAsReplacesStaleFilesOfTheSameNameInTheFolder)
     nyNetScene reopened(nullptr);
     ASSERT_EQ(reopened.openProject(m_dir.file("copy/plane.nyr")), 0);
     EXPECT_EQ(reopened.m_partMeshes[1]->m_triangleCount, triangles);
+
+    // What this model wrote there it replaces again without a question, also after a change.
+    m_dialogs.m_shown.clear();
+    m_scene->m_fixtureLibrary.addEntry(FIXTURE_FASTENER)->name = "AddedLater";
+    m_scene->m_stages[0]->setName("Later");
+    EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), 0);
+    EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
+    EXPECT_TRUE(m_dir.read("copy/fixlib.dat").contains("AddedLater"));
+    // Unless someone changed it since.
+    ASSERT_TRUE(m_dir.write("copy/fixlib.dat", "numFixtures=0\r\n"));
+    EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), nyNetScene::saveCancelled);
+    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+    EXPECT_TRUE(m_dialogs.m_shown[0].text.contains("\nfixlib.dat\n"));
 }
 
 TEST_F(OpenSaveTest, SaveAsIntoTheProjectsOwnFolderLeavesItsFilesAsTheyAre)
@@ -903,7 +941,8 @@ TEST_F(OpenSaveTest, SaveAsCountsEveryFileItCouldNotWrite)
         {"b_fastmap.dat", "copy/b_fastmap.dat", "An error occurred during writing fastener map"},
         {"b_fixinst.dat", "copy/b_fixinst.dat",
          "An error occurred during writing installed fixtures"},
-        {"b_initgap0.dat", "copy/", "An error occurred during writing gap fields for all nets"},
+        {"b_initgap0.dat", "copy/b_initgap0.dat",
+         "An error occurred during writing gap fields for all nets"},
         // Save As has no log line for the library; the failure still counts.
         {"fixlib.dat", "copy/fixlib.dat", ""},
         // A part or net file that cannot be copied over what is there.
@@ -1360,8 +1399,12 @@ TEST_F(OpenSaveTest, AStencilFileThatCannotBeWrittenFailsTheSaveAndKeepsTheOlder
     EXPECT_TRUE(QString::fromLatin1(logDir.read("app.log"))
                     .contains("An error occurred during writing gap fields for all nets"));
 
-    // Without the limit both write the stencil file, and the project names it.
+    // Without the limit both write the stencil file, and the project names it; the older file
+    // in the copy's folder is replaced once the user agreed.
+    m_dialogs.answer(0);
     EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/wing.nyr"), 1), 0);
+    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+    EXPECT_TRUE(m_dialogs.m_shown[0].text.contains("\nwing_initGapStencil.bin\n"));
     EXPECT_GT(m_dir.read("copy/wing_initGapStencil.bin").size(), limit);
     EXPECT_TRUE(m_dir.read("copy/wing.nyr").contains("InitGapStencil = wing_initGapStencil.bin"));
     nyAppLog::setFileName(m_dir.file("app.log"));
