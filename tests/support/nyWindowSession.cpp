@@ -1197,9 +1197,14 @@ QString nyWindowSession::run(int steps)
     const QStringList all = kinds();
     QString last;
     while (m_step < steps) {
-        // Redo is open only until the next edit: after an undo it is drawn more often.
-        const QString kind =
-            last == "undo" && below(3) == 0 ? QStringLiteral("redo") : all[below(all.size())];
+        // Redo is open only until the next edit, and the interpolation only while the parts
+        // have stencils, which a reopening may drop: each is drawn more often after the step
+        // that opens it.
+        static const QMap<QString, QString> followers = {{"undo", "redo"},
+                                                         {"reset stencil", "interpolate gap"}};
+        const QString kind = followers.contains(last) && below(3) == 0
+                                 ? followers.value(last)
+                                 : all[below(all.size())];
         // A kind named alone is known to leave a wrong model behind, which later segments
         // would meet: it is not taken.
         if (m_knownOpen.contains(kind))
