@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -1509,6 +1510,7 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
     ProjectOptions options;
     options.everyFileField = true;
     QMap<QString, QString> files; // file name: what it is
+    QSet<QString> binary;         // what the binary files are
     {
         nyTestDir dir;
         const QString path = writeProject(dir, options);
@@ -1517,8 +1519,14 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
         m_scene->reportUnreadFiles();
         EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
         const QMap<QString, QString> present = filesOfTheProject(*m_scene, path);
-        for (auto f = present.cbegin(); f != present.cend(); ++f)
+        for (auto f = present.cbegin(); f != present.cend(); ++f) {
             files.insert(QFileInfo(f.key()).fileName(), f.value());
+            if (isBinary(dir.read(QFileInfo(f.key()).fileName())))
+                binary.insert(f.value());
+        }
+        // What garbage of its size is left out for names a binary file of the project.
+        for (const QString& what : kGarbageReadAsData.keys())
+            EXPECT_TRUE(binary.contains(what)) << what.toStdString();
         // Every file field of the description has a file here, or is left out for a reason.
         for (const nyProjectFileField& field : projectFileFields()) {
             const bool named = !files.keys(field.name).isEmpty();
