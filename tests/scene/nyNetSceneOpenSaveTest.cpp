@@ -1539,8 +1539,8 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
     // The last two, garbage of the file's own size, are for the binary files, whose size alone
     // might pass for a whole file.
     enum Damage { GARBAGE, FIRST_HALF, EMPTY, MISSING, FOLDER, RANDOM_BYTES, REALS_NAN };
-    const char* damageNames[] = {"garbage",  "first half",         "0 bytes",
-                                 "missing",  "a folder",           "random bytes of its size",
+    const char* damageNames[] = {"garbage",           "first half", "0 bytes",
+                                 "missing",           "a folder",   "random bytes of its size",
                                  "its reals made NaN"};
     // Not a multiple of any record size of the binary files, and no line end at its end.
     const QByteArray garbage = "\x7f\x45 this is not a file of the project \xfe\xff 17 x 0.5 ;";
