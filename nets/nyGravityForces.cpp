@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -173,6 +174,16 @@ int nyCalcNet::readGravityMatrices(int first, int last, const QStringList& files
             if (!cursor.readInt32(node.valueCount) || !cursor.readInt32(node.nodeNumber) ||
                 !cursor.readFloats(node.valueCount, node.values))
                 return malformed();
+            // A force that is no finite number would make every load it enters meaningless.
+            for (const float value : qAsConst(node.values))
+                if (!std::isfinite(value)) {
+                    nyAppLog::appendLine(
+                        QString("Error: gravity matrix %1: node = %2 has a value that is not a "
+                                "finite number\r\n")
+                            .arg(name.remainder)
+                            .arg(node.nodeNumber));
+                    return 1;
+                }
             // A block must carry one value per degree of freedom of its node on this net;
             // otherwise the entries of the following nodes would shift in the load vector.
             const int n = findNodeIndex(part, node.nodeNumber - 1);

@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -1424,6 +1425,91 @@ const QMap<QString, QString> kFieldsNotRead = {
                              "reads it"},
 };
 
+// What a binary file of the project holds in garbage of its own size that its reader can take as
+// data, with the reason: its damage is not named.
+const QMap<QString, QString> kGarbageReadAsData = {
+    {"edge lines", "floats with no count, size or structure to check: random finite floats are "
+                   "edge lines, only a value that is not finite is damage"},
+};
+
+// A file that is not text: it holds a byte no text file of the project holds.
+bool isBinary(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        const uchar u = uchar(c);
+        if ((u < 0x20 && c != '\r' && c != '\n' && c != '\t') || u >= 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// Bytes as many as the file's that a fixed seed gives, the same on every run.
+QByteArray randomBytes(int size, quint32 seed)
+{
+    std::mt19937 random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes)
+        c = char(random() & 0xff);
+    return bytes;
+}
+
+// The file with every real in it made a quiet NaN and the rest (counts, ids, names, markers)
+// left: the damage its reader is most likely to take as data. A real is a double or a float of a
+// magnitude no count or id reads as, at the 4-byte phase of the file that holds the most of them
+// (a name of odd length shifts the words after it).
+QByteArray realsMadeNaN(const QByteArray& bytes)
+{
+    const auto plausible = [](double v) {
+        return std::isfinite(v) && std::fabs(v) >= 1e-12 && std::fabs(v) <= 1e12;
+    };
+    // Words of printable characters are text (a name, a path), never a real.
+    const auto text = [](const char* word, int size) {
+        return std::all_of(word, word + size, [](char c) { return c >= 0x20 && c < 0x7f; });
+    };
+    // A real off the 4-byte grid never starts inside a word of the grid that holds a count.
+    const auto inCount = [&bytes](int i) {
+        if (i % 4 == 0 || i - i % 4 + 4 > bytes.size())
+            return false;
+        qint32 word = 0;
+        std::memcpy(&word, bytes.constData() + i - i % 4, 4);
+        return word > 0 && word < (1 << 24);
+    };
+    QByteArray best = bytes;
+    int mostFound = 0;
+    for (int phase = 0; phase < 4; ++phase) {
+        QByteArray out = bytes;
+        int found = 0;
+        for (int i = phase; i + 4 <= out.size();) {
+            double d = 0;
+            float f = 0;
+            if (inCount(i)) {
+                i += 4;
+                continue;
+            }
+            if (i + 8 <= out.size() && !text(out.constData() + i, 8) &&
+                (std::memcpy(&d, out.constData() + i, 8), plausible(d))) {
+                d = std::numeric_limits<double>::quiet_NaN();
+                std::memcpy(out.data() + i, &d, 8);
+                i += 8;
+                ++found;
+                continue;
+            }
+            std::memcpy(&f, out.constData() + i, 4);
+            if (plausible(f) && !text(out.constData() + i, 4)) {
+                f = std::numeric_limits<float>::quiet_NaN();
+                std::memcpy(out.data() + i, &f, 4);
+                ++found;
+            }
+            i += 4;
+        }
+        if (found > mostFound) {
+            mostFound = found;
+            best = out;
+        }
+    }
+    return best;
+}
+
 // Every file an opened project names, by what it is: the project file, the files of every file
 // field of the description (the part meshes with their edge-line twins), the library of its
 // folder and the current stage's gravity load.
@@ -1467,6 +1553,7 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
     ProjectOptions options;
     options.everyFileField = true;
     QMap<QString, QString> files; // file name: what it is
+    QSet<QString> binary;         // what the binary files are
     {
         nyTestDir dir;
         const QString path = writeProject(dir, options);
@@ -1475,8 +1562,14 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
         m_scene->reportUnreadFiles();
         EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
         const QMap<QString, QString> present = filesOfTheProject(*m_scene, path);
-        for (auto f = present.cbegin(); f != present.cend(); ++f)
+        for (auto f = present.cbegin(); f != present.cend(); ++f) {
             files.insert(QFileInfo(f.key()).fileName(), f.value());
+            if (isBinary(dir.read(QFileInfo(f.key()).fileName())))
+                binary.insert(f.value());
+        }
+        // What garbage of its size is left out for names a binary file of the project.
+        for (const QString& what : kGarbageReadAsData.keys())
+            EXPECT_TRUE(binary.contains(what)) << what.toStdString();
         // Every file field of the description has a file here, or is left out for a reason.
         for (const nyProjectFileField& field : projectFileFields()) {
             const bool named = !files.keys(field.name).isEmpty();
@@ -1486,13 +1579,18 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
     EXPECT_FALSE(files.keys("gravity load of the current stage").isEmpty());
     EXPECT_FALSE(files.keys("edge lines").isEmpty());
 
-    enum Damage { GARBAGE, FIRST_HALF, EMPTY, MISSING, FOLDER };
-    const char* damageNames[] = {"garbage", "first half", "0 bytes", "missing", "a folder"};
+    // The last two, garbage of the file's own size, are for the binary files, whose size alone
+    // might pass for a whole file.
+    enum Damage { GARBAGE, FIRST_HALF, EMPTY, MISSING, FOLDER, RANDOM_BYTES, REALS_NAN };
+    const char* damageNames[] = {"garbage",           "first half", "0 bytes",
+                                 "missing",           "a folder",   "random bytes of its size",
+                                 "its reals made NaN"};
     // Not a multiple of any record size of the binary files, and no line end at its end.
     const QByteArray garbage = "\x7f\x45 this is not a file of the project \xfe\xff 17 x 0.5 ;";
     for (auto entry = files.cbegin(); entry != files.cend(); ++entry) {
         const QString& name = entry.key();
-        for (const Damage damage : {GARBAGE, FIRST_HALF, EMPTY, MISSING, FOLDER}) {
+        for (const Damage damage :
+             {GARBAGE, FIRST_HALF, EMPTY, MISSING, FOLDER, RANDOM_BYTES, REALS_NAN}) {
             SCOPED_TRACE((name + " (" + entry.value() + "), " + damageNames[damage]).toStdString());
             // The edge-line file has no count: its first half holds whole records, which are a
             // shorter file of the same kind (and the save never rewrites it).
@@ -1508,6 +1606,17 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
                 damaged = garbage;
             else if (damage == FIRST_HALF)
                 damaged = good.left(good.size() / 2);
+            if (damage == RANDOM_BYTES || damage == REALS_NAN) {
+                if (!isBinary(good))
+                    continue;
+                if (damage == RANDOM_BYTES && kGarbageReadAsData.contains(entry.value()))
+                    continue;
+                damaged = damage == RANDOM_BYTES ? randomBytes(good.size(), quint32(qHash(name)))
+                                                 : realsMadeNaN(good);
+                // A binary file holding no reals has no second variant.
+                if (damaged == good)
+                    continue;
+            }
             if (damage == FOLDER)
                 ASSERT_TRUE(QDir(dir.path()).mkdir(name));
             else if (damage != MISSING)
@@ -1544,6 +1653,12 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
                 continue;
             }
             EXPECT_TRUE(boxes()[0].contains(file + ": ")) << boxes()[0].toStdString();
+            // A file read whole whose values that are not finite are named and read as 0: the
+            // model holds them as 0, and a save writes the model.
+            if (damage == REALS_NAN && boxes()[0].startsWith("warning: Values not finite")) {
+                EXPECT_EQ(m_scene->saveProject(path, 0), 0);
+                continue;
+            }
 
             // A save does not take the file away: it stays, or a copy of it is kept.
             m_scene->saveProject(path, 0);
