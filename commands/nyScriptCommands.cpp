@@ -357,9 +357,15 @@ std::unique_ptr<nyThroughConnectionTerm> readWholeTermArgument(nyScriptArguments
 
 QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
 {
-    nyScriptArguments a(c, 2, kExactly);
+    // An optional third argument, the hole of a rivet, fastener or drill, picks among equal
+    // fixtures the one on that hole, as the deletion in the window writes it: two fixtures may
+    // differ only in their hole. Without it the first equal fixture goes.
+    nyScriptArguments a(c, 2, kAtLeast);
+    a.require(c->argumentCount() <= 3, SCRIPT_BAD_ARGUMENT_COUNT);
     const int type = fixtureTypeFromScriptName(unquotedScriptName(a.string(0)));
     const QString text = a.string(1);
+    const bool onHole = c->argumentCount() == 3;
+    const int holeIndex = onHole ? a.number(2) : -1;
     // A text of no known type finds no equal fixture and removes nothing.
     const std::unique_ptr<nyThroughConnectionTerm> term =
         a.ok() ? readBaseTermArgument(a, type, text, false) : nullptr;
@@ -389,6 +395,9 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
     bool rounded = false;
     auto matches = [&](const nyThroughConnectionTerm* t) {
         if (t->type != term->type)
+            return false;
+        if (onHole && isHoleKind(t->type) &&
+            static_cast<const nyFixtureTerm*>(t)->holeIndex != holeIndex)
             return false;
         const QString own = ownText(t);
         return rounded ? withRoundedReals(own) == wantedRounded : own == wanted;

@@ -127,7 +127,13 @@ void nyCommandDelFixture::redo()
         else
             m_removed = scene->removeStageFixture(m_position, false);
     }
-    if (m_removed)
+    // A rivet, fastener or drill also names its hole: another may hold the same values and
+    // places and differ only in its hole, and the replay must take the one taken here.
+    if (m_removed && isHoleKind(m_copy->type))
+        log("DeleteFixture",
+            {quotedFixtureTypeName(m_copy->type), line,
+             QString::number(static_cast<const nyFixtureTerm*>(m_copy.get())->holeIndex)});
+    else if (m_removed)
         log("DeleteFixture", {quotedFixtureTypeName(m_copy->type), line});
     attach(scene);
     markPending(scene);

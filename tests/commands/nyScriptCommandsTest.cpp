@@ -159,6 +159,8 @@ TEST_F(nyScriptCommandTest, ArgumentFailuresOfTheProjectAndFixtureCommands)
         {"DeleteFixture(\"FIXTURE_FASTENER\")", 1},
         {"DeleteFixture(1, " + t.base + ")", 2},
         {"DeleteFixture(\"FIXTURE_FASTENER\", 1)", 3},
+        {"DeleteFixture(\"FIXTURE_FASTENER\", " + t.base + ", \"1\")", 4},
+        {"DeleteFixture(\"FIXTURE_FASTENER\", " + t.base + ", 1, 2)", 1},
         {"DeleteFixture(\"FIXTURE_BLACKFIX\", " + t.base + ")", 15},
         {"DeleteFixture(\"FIXTURE_FASTENER\", \"Fixture()\")", 8},
         {"DeleteFixture(\"FIXTURE_FASTENER\", \"Fixture(FIXTURE_FASTENER, a)\")", 8},
@@ -449,6 +451,37 @@ TEST_F(nyScriptCommandTest, AddFFEToSetStopsAtAHoleWithoutALibraryFastener)
     EXPECT_EQ(holeFixture(3), nullptr);
     EXPECT_EQ(m_services.callsStartingWith("tree").size(), 3);
     EXPECT_TRUE(m_services.m_calls.contains("unsaved"));
+}
+
+// Two fasteners alike in all but their hole: the line's hole names the one that goes, and a
+// line without it takes the first, as older logs expect.
+TEST_F(nyScriptCommandTest, DeleteFixtureWithAHoleTakesTheFastenerOnThatHole)
+{
+    ASSERT_TRUE(openScene(holes(3), {0}));
+    std::unique_ptr<nyThroughConnectionTerm> twin(fixture(0)->clone());
+    static_cast<nyFixtureTerm*>(twin.get())->holeIndex = 2;
+    ASSERT_TRUE(m_scene->insertTerm(twin.get(), 1));
+    ASSERT_EQ(fixtureCount(), 2);
+    const QString text = writeConnectionTermText(fixture(1), "Fixture", true);
+    ASSERT_EQ(text, writeConnectionTermText(fixture(0), "Fixture", true));
+    const nyThroughConnectionTerm* first = holeFixture(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(holeFixture(2), nullptr);
+
+    // A hole that holds no such fastener finds nothing.
+    EXPECT_EQ(run("DeleteFixture('FIXTURE_FASTENER', " + text + ", 1)"), SCRIPT_OK);
+    EXPECT_EQ(fixtureCount(), 2);
+    EXPECT_EQ(run("DeleteFixture('FIXTURE_FASTENER', " + text + ", 2)"), SCRIPT_OK);
+    ASSERT_EQ(fixtureCount(), 1);
+    EXPECT_EQ(holeFixture(2), nullptr);
+    EXPECT_EQ(holeFixture(0), first);
+
+    ASSERT_TRUE(m_scene->insertTerm(twin.get(), 1));
+    ASSERT_NE(holeFixture(2), nullptr);
+    EXPECT_EQ(run("DeleteFixture('FIXTURE_FASTENER', " + text + ")"), SCRIPT_OK);
+    ASSERT_EQ(fixtureCount(), 1);
+    EXPECT_EQ(holeFixture(0), nullptr);
+    EXPECT_NE(holeFixture(2), nullptr);
 }
 
 TEST_F(nyScriptCommandTest, DeleteFixtureFindsTheEqualTermByItsKind)

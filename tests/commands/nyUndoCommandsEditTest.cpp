@@ -489,7 +489,9 @@ TEST_F(nyUndoEditTest, DeleteFixtureAndPutItBack)
     m_stack.push(command);
     EXPECT_EQ(fixtureCount(), 2);
     EXPECT_EQ(m_scene->m_holes[1]->installedFixture, nullptr);
-    EXPECT_EQ(m_window.m_lines.first(), "DeleteFixture(\"FIXTURE_FASTENER\", " + liveText + ");");
+    // The line also names the fastener's hole.
+    EXPECT_EQ(m_window.m_lines.first(),
+              "DeleteFixture(\"FIXTURE_FASTENER\", " + liveText + ", 1);");
     EXPECT_EQ(withoutStates(m_services.m_calls),
               QStringList({"log DeleteFixture", "tree fillStageTree", "tree fillHoleTree",
                            "tree fillFastenerTree", "tree fillProbeTree"}));

@@ -9,13 +9,17 @@
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
+#include "ui/nyDialogRunner.h"
 #include "ui/nyDialogScript.h"
+#include "ui/nyToolBar.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
 #include "nyWindowSession.h"
 #include "nyWindowTest.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -52,6 +56,25 @@ protected:
                                s->hole(3)->installedFixture;
         return asLaidOut ? project : QString();
     }
+    // The second hole takes a copy of the first hole's fastener, places and all, from a line run
+    // in the Script tab; whether the line ran.
+    bool addTwinByScript()
+    {
+        nyNetScene* s = scene();
+        std::unique_ptr<nyThroughConnectionTerm> twin(s->hole(0)->installedFixture->clone());
+        static_cast<nyFixtureTerm*>(twin.get())->holeIndex = 1;
+        const QVector<nyThroughConnectionTerm*> terms{twin.get()};
+        const QString line = "AddFixtureSet(" + writeFixtureTypeListText(terms, "FixtureTypes") +
+                             ", \"Indices(" + QString::number(s->stageFixtureCount()) + ")\", " +
+                             writeTermListText(terms, "Fixtures", "Fixture") + ");\n";
+        if (!m_dir.write("twin.js", line.toUtf8()))
+            return false;
+        m_dialogs->answer(m_dir.file("twin.js"));
+        nyDialogScript* runner = m_window->workspace()->scriptRunner();
+        runner->onButtonOpen();
+        runner->onButtonRun();
+        return runner->m_lineStatus->text() == "Script executed successfully";
+    }
     // With the fasteners of holes twin and other on the same places: the twin's hole cleared,
     // the clearing undone and redone, and the log replayed on the project opened afresh.
     void clearUndoRedoAndReplay(const QString& project, int twin, int other)
@@ -81,24 +104,50 @@ TEST_F(HoleSetReplayWindowTest, TwinFromAScriptLineReplays)
 {
     const QString project = openSample();
     ASSERT_FALSE(project.isEmpty());
-    nyNetScene* s = scene();
-
-    // The second hole takes a copy of the first hole's fastener, places and all, from a line run
-    // in the Script tab.
-    std::unique_ptr<nyThroughConnectionTerm> twin(s->hole(0)->installedFixture->clone());
-    static_cast<nyFixtureTerm*>(twin.get())->holeIndex = 1;
-    const QVector<nyThroughConnectionTerm*> terms{twin.get()};
-    const QString line = "AddFixtureSet(" + writeFixtureTypeListText(terms, "FixtureTypes") +
-                         ", \"Indices(" + QString::number(s->stageFixtureCount()) + ")\", " +
-                         writeTermListText(terms, "Fixtures", "Fixture") + ");\n";
-    ASSERT_TRUE(m_dir.write("twin.js", line.toUtf8()));
-    m_dialogs->answer(m_dir.file("twin.js"));
-    nyDialogScript* runner = m_window->workspace()->scriptRunner();
-    runner->onButtonOpen();
-    runner->onButtonRun();
-    ASSERT_EQ(runner->m_lineStatus->text(), "Script executed successfully");
+    ASSERT_TRUE(addTwinByScript());
 
     clearUndoRedoAndReplay(project, 1, 0);
+}
+
+// The twin deleted alone, as a person does it: the fastener picked in single selection and
+// deleted from its edit dialog, then the deletion undone and redone.
+TEST_F(HoleSetReplayWindowTest, TwinDeletedAloneReplays)
+{
+    const QString project = openSample();
+    ASSERT_FALSE(project.isEmpty());
+    ASSERT_TRUE(addTwinByScript());
+    nyNetScene* s = scene();
+    const nyThroughConnectionTerm* twin = s->hole(1)->installedFixture;
+    const nyThroughConnectionTerm* other = s->hole(0)->installedFixture;
+    ASSERT_TRUE(twin && other);
+    ASSERT_EQ(twin->name, other->name);
+    // The twin comes after the other in the stage, so a lookup by value meets the other first.
+    const int position = s->stageFixtureIndex(twin);
+    ASSERT_GT(position, s->stageFixtureIndex(other));
+
+    nyToolBar* bar = m_window->getHorToolBar();
+    bar->selectionModeCombo()->setCurrentIndex(SELECTION_MODE_SINGLE);
+    bar->onActionSelectionMode(SELECTION_MODE_SINGLE);
+    bar->setEditTool(EDIT_TOOL_NONE);
+    QStringList asked;
+    nyDialogRunner::install([&asked](QDialog& dialog) {
+        asked << QString::fromLatin1(dialog.metaObject()->className());
+        dialog.done(1); // the dialog's Delete
+        return 1;
+    });
+    m_window->editFixture(nyGlScene::FIXTURE_PICK_BASE + position);
+    nyDialogRunner::install(nullptr);
+    ASSERT_EQ(asked, QStringList{"nyWinDialogFFEUpdate"});
+    QUndoStack* stack = m_window->undoStack();
+    ASSERT_EQ(stack->text(stack->index() - 1), "Delete fixture");
+    stack->undo();
+    stack->redo();
+    ASSERT_EQ(s->hole(1)->installedFixture, nullptr);
+    ASSERT_NE(s->hole(0)->installedFixture, nullptr); // the first hole keeps its own
+    const std::string live = model();
+
+    EXPECT_EQ(replayLog(project), "Script executed successfully");
+    EXPECT_EQ(model(), live);
 }
 
 TEST_F(HoleSetReplayWindowTest, TwinFromFasteningsLoadedAfterAHoleWentReplays)
