@@ -80,6 +80,10 @@ struct ReaderCase
 
 // Readers the table leaves out, with the reason.
 const QMap<QString, QString> kReadersLeftOut = {
+    {"scene/nyNetSceneSave.cpp:sameBytes",
+     "compares a file Save As staged with the target folder's file of that name, both opened "
+     "by openRegularFile (tested here): a special file there reads as other bytes and is named "
+     "in the question before anything is replaced"},
     {"app/nyWinMainKeys.cpp:nyWinMain::onTriggeredCameraLoad",
      "needs the main window: WindowKeysTest gives the camera file a FIFO, a folder and "
      "/dev/zero (nyWinMainKeys_gl.cpp)"},
@@ -339,6 +343,10 @@ std::vector<ReaderCase> SpecialFileReaders::cases()
         {"initial gap to rewrite",
          {"gaps/nyNetSceneInitialGapFiles.cpp:nyNetScene::saveInitialGapFiles"},
          [&scene](const QString& base, const Place& place) {
+             // The source is read only for a net that read no initial-gap text at opening.
+             scene.m_multinet->m_baseNet->m_initialGapText = QByteArray();
+             for (nyCalcNet* other : scene.m_multinet->m_nets)
+                 other->m_initialGapText = QByteArray();
              scene.m_project.initialGaps = QStringList{place(base + "/gap.dat")};
              QDir().mkpath(base + "/out");
              return !scene.saveInitialGapFiles(base + "/out/", QString()) &&

@@ -71,25 +71,13 @@ public:
     QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                             const QString& filter) override
     {
-        if (m_answers.isEmpty()) {
-            const QString path = newest(caption, filter);
-            if (path.isEmpty())
-                m_cancelledOpen = true;
-            else
-                answer(path);
-        }
+        answerNewest(caption, filter, false);
         return nyScriptedDialogs::getOpenFileName(parent, caption, dir, filter);
     }
     QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) override
     {
-        if (m_answers.isEmpty()) {
-            const QString path = newest(caption, filter);
-            if (path.isEmpty())
-                m_cancelledOpen = true;
-            else
-                answer(QStringList{path});
-        }
+        answerNewest(caption, filter, true);
         return nyScriptedDialogs::getOpenFileNames(parent, caption, dir, filter);
     }
     // A new folder: for a dialog that asks for initial gaps a copy of the gap cloud, else
@@ -166,6 +154,20 @@ private:
         for (auto it = pattern.globalMatch(filter); it.hasNext();)
             out << it.next().captured(1);
         return out;
+    }
+    // Answers an open dialog with the newest file it takes (as a list for a dialog of several
+    // files) unless an answer is queued; without such a file the open counts as cancelled.
+    void answerNewest(const QString& caption, const QString& filter, bool list)
+    {
+        if (!m_answers.isEmpty())
+            return;
+        const QString path = newest(caption, filter);
+        if (path.isEmpty())
+            m_cancelledOpen = true;
+        else if (list)
+            answer(QStringList{path});
+        else
+            answer(path);
     }
     // The newest file written that the filter takes, one written by a dialog whose caption
     // shares a word with this one's first ("Save camera" for "Load camera").

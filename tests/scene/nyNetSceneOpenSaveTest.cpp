@@ -585,36 +585,6 @@ TEST_F(OpenSaveTest, AStagesFileWithoutACurrentStageLeavesNoneCurrent)
         EXPECT_EQ(h->installedFixture, nullptr);
 }
 
-namespace {
-
-// The bytes of every file of a folder, by name.
-QMap<QString, QByteArray> folderBytes(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
-        QFile f(info.filePath());
-        if (f.open(QIODevice::ReadOnly))
-            files[info.fileName()] = f.readAll();
-    }
-    return files;
-}
-
-// Gives a folder and everything in it to the user that runUnprivileged runs as, so that only
-// what a test makes read-only is refused to it. Nothing to do when the test is not root.
-bool handOver(const QString& folder)
-{
-    if (geteuid() != 0)
-        return true;
-    bool ok = ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        ok = ::lchown(QFile::encodeName(it.next()).constData(), 65534, 65534) == 0 && ok;
-    return ok;
-}
-
-} // namespace
-
 TEST_F(OpenSaveTest, SaveAsWritesACopyThatOpensToTheSameModel)
 {
     const QString path = writeProject(m_dir);
@@ -990,7 +960,7 @@ TEST_F(OpenSaveTest, ASaveThatCannotReplaceTheFasteningMapOrLibraryKeepsTheirByt
         ASSERT_TRUE(QDir(dir.path()).mkdir("copy"));
         ASSERT_TRUE(dir.write(c.blocked, old));
         // Everything belongs to the saving user but the blocked file, which nobody may write.
-        ASSERT_TRUE(handOver(dir.path()));
+        ASSERT_TRUE(handOverToUnprivileged(dir.path()));
         ASSERT_TRUE(QFile(dir.file(c.blocked))
                         .setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther));
         const QString target = c.mode == 1 ? dir.file("copy/b.nyr") : path;

@@ -31,31 +31,6 @@
 
 namespace {
 
-// The bytes of every file of a folder, by name; empty when the folder is not there.
-QMap<QString, QByteArray> folderBytes(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
-        QFile f(info.filePath());
-        if (f.open(QIODevice::ReadOnly))
-            files[info.fileName()] = f.readAll();
-    }
-    return files;
-}
-
-// Gives a folder and everything in it to the user that runUnprivileged runs as.
-bool handOver(const QString& folder)
-{
-    if (geteuid() != 0)
-        return true;
-    bool ok = ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        ok = ::lchown(QFile::encodeName(it.next()).constData(), 65534, 65534) == 0 && ok;
-    return ok;
-}
-
 QString bits(float value)
 {
     quint32 b = 0;
@@ -259,7 +234,7 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
             setLastFailedFileName(QString());
             int result = -2;
             if (state == State::ReadOnlyWithUnread) {
-                ASSERT_TRUE(handOver(dir.path()));
+                ASSERT_TRUE(handOverToUnprivileged(dir.path()));
                 ASSERT_TRUE(QFile(dir.file("src"))
                                 .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                 QFileDevice::ReadOther | QFileDevice::ExeOther));

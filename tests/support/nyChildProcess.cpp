@@ -1,5 +1,8 @@
 #include "nyChildProcess.h"
 
+#include <QDirIterator>
+#include <QFile>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -187,4 +190,16 @@ int nyPausingChild::kill()
     finish();
     m_result = -1;
     return -1;
+}
+
+bool handOverToUnprivileged(const QString& folder)
+{
+    if (geteuid() != 0)
+        return true;
+    bool ok = ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), 65534, 65534) == 0 && ok;
+    return ok;
 }

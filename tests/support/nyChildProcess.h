@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
@@ -30,6 +31,11 @@ int runWithMemoryLimit(qint64 maxBytes, const std::function<int()>& work);
 // process has no such rights anyway, else in a child process that gives up its root rights
 // (user and group 65534).
 int runUnprivileged(const std::function<int()>& work);
+
+// Gives a folder and everything in it to the user that runUnprivileged runs as, so that only
+// what a test makes read-only is refused to it; false when a change of owner failed. Nothing to
+// do when the test is not root.
+bool handOverToUnprivileged(const QString& folder);
 
 // A child process that runs work and can stop itself where work chooses, until the test lets it
 // go on: work is given a pause function that stops the child until resume(). Lets a test put a

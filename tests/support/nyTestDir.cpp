@@ -17,3 +17,14 @@ QByteArray nyTestDir::read(const QString& name) const
         return QByteArray();
     return f.readAll();
 }
+
+QMap<QString, QByteArray> folderBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile f(info.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            files[info.fileName()] = f.readAll();
+    }
+    return files;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QMap>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
@@ -27,3 +28,7 @@ private:
     QTemporaryDir m_dir;
     QString m_previous;
 };
+
+// The bytes of every file of a folder (hidden ones too), by name; empty when the folder is not
+// there.
+QMap<QString, QByteArray> folderBytes(const QString& folder);
