@@ -10,6 +10,7 @@
 #include "scene/nyNetScene.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 
 bool nyNetScene::findPairInitialGap(int netIndex, int subAreaId, int nodeId1, int nodeId2,
@@ -54,13 +55,16 @@ bool rewriteInitialGapText(const QString& source,
                            bool withDisplacements, QByteArray& out)
 {
     int subArea = 0;
+    // Fields part at the separators the reader takes ("SubAreaId=1", "12,15,0.3"), so that
+    // every row the reader took is found and written with the model's gap.
+    static const QRegularExpression separators(QStringLiteral("[=,\\t ]+"));
     for (const QString& line : nyBestFitText::splitLines(source)) {
-        const QStringList t = nyBestFitText::tokens(line);
+        const QStringList t = line.split(separators, Qt::SkipEmptyParts);
         QString written = line;
         if (line.contains(QLatin1String("SubAreaId"))) {
             // A line without a valid id keeps the one in force.
             bool ok = false;
-            const int id = t.size() >= 3 ? nyBestFitText::toInt(t.at(2), ok) : 0;
+            const int id = t.size() >= 2 ? nyBestFitText::toInt(t.at(1), ok) : 0;
             if (ok)
                 subArea = id;
         } else if (!line.contains(QLatin1String("PartId")) && t.size() > 2) {

@@ -67,6 +67,19 @@ TEST_F(InitialGapFiles, RewritesBaseNetRowsWithFiveColumnsAndFurtherNetsWithThre
     EXPECT_EQ(dir.read("net0.dat"), base0);
 }
 
+// The reader also parts fields at "=" and ",": rows in that form carry the model's gaps too,
+// in the sub-area their header names, rather than being copied with the gaps they held.
+TEST_F(InitialGapFiles, RowsInEveryFormTheReaderTakesAreRewritten)
+{
+    dir.write("net0.dat", "SubAreaId=1\r\nPartId1=0\r\nPartId2=1\r\n12,15,0.3\r\n"
+                          "SubAreaId =2\r\nPartId1 =0\r\nPartId2 =1\r\n30, 31,0.01,0.02,0.9\r\n");
+    ASSERT_TRUE(scene.m_scene.saveInitialGapFiles(dir.file("out/"), "Run"));
+    EXPECT_EQ(dir.read("out/Run_initgap0.dat"),
+              QByteArray("SubAreaId=1\r\nPartId1=0\r\nPartId2=1\r\n12  15  0  0  -0.25\r\n"
+                         "SubAreaId =2\r\nPartId1 =0\r\nPartId2 =1\r\n"
+                         "30  31  0.5  -0.125  0.7\r\n"));
+}
+
 TEST_F(InitialGapFiles, FindPairNeedsTheNetTheSubAreaAndTheIdOrder)
 {
     const nyNetScene& s = scene.m_scene;
