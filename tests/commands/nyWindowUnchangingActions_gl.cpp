@@ -90,7 +90,8 @@ public:
             QDir().mkpath(path);
             if (caption.contains("gap", Qt::CaseInsensitive) && !m_cloud.isEmpty())
                 for (const QFileInfo& member : QDir(m_cloud).entryInfoList(QDir::Files))
-                    QFile::copy(member.filePath(), QDir(path).filePath(member.fileName()));
+                    if (!QFile::copy(member.filePath(), QDir(path).filePath(member.fileName())))
+                        ADD_FAILURE() << "cannot copy " << member.fileName().toStdString();
             answer(path);
         }
         return nyScriptedDialogs::getExistingDirectory(parent, caption, dir);

@@ -866,7 +866,11 @@ TEST_F(SolverChoicesTest, EveryChoiceEndsInAKktSolutionOrANamedFailure)
             if (c.settings.refineLast) {
                 nySolveSettings cold;
                 use(cold);
-                model.m_multinet->solveNet(net);
+                // A sound problem starts from a solution; the others refine whatever the
+                // failed cold solve left, which the check must still catch.
+                const bool coldDone = model.m_multinet->solveNet(net);
+                if (kind == REGULAR)
+                    EXPECT_TRUE(coldDone);
                 use(c.settings);
                 model.m_needsComputation = true;
                 dialogs.m_shown.clear();
