@@ -358,6 +358,20 @@ bool rayHitsTriangle(const nyV3d& origin, const nyV3d& direction, const nyV3d& a
     return true;
 }
 
+namespace {
+
+bool quadPlaneLocalCoords(const nyV3d corners[4], const nyV3d& p, float& u, float& v);
+
+// (u, v) of parameter t along edge i of a quadrangle: c0c1 from c0 gives (t, 0), c1c2 from c1
+// (1, t), c2c3 from c3 (t, 1), c3c0 from c0 (0, t).
+void edgeLocalCoords(int i, float t, float& u, float& v)
+{
+    u = i == 0 || i == 2 ? t : i == 1 ? 1.0f : 0.0f;
+    v = i == 1 || i == 3 ? t : i == 2 ? 1.0f : 0.0f;
+}
+
+} // namespace
+
 bool snapToQuadCorner(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
 {
     static const float cornerU[4] = {0, 1, 1, 0};
@@ -415,34 +429,76 @@ bool snapToQuadEdge(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
 
     const Point2 start = xy(corners[from[nearest]]);
     const Point2 edge = xy(corners[to[nearest]]) - start;
-    const float t = edgeParameter(start, edge);
-    switch (nearest) {
-    case 0:
-        u = t;
-        v = 0;
-        break;
-    case 1:
-        u = 1;
-        v = t;
-        break;
-    case 2:
-        u = t;
-        v = 1;
-        break;
-    default:
-        u = 0;
-        v = t;
-        break;
-    }
+    edgeLocalCoords(nearest, edgeParameter(start, edge), u, v);
     return true;
 }
+
+namespace {
+
+// Corner and edge snaps measured in space: the nearest corner within 0.01, else the nearest
+// edge within 0.002 whose parameter (the foot of p on it) lies in [0, 1].
+bool snapToQuadInSpace(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
+{
+    static const float cornerU[4] = {0, 1, 1, 0};
+    static const float cornerV[4] = {0, 0, 1, 1};
+    int nearest = 0;
+    for (int i = 1; i < 4; ++i)
+        if (length(p - corners[i]) < length(p - corners[nearest]))
+            nearest = i;
+    if (length(p - corners[nearest]) <= 0.01f) {
+        u = cornerU[nearest];
+        v = cornerV[nearest];
+        return true;
+    }
+    static const int from[4] = {0, 1, 3, 0};
+    static const int to[4] = {1, 2, 2, 3};
+    int nearestEdge = -1;
+    float nearestDistance = 0, nearestT = 0;
+    for (int i = 0; i < 4; ++i) {
+        const nyV3d edge = corners[to[i]] - corners[from[i]];
+        const float len = length(edge);
+        if (len == 0.0f)
+            return false;
+        // t = (p - start) . edge / |edge|^2; distance = |edge x (p - start)| / |edge|
+        const nyV3d rel = p - corners[from[i]];
+        const float t = dot(rel, edge) / (len * len);
+        if (!(t >= 0.0f && t <= 1.0f))
+            continue;
+        const float d = length(cross(edge, rel)) / len;
+        if (nearestEdge < 0 || d < nearestDistance) {
+            nearestEdge = i;
+            nearestDistance = d;
+            nearestT = t;
+        }
+    }
+    if (nearestEdge < 0 || !(nearestDistance <= 0.002f))
+        return false;
+    edgeLocalCoords(nearestEdge, nearestT, u, v);
+    return true;
+}
+
+} // namespace
 
 bool quadLocalCoords(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
 {
     // 1-2. Points at a corner or on an edge line.
     if (snapToQuadCorner(corners, p, u, v) || snapToQuadEdge(corners, p, u, v))
         return true;
+    return quadPlaneLocalCoords(corners, p, u, v);
+}
 
+bool quadLocalCoordsInSpace(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
+{
+    if (snapToQuadInSpace(corners, p, u, v))
+        return true;
+    return quadPlaneLocalCoords(corners, p, u, v);
+}
+
+namespace {
+
+// Steps 3 to 7 of quadLocalCoords, in the quadrangle's own plane.
+bool quadPlaneLocalCoords(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
+{
     const nyV3d& c0 = corners[0];
     const nyV3d& c1 = corners[1];
     const nyV3d& c2 = corners[2];
@@ -489,6 +545,8 @@ bool quadLocalCoords(const nyV3d corners[4], const nyV3d& p, float& u, float& v)
         return false;
     return inUnitInterval(u) && inUnitInterval(v);
 }
+
+} // namespace
 
 bool bilinearInterpolate(const float p[2], const nyV3d corners[4], const float values[4],
                          float& value)

@@ -69,6 +69,10 @@ bool rayHitsTriangle(const nyV3d& origin, const nyV3d& direction, const nyV3d& a
 // written; true when both lie in [0, 1], so never for a point beyond the snapping distances
 // outside the quadrangle.
 bool quadLocalCoords(const nyV3d corners[4], const nyV3d& p, float& u, float& v);
+// quadLocalCoords for a quadrangle in any orientation (elements of webs stand vertical or
+// slanted): the corner and edge snaps measure in space, so that a point beside a vertical edge
+// is not pulled onto the corner above it, nor a point on a vertical face onto an edge.
+bool quadLocalCoordsInSpace(const nyV3d corners[4], const nyV3d& p, float& u, float& v);
 // Step 1 of quadLocalCoords: (u, v) of the nearest corner when it is within 0.01 of p in x and
 // y; false, nothing written, otherwise.
 bool snapToQuadCorner(const nyV3d corners[4], const nyV3d& p, float& u, float& v);

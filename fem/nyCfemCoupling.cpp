@@ -20,6 +20,7 @@
 #include "view/nyGlWidget.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +111,31 @@ bool replaceFile(const QString& path, const std::function<bool(QIODevice*)>& wri
     return file.open() && write(&file) && file.commit();
 }
 
+// A file's path as the run compares paths: absolute and clean.
+QString cleanPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QByteArray digestOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+// A digest of every file the reader read, by its clean path.
+QHash<QString, QByteArray> fileDigests(const nyBdfReader* reader)
+{
+    QHash<QString, QByteArray> digests;
+    if (!reader)
+        return digests;
+    for (const QString& file : reader->fileList()) {
+        QByteArray bytes;
+        if (readRegularFileBytes(file, bytes))
+            digests.insert(cleanPath(file), digestOf(bytes));
+    }
+    return digests;
+}
+
 } // namespace
 
 int nyNetScene::readCfem(const QString& projectFolder)
@@ -143,6 +169,7 @@ int nyNetScene::readCfem(const QString& projectFolder)
             auto* model = new nyBdfModel(sink);
             if (model->load(path)) {
                 m_pointProjector->setModel(model, sink);
+                m_pointProjector->m_modelFileDigests = fileDigests(model->reader());
             } else {
                 const QString reason = model->errorText().trimmed();
                 delete model;
@@ -221,36 +248,56 @@ bool nyNetScene::runCfem()
                                               "which would take the contact constraints"));
         return false;
     }
-    // Every included deck must be named in its contact version: a name left as it was would
-    // let the solver run without the contact constraints and the run report success.
-    const QByteArray contactText = cfemContactRunDeck(runDeck);
-    for (const QString& name : cfemIncludeNames(contactText)) {
-        if (name.endsWith(QLatin1String(".bdf"), Qt::CaseInsensitive) &&
-            !name.endsWith(QLatin1String("_contact.bdf"), Qt::CaseInsensitive)) {
-            nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
-                               QStringLiteral("Can't name the contact version of ") + name +
-                                   QStringLiteral(" in ") + m_cfemModelPath);
-            return false;
+    auto refuse = [](const QString& text) {
+        nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"), text);
+        return false;
+    };
+    // A file of the coupling model as it stands now, when it is the one the model read: a run
+    // on a file changed since (or a stale contact version of it) would solve another model.
+    const QHash<QString, QByteArray>& digests = m_pointProjector->m_modelFileDigests;
+    auto modelFile = [&digests](const QString& path, QByteArray& bytes, QString& why) {
+        const QString name = QStringLiteral("The run deck includes ") + path;
+        if (!QFileInfo::exists(path))
+            why = name + QStringLiteral(", which does not exist");
+        else if (!digests.contains(path))
+            why = name + QStringLiteral(", which is no file of the coupling model nor one this "
+                                        "run writes");
+        else if (!readRegularFileBytes(path, bytes))
+            why = name + QStringLiteral(", which cannot be read");
+        else if (digestOf(bytes) != digests.value(path))
+            why = name + QStringLiteral(", which has changed since the coupling model was read");
+        else
+            return true;
+        return false;
+    };
+
+    // The contact version of the MPC include replaces it whole: it keeps the include's MPC
+    // equations and adds the constraints, so a card of another kind in it would be lost.
+    const QString includePath = cleanPath(mpcInclude);
+    {
+        nyCfemSolverDeck includeRead;
+        const QString why = cfemReadAsSolver(
+            includePath,
+            [&](const QString& path, QByteArray& bytes, QString& reason) {
+                if (path == includePath)
+                    return modelFile(path, bytes, reason);
+                reason = QStringLiteral("The MPC include ") + mpcInclude +
+                         QStringLiteral(" includes ") + path +
+                         QStringLiteral(": its contact version keeps MPC cards only");
+                return false;
+            },
+            includeRead);
+        if (!why.isEmpty())
+            return refuse(why);
+        for (const nyCfemCard& card : includeRead.cards) {
+            if (card.name != "MPC")
+                return refuse(QStringLiteral("The MPC include ") + mpcInclude +
+                              QStringLiteral(" holds a ") + QString::fromLatin1(card.name) +
+                              QStringLiteral(" card: its contact version keeps MPC cards only, "
+                                             "so no other card may stand in it"));
         }
     }
-    const QString contactInclude = cfemContactName(mpcInclude);
-    // The run deck must include the file that will hold the constraints; an include it names
-    // otherwise (an MPC file not ending in ".bdf") would run the solver without them.
-    const QString deckFolder = QFileInfo(m_cfemModelPath).absolutePath();
-    const QString includePath = QDir::cleanPath(QFileInfo(contactInclude).absoluteFilePath());
-    bool included = false;
-    for (const QString& name : cfemIncludeNames(contactText)) {
-        const QString path =
-            QDir::isRelativePath(name) ? deckFolder + QLatin1Char('/') + name : name;
-        included = included || QDir::cleanPath(QFileInfo(path).absoluteFilePath()) == includePath;
-    }
-    if (!included) {
-        nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
-                           QStringLiteral("The run deck ") + m_cfemModelPath +
-                               QStringLiteral(" does not include ") + contactInclude +
-                               QStringLiteral(", which holds the contact constraints"));
-        return false;
-    }
+
     // The contact version of the include replaces the include only: the model's MPC cards of
     // the other files still stand in the run deck, so the include takes again only those read
     // through it (a dependent freedom written in two equations is refused by a solver), while
@@ -263,14 +310,16 @@ bool nyNetScene::runCfem()
     QByteArray includeCards;
     QBuffer deck;
     deck.open(QIODevice::WriteOnly);
+    const QString contactInclude = cfemContactName(mpcInclude);
     if (!writeContactConstraintCards(&deck, base) ||
         !mpcCardsThrough(model, mpcIncludeIndex, includeCards)) {
-        if (!m_contactDeckRefusal.isEmpty()) {
-            nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"), m_contactDeckRefusal);
-            return false;
-        }
+        if (!m_contactDeckRefusal.isEmpty())
+            return refuse(m_contactDeckRefusal);
         return cantWrite(contactInclude);
     }
+    if (deck.data().isEmpty())
+        return refuse(QStringLiteral("There are no contact constraints: no contact pair of the "
+                                     "current solution is closed"));
     // An included file holds cards only: a solver ends the bulk data at the first ENDDATA, also
     // one inside an included file, and would lose every card after the INCLUDE.
     QByteArray constraints = deck.data();
@@ -279,15 +328,82 @@ bool nyNetScene::runCfem()
     // The include's own equations go with the model's sets, ahead of the new ones.
     const int newCards = constraints.indexOf("$ MPC Constraints for Points");
     constraints.insert(newCards < 0 ? constraints.size() : newCards, includeCards);
-    if (!replaceFile(contactInclude, [&constraints](QIODevice* d) {
-            return d->write(constraints) == constraints.size();
-        }))
-        return cantWrite(contactInclude);
+
+    // The files that take contact versions: the include and each model file on the way to it
+    // (each names the next one's contact version); every other INCLUDE stays as it stands.
     const QString contactDeck = cfemContactName(m_cfemModelPath);
-    if (!replaceFile(contactDeck, [&contactText](QIODevice* d) {
-            return d->write(contactText) == contactText.size();
-        }))
-        return cantWrite(contactDeck);
+    const QString deckPath = cleanPath(m_cfemModelPath);
+    QVector<QString> chain; // from the include outwards
+    for (int f = mpcIncludeIndex; f >= 0; f = model.reader()->includingFileIndex(f))
+        chain.append(cleanPath(model.reader()->includeFileName(f)));
+    const QSet<QString> renamedFiles(chain.begin(), chain.end());
+    auto renamedFrom = [&renamedFiles](const QString& file) {
+        const QString folder = QFileInfo(file).absolutePath();
+        return [&renamedFiles, folder](const QString& name) {
+            return renamedFiles.contains(
+                QDir::cleanPath(QDir::isRelativePath(name) ? folder + QLatin1Char('/') + name
+                                                           : name));
+        };
+    };
+    QVector<QPair<QString, QByteArray>> written{{contactInclude, constraints}};
+    for (int i = 1; i < chain.size() && chain[i] != deckPath; ++i) {
+        QByteArray text;
+        QString why;
+        if (!modelFile(chain[i], text, why))
+            return refuse(why);
+        written.append({cfemContactName(chain[i]), cfemContactRunDeck(text, renamedFrom(chain[i]))});
+    }
+    written.append({contactDeck, cfemContactRunDeck(runDeck, renamedFrom(deckPath))});
+    // Every file on the way must name the contact version: a name left as it was would let
+    // the solver run without the contact constraints and the run report success.
+    for (int i = 1; i < written.size(); ++i) {
+        const QString file = i + 1 < written.size() ? chain[i] : deckPath;
+        const auto renamed = renamedFrom(file);
+        for (const QString& name : cfemIncludeNames(written[i].second)) {
+            if (renamed(name))
+                return refuse(QStringLiteral("Can't name the contact version of ") + name +
+                              QStringLiteral(" in ") + file);
+        }
+    }
+
+    // The run deck as the solver will read it: every file it includes is one this run writes
+    // or an unchanged file of the model, and every set and grid it uses is defined.
+    QHash<QString, QByteArray> contents;
+    for (const auto& file : written)
+        contents.insert(cleanPath(file.first), file.second);
+    QSet<QString> read;
+    nyCfemSolverDeck solverDeck;
+    const QString unread = cfemReadAsSolver(
+        cleanPath(contactDeck),
+        [&](const QString& path, QByteArray& bytes, QString& why) {
+            read.insert(path);
+            if (!contents.contains(path))
+                return modelFile(path, bytes, why);
+            bytes = contents.value(path);
+            return true;
+        },
+        solverDeck);
+    if (!unread.isEmpty())
+        return refuse(unread);
+    // The run deck must include the file that will hold the constraints; an include it names
+    // otherwise (an MPC file not ending in ".bdf") would run the solver without them.
+    if (!read.contains(cleanPath(contactInclude)))
+        return refuse(QStringLiteral("The run deck ") + m_cfemModelPath +
+                      QStringLiteral(" does not include ") + contactInclude +
+                      QStringLiteral(", which holds the contact constraints"));
+    const QString problem = cfemSolverDeckProblem(solverDeck);
+    if (!problem.isEmpty())
+        return refuse(QStringLiteral("The solver is not started on ") + contactDeck +
+                      QStringLiteral(": ") + problem);
+
+    // The include first and the run deck last, so that a new run deck never stands beside a
+    // stale include. A file that cannot be written is reported by name.
+    for (const auto& file : written) {
+        const QByteArray& bytes = file.second;
+        if (!replaceFile(file.first,
+                         [&bytes](QIODevice* d) { return d->write(bytes) == bytes.size(); }))
+            return cantWrite(file.first);
+    }
 
     if (!runCfemSolver(contactDeck))
         return false;
@@ -316,28 +432,23 @@ bool nyNetScene::runCfemSolver(const QString& deck)
     }
     QString why;
     const QString program = appSettings().value(QLatin1String(cfemSolverSettingKey)).toString();
-    if (!runCfemSolverProcess(program, deck, &why)) {
-        nyAppLog::appendLine(QStringLiteral("Run CFEM: ") + why);
-        showErrorLog(104);
+    // Every failure keeps the earlier result files and says why in its box.
+    auto refuse = [](const QString& heading, const QString& reason) {
+        nyAppLog::appendLine(QStringLiteral("Run CFEM: ") + reason);
+        nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
+                           heading + QStringLiteral(":\n") + reason);
         return false;
-    }
+    };
+    if (!runCfemSolverProcess(program, deck, &why))
+        return refuse(errorCodeText(104), why);
     QFile::remove(QFileInfo(deck).absolutePath() + QStringLiteral("/_NYRO.log"));
 
     if (m_pointProjector)
         m_pointProjector->fillResultGridIds();
     QVector<nyV3d> translations, rotations;
     QString bad;
-    if (readCfemResults(cfemPrintoutName(deck), translations, rotations, &bad) != 0) {
-        if (bad.isEmpty()) {
-            showErrorLog(104);
-        } else {
-            nyAppLog::appendLine(QStringLiteral("Run CFEM: ") + bad);
-            nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
-                               errorCodeText(104) + QStringLiteral(" from ") +
-                                   cfemPrintoutName(deck) + QStringLiteral(":\n") + bad);
-        }
-        return false;
-    }
+    if (readCfemResults(printout, translations, rotations, &bad) != 0)
+        return refuse(errorCodeText(104) + QStringLiteral(" from ") + printout, bad);
     if (!writeCfemResults(translations, rotations)) {
         nyDialogs::warning(nullptr, QStringLiteral("Run CFEM"),
                            QStringLiteral("Can't write the results to ") + m_cfemOutPath);
@@ -351,12 +462,39 @@ int nyNetScene::readCfemResults(const QString& printout, QVector<nyV3d>& transla
 {
     translations.clear();
     rotations.clear();
+    auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return 104;
+    };
     QByteArray text;
     if (readTextFileBytes(printout, text) != nyTextRead::Done)
-        return 104;
+        return fail(QStringLiteral("The printout cannot be read"));
+    // Only the printout of a job that ended is a result: a cut row reads as another number.
+    const QString unfinished = cfemUnfinishedPrintout(text);
+    if (!unfinished.isEmpty())
+        return fail(unfinished);
     const QVector<qint32> ids =
         m_pointProjector ? m_pointProjector->m_resultGridIds : QVector<qint32>();
-    return cfemReadPrintout(text, ids, translations, rotations, why) ? 0 : 104;
+    QVector<qint32> unprinted;
+    if (!cfemReadPrintout(text, ids, translations, rotations, why, &unprinted))
+        return 104;
+    // Without a single row the solver solved nothing the points stand on: no zeros for them.
+    if (!ids.isEmpty() && unprinted.size() == ids.size()) {
+        translations.clear();
+        rotations.clear();
+        return fail(QStringLiteral("The printout holds no displacement of the grids the points "
+                                   "stand on"));
+    }
+    if (!unprinted.isEmpty()) {
+        QStringList names;
+        for (const qint32 id : unprinted)
+            names << QString::number(id);
+        nyAppLog::appendLine(QStringLiteral("Run CFEM: no displacement printed for grids ") +
+                             names.join(QStringLiteral(", ")) +
+                             QStringLiteral("; their share of the points is taken as zero"));
+    }
+    return 0;
 }
 
 bool nyNetScene::writeCfemResults(const QVector<nyV3d>& translations,

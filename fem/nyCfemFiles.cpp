@@ -4,13 +4,16 @@
 #include "core/nyTextFile.h"
 #include "fem/export/nyBdfMerge.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 const char* const cfemSolverSettingKey = "CFEM solver";
 
@@ -134,7 +137,23 @@ bool includeLines(const QByteArray& prefix, const QByteArray& text, QByteArray& 
 
 } // namespace
 
-QByteArray cfemContactRunDeck(const QByteArray& runDeck)
+namespace {
+
+// The name an INCLUDE line names when it is not joined over lines: between its quotes (to the
+// line's end without a closing one), else the text after the word.
+QString includeLineName(const QByteArray& line)
+{
+    const int quote = line.indexOf('\'');
+    if (quote < 0)
+        return QString::fromLatin1(line.mid(7).trimmed());
+    const int end = line.indexOf('\'', quote + 1);
+    return QString::fromLatin1(line.mid(quote + 1, end < 0 ? -1 : end - quote - 1));
+}
+
+} // namespace
+
+QByteArray cfemContactRunDeck(const QByteArray& runDeck,
+                              const std::function<bool(const QString&)>& renamed)
 {
     static const QRegularExpression includeSuffix(QStringLiteral("\\.bdf(?=['\"\\s]|$)"),
                                                   QRegularExpression::CaseInsensitiveOption);
@@ -160,11 +179,21 @@ QByteArray cfemContactRunDeck(const QByteArray& runDeck)
         if (!unended && isIncludeLine(line)) {
             const bool ended = joinedIncludeName(lines, k, name, &last);
             unended = !ended && last > k;
+            if (ended && renamed && !renamed(QString::fromLatin1(name.mid(1, name.size() - 2)))) {
+                for (; k < last; ++k)
+                    out += lines[k] + "\r\n";
+                out += lines[last] + "\r\n";
+                continue;
+            }
             if (ended && last > k &&
                 includeLines(line.left(line.indexOf('\'')), contactNames(name), out)) {
                 k = last;
                 continue;
             }
+        }
+        if (renamed && isIncludeLine(line) && !renamed(includeLineName(line))) {
+            out += line + "\r\n";
+            continue;
         }
         // Only a ".bdf" that ends a file name is changed, as cfemContactName does, so that the
         // line names the files the coupling writes even inside folders called "x.bdf.d".
@@ -232,8 +261,11 @@ bool rowIdBefore(const char* line, int at, qint32* id)
 } // namespace
 
 bool cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds,
-                      QVector<nyV3d>& translations, QVector<nyV3d>& rotations, QString* why)
+                      QVector<nyV3d>& translations, QVector<nyV3d>& rotations, QString* why,
+                      QVector<qint32>* unprinted)
 {
+    if (unprinted)
+        unprinted->clear();
     translations = QVector<nyV3d>(gridIds.size(), nyV3d{0.0f, 0.0f, 0.0f});
     rotations = translations;
     // One pass over the printout: each row names the ids it matches, and an id still waiting
@@ -292,7 +324,265 @@ bool cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds
         if (slot >= 0) {
             translations[j] = found[slot].first;
             rotations[j] = found[slot].second;
+        } else if (unprinted && !unprinted->contains(gridIds[j])) {
+            unprinted->append(gridIds[j]);
         }
     }
     return true;
+}
+
+QString cfemUnfinishedPrintout(const QByteArray& printout)
+{
+    const QVector<QPair<int, int>> lines = textLineRanges(printout);
+    QByteArray last;
+    for (const QPair<int, int>& range : lines) {
+        const QByteArray line =
+            QByteArray::fromRawData(printout.constData() + range.first, range.second - range.first);
+        // A fatal message ends the job without a solution, whatever the printout holds after it.
+        if (line.contains("FATAL MESSAGE") || line.contains("FATAL ERROR"))
+            return QStringLiteral("The solver reports: ") +
+                   QString::fromLatin1(line.simplified().left(200));
+        if (!line.trimmed().isEmpty())
+            last = line;
+    }
+    if (last.simplified() != "* * * END OF JOB * * *")
+        return QStringLiteral("The printout does not end as a finished run ends (\"* * * END OF "
+                              "JOB * * *\"): the solver stopped before it, or the printout is "
+                              "incomplete");
+    return QString();
+}
+
+namespace {
+
+// Reads files of a deck into a nyCfemSolverDeck, card by card, as a solver reads them.
+class SolverReading
+{
+public:
+    SolverReading(const std::function<bool(const QString&, QByteArray&, QString&)>& text,
+                  nyCfemSolverDeck& read)
+        : m_text(text), m_read(read)
+    {
+    }
+
+    // Reads one file; false, with m_error, on a file that cannot be read.
+    bool readFile(const QString& path, bool deck, int depth)
+    {
+        QByteArray text;
+        QString why;
+        if (depth > 32)
+            return fail(path + QStringLiteral(" is included within itself"));
+        if (!m_text(path, text, why))
+            return fail(why);
+        const QVector<QByteArray> lines = linesOf(text);
+        int k = 0;
+        if (deck) {
+            int begin = 0;
+            while (begin < lines.size() &&
+                   !lines[begin].simplified().toUpper().startsWith("BEGIN BULK"))
+                ++begin;
+            if (begin < lines.size()) {
+                for (; k < begin; ++k)
+                    readCaseControl(lines[k]);
+                k = begin + 1;
+            }
+        }
+        const QString folder = QFileInfo(path).absolutePath();
+        for (; k < lines.size() && !m_ended; ++k) {
+            const QByteArray& line = lines[k];
+            if (line.trimmed().isEmpty() || line.trimmed().startsWith('$'))
+                continue;
+            if (isIncludeLine(line)) {
+                QByteArray joined;
+                int last = k;
+                QString name;
+                if (joinedIncludeName(lines, k, joined, &last)) {
+                    name = QString::fromLatin1(joined.mid(1, joined.size() - 2));
+                    k = last;
+                } else {
+                    name = includeLineName(line);
+                }
+                const QString included =
+                    QDir::cleanPath(QDir::isRelativePath(name) ? folder + QLatin1Char('/') + name
+                                                               : name);
+                if (!readFile(included, false, depth + 1))
+                    return false;
+                continue;
+            }
+            readCardLine(line, path);
+        }
+        return true;
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    bool fail(const QString& why)
+    {
+        m_error = why;
+        return false;
+    }
+
+    void readCaseControl(const QByteArray& line)
+    {
+        static const QRegularExpression selection(
+            QStringLiteral("^\\s*(MPC|SPC|LOAD)\\s*=\\s*(\\d+)\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = selection.match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            m_read.selections.append({m.captured(1).toUpper().toLatin1(), m.captured(2).toInt()});
+    }
+
+    void readCardLine(const QByteArray& line, const QString& file)
+    {
+        const int comma = line.indexOf(',');
+        const bool freeField = comma >= 0 && comma < 9;
+        const QByteArray nameField = (freeField ? line.left(comma) : line.left(8)).trimmed();
+        const bool continuation =
+            nameField.isEmpty() || nameField.startsWith('+') || nameField.startsWith('*');
+        if (!continuation) {
+            nyCfemCard card;
+            card.name = nameField.toUpper();
+            m_large = card.name.endsWith('*');
+            if (m_large)
+                card.name.chop(1);
+            card.file = file;
+            if (card.name == "ENDDATA") {
+                m_ended = true;
+                return;
+            }
+            m_read.cards.append(card);
+        } else if (m_read.cards.isEmpty()) {
+            return;
+        }
+        QVector<QByteArray>& fields = m_read.cards.last().fields;
+        const int perLine = m_large ? 4 : 8;
+        if (freeField) {
+            const QList<QByteArray> parts = line.split(',');
+            for (int i = 1; i < parts.size(); ++i)
+                fields.append(parts[i].trimmed());
+        } else {
+            const QByteArray data = line.mid(8, 64);
+            const int width = 64 / perLine;
+            for (int i = 0; i < perLine; ++i)
+                fields.append(data.mid(i * width, width).trimmed());
+        }
+        while (fields.size() % perLine != 0)
+            fields.append(QByteArray());
+    }
+
+    const std::function<bool(const QString&, QByteArray&, QString&)>& m_text;
+    nyCfemSolverDeck& m_read;
+    QString m_error;
+    bool m_ended = false;
+    bool m_large = false;
+};
+
+bool cardInt(const QVector<QByteArray>& fields, int k, int& value)
+{
+    if (k >= fields.size() || fields[k].isEmpty())
+        return false;
+    bool ok = false;
+    value = fields[k].toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+QString cfemReadAsSolver(const QString& deck,
+                         const std::function<bool(const QString&, QByteArray&, QString&)>& text,
+                         nyCfemSolverDeck& read)
+{
+    read = nyCfemSolverDeck();
+    SolverReading reading(text, read);
+    return reading.readFile(deck, true, 0) ? QString() : reading.error();
+}
+
+QString cfemSolverDeckProblem(const nyCfemSolverDeck& read)
+{
+    // The set kinds a case control selects, each with the cards that define its sets and the
+    // card that combines them (with the fields that name the combined sets).
+    static const QHash<QByteArray, QByteArray> kindOf = {
+        {"MPC", "MPC"},      {"SPC", "SPC"},         {"SPC1", "SPC"},        {"FORCE", "LOAD"},
+        {"FORCE1", "LOAD"},  {"FORCE2", "LOAD"},     {"MOMENT", "LOAD"},     {"MOMENT1", "LOAD"},
+        {"MOMENT2", "LOAD"}, {"PLOAD", "LOAD"},      {"PLOAD1", "LOAD"},     {"PLOAD2", "LOAD"},
+        {"PLOAD4", "LOAD"},  {"PLOADX1", "LOAD"},    {"GRAV", "LOAD"},       {"RFORCE", "LOAD"},
+        {"SPCD", "LOAD"},    {"SLOAD", "LOAD"},      {"ACCEL", "LOAD"},      {"ACCEL1", "LOAD"},
+    };
+    static const QHash<QByteArray, QByteArray> combinationOf = {
+        {"MPCADD", "MPC"}, {"SPCADD", "SPC"}, {"LOAD", "LOAD"}};
+    QHash<QByteArray, QSet<int>> defined;
+    QHash<QByteArray, QHash<int, const nyCfemCard*>> combinations;
+    QSet<int> points;
+    QVector<QPair<int, int>> pointRanges;
+    for (const nyCfemCard& card : read.cards) {
+        int id = 0;
+        if (!cardInt(card.fields, 0, id))
+            continue;
+        if (card.name == "GRID") {
+            points.insert(id);
+        } else if (card.name == "SPOINT" || card.name == "EPOINT") {
+            for (int k = 0; k < card.fields.size(); ++k) {
+                int from = 0, to = 0;
+                if (card.fields[k].toUpper() == "THRU" && cardInt(card.fields, k - 1, from) &&
+                    cardInt(card.fields, k + 1, to))
+                    pointRanges.append({from, to});
+                else if (cardInt(card.fields, k, from))
+                    points.insert(from);
+            }
+        } else if (kindOf.contains(card.name)) {
+            defined[kindOf.value(card.name)].insert(id);
+        } else if (combinationOf.contains(card.name)) {
+            combinations[combinationOf.value(card.name)].insert(id, &card);
+        }
+    }
+    auto isPoint = [&](int id) {
+        if (points.contains(id))
+            return true;
+        for (const QPair<int, int>& range : pointRanges)
+            if (id >= range.first && id <= range.second)
+                return true;
+        return false;
+    };
+
+    for (const QPair<QByteArray, int>& selection : read.selections) {
+        const QByteArray& kind = selection.first;
+        const nyCfemCard* combination = combinations.value(kind).value(selection.second);
+        if (!combination) {
+            if (!defined.value(kind).contains(selection.second))
+                return QStringLiteral("its case control selects %1 set %2, which its bulk data "
+                                      "does not define")
+                    .arg(QString::fromLatin1(kind))
+                    .arg(selection.second);
+            continue;
+        }
+        // LOAD: scale, then (scale, set) pairs; MPCADD and SPCADD: sets.
+        const bool load = kind == "LOAD";
+        for (int k = load ? 3 : 1; k < combination->fields.size(); k += load ? 2 : 1) {
+            int set = 0;
+            if (cardInt(combination->fields, k, set) && !defined.value(kind).contains(set))
+                return QStringLiteral("%1 %2 in %3 combines %4 set %5, which the bulk data does "
+                                      "not define")
+                    .arg(QString::fromLatin1(combination->name))
+                    .arg(selection.second)
+                    .arg(combination->file)
+                    .arg(QString::fromLatin1(kind))
+                    .arg(set);
+        }
+    }
+
+    // An MPC's terms: grid, component and coefficient in fields 2 to 4 and 5 to 7 of each line.
+    for (const nyCfemCard& card : read.cards) {
+        if (card.name != "MPC")
+            continue;
+        for (int k = 1; k < card.fields.size(); ++k) {
+            int grid = 0;
+            if ((k % 8 == 1 || k % 8 == 4) && cardInt(card.fields, k, grid) && !isPoint(grid))
+                return QStringLiteral("an MPC of set %1 in %2 names grid %3, which the bulk data "
+                                      "does not define")
+                    .arg(QString::fromLatin1(card.fields.value(0)))
+                    .arg(card.file)
+                    .arg(grid);
+        }
+    }
+    return QString();
 }

@@ -158,7 +158,9 @@ nyProjectionResult nyPointProjector::locate(const nyV3d& p, float tolerance) con
             if (!gridPosition(ge, e) || !gridPosition(gd, d))
                 continue;
             const float edge = length(d - e);
-            if (edge <= 0.0f || distanceToLine2d(p, e, d) >= tolerance ||
+            // The distance from the edge's line in space: in x and y only, every point of a
+            // standing element lies on the line of its level edges.
+            if (edge <= 0.0f || !(length(cross(d - e, p - e)) / edge < tolerance) ||
                 std::fabs(edge - length(p - e) - length(d - p)) >= tolerance)
                 continue;
             result.gridIds = {gridIdOf(ge), gridIdOf(gd)};
@@ -191,7 +193,7 @@ nyProjectionResult nyPointProjector::locate(const nyV3d& p, float tolerance) con
         const nyV3d quad[4] = {c[3], c[0], c[1], c[2]};
         float s = 0.0f, t = 0.0f;
         if (!pointInQuad3d(p, quad[0], quad[1], quad[2], quad[3]) ||
-            !quadLocalCoords(quad, p, s, t))
+            !quadLocalCoordsInSpace(quad, p, s, t))
             continue;
         result.gridIds = {gridIdOf(grids[2]), gridIdOf(grids[3]), gridIdOf(grids[0]),
                           gridIdOf(grids[1])};
@@ -249,7 +251,7 @@ nyProjectionResult nyPointProjector::projectNearest(const nyV3d& p, float margin
         }
         const nyV3d quad[4] = {c[3], c[0], c[1], c[2]};
         float s = 0.0f, t = 0.0f;
-        if (!isPointOverQuad(p, quad) || !quadLocalCoords(quad, p, s, t))
+        if (!isPointOverQuad(p, quad) || !quadLocalCoordsInSpace(quad, p, s, t))
             continue;
         const nyV3d q = (1 - s) * (1 - t) * quad[0] + s * (1 - t) * quad[1] + s * t * quad[2] +
                         (1 - s) * t * quad[3];

@@ -2,6 +2,7 @@
 
 #include "core/nyV3d.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -79,6 +80,9 @@ public:
     QStringList m_pointNames;
     // Grid ids whose printed results the coarse-model coupling reads, each once.
     QVector<qint32> m_resultGridIds;
+    // The coupling's record of the model's files as they were read: a digest of each by its
+    // clean absolute path, so that a run takes only files unchanged since.
+    QHash<QString, QByteArray> m_modelFileDigests;
 
 private:
     // The Nastran id of grid number n: the old id of the grid map's entry n - 1; -1 beyond the

@@ -34,13 +34,15 @@ namespace {
 using Pairs = QVector<QPair<QByteArray, QByteArray>>;
 
 // A 10 x 10 quadrilateral of grids 1 to 4 (z = 0) whose deck includes "MPC_root.bdf" with one
-// MPC set (5).
+// MPC set (5), and the grids 10 and 20 of the scene's stacked pair.
 QByteArray coarseDeck()
 {
     return deck({line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
                  line8({"GRID", "2", "", "10.0", "0.0", "0.0"}),
                  line8({"GRID", "3", "", "10.0", "10.0", "0.0"}),
                  line8({"GRID", "4", "", "0.0", "10.0", "0.0"}),
+                 line8({"GRID", "10", "", "3.0", "3.0", "0.0"}),
+                 line8({"GRID", "20", "", "3.0", "3.0", "0.0"}),
                  line8({"MAT1", "1", "70000.", "", "0.3"}), line8({"PSHELL", "5", "1", "1.0", "1"}),
                  line8({"CQUAD4", "1", "5", "1", "2", "3", "4"}), "INCLUDE 'MPC_root.bdf'"});
 }
@@ -510,22 +512,29 @@ TEST_F(CfemRun, ContactDecksThatCannotBeWrittenAreReported)
 TEST_F(CfemRun, FailedSolverRunsShowTheErrorAndWriteNoResults)
 {
     ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    const QString heading = "Run CFEM: Cannot  read Nastran results";
     const struct
     {
         const char* name;
         QString program;
+        QString box; // its start: each box says why
     } cases[] = {
-        {"no solver named", QString()},
-        {"cannot start", dir.file("no_such_solver")},
-        {"fails", QStringLiteral("/bin/false")},
-        {"writes no printout", QStringLiteral("/bin/true")},
+        {"no solver named", QString(),
+         heading + ":\nno solver is named in the setting \"CFEM solver\""},
+        {"cannot start", dir.file("no_such_solver"),
+         heading + ":\n" + dir.file("no_such_solver") + " cannot be started: "},
+        {"fails", QStringLiteral("/bin/false"), heading + ":\n/bin/false ended with code 1"},
+        {"writes no printout", QStringLiteral("/bin/true"),
+         heading + " from " + dir.file("cfem/run_contact.f06") +
+             ":\nThe printout cannot be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.m_shown.clear();
         appSettings().setValue(cfemSolverSettingKey, c.program);
         EXPECT_FALSE(scene.runCfem());
-        EXPECT_EQ(boxes(), QStringList{"Error log: Cannot  read Nastran results"});
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_TRUE(boxes()[0].startsWith(c.box)) << qPrintable(boxes()[0]);
         EXPECT_FALSE(QFile::exists(dir.file("cfem/outCFEM.dat")));
         EXPECT_FALSE(QFile::exists(dir.file("cfem/out.dat")));
         EXPECT_FALSE(QFile::exists(dir.file("cfem/outGAP.dat")));
@@ -543,7 +552,8 @@ TEST_F(CfemRun, ADivergedPrintoutIsRefusedNamingTheGrid)
     dir.write("solver/canned.f06",
               "             1      G      1.0E-01 2.0E-01 3.0E-01 0.0 0.0 0.0\r\n"
               "             2      G      nan nan nan nan nan nan\r\n"
-              "             3      G      0.0 0.0 1.0 0.0 0.0 0.0\r\n");
+              "             3      G      0.0 0.0 1.0 0.0 0.0 0.0\r\n"
+              " * * * END OF JOB * * *\r\n");
     appSettings().setValue(cfemSolverSettingKey, dir.file("solver/run.sh"));
     EXPECT_FALSE(scene.runCfem());
     EXPECT_EQ(boxes(), QStringList{"Run CFEM: Cannot  read Nastran results from " +
@@ -578,8 +588,8 @@ TEST_F(CfemRun, AnIncludeOverTwoLinesNamesTheContactVersionOrTheRunIsRefused)
     QByteArray spaced;
     for (int i = 0; i < 40; ++i)
         spaced += "a ";
-    dir.write("cfem/run.bdf",
-              "BEGIN BULK\r\nINCLUDE '" + spaced + "\r\n" + "x.bdf'\r\nENDDATA\r\n");
+    dir.write("cfem/run.bdf", "BEGIN BULK\r\nINCLUDE '" + spaced + "\r\n" +
+                                  "/../MPC_root.bdf'\r\nENDDATA\r\n");
     EXPECT_FALSE(scene.runCfem());
     ASSERT_EQ(dialogs.m_shown.size(), 1);
     EXPECT_EQ(dialogs.m_shown[0].title, QStringLiteral("Run CFEM"));
@@ -720,8 +730,8 @@ TEST_F(CfemRun, ResultNamesAndUnreadablePrintout)
     EXPECT_FALSE(QFile::exists(dir.file("cfem/outCFEM.dat")));
 }
 
-// An MPC include not named "*.bdf" gets its constraints in "<name>_contact.bdf", which the run
-// deck does not include: the solver would run without them, so the run is refused before
+// An MPC include not named "*.bdf" gets its constraints in "<name>_contact.bdf", which the files
+// that include it do not name: the solver would run without them, so the run is refused before
 // anything is written or run.
 TEST_F(CfemRun, ARunDeckThatDoesNotIncludeTheConstraintsIsRefused)
 {
@@ -738,13 +748,11 @@ TEST_F(CfemRun, ARunDeckThatDoesNotIncludeTheConstraintsIsRefused)
         ASSERT_EQ(scene.readCfem(dir.path()), -1);
         dialogs.m_shown.clear();
         EXPECT_FALSE(scene.runCfem());
-        EXPECT_EQ(boxes(),
-                  QStringList{"Run CFEM: The run deck " + dir.file("cfem/run.bdf") +
-                              " does not include " + dir.file("cfem/" + include + "_contact.bdf") +
-                              ", which holds the contact constraints"});
+        EXPECT_EQ(boxes(), QStringList{"Run CFEM: Can't name the contact version of " + include +
+                                       " in " + dir.file("cfem/other.bdf")});
         for (const QString& name :
              QStringList{"cfem/run_contact.bdf", "cfem/" + include + "_contact.bdf",
-                         "cfem/solver_args.txt"})
+                         "cfem/other_contact.bdf", "cfem/solver_args.txt"})
             EXPECT_FALSE(QFile::exists(dir.file(name))) << qPrintable(name);
     }
 }
@@ -761,7 +769,9 @@ TEST_F(CfemRun, APrintoutOfAnEarlierRunIsNeverReadAsThisRunsResult)
     appSettings().setValue(cfemSolverSettingKey, QStringLiteral("/bin/true"));
     dialogs.m_shown.clear();
     EXPECT_FALSE(scene.runCfem());
-    EXPECT_EQ(boxes(), QStringList{"Error log: Cannot  read Nastran results"});
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: Cannot  read Nastran results from " +
+                                   dir.file("cfem/run_contact.f06") +
+                                   ":\nThe printout cannot be read"});
     for (const char* name : {"cfem/outCFEM.dat", "cfem/out.dat", "cfem/outGAP.dat"})
         EXPECT_FALSE(QFile::exists(dir.file(name))) << name;
 }
@@ -796,4 +806,144 @@ TEST_F(CfemRun, AFailedCalculateEndsTheRun)
         return false;
     }));
     EXPECT_EQ(calls, 2);
+}
+
+namespace {
+
+// A displacement-table row as the solver prints it: the id, "G" and six values in exponent form.
+QByteArray printedRow(int id, const float values[6])
+{
+    QByteArray row = QString::asprintf("%14d      G    ", id).toLatin1();
+    for (int k = 0; k < 6; ++k)
+        row += QString::asprintf(" %14.6E", double(values[k])).toLatin1();
+    return row + "\r\n";
+}
+
+const char* const kPrintoutHead = "1    COUPLING RUN                                            PAGE     1\r\n"
+                                  "                 D I S P L A C E M E N T   V E C T O R\r\n"
+                                  "      POINT ID.   TYPE          T1             T2             T3"
+                                  "             R1             R2             R3\r\n";
+const char* const kEndOfJob = "                                        * * * END OF JOB * * *\r\n";
+
+// The numbers of a result file's lines after the name, line by line.
+QVector<QVector<double>> resultNumbers(const QByteArray& text)
+{
+    QVector<QVector<double>> lines;
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() < 2)
+            continue;
+        QVector<double> numbers;
+        for (int k = 1; k < fields.size(); ++k)
+            numbers << fields[k].toDouble();
+        lines << numbers;
+    }
+    return lines;
+}
+
+} // namespace
+
+// The run over printouts built from the table's row layout: a printout of a finished job gives
+// the points the printed values weighted by their projections (P1 on grid 1, P2 halfway between
+// grids 1 and 2, P3 on grid 3), rows missing for some grids count as zero there; every other
+// printout is refused with its reason in the box, and the results of the earlier run stay.
+TEST_F(CfemRun, OnlyAWholePrintoutOfAFinishedJobIsAResult)
+{
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    QDir().mkpath(dir.file("solver"));
+    ASSERT_TRUE(QFile::copy(nyTestData::path("cfem/fake_nastran.sh"), dir.file("solver/run.sh")));
+    appSettings().setValue(cfemSolverSettingKey, dir.file("solver/run.sh"));
+
+    const float values[4][6] = {{0.1f, -0.2f, 0.3f, 1.0e-3f, 2.0e-3f, 3.0e-3f},
+                                {0.5f, 0.25f, -1.5f, 2.7e-3f, -4.0e-3f, 2.7e-3f},
+                                {1.25f, 0.0f, 2.0f, 0.0f, 5.0e-3f, 1.0e-2f},
+                                {9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f}};
+    QByteArray rows[4];
+    for (int g = 0; g < 4; ++g)
+        rows[g] = printedRow(g + 1, values[g]);
+    const QByteArray whole = kPrintoutHead + rows[0] + rows[1] + rows[2] + rows[3] + kEndOfJob;
+    const QString printout = dir.file("cfem/run_contact.f06");
+
+    // The expected numbers of outCFEM.dat and out.dat from the printed values, row by row.
+    auto expectResults = [&](bool grid2Printed) {
+        const QVector<QVector<double>> cfem = resultNumbers(dir.read("cfem/outCFEM.dat"));
+        const QVector<QVector<double>> out = resultNumbers(dir.read("cfem/out.dat"));
+        ASSERT_EQ(cfem.size(), 4); // the header and three points
+        ASSERT_EQ(out.size(), 3);
+        const double points[3][3] = {{0, 0, 0}, {5, 0, 0}, {10, 10, 0}};
+        for (int k = 0; k < 6; ++k) {
+            const double v1 = values[0][k], v2 = grid2Printed ? values[1][k] : 0.0,
+                         v3 = values[2][k];
+            const double expected[3] = {v1, 0.5 * v1 + 0.5 * v2, v3};
+            for (int p = 0; p < 3; ++p) {
+                EXPECT_NEAR(cfem[p + 1][k], expected[p], 1e-5 * (1 + std::fabs(expected[p])))
+                    << "point " << p + 1 << " value " << k;
+                if (k < 3)
+                    EXPECT_NEAR(out[p][k], points[p][k] + expected[p], 1e-3);
+            }
+        }
+    };
+    dir.write("solver/canned.f06", whole);
+    ASSERT_TRUE(scene.runCfem());
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+    expectResults(true);
+    const QByteArray earlier[3] = {dir.read("cfem/outCFEM.dat"), dir.read("cfem/out.dat"),
+                                   dir.read("cfem/outGAP.dat")};
+
+    const QString unfinished = "The printout does not end as a finished run ends (\"* * * END "
+                               "OF JOB * * *\"): the solver stopped before it, or the printout "
+                               "is incomplete";
+    struct Case
+    {
+        QString name;
+        QByteArray printout;
+        QString reason; // empty: a result
+    };
+    QVector<Case> cases;
+    // Cut inside grid 2's row: after each field, and inside each value (the last one's "2.700"
+    // reads as a number 1000 times too large).
+    const QByteArray row = rows[1];
+    for (int at = 1; at < row.size() - 2; ++at) {
+        const bool fieldEnd = row.at(at) == ' ' && row.at(at - 1) != ' ';
+        const bool inValue = row.at(at - 1) == 'E' || row.at(at - 1) == '.';
+        if (fieldEnd || inValue)
+            cases.append({"cut at column " + QString::number(at),
+                          kPrintoutHead + rows[0] + row.left(at), unfinished});
+    }
+    cases.append({"cut between rows", kPrintoutHead + rows[0] + rows[1], unfinished});
+    cases.append({"cut before the end line", whole.left(whole.size() - 10), unfinished});
+    cases.append({"empty", QByteArray(), unfinished});
+    cases.append({"no displacement table", QByteArray(kPrintoutHead) + kEndOfJob,
+                  "The printout holds no displacement of the grids the points stand on"});
+    cases.append({"a fatal message",
+                  QByteArray("0    *** USER FATAL MESSAGE 9050 (SEKRRS)\r\n"
+                             "     RUN TERMINATED DUE TO EXCESSIVE PIVOT RATIOS\r\n") +
+                      kEndOfJob,
+                  "The solver reports: 0 *** USER FATAL MESSAGE 9050 (SEKRRS)"});
+    cases.append({"a fatal message after the table",
+                  kPrintoutHead + rows[0] + rows[1] + rows[2] +
+                      "  *** SYSTEM FATAL MESSAGE 4276 (IONAST)\r\n" + kEndOfJob,
+                  "The solver reports: *** SYSTEM FATAL MESSAGE 4276 (IONAST)"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        dialogs.m_shown.clear();
+        dir.write("solver/canned.f06", c.printout);
+        EXPECT_FALSE(scene.runCfem());
+        EXPECT_EQ(boxes(), QStringList{"Run CFEM: Cannot  read Nastran results from " + printout +
+                                       ":\n" + c.reason});
+        EXPECT_EQ(dir.read("cfem/outCFEM.dat"), earlier[0]);
+        EXPECT_EQ(dir.read("cfem/out.dat"), earlier[1]);
+        EXPECT_EQ(dir.read("cfem/outGAP.dat"), earlier[2]);
+    }
+
+    // Rows for some grids only: the others' share is zero, as the log says.
+    nyLogCapture log;
+    dialogs.m_shown.clear();
+    dir.write("solver/canned.f06", kPrintoutHead + rows[2] + rows[0] + kEndOfJob);
+    ASSERT_TRUE(scene.runCfem());
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+    expectResults(false);
+    EXPECT_TRUE(log.lines().contains("Run CFEM: no displacement printed for grids 2; their share "
+                                     "of the points is taken as zero"))
+        << qPrintable(log.lines().join("\n"));
 }

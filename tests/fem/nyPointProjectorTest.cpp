@@ -238,3 +238,124 @@ TEST(ProjectorTilted, PointsAboveATiltedFaceAreProjectedNotTakenAsOnIt)
         }
     }
 }
+
+namespace {
+
+// A point of a plane given by an origin and two axes, at plane coordinates (x, y).
+struct PlaneFrame
+{
+    const char* name;
+    nyV3d origin, a, b;
+    nyV3d at(float x, float y) const { return origin + x * a + y * b; }
+};
+
+QByteArray gridLine(int id, const nyV3d& p)
+{
+    QByteArray line = QByteArray("GRID").leftJustified(8) + QByteArray::number(id).leftJustified(8) +
+                      QByteArray(8, ' ');
+    for (const float x : {p.x, p.y, p.z})
+        line += QByteArray::number(double(x), 'f', 4).leftJustified(8);
+    return line;
+}
+
+} // namespace
+
+// Points on the faces and edges of elements in every orientation (flat, standing in the x-z and
+// y-z planes, slanted), and beside their vertical edges: the grids and weights placed for each
+// point must give the point back (sum of weight times grid position), with weights of at least 0
+// that add up to 1. Snapping to a corner or edge measured in x and y only would put a point
+// beside a vertical edge on the corner above it, and a point on a standing face on its bottom
+// edge.
+TEST(PointProjector, PlacesPointsOnElementsInEveryOrientation)
+{
+    const float s = 0.70710678f;
+    const PlaneFrame frames[] = {
+        {"flat", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {"standing in x-z", {0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+        {"standing in y-z", {5, 2, 1}, {0, 1, 0}, {0, 0, 1}},
+        {"standing diagonally", {3, 0, 0}, {s, s, 0}, {0, 0, 1}},
+        {"slanted", {0, 0, 4}, {1, 0, 0}, {0, 0.6f, 0.8f}},
+        {"slanted both ways", {1, 1, 1}, {s, 0, s}, {-0.5f, s, 0.5f}},
+    };
+    // In plane coordinates: a rectangle with edges along the axes (vertical ones when b is
+    // vertical), a skewed quadrilateral and a triangle.
+    const float rectangle[4][2] = {{0, 0}, {10, 0}, {10, 8}, {0, 8}};
+    const float skewed[4][2] = {{12, 0}, {22, 1}, {21, 7}, {13, 8}};
+    const float triangle[3][2] = {{24, 0}, {34, 0}, {27, 8}};
+    // Points in bilinear (u, v) of the quadrilaterals, and in barycentric terms of the triangle.
+    const float quadPoints[][2] = {{0.5f, 0.5f},   {0.3f, 0.7f},     {0.9f, 0.15f},
+                                   {0.25f, 0.0f},  {1.0f, 0.4f},     {0.6f, 1.0f},
+                                   {0.0f, 0.8f},   {0.9995f, 0.5f},  {0.9992f, 0.05f},
+                                   {0.0005f, 0.9f}, {0.5f, 0.9995f}, {0.0f, 0.0f}};
+    const float trianglePoints[][3] = {{1 / 3.0f, 1 / 3.0f, 1 / 3.0f},
+                                       {0.5f, 0.5f, 0.0f},
+                                       {0.0f, 0.3f, 0.7f},
+                                       {0.1f, 0.2f, 0.7f},
+                                       {0.9995f, 0.0f, 0.0005f}};
+
+    for (const PlaneFrame& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        nyTestDir dir;
+        QList<QByteArray> lines;
+        QVector<nyV3d> grids; // grid id k + 1 at grids[k]
+        auto addGrid = [&](const float xy[2]) {
+            // As the deck holds it, with 4 decimals.
+            nyV3d g = frame.at(xy[0], xy[1]);
+            for (float* x : {&g.x, &g.y, &g.z})
+                *x = QByteArray::number(double(*x), 'f', 4).toFloat();
+            grids << g;
+            lines << gridLine(grids.size(), grids.last());
+        };
+        for (const auto* shape : {rectangle, skewed})
+            for (int k = 0; k < 4; ++k)
+                addGrid(shape[k]);
+        for (int k = 0; k < 3; ++k)
+            addGrid(triangle[k]);
+        lines << line8({"MAT1", "1", "70000.", "", "0.3"})
+              << line8({"PSHELL", "5", "1", "1.0", "1"})
+              << line8({"CQUAD4", "1", "5", "1", "2", "3", "4"})
+              << line8({"CQUAD4", "2", "5", "5", "6", "7", "8"})
+              << line8({"CTRIA3", "3", "5", "9", "10", "11"});
+        ASSERT_TRUE(dir.write("model.bdf", lines.join("\r\n") + "\r\n"));
+        nyPointProjector projector;
+        auto* model = new nyBdfModel;
+        ASSERT_TRUE(model->load(dir.file("model.bdf"))) << qPrintable(model->errorText());
+        projector.setModel(model);
+
+        QVector<QPair<QString, nyV3d>> points;
+        for (int q = 0; q < 2; ++q) {
+            const nyV3d* c = grids.constData() + 4 * q;
+            for (const auto& uv : quadPoints) {
+                const float u = uv[0], v = uv[1];
+                points.append({QString::asprintf("quad %d at (%g, %g)", q + 1, u, v),
+                               (1 - u) * (1 - v) * c[0] + u * (1 - v) * c[1] + u * v * c[2] +
+                                   (1 - u) * v * c[3]});
+            }
+        }
+        for (const auto& w : trianglePoints)
+            points.append({QString::asprintf("triangle at (%g, %g, %g)", w[0], w[1], w[2]),
+                           w[0] * grids[8] + w[1] * grids[9] + w[2] * grids[10]});
+
+        for (const auto& point : points) {
+            SCOPED_TRACE(point.first.toStdString());
+            projector.m_points = {point.second};
+            projector.m_results.clear();
+            projector.m_projectedPoints.clear();
+            ASSERT_EQ(projector.projectAll(), -1);
+            const nyProjectionResult r = projector.projection(0);
+            ASSERT_EQ(r.gridIds.size(), r.weights.size());
+            nyV3d placed{0, 0, 0};
+            double sum = 0;
+            for (int k = 0; k < r.gridIds.size(); ++k) {
+                ASSERT_GE(r.gridIds[k], 1);
+                ASSERT_LE(r.gridIds[k], grids.size());
+                EXPECT_GE(r.weights[k], -1e-6);
+                sum += r.weights[k];
+                placed = placed + float(r.weights[k]) * grids[r.gridIds[k] - 1];
+            }
+            EXPECT_NEAR(sum, 1.0, 1e-5);
+            EXPECT_LT(length(placed - point.second), 2e-3f)
+                << "placed at " << placed.x << " " << placed.y << " " << placed.z;
+        }
+    }
+}
