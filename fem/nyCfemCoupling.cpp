@@ -376,6 +376,12 @@ bool nyNetScene::runCfem()
     const QString unread = cfemReadAsSolver(
         cleanPath(contactDeck),
         [&](const QString& path, QByteArray& bytes, QString& why) {
+            // A solver reads a file named twice twice: every card of it would stand twice.
+            if (read.contains(path)) {
+                why = QStringLiteral("The run deck includes ") + path +
+                      QStringLiteral(" a second time");
+                return false;
+            }
             read.insert(path);
             if (!contents.contains(path))
                 return modelFile(path, bytes, why);

@@ -294,8 +294,8 @@ struct CfemRun : ::testing::Test
         dir.write("cfem/coarse.bdf", coarseDeck());
         dir.write("cfem/MPC_root.bdf",
                   deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}));
-        dir.write("cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\n"
-                                  "INCLUDE 'MPC_root.bdf'\r\nENDDATA\r\n");
+        dir.write("cfem/run.bdf",
+                  "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\nENDDATA\r\n");
         // On grid 1, the middle of edge 1-2, on grid 3.
         dir.write("cfem/points.xyz", "P1 0 0 0\r\nP2 5 0 0\r\nP3 10 10 0\r\n");
         writeKeys("POINTS = points.xyz\r\nINTERPOLATE = coarse.bdf\r\nBDF = run.bdf\r\n"
@@ -431,10 +431,13 @@ TEST_F(CfemRun, EndToEndWithTheFakeSolver)
     EXPECT_TRUE(scene.runCfem());
     EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
 
-    // The contact run deck names the contact versions of its includes.
+    // The contact run deck names the contact version of the model, which names that of the
+    // MPC include.
     EXPECT_EQ(dir.read("cfem/run_contact.bdf"),
               QByteArray("SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coarse_contact.bdf'\r\n"
-                         "INCLUDE 'MPC_root_contact.bdf'\r\nENDDATA\r\n"));
+                         "ENDDATA\r\n"));
+    EXPECT_EQ(dir.read("cfem/coarse_contact.bdf"),
+              QByteArray(coarseDeck()).replace("MPC_root.bdf", "MPC_root_contact.bdf"));
     // The MPC include's contact version holds the constraint deck with the model's set 5.
     const QByteArray mpc = dir.read("cfem/MPC_root_contact.bdf");
     EXPECT_TRUE(
@@ -471,13 +474,14 @@ TEST_F(CfemRun, ContactDecksThatCannotBeWrittenAreReported)
     QByteArray run = "SOL 101\r\nCEND\r\nBEGIN BULK\r\n";
     for (int i = 0; i < 40; ++i)
         run += "$ a comment line that the contact run deck keeps\r\n";
-    run += "INCLUDE 'coarse.bdf'\r\nINCLUDE 'MPC_root.bdf'\r\nENDDATA\r\n";
+    run += "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n";
     dir.write("cfem/run.bdf", run);
     ASSERT_EQ(scene.readCfem(dir.path()), -1);
     ASSERT_TRUE(scene.runCfem());
     const QByteArray include = dir.read("cfem/MPC_root_contact.bdf");
+    const qint64 modelSize = dir.read("cfem/coarse_contact.bdf").size();
     const qint64 runDeckSize = dir.read("cfem/run_contact.bdf").size();
-    ASSERT_LT(include.size() + 16, runDeckSize);
+    ASSERT_LT(std::max<qint64>(include.size(), modelSize) + 16, runDeckSize);
 
     const QByteArray old = "old deck\r\n";
     const struct
@@ -488,7 +492,8 @@ TEST_F(CfemRun, ContactDecksThatCannotBeWrittenAreReported)
         QByteArray includeThen; // the include's bytes afterwards
     } cases[] = {
         {"no room for the include", 8, dir.file("cfem/MPC_root_contact.bdf"), old},
-        {"no room for the run deck", include.size() + 8, dir.file("cfem/run_contact.bdf"), include},
+        {"no room for the run deck", std::max<qint64>(include.size(), modelSize) + 8,
+         dir.file("cfem/run_contact.bdf"), include},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,17 +570,17 @@ TEST_F(CfemRun, ADivergedPrintoutIsRefusedNamingTheGrid)
     EXPECT_FALSE(QFile::exists(dir.file("cfem/outGAP.dat")));
 }
 
-// A run deck whose INCLUDE of the MPC file runs over two lines names the contact version; one
-// whose name cannot be written again within 72 columns is refused before anything is written.
+// A run deck whose INCLUDE of the model runs over two lines names the contact version; one whose
+// name cannot be written again within 72 columns is refused before anything is written.
 TEST_F(CfemRun, AnIncludeOverTwoLinesNamesTheContactVersionOrTheRunIsRefused)
 {
-    dir.write("cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\n"
-                              "INCLUDE 'MPC_\r\n        root.bdf'\r\nENDDATA\r\n");
+    dir.write("cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coar\r\n"
+                              "        se.bdf'\r\nENDDATA\r\n");
     ASSERT_EQ(scene.readCfem(dir.path()), -1);
     EXPECT_TRUE(scene.runCfem());
     EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
     EXPECT_EQ(cfemIncludeNames(dir.read("cfem/run_contact.bdf")),
-              (QStringList{"coarse_contact.bdf", "MPC_root_contact.bdf"}));
+              (QStringList{"coarse_contact.bdf"}));
     EXPECT_TRUE(dir.read("cfem/MPC_root_contact.bdf").startsWith("$ Multipoint"));
 
     // A first line longer than a card's 72 columns whose name has blanks on both sides of every
@@ -946,4 +951,148 @@ TEST_F(CfemRun, OnlyAWholePrintoutOfAFinishedJobIsAResult)
     EXPECT_TRUE(log.lines().contains("Run CFEM: no displacement printed for grids 2; their share "
                                      "of the points is taken as zero"))
         << qPrintable(log.lines().join("\n"));
+}
+
+// The run deck as the solver would read it is checked before the solver starts: a set its case
+// control or a combining card selects that nothing defines, a grid an MPC names that is no grid
+// of the deck, a card of the MPC include that its contact version would drop, and an include
+// that is neither written by the run nor an unchanged file of the coupling model are each
+// refused with a box naming them; nothing is written then and the solver does not run.
+TEST_F(CfemRun, TheRunDeckIsCheckedBeforeTheSolverStarts)
+{
+    const QByteArray runHead = "SOL 101\r\nCEND\r\nMPC = 3\r\nSPC = 2\r\nLOAD = 54\r\nBEGIN BULK\r\n";
+    const QByteArray mpc5 = line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"});
+    const QString contactRun = dir.file("cfem/run_contact.bdf");
+    const QString notStarted = "Run CFEM: The solver is not started on " + contactRun + ": ";
+    const struct
+    {
+        const char* name;
+        QByteArray model;   // coarse.bdf
+        QByteArray include; // MPC_root.bdf
+        QByteArray run;     // run.bdf
+        QString box;        // empty: the run goes ahead
+        std::function<void()> afterReading = {};
+    } cases[] = {
+        {"the contact sets selected", coarseDeck(), deck({mpc5}),
+         runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n", QString()},
+        {"a mesh in an include of its own",
+         deck({"INCLUDE 'mesh.bdf'", "INCLUDE 'MPC_root.bdf'"}), deck({mpc5}),
+         runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n", QString()},
+        {"a selected set nothing defines", coarseDeck(), deck({mpc5}),
+         "SOL 101\r\nCEND\r\nSPC = 9\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\nENDDATA\r\n",
+         notStarted + "its case control selects SPC set 9, which its bulk data does not define"},
+        {"an MPCADD of a set nothing defines",
+         coarseDeck() + deck({line8({"MPCADD", "4", "5", "99"})}), deck({mpc5}),
+         "SOL 101\r\nCEND\r\nMPC = 4\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\nENDDATA\r\n",
+         notStarted + "MPCADD 4 in " + dir.file("cfem/coarse_contact.bdf") +
+             " combines MPC set 99, which the bulk data does not define"},
+        {"a model without the pair's grids", QByteArray(coarseDeck()).replace("GRID    10", "$"),
+         deck({mpc5}), runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n",
+         notStarted + "an MPC of set 6 in " + dir.file("cfem/MPC_root_contact.bdf") +
+             " names grid 10, which the bulk data does not define"},
+        {"a GRID in the MPC include", coarseDeck(),
+         deck({mpc5, line8({"GRID", "30", "", "1.0", "1.0", "0.0"})}),
+         runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n",
+         "Run CFEM: The MPC include " + dir.file("cfem/MPC_root.bdf") +
+             " holds a GRID card: its contact version keeps MPC cards only, so no other card "
+             "may stand in it"},
+        {"an RBE2 in the MPC include", coarseDeck(),
+         deck({line8({"RBE2", "40", "1", "123456", "2"}), mpc5}),
+         runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n",
+         "Run CFEM: The MPC include " + dir.file("cfem/MPC_root.bdf") +
+             " holds a RBE2 card: its contact version keeps MPC cards only, so no other card "
+             "may stand in it"},
+        {"an SPC1 in the MPC include", coarseDeck(),
+         deck({mpc5, line8({"SPC1", "7", "123", "4"})}),
+         runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n",
+         "Run CFEM: The MPC include " + dir.file("cfem/MPC_root.bdf") +
+             " holds a SPC1 card: its contact version keeps MPC cards only, so no other card "
+             "may stand in it"},
+        {"an include the model does not read", coarseDeck(), deck({mpc5}),
+         runHead + "INCLUDE 'coarse.bdf'\r\nINCLUDE 'loads.bdf'\r\nENDDATA\r\n",
+         "Run CFEM: The run deck includes " + dir.file("cfem/loads.bdf") +
+             ", which is no file of the coupling model nor one this run writes"},
+        {"the MPC include named twice", coarseDeck(), deck({mpc5}),
+         runHead + "INCLUDE 'coarse.bdf'\r\nINCLUDE 'MPC_root.bdf'\r\nENDDATA\r\n",
+         "Run CFEM: The run deck includes " + dir.file("cfem/MPC_root_contact.bdf") +
+             " a second time"},
+        {"a missing include", coarseDeck(), deck({mpc5}),
+         runHead + "INCLUDE 'coarse.bdf'\r\nINCLUDE 'gone.bdf'\r\nENDDATA\r\n",
+         "Run CFEM: The run deck includes " + dir.file("cfem/gone.bdf") +
+             ", which does not exist"},
+        {"a model file changed since it was read",
+         deck({"INCLUDE 'mesh.bdf'", "INCLUDE 'MPC_root.bdf'"}), deck({mpc5}),
+         runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n",
+         "Run CFEM: The run deck includes " + dir.file("cfem/mesh.bdf") +
+             ", which has changed since the coupling model was read",
+         [this] { dir.write("cfem/mesh.bdf", coarseDeck() + "$ changed\r\n"); }},
+    };
+    const QStringList written{"cfem/run_contact.bdf", "cfem/coarse_contact.bdf",
+                              "cfem/MPC_root_contact.bdf", "cfem/mesh_contact.bdf",
+                              "cfem/solver_args.txt"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : written)
+            QFile::remove(dir.file(name));
+        // The mesh include holds the model but its own include of the MPC file.
+        dir.write("cfem/mesh.bdf", QByteArray(coarseDeck()).replace("INCLUDE 'MPC_root.bdf'", "$"));
+        // A stale contact version of the mesh from an earlier action, ending in ENDDATA.
+        dir.write("cfem/mesh_contact.bdf", "ENDDATA\r\n");
+        dir.write("cfem/loads.bdf", deck({line8({"FORCE", "54", "1", "", "1.0", "0.0", "0.0", "1.0"})}));
+        dir.write("cfem/coarse.bdf", c.model);
+        dir.write("cfem/MPC_root.bdf", c.include);
+        dir.write("cfem/run.bdf", c.run);
+        ASSERT_EQ(scene.readCfem(dir.path()), -1);
+        if (c.afterReading)
+            c.afterReading();
+        dialogs.m_shown.clear();
+        const bool ran = scene.runCfem();
+        if (!c.box.isEmpty()) {
+            EXPECT_FALSE(ran);
+            ASSERT_EQ(boxes().size(), 1);
+            EXPECT_EQ(boxes()[0], c.box) << qPrintable(boxes()[0]);
+            for (const QString& name : written)
+                if (name != "cfem/mesh_contact.bdf")
+                    EXPECT_FALSE(QFile::exists(dir.file(name))) << qPrintable(name);
+            continue;
+        }
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+        // As a solver reads it: the mesh file as the model read it (not its stale contact
+        // version), every grid the equations name, and the sets the case control selects.
+        const nySolverBulkData bulk = readBulkDataAsSolver(contactRun);
+        ASSERT_TRUE(bulk.error.isEmpty()) << qPrintable(bulk.error);
+        EXPECT_TRUE(bulk.ended);
+        EXPECT_FALSE(bulk.files.contains(dir.file("cfem/mesh_contact.bdf")));
+        EXPECT_TRUE(bulk.files.contains(dir.file("cfem/MPC_root_contact.bdf")));
+        const QVector<int> grids = bulk.ids("GRID");
+        for (const nySolverBulkData::Equation& e : bulk.equations())
+            for (const QPair<int, int>& term : e.terms)
+                EXPECT_TRUE(grids.contains(term.first)) << "grid " << term.first;
+        EXPECT_EQ(bulk.mpcAddSets(3), (QVector<int>{5, 6}));
+        EXPECT_EQ(bulk.named("SPCADD").size(), 1);
+        const QVector<int> enforced = bulk.ids("SPCD");
+        EXPECT_EQ(QSet<int>(enforced.begin(), enforced.end()), QSet<int>{54});
+    }
+}
+
+// With no closed pair the run deck would select constraint sets nothing defines: the run says
+// there are no contact constraints and starts nothing.
+TEST_F(CfemRun, WithoutAClosedPairThereAreNoContactConstraints)
+{
+    nyNetScene open{nullptr};
+    open.m_project.partCount = 2;
+    open.m_project.partNames[0] = "Skin";
+    open.m_project.partNames[1] = "Frame";
+    nyCalcNet* openNet = nyTestNet(open, 0);
+    const int a = nyTestAddNode(open, openNet, 0, 9, nyV3d{3, 3, 0});
+    const int b = nyTestAddNode(open, openNet, 1, 19, nyV3d{3, 3, 0});
+    nyTestAddStack(open, openNet, {a, b}, {0.5f}, {0.25f});
+    ASSERT_EQ(open.readCfem(dir.path()), -1);
+    EXPECT_FALSE(open.runCfem());
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: There are no contact constraints: no contact pair "
+                                   "of the current solution is closed"});
+    for (const char* name :
+         {"cfem/run_contact.bdf", "cfem/MPC_root_contact.bdf", "cfem/solver_args.txt"})
+        EXPECT_FALSE(QFile::exists(dir.file(name))) << name;
 }
