@@ -97,6 +97,9 @@ const QMap<QString, QString> kReadersLeftOut = {
     {"fem/nyCfemCoupling.cpp:nyNetScene::runCfem",
      "needs a coupling model with constraint includes: CfemRun gives the run deck a FIFO "
      "(nyCfemTest.cpp); the deck is opened with openRegularFile"},
+    {"fem/nyCfemCoupling.cpp:fileDigests",
+     "reads, by readRegularFileBytes, only the files the bulk-data reader (which opens them "
+     "with openRegularFile) has just read whole as the coupling model"},
     {"core/nyFileTransaction.cpp:nyFileTransaction::ownsJournal",
      "reads only the journal of its own running save, after lstat showed a regular file"},
 };
