@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -42,11 +43,28 @@ protected:
                                                     "INCLUDE 'MPC_root.bdf'"}));
         m_dir.write("sample/cfem/MPC_root.bdf",
                     deck({line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"})}));
-        // The run deck includes the MPC file itself: its contact version holds the
-        // constraints, and a run deck that does not include it is refused.
-        m_dir.write("sample/cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\n"
-                                           "INCLUDE 'coarse.bdf'\r\nINCLUDE 'MPC_root.bdf'\r\n"
-                                           "ENDDATA\r\n");
+        // The run deck includes the model, which includes the MPC file: their contact versions
+        // name the one that holds the constraints.
+        m_dir.write("sample/cfem/run.bdf",
+                    "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\nENDDATA\r\n");
+    }
+
+    // Gives the coarse model a grid for each net node of the opened sample (far below the
+    // quadrilateral, away from the points), as a coupling model holds the grids its contact
+    // pairs name, and reads the coupling again.
+    void addNetNodeGrids()
+    {
+        QSet<qint64> ids;
+        for (int i = 0; i < m_scene->m_netNodes.size(); ++i)
+            ids.insert(qint64(m_scene->m_netNodes[i].m_id) + 1);
+        QByteArray model = m_dir.read("sample/cfem/coarse.bdf");
+        for (const qint64 id : ids) {
+            if (id > 4)
+                model += QByteArray("GRID").leftJustified(8) +
+                         QByteArray::number(id).leftJustified(16) + "0.0     0.0     -1000.0\r\n";
+        }
+        m_dir.write("sample/cfem/coarse.bdf", model);
+        ASSERT_EQ(m_scene->readCfem(m_dir.file("sample")), -1);
     }
 
     // Opens the sample with scripted dialogs answering from the start.
@@ -105,14 +123,16 @@ TEST_F(WindowCfemTest, RunFromTheToolsMenuWithTheFakeSolver)
     ASSERT_NE(m_scene, nullptr);
     for (const QString& box : boxes())
         EXPECT_FALSE(box.startsWith("Read CFEM")) << box.toStdString();
+    addNetNodeGrids();
     QAction* run = m_window->getHorToolBar()->action("Run CFEM");
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->isEnabled());
 
-    // No solver named: the error box, no result files.
+    // No solver named: the error box says so, no result files.
     m_dialogs->m_shown.clear();
     run->trigger();
-    EXPECT_EQ(boxes(), QStringList{"Error log: Cannot  read Nastran results"});
+    EXPECT_EQ(boxes(), QStringList{"Run CFEM: Cannot  read Nastran results:\nno solver is named "
+                                   "in the setting \"CFEM solver\""});
     EXPECT_FALSE(QFile::exists(m_dir.file("sample/cfem/outCFEM.dat")));
 
     m_dialogs->m_shown.clear();
@@ -127,27 +147,26 @@ TEST_F(WindowCfemTest, RunFromTheToolsMenuWithTheFakeSolver)
     EXPECT_EQ(m_dir.read("sample/cfem/outGAP.dat").count("\r\n"), 2);
 }
 
-// "Run CFEM" on a run deck whose INCLUDE of the MPC file runs over two lines: the contact run
-// deck names the contact version of that file too, joined as the reader joins it.
+// "Run CFEM" on a run deck whose INCLUDE of the model runs over two lines: the contact run deck
+// names the contact version of that file too, joined as the reader joins it.
 TEST_F(WindowCfemTest, RunWithAnIncludeOverTwoLines)
 {
-    m_dir.write("sample/cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\n"
-                                       "INCLUDE 'MPC_\r\n        root.bdf'\r\nENDDATA\r\n");
+    m_dir.write("sample/cfem/run.bdf", "SOL 101\r\nCEND\r\nBEGIN BULK\r\nINCLUDE 'coar\r\n"
+                                       "        se.bdf'\r\nENDDATA\r\n");
     m_dir.write("sample/cfem/cfem.dat", "BDF = run.bdf\r\nINTERPOLATE = coarse.bdf\r\n"
                                         "POINTS = points.xyz\r\nOUT = moved.dat\r\n");
     m_dir.write("sample/cfem/points.xyz", "A 0 0 0\r\nB 10 10 0\r\n");
     appSettings().setValue(cfemSolverSettingKey, nyTestData::path("cfem/fake_nastran.sh"));
     open();
     ASSERT_NE(m_scene, nullptr);
+    addNetNodeGrids();
     QAction* run = m_window->getHorToolBar()->action("Run CFEM");
     ASSERT_NE(run, nullptr);
     m_dialogs->m_shown.clear();
     run->trigger();
     EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
     const QByteArray contact = m_dir.read("sample/cfem/run_contact.bdf");
-    EXPECT_EQ(cfemIncludeNames(contact),
-              (QStringList{"coarse_contact.bdf", "MPC_root_contact.bdf"}))
-        << contact.constData();
+    EXPECT_EQ(cfemIncludeNames(contact), (QStringList{"coarse_contact.bdf"})) << contact.constData();
     EXPECT_TRUE(m_dir.read("sample/cfem/MPC_root_contact.bdf").startsWith("$ Multipoint"));
     appSettings().remove(cfemSolverSettingKey);
 }
