@@ -340,9 +340,8 @@ bool nyNetScene::runCfem()
     auto renamedFrom = [&renamedFiles](const QString& file) {
         const QString folder = QFileInfo(file).absolutePath();
         return [&renamedFiles, folder](const QString& name) {
-            return renamedFiles.contains(
-                QDir::cleanPath(QDir::isRelativePath(name) ? folder + QLatin1Char('/') + name
-                                                           : name));
+            return renamedFiles.contains(QDir::cleanPath(
+                QDir::isRelativePath(name) ? folder + QLatin1Char('/') + name : name));
         };
     };
     QVector<QPair<QString, QByteArray>> written{{contactInclude, constraints}};
@@ -351,7 +350,8 @@ bool nyNetScene::runCfem()
         QString why;
         if (!modelFile(chain[i], text, why))
             return refuse(why);
-        written.append({cfemContactName(chain[i]), cfemContactRunDeck(text, renamedFrom(chain[i]))});
+        written.append(
+            {cfemContactName(chain[i]), cfemContactRunDeck(text, renamedFrom(chain[i]))});
     }
     written.append({contactDeck, cfemContactRunDeck(runDeck, renamedFrom(deckPath))});
     // Every file on the way must name the contact version: a name left as it was would let

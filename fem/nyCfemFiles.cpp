@@ -401,9 +401,8 @@ public:
                 } else {
                     name = includeLineName(line);
                 }
-                const QString included =
-                    QDir::cleanPath(QDir::isRelativePath(name) ? folder + QLatin1Char('/') + name
-                                                               : name);
+                const QString included = QDir::cleanPath(
+                    QDir::isRelativePath(name) ? folder + QLatin1Char('/') + name : name);
                 if (!readFile(included, false, depth + 1))
                     return false;
                 continue;
@@ -502,11 +501,11 @@ QString cfemSolverDeckProblem(const nyCfemSolverDeck& read)
     // The set kinds a case control selects, each with the cards that define its sets and the
     // card that combines them (with the fields that name the combined sets).
     static const QHash<QByteArray, QByteArray> kindOf = {
-        {"MPC", "MPC"},      {"SPC", "SPC"},         {"SPC1", "SPC"},        {"FORCE", "LOAD"},
-        {"FORCE1", "LOAD"},  {"FORCE2", "LOAD"},     {"MOMENT", "LOAD"},     {"MOMENT1", "LOAD"},
-        {"MOMENT2", "LOAD"}, {"PLOAD", "LOAD"},      {"PLOAD1", "LOAD"},     {"PLOAD2", "LOAD"},
-        {"PLOAD4", "LOAD"},  {"PLOADX1", "LOAD"},    {"GRAV", "LOAD"},       {"RFORCE", "LOAD"},
-        {"SPCD", "LOAD"},    {"SLOAD", "LOAD"},      {"ACCEL", "LOAD"},      {"ACCEL1", "LOAD"},
+        {"MPC", "MPC"},      {"SPC", "SPC"},      {"SPC1", "SPC"},    {"FORCE", "LOAD"},
+        {"FORCE1", "LOAD"},  {"FORCE2", "LOAD"},  {"MOMENT", "LOAD"}, {"MOMENT1", "LOAD"},
+        {"MOMENT2", "LOAD"}, {"PLOAD", "LOAD"},   {"PLOAD1", "LOAD"}, {"PLOAD2", "LOAD"},
+        {"PLOAD4", "LOAD"},  {"PLOADX1", "LOAD"}, {"GRAV", "LOAD"},   {"RFORCE", "LOAD"},
+        {"SPCD", "LOAD"},    {"SLOAD", "LOAD"},   {"ACCEL", "LOAD"},  {"ACCEL1", "LOAD"},
     };
     static const QHash<QByteArray, QByteArray> combinationOf = {
         {"MPCADD", "MPC"}, {"SPCADD", "SPC"}, {"LOAD", "LOAD"}};

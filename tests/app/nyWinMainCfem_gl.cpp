@@ -166,7 +166,8 @@ TEST_F(WindowCfemTest, RunWithAnIncludeOverTwoLines)
     run->trigger();
     EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
     const QByteArray contact = m_dir.read("sample/cfem/run_contact.bdf");
-    EXPECT_EQ(cfemIncludeNames(contact), (QStringList{"coarse_contact.bdf"})) << contact.constData();
+    EXPECT_EQ(cfemIncludeNames(contact), (QStringList{"coarse_contact.bdf"}))
+        << contact.constData();
     EXPECT_TRUE(m_dir.read("sample/cfem/MPC_root_contact.bdf").startsWith("$ Multipoint"));
     appSettings().remove(cfemSolverSettingKey);
 }

@@ -530,8 +530,7 @@ TEST_F(CfemRun, FailedSolverRunsShowTheErrorAndWriteNoResults)
          heading + ":\n" + dir.file("no_such_solver") + " cannot be started: "},
         {"fails", QStringLiteral("/bin/false"), heading + ":\n/bin/false ended with code 1"},
         {"writes no printout", QStringLiteral("/bin/true"),
-         heading + " from " + dir.file("cfem/run_contact.f06") +
-             ":\nThe printout cannot be read"},
+         heading + " from " + dir.file("cfem/run_contact.f06") + ":\nThe printout cannot be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -593,8 +592,8 @@ TEST_F(CfemRun, AnIncludeOverTwoLinesNamesTheContactVersionOrTheRunIsRefused)
     QByteArray spaced;
     for (int i = 0; i < 40; ++i)
         spaced += "a ";
-    dir.write("cfem/run.bdf", "BEGIN BULK\r\nINCLUDE '" + spaced + "\r\n" +
-                                  "/../MPC_root.bdf'\r\nENDDATA\r\n");
+    dir.write("cfem/run.bdf",
+              "BEGIN BULK\r\nINCLUDE '" + spaced + "\r\n" + "/../MPC_root.bdf'\r\nENDDATA\r\n");
     EXPECT_FALSE(scene.runCfem());
     ASSERT_EQ(dialogs.m_shown.size(), 1);
     EXPECT_EQ(dialogs.m_shown[0].title, QStringLiteral("Run CFEM"));
@@ -774,9 +773,9 @@ TEST_F(CfemRun, APrintoutOfAnEarlierRunIsNeverReadAsThisRunsResult)
     appSettings().setValue(cfemSolverSettingKey, QStringLiteral("/bin/true"));
     dialogs.m_shown.clear();
     EXPECT_FALSE(scene.runCfem());
-    EXPECT_EQ(boxes(), QStringList{"Run CFEM: Cannot  read Nastran results from " +
-                                   dir.file("cfem/run_contact.f06") +
-                                   ":\nThe printout cannot be read"});
+    EXPECT_EQ(boxes(),
+              QStringList{"Run CFEM: Cannot  read Nastran results from " +
+                          dir.file("cfem/run_contact.f06") + ":\nThe printout cannot be read"});
     for (const char* name : {"cfem/outCFEM.dat", "cfem/out.dat", "cfem/outGAP.dat"})
         EXPECT_FALSE(QFile::exists(dir.file(name))) << name;
 }
@@ -824,10 +823,11 @@ QByteArray printedRow(int id, const float values[6])
     return row + "\r\n";
 }
 
-const char* const kPrintoutHead = "1    COUPLING RUN                                            PAGE     1\r\n"
-                                  "                 D I S P L A C E M E N T   V E C T O R\r\n"
-                                  "      POINT ID.   TYPE          T1             T2             T3"
-                                  "             R1             R2             R3\r\n";
+const char* const kPrintoutHead =
+    "1    COUPLING RUN                                            PAGE     1\r\n"
+    "                 D I S P L A C E M E N T   V E C T O R\r\n"
+    "      POINT ID.   TYPE          T1             T2             T3"
+    "             R1             R2             R3\r\n";
 const char* const kEndOfJob = "                                        * * * END OF JOB * * *\r\n";
 
 // The numbers of a result file's lines after the name, line by line.
@@ -960,7 +960,8 @@ TEST_F(CfemRun, OnlyAWholePrintoutOfAFinishedJobIsAResult)
 // refused with a box naming them; nothing is written then and the solver does not run.
 TEST_F(CfemRun, TheRunDeckIsCheckedBeforeTheSolverStarts)
 {
-    const QByteArray runHead = "SOL 101\r\nCEND\r\nMPC = 3\r\nSPC = 2\r\nLOAD = 54\r\nBEGIN BULK\r\n";
+    const QByteArray runHead =
+        "SOL 101\r\nCEND\r\nMPC = 3\r\nSPC = 2\r\nLOAD = 54\r\nBEGIN BULK\r\n";
     const QByteArray mpc5 = line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"});
     const QString contactRun = dir.file("cfem/run_contact.bdf");
     const QString notStarted = "Run CFEM: The solver is not started on " + contactRun + ": ";
@@ -975,9 +976,8 @@ TEST_F(CfemRun, TheRunDeckIsCheckedBeforeTheSolverStarts)
     } cases[] = {
         {"the contact sets selected", coarseDeck(), deck({mpc5}),
          runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n", QString()},
-        {"a mesh in an include of its own",
-         deck({"INCLUDE 'mesh.bdf'", "INCLUDE 'MPC_root.bdf'"}), deck({mpc5}),
-         runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n", QString()},
+        {"a mesh in an include of its own", deck({"INCLUDE 'mesh.bdf'", "INCLUDE 'MPC_root.bdf'"}),
+         deck({mpc5}), runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n", QString()},
         {"a selected set nothing defines", coarseDeck(), deck({mpc5}),
          "SOL 101\r\nCEND\r\nSPC = 9\r\nBEGIN BULK\r\nINCLUDE 'coarse.bdf'\r\nENDDATA\r\n",
          notStarted + "its case control selects SPC set 9, which its bulk data does not define"},
@@ -1002,8 +1002,7 @@ TEST_F(CfemRun, TheRunDeckIsCheckedBeforeTheSolverStarts)
          "Run CFEM: The MPC include " + dir.file("cfem/MPC_root.bdf") +
              " holds a RBE2 card: its contact version keeps MPC cards only, so no other card "
              "may stand in it"},
-        {"an SPC1 in the MPC include", coarseDeck(),
-         deck({mpc5, line8({"SPC1", "7", "123", "4"})}),
+        {"an SPC1 in the MPC include", coarseDeck(), deck({mpc5, line8({"SPC1", "7", "123", "4"})}),
          runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n",
          "Run CFEM: The MPC include " + dir.file("cfem/MPC_root.bdf") +
              " holds a SPC1 card: its contact version keeps MPC cards only, so no other card "
@@ -1018,8 +1017,7 @@ TEST_F(CfemRun, TheRunDeckIsCheckedBeforeTheSolverStarts)
              " a second time"},
         {"a missing include", coarseDeck(), deck({mpc5}),
          runHead + "INCLUDE 'coarse.bdf'\r\nINCLUDE 'gone.bdf'\r\nENDDATA\r\n",
-         "Run CFEM: The run deck includes " + dir.file("cfem/gone.bdf") +
-             ", which does not exist"},
+         "Run CFEM: The run deck includes " + dir.file("cfem/gone.bdf") + ", which does not exist"},
         {"a model file changed since it was read",
          deck({"INCLUDE 'mesh.bdf'", "INCLUDE 'MPC_root.bdf'"}), deck({mpc5}),
          runHead + "INCLUDE 'coarse.bdf'\r\nENDDATA\r\n",
@@ -1038,7 +1036,8 @@ TEST_F(CfemRun, TheRunDeckIsCheckedBeforeTheSolverStarts)
         dir.write("cfem/mesh.bdf", QByteArray(coarseDeck()).replace("INCLUDE 'MPC_root.bdf'", "$"));
         // A stale contact version of the mesh from an earlier action, ending in ENDDATA.
         dir.write("cfem/mesh_contact.bdf", "ENDDATA\r\n");
-        dir.write("cfem/loads.bdf", deck({line8({"FORCE", "54", "1", "", "1.0", "0.0", "0.0", "1.0"})}));
+        dir.write("cfem/loads.bdf",
+                  deck({line8({"FORCE", "54", "1", "", "1.0", "0.0", "0.0", "1.0"})}));
         dir.write("cfem/coarse.bdf", c.model);
         dir.write("cfem/MPC_root.bdf", c.include);
         dir.write("cfem/run.bdf", c.run);

@@ -251,8 +251,8 @@ struct PlaneFrame
 
 QByteArray gridLine(int id, const nyV3d& p)
 {
-    QByteArray line = QByteArray("GRID").leftJustified(8) + QByteArray::number(id).leftJustified(8) +
-                      QByteArray(8, ' ');
+    QByteArray line = QByteArray("GRID").leftJustified(8) +
+                      QByteArray::number(id).leftJustified(8) + QByteArray(8, ' ');
     for (const float x : {p.x, p.y, p.z})
         line += QByteArray::number(double(x), 'f', 4).leftJustified(8);
     return line;
@@ -283,9 +283,9 @@ TEST(PointProjector, PlacesPointsOnElementsInEveryOrientation)
     const float skewed[4][2] = {{12, 0}, {22, 1}, {21, 7}, {13, 8}};
     const float triangle[3][2] = {{24, 0}, {34, 0}, {27, 8}};
     // Points in bilinear (u, v) of the quadrilaterals, and in barycentric terms of the triangle.
-    const float quadPoints[][2] = {{0.5f, 0.5f},   {0.3f, 0.7f},     {0.9f, 0.15f},
-                                   {0.25f, 0.0f},  {1.0f, 0.4f},     {0.6f, 1.0f},
-                                   {0.0f, 0.8f},   {0.9995f, 0.5f},  {0.9992f, 0.05f},
+    const float quadPoints[][2] = {{0.5f, 0.5f},    {0.3f, 0.7f},    {0.9f, 0.15f},
+                                   {0.25f, 0.0f},   {1.0f, 0.4f},    {0.6f, 1.0f},
+                                   {0.0f, 0.8f},    {0.9995f, 0.5f}, {0.9992f, 0.05f},
                                    {0.0005f, 0.9f}, {0.5f, 0.9995f}, {0.0f, 0.0f}};
     const float trianglePoints[][3] = {{1 / 3.0f, 1 / 3.0f, 1 / 3.0f},
                                        {0.5f, 0.5f, 0.0f},
