@@ -302,11 +302,8 @@ bool nyNetScene::runCfem()
     // the other files still stand in the run deck, so the include takes again only those read
     // through it (a dependent freedom written in two equations is refused by a solver), while
     // its MPCADD still combines every set of the model.
-    ContactDeckBase base;
-    for (const nyFemConnector* connector : model.mpcConnectors())
-        base.mpcSets.append(connector->id());
-    if (const nyBdfReader* reader = model.reader())
-        base.mpcAddIds = nyBdfModel::mpcAddIdsOf(*reader);
+    // The new and the fixed sets stay clear of every set the run deck reads, as a merge's do.
+    const ContactDeckBase base = contactDeckBaseOf(m_cfemModelPath, runDeck, &model);
     QByteArray includeCards;
     QBuffer deck;
     deck.open(QIODevice::WriteOnly);

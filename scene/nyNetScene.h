@@ -30,6 +30,7 @@
 #include <vector>
 
 class QIODevice;
+class nyBdfModel;
 class nyCalcNet;
 class nyFileTransaction;
 class nyGapStencil;
@@ -164,6 +165,12 @@ public:
         QSet<int> mpcSetIds;
     };
     bool writeContactConstraintCards(QIODevice* device, const ContactDeckBase& base) const;
+    // The base of a deck that goes into the bulk data of the deck fileName, whose text is given
+    // (its INCLUDEs read beside it): its MPC sets, and every set id it or its files define or
+    // name. With a model, MPCADD lists the model's MPC sets instead and the ids of the model's
+    // MPCADD cards count too.
+    static ContactDeckBase contactDeckBaseOf(const QString& fileName, const QByteArray& text,
+                                             const nyBdfModel* model = nullptr);
 
     // Coarse-model coupling (the project's "cfem" folder).
     // Reads "cfem/cfem.dat" of the project folder into a new point projector (model, named

@@ -638,32 +638,81 @@ void nyBdfReader::appendFileName(const QString& fileName)
         m_fileReads.back().including = m_currentFileIndex;
 }
 
-QHash<QString, int> nyBdfReader::solverIncludeLimits() const
+bool nyBdfReader::bulkDataEndsIn(int file, std::vector<bool>& seen,
+                                 QHash<QString, int>* limits) const
 {
     // The files in a solver's order: each INCLUDE spliced where it stands, depth first. A file
     // met again (named twice, or a cycle) is passed over: had it ended the bulk data, the first
     // meeting would have ended it.
+    seen[size_t(file)] = true;
+    const FileRead& read = m_fileReads[size_t(file)];
+    for (size_t k = 0; k < read.includes.size(); ++k) {
+        const int named = read.includes[k].second;
+        if (named < 0 || size_t(named) >= seen.size() || seen[size_t(named)])
+            continue;
+        if (bulkDataEndsIn(named, seen, limits)) {
+            // The statements after this INCLUDE were read here but a solver never sees them.
+            if (limits && read.includes[k].first + 1 < read.statements)
+                limits->insert(fileKey(m_fileList.value(file)), int(k) + 1);
+            return true;
+        }
+    }
+    return read.ended;
+}
+
+QHash<QString, int> nyBdfReader::solverIncludeLimits() const
+{
     QHash<QString, int> limits;
     std::vector<bool> seen(m_fileReads.size(), false);
-    std::function<bool(int)> endsIn = [&](int file) {
-        seen[size_t(file)] = true;
-        const FileRead& read = m_fileReads[size_t(file)];
-        for (size_t k = 0; k < read.includes.size(); ++k) {
-            const int named = read.includes[k].second;
-            if (named < 0 || size_t(named) >= seen.size() || seen[size_t(named)])
-                continue;
-            if (endsIn(named)) {
-                // The statements after this INCLUDE were read here but a solver never sees them.
-                if (read.includes[k].first + 1 < read.statements)
-                    limits.insert(fileKey(m_fileList.value(file)), int(k) + 1);
-                return true;
-            }
-        }
-        return read.ended;
-    };
     if (!m_fileReads.empty())
-        endsIn(0);
+        bulkDataEndsIn(0, seen, &limits);
     return limits;
+}
+
+int nyBdfReader::bulkDataEndingInclude() const
+{
+    if (m_fileReads.empty())
+        return 0;
+    std::vector<bool> seen(m_fileReads.size(), false);
+    seen[0] = true;
+    const FileRead& read = m_fileReads[0];
+    for (size_t k = 0; k < read.includes.size(); ++k) {
+        const int named = read.includes[k].second;
+        if (named < 0 || size_t(named) >= seen.size() || seen[size_t(named)])
+            continue;
+        if (bulkDataEndsIn(named, seen, nullptr))
+            return int(k) + 1;
+    }
+    return 0;
+}
+
+QVector<QPair<int, int>> nyBdfReader::includeStatements(const QByteArray& text)
+{
+    QVector<QPair<int, int>> statements;
+    const QByteArray bulk = bulkDataOf(text);
+    const int offset = text.size() - bulk.size();
+    // The name of the statement being read, while its closing quote is missing.
+    QByteArray name;
+    forEachLine(bulk, [&](nyBdfText line, size_t start, size_t next) {
+        if (!name.isEmpty()) {
+            const nyBdfText piece = bdfTrimmed(line);
+            name.append(piece.data(), int(piece.size()));
+        } else if (startsWithIgnoringCase(line, "INCLUDE")) {
+            const nyBdfText first = bdfTrimmed(line.size() > 8 ? line.substr(8) : nyBdfText());
+            name = QByteArray(first.data(), int(first.size()));
+            statements.append({offset + int(start), 0});
+            // A name without its opening quote is refused by the read: it is a line of its own.
+            if (!name.startsWith('\''))
+                name = "''";
+        } else {
+            return true;
+        }
+        statements.last().second = offset + int(next);
+        if (name.size() > 1 && name.endsWith('\''))
+            name.clear();
+        return true;
+    });
+    return statements;
 }
 
 QString nyBdfReader::nextFileName()

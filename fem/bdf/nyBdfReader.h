@@ -131,6 +131,14 @@ public:
     // with the number of its INCLUDE statements after which it stops (by fileKey); empty when
     // the read took no more than a solver reads.
     QHash<QString, int> solverIncludeLimits() const;
+    // The number (from 1) of the INCLUDE statement of the first file within whose files a
+    // solver's bulk data ends (an ENDDATA in the file it names, or in one that file includes);
+    // 0 when the bulk data does not end inside an INCLUDE of the first file.
+    int bulkDataEndingInclude() const;
+    // The INCLUDE statements of a file's text as the reader takes them (in its bulk data, a line
+    // starting with the word in any letter case, with the lines its quoted name runs over):
+    // each as the offsets of its first character and of the line after it.
+    static QVector<QPair<int, int>> includeStatements(const QByteArray& text);
     // Makes each named file end after that many INCLUDE statements, as a solver ends it; kept
     // over clear(), so that a second read of the same files stops where a solver stops.
     void setIncludeLimits(const QHash<QString, int>& limits) { m_includeLimits = limits; }
@@ -207,6 +215,9 @@ private:
     bool readRecord(LineSource& lines, nyBdfText firstLine, nyBdfText& nextLine, bool& hasNext,
                     QString& error);
     bool readInclude(LineSource& lines, nyBdfText line);
+    // Whether a solver's bulk data ends in file (read, or through the files it includes, none
+    // of them seen before); with limits, notes where each file it passes through stops.
+    bool bulkDataEndsIn(int file, std::vector<bool>& seen, QHash<QString, int>* limits) const;
     bool failureEnd(const QString& text);
     void report(const QString& text, int kind) const;
     void renumberElements();

@@ -2,7 +2,9 @@
 
 #include "core/nyAtomicFile.h"
 #include "core/nyTextFile.h"
+#include "fem/bdf/nyBdfReader.h"
 #include "fem/model/nyBdfModel.h"
+#include "fem/model/nyFemConnector.h"
 #include "scene/nyNetScene.h"
 
 #include <QBuffer>
@@ -54,6 +56,7 @@ bool isEndDataCard(const QByteArray& line)
 
 const char* const bdfContactSectionMarker =
     "$ NYRO contact section: replaced when this deck is merged again";
+const char* const bdfContactSectionEndMarker = "$ NYRO contact section ends";
 
 namespace {
 
@@ -75,7 +78,7 @@ bool opensUnmarkedSection(const QVector<QByteArray>& lines, int k, int lastPoint
         return false;
     const QByteArray& mpcadd = lines[k + 1];
     const int width = mpcadd.left(8).contains('*') ? 16 : 8;
-    return cardNameOf(mpcadd) == "MPCADD" && mpcadd.mid(8, width).trimmed() == "3";
+    return cardNameOf(mpcadd).toUpper() == "MPCADD" && mpcadd.mid(8, width).trimmed() == "3";
 }
 
 } // namespace
@@ -97,8 +100,19 @@ QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind)
         if (isEndDataCard(line))
             break;
         if (kind == nyBdfMergeKind::ContactConstraints &&
-            (commentText(line) == bdfContactSectionMarker ||
-             opensUnmarkedSection(lines, k, lastPoints)))
+            commentText(line) == bdfContactSectionMarker) {
+            // A section written before an INCLUDE ends at its end marker; one without runs to
+            // the end of the deck.
+            int end = k + 1;
+            while (end < lines.size() && commentText(lines[end]) != bdfContactSectionEndMarker)
+                ++end;
+            if (end == lines.size())
+                break;
+            k = end;
+            continue;
+        }
+        if (kind == nyBdfMergeKind::ContactConstraints &&
+            opensUnmarkedSection(lines, k, lastPoints))
             break;
         head += line;
         head += "\r\n";
@@ -109,14 +123,17 @@ QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind)
 bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind kind,
                    const QByteArray& cards)
 {
-    return writeBdfMerge(input, output, kind, [&cards](const QByteArray&, QByteArray& made) {
-        made = cards;
-        return true;
-    });
+    return writeBdfMerge(input, output, kind,
+                         [&cards](const QByteArray&, const nyBdfModel::MpcSets&, QByteArray& made) {
+                             made = cards;
+                             return true;
+                         });
 }
 
-bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind kind,
-                   const std::function<bool(const QByteArray& head, QByteArray& cards)>& makeCards)
+bool writeBdfMerge(
+    const QString& input, const QString& output, nyBdfMergeKind kind,
+    const std::function<bool(const QByteArray& head, const nyBdfModel::MpcSets& carried,
+                             QByteArray& cards)>& makeCards)
 {
     QFile file(input);
     if (!openRegularFile(file))
@@ -126,8 +143,23 @@ bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind k
         return false;
     file.close();
     const QByteArray head = bdfMergeHead(text, kind);
+    const nyBdfModel::MpcSets carried = nyBdfModel::mpcSetsOf(input, head);
     QByteArray cards;
-    return makeCards(head, cards) && writeFileAtomically(output, head + cards);
+    if (!makeCards(head, carried, cards))
+        return false;
+    const QVector<QPair<int, int>> includes = nyBdfReader::includeStatements(head);
+    if (carried.endingInclude < 1 || carried.endingInclude > includes.size())
+        return writeFileAtomically(output, head + cards);
+    // A solver's bulk data, and the reader's, ends in the files of that INCLUDE: the cards go
+    // before it, and nothing after it is bulk data.
+    const QPair<int, int> ending = includes[carried.endingInclude - 1];
+    static const QByteArray endData = "\r\nENDDATA\r\n";
+    if (cards.endsWith(endData))
+        cards.chop(endData.size());
+    if (kind == nyBdfMergeKind::ContactConstraints && !cards.isEmpty())
+        cards += QByteArray(bdfContactSectionEndMarker) + "\r\n";
+    return writeFileAtomically(output, head.left(ending.first) + cards +
+                                           head.mid(ending.first, ending.second - ending.first));
 }
 
 bool writeContactForceMerge(const nyNetScene& scene, const QString& input, const QString& output)
@@ -139,28 +171,53 @@ bool writeContactForceMerge(const nyNetScene& scene, const QString& input, const
     return ok && writeBdfMerge(input, output, nyBdfMergeKind::ContactForces, cards);
 }
 
+namespace {
+
+// What a deck written into a copy takes from the sets the copy carries.
+nyNetScene::ContactDeckBase contactDeckBase(const nyBdfModel::MpcSets& carried)
+{
+    nyNetScene::ContactDeckBase base;
+    base.mpcSets = carried.mpcSets;
+    base.largestSetId = carried.largestId;
+    base.mpcAddIds = carried.mpcAddIds;
+    base.loadSetIds = carried.setIds.load;
+    base.spcSetIds = carried.setIds.spc;
+    base.mpcSetIds = carried.setIds.mpc;
+    return base;
+}
+
+} // namespace
+
+nyNetScene::ContactDeckBase nyNetScene::contactDeckBaseOf(const QString& fileName,
+                                                          const QByteArray& text,
+                                                          const nyBdfModel* model)
+{
+    ContactDeckBase base = contactDeckBase(nyBdfModel::mpcSetsOf(fileName, text));
+    if (!model)
+        return base;
+    base.mpcSets.clear();
+    for (const nyFemConnector* connector : model->mpcConnectors())
+        base.mpcSets.append(connector->id());
+    if (const nyBdfReader* reader = model->reader())
+        base.mpcAddIds += nyBdfModel::mpcAddIdsOf(*reader);
+    return base;
+}
+
 bool writeContactConstraintMerge(const nyNetScene& scene, const QString& input,
                                  const QString& output)
 {
-    return writeBdfMerge(input, output, nyBdfMergeKind::ContactConstraints,
-                         [&](const QByteArray& head, QByteArray& cards) {
-                             const nyBdfModel::MpcSets carried = nyBdfModel::mpcSetsOf(input, head);
-                             nyNetScene::ContactDeckBase base;
-                             base.mpcSets = carried.mpcSets;
-                             base.largestSetId = carried.largestId;
-                             base.mpcAddIds = carried.mpcAddIds;
-                             base.loadSetIds = carried.setIds.load;
-                             base.spcSetIds = carried.setIds.spc;
-                             base.mpcSetIds = carried.setIds.mpc;
-                             QByteArray deckCards;
-                             QBuffer deck(&deckCards);
-                             const nyContactDeckCopyIds copyIds(carried.pointIds);
-                             if (!deck.open(QIODevice::WriteOnly) ||
-                                 !scene.writeContactConstraintCards(&deck, base))
-                                 return false;
-                             cards.clear();
-                             if (!deckCards.isEmpty())
-                                 cards = QByteArray(bdfContactSectionMarker) + "\r\n" + deckCards;
-                             return true;
-                         });
+    return writeBdfMerge(
+        input, output, nyBdfMergeKind::ContactConstraints,
+        [&](const QByteArray&, const nyBdfModel::MpcSets& carried, QByteArray& cards) {
+            const nyNetScene::ContactDeckBase base = contactDeckBase(carried);
+            QByteArray deckCards;
+            QBuffer deck(&deckCards);
+            const nyContactDeckCopyIds copyIds(carried.pointIds);
+            if (!deck.open(QIODevice::WriteOnly) || !scene.writeContactConstraintCards(&deck, base))
+                return false;
+            cards.clear();
+            if (!deckCards.isEmpty())
+                cards = QByteArray(bdfContactSectionMarker) + "\r\n" + deckCards;
+            return true;
+        });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fem/model/nyBdfModel.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -20,6 +22,9 @@ enum class nyBdfMergeKind {
 // The comment line that opens the contact section of a constraint merge, so that merging the
 // merged deck again replaces the section instead of keeping it as the deck's own cards.
 extern const char* const bdfContactSectionMarker;
+// The comment line that closes a contact section written before the INCLUDE within whose files
+// the bulk data ends: the copy goes on after it.
+extern const char* const bdfContactSectionEndMarker;
 
 // The output name: input with its file's ".bdf" suffix (any letter case) replaced by the kind's
 // suffix; folders keep their names. A file not ending in ".bdf" gets the suffix appended, so
@@ -31,18 +36,24 @@ QString bdfMergeFileName(const QString& input, nyBdfMergeKind kind);
 // any letter case, as the reader takes it) is the word; comments naming it are copied. A constraint
 // merge also stops at the contact section an earlier one wrote: the marker line, or (before there
 // was a marker) the comment "$ Multipoint Constraints of Group :" followed by the card "MPCADD 3"
-// and, further on, the comment "$ MPC Constraints for Points :". The deck's own MPCADD cards stay.
-// Any line end is accepted in the input.
+// and, further on, the comment "$ MPC Constraints for Points :"; a marked section followed by the
+// end marker is left out up to that marker, and the copy goes on after it. The deck's own MPCADD
+// cards stay. Any line end is accepted in the input.
 QByteArray bdfMergeHead(const QByteArray& input, nyBdfMergeKind kind);
 
-// Reads input whole and replaces output by its head followed by cards. False, nothing written,
-// when the input cannot be read or the output cannot be written.
+// Reads input whole and replaces output by its head with cards where the bulk data still runs:
+// after the head, or, when the bulk data ends within the files of an INCLUDE of the head (an
+// ENDDATA there, as a mesh file written whole has), before that INCLUDE, which then ends the
+// output; a constraint section goes there without its ENDDATA and closed by the end marker.
+// False, nothing written, when the input cannot be read or the output cannot be written.
 bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind kind,
                    const QByteArray& cards);
-// The same with cards made from the head that the output will carry; false, nothing written,
-// when makeCards fails.
-bool writeBdfMerge(const QString& input, const QString& output, nyBdfMergeKind kind,
-                   const std::function<bool(const QByteArray& head, QByteArray& cards)>& makeCards);
+// The same with cards made from the head that the output will carry and the sets it carries,
+// itself or through its INCLUDE files; false, nothing written, when makeCards fails.
+bool writeBdfMerge(
+    const QString& input, const QString& output, nyBdfMergeKind kind,
+    const std::function<bool(const QByteArray& head, const nyBdfModel::MpcSets& carried,
+                             QByteArray& cards)>& makeCards);
 
 class nyNetScene;
 

@@ -2,6 +2,7 @@
 
 #include "scene/nyNetScene.h"
 
+#include "fem/bdf/nyBdfField.h"
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/export/nyBdfFieldWriters.h"
 #include "fem/export/nyBdfMerge.h"
@@ -33,7 +34,8 @@ struct nyContactRecord
     nyV3d pointP{0.0f, 0.0f, 0.0f};
     nyV3d direction{0.0f, 0.0f, 0.0f};
     float value = 0.0f;
-    int kind = 3; // 3 normal, 1 or 2 the tangential directions
+    int kind = 3;             // 3 normal, 1 or 2 the tangential directions
+    int order[3] = {3, 2, 1}; // grid A's components in the card, the dependent one first
 };
 
 QByteArray fmt(const char* format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(1, 2);
@@ -64,6 +66,66 @@ void componentOrder(const nyContactRecord& r, int order[3])
     else
         chosen = std::fabs(d.x) > 1e-5f ? x12 : x31;
     std::copy(chosen, chosen + 3, order);
+}
+
+// Whether a coefficient reads back from its small field as a number other than 0.
+bool writtenNonzero(float value)
+{
+    char text[8];
+    if (!bdfSmallRealText(value, text))
+        return false;
+    bool error = false;
+    const float read = parseBdfReal(nyBdfText(text, 8), error);
+    return !error && read != 0.0f;
+}
+
+// Orders grid A's components in the records of one pair (all on grid A). A solver takes the
+// first term of an MPC as its dependent freedom: its coefficient must read back nonzero, and no
+// two equations may take one freedom. The table's first component stays where it qualifies and
+// no record before it in the pair took it; elsewhere the pair's records take the distinct
+// components whose smallest magnitude is largest (the largest one for a lone record). The
+// other two components follow in the table's order. False when the directions allow no such
+// choice (a direction of length 0); a direction that is not finite keeps the table's order,
+// and its card is refused when written.
+bool orderPairComponents(nyContactRecord* records, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        componentOrder(records[k], records[k].order);
+        const nyV3d& d = records[k].direction;
+        if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z))
+            return true;
+    }
+    static const int permutations[6][3] = {{1, 2, 3}, {1, 3, 2}, {2, 1, 3},
+                                           {2, 3, 1}, {3, 1, 2}, {3, 2, 1}};
+    int best = -1;
+    int bestKept = -1;
+    float bestSmallest = -1.0f;
+    for (int p = 0; p < 6; ++p) {
+        int kept = 0; // bit per record keeping the table's component, the first record highest
+        float smallest = 2.0f;
+        bool valid = true;
+        for (int k = 0; k < count && valid; ++k) {
+            const float c = component(records[k].direction, permutations[p][k]);
+            valid = writtenNonzero(0.0f - c);
+            if (permutations[p][k] == records[k].order[0])
+                kept |= 1 << (2 - k);
+            smallest = std::min(smallest, std::fabs(c));
+        }
+        if (valid && (kept > bestKept || (kept == bestKept && smallest > bestSmallest))) {
+            best = p;
+            bestKept = kept;
+            bestSmallest = smallest;
+        }
+    }
+    if (best < 0)
+        return false;
+    for (int k = 0; k < count; ++k) {
+        int* order = records[k].order;
+        const int dependent = permutations[best][k];
+        int* at = std::find(order, order + 3, dependent);
+        std::rotate(order, at, at + 1);
+    }
+    return true;
 }
 
 bool writeAll(QIODevice* device, const QByteArray& bytes)
@@ -280,6 +342,7 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
             const int posA = computed.indexOf(pair.nodeA);
             const int posB = computed.indexOf(pair.nodeB);
             const int directions = m_threeD && a.m_is3D && b.m_is3D ? 3 : 1;
+            const int pairStart = records.size();
             for (int j = 0; j < directions; ++j) {
                 nyV3d va = a.m_normal, vb = b.m_normal;
                 if (j == 1) {
@@ -329,6 +392,14 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
                                                 : 0.0f;
                 }
                 records.append(r);
+            }
+            if (!orderPairComponents(records.data() + pairStart, records.size() - pairStart)) {
+                m_contactDeckRefusal =
+                    QStringLiteral("The contact deck cannot tie grid %1 to grid %2: the direction "
+                                   "of their contact has no component to take as dependent")
+                        .arg(qint64(a.m_id) + 1)
+                        .arg(qint64(b.m_id) + 1);
+                return false;
             }
         }
     }
@@ -487,8 +558,7 @@ bool nyNetScene::writeContactDeck(QIODevice* device, const ContactDeckBase* base
     out = "$ MPC Constraints for Points : \r\n";
     for (int k = 0; k < records.size(); ++k) {
         const nyContactRecord& r = records[k];
-        int order[3];
-        componentOrder(r, order);
+        const int* order = r.order;
         out += fmt("%-8s%-8d", "MPC", newSet(k));
         for (int t = 0; t < 3; ++t) {
             out += fmt("%-8d%-8d", r.gridA, order[t]);

@@ -232,8 +232,9 @@ std::vector<std::vector<std::string>> mpcAddFields(const nyBdfReader& reader)
         const QByteArray record = unrecognized.mid(range.first, range.second - range.first);
         nyBdfFieldTexts fields;
         int width = 8;
+        // The card name in any letter case, as the reader takes it.
         if (nyBdfReader::splitFields(record, fields, width) && !fields.empty() &&
-            fields[0] == "MPCADD")
+            fields[0].size() == 6 && qstrnicmp(fields[0].data(), "MPCADD", 6) == 0)
             cards.emplace_back(fields.begin(), fields.end());
     }
     return cards;
@@ -275,6 +276,7 @@ nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteAr
         }
     }
     sets.setIds = setIdsOf(reader);
+    sets.endingInclude = reader.bulkDataEndingInclude();
     return sets;
 }
 

@@ -81,6 +81,9 @@ public:
         std::vector<int32_t> pointIds; // every GRID and SPOINT id, sorted
         QVector<int> mpcAddIds;        // the own set id of each MPCADD card
         SetIds setIds;                 // every set id of the text and its files
+        // The INCLUDE statement of the text (from 1) within whose files a solver's bulk data
+        // ends, 0 when none does (nyBdfReader::bulkDataEndingInclude).
+        int endingInclude = 0;
     };
     static MpcSets mpcSetsOf(const QString& fileName, const QByteArray& text);
     // The own set ids of the MPCADD cards a reader read.

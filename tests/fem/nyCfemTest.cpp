@@ -1,6 +1,7 @@
 #include "fem/nyCfem.h"
 #include "core/nyAppSettings.h"
 #include "fem/bdf/nyBdfReader.h"
+#include "fem/export/nyBdfMerge.h"
 #include "fem/model/nyBdfModel.h"
 #include "fem/nyPointProjector.h"
 #include "scene/nyNetScene.h"
@@ -423,6 +424,106 @@ TEST_F(CfemRun, KeyValuesAreRelativePathsInsideTheProject)
     scene.readCfem(dir.path());
     EXPECT_EQ(scene.m_cfemModelPath, dir.file("cfem/runs/run.bdf"));
     EXPECT_TRUE(scene.m_cfemOutPath.isEmpty());
+}
+
+namespace {
+
+// A card of the run deck's own that uses set id of a kind.
+QByteArray runDeckSetCard(nyBdfSetKind kind, int id)
+{
+    const QByteArray set = QByteArray::number(id);
+    switch (kind) {
+    case nyBdfSetKind::Load:
+        return deck({line8({"FORCE", set.constData(), "3", "0", "1.", "1.", "0.", "0."})});
+    case nyBdfSetKind::Spc:
+        return deck({line8({"SPC1", set.constData(), "123", "4"})});
+    case nyBdfSetKind::Mpc:
+        return deck({line8({"MPC", set.constData(), "4", "2", "1.0", "3", "2", "-1.0"})});
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+// The run deck's own sets meet the contact include's as a merged model's sets meet a merge's:
+// the new MPC sets lie above every MPC and MPCADD id of the run deck and of the coupling model
+// (a run deck's MPCADD 5 is no new set), and each fixed set of the deck that the run deck has
+// too is refused naming the set (nothing written, the solver not run), or, where no run deck
+// selects it, left to the contact cards alone.
+TEST_F(CfemRun, TheIncludesSetsMeetNoSetOfTheRunDeck)
+{
+    const QByteArray mesh = deck(
+        {line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
+         line8({"GRID", "2", "", "10.0", "0.0", "0.0"}),
+         line8({"GRID", "3", "", "10.0", "10.0", "0.0"}),
+         line8({"GRID", "4", "", "0.0", "10.0", "0.0"}),
+         line8({"GRID", "10", "", "3.0", "3.0", "0.0"}),
+         line8({"GRID", "20", "", "3.0", "3.0", "0.0"}), line8({"MAT1", "1", "70000.", "", "0.3"}),
+         line8({"PSHELL", "5", "1", "1.0", "1"}), line8({"CQUAD4", "1", "5", "1", "2", "3", "4"})});
+    dir.write("cfem/coarse.bdf", mesh + "INCLUDE 'MPC_root.bdf'\r\n");
+    dir.write("cfem/MPC_root.bdf", deck({line8({"MPC", "1", "1", "1", "1.0", "2", "1", "-1.0"}),
+                                         line8({"MPC", "2", "3", "1", "1.0", "4", "1", "-1.0"})}));
+    // A second closed pair on the stack: two new sets.
+    nyTestAddStack(scene, net, {0, 1}, {0.0f}, {0.5f});
+    auto runWith = [&](const QByteArray& own) {
+        dir.write("cfem/run.bdf", "SOL 101\r\nCEND\r\nMPC = 3\r\nBEGIN BULK\r\n" + mesh + own +
+                                      "INCLUDE 'MPC_root.bdf'\r\nENDDATA\r\n");
+        QFile::remove(dir.file("cfem/MPC_root_contact.bdf"));
+        QFile::remove(dir.file("cfem/run_contact.bdf"));
+        dialogs.m_shown.clear();
+        EXPECT_EQ(scene.readCfem(dir.path()), -1);
+        return scene.runCfem();
+    };
+
+    {
+        SCOPED_TRACE("the run deck's MPCADD 5");
+        ASSERT_TRUE(runWith(deck({line8({"MPCADD", "5", "1", "2"})})));
+        EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+        const nySolverBulkData bulk = readBulkDataAsSolver(dir.file("cfem/run_contact.bdf"));
+        ASSERT_TRUE(bulk.error.isEmpty()) << qPrintable(bulk.error);
+        QSet<int> sets;
+        for (const nySolverBulkData::Equation& e : bulk.equations())
+            sets.insert(e.set);
+        EXPECT_EQ(bulk.equations().size(), 4);
+        EXPECT_EQ(sets.size(), 4);
+        EXPECT_TRUE(sets.contains(1) && sets.contains(2));
+        for (const int model : {3, 5})
+            EXPECT_FALSE(sets.contains(model))
+                << "a new set takes the run deck's MPCADD id " << model << ":\n"
+                << dir.read("cfem/MPC_root_contact.bdf").constData();
+        const QVector<int> combined = bulk.mpcAddSets(3);
+        EXPECT_EQ(QSet<int>(combined.begin(), combined.end()), sets);
+    }
+
+    for (const nyContactDeckSet& set : contactDeckSets) {
+        if (set.forceDeck)
+            continue;
+        SCOPED_TRACE(std::string(set.card) + " " + std::to_string(set.id));
+        const bool ran = runWith(runDeckSetCard(set.kind, set.id));
+        if (set.selectedByRuns) {
+            EXPECT_FALSE(ran);
+            ASSERT_EQ(boxes().size(), 1);
+            const QString box = boxes()[0];
+            EXPECT_TRUE(box.startsWith(QStringLiteral("Run CFEM: The contact deck cannot write "
+                                                      "its %1 %2: the model has ")
+                                           .arg(QLatin1String(set.card))
+                                           .arg(set.id)) &&
+                        box.endsWith(QStringLiteral(" set %1 of its own").arg(set.id)))
+                << qPrintable(box);
+            EXPECT_FALSE(QFile::exists(dir.file("cfem/MPC_root_contact.bdf")));
+            EXPECT_FALSE(QFile::exists(dir.file("cfem/run_contact.bdf")));
+            continue;
+        }
+        ASSERT_TRUE(ran) << qPrintable(boxes().join("|"));
+        // The run deck's set keeps its one card; the deck's SPCADD combines another id.
+        const nySolverBulkData bulk = readBulkDataAsSolver(dir.file("cfem/run_contact.bdf"));
+        ASSERT_TRUE(bulk.error.isEmpty()) << qPrintable(bulk.error);
+        EXPECT_EQ(bulk.ids(set.card).count(set.id), 1);
+        const QVector<const nySolverCard*> spcadd = bulk.named("SPCADD");
+        ASSERT_EQ(spcadd.size(), 1);
+        EXPECT_FALSE(spcadd[0]->fields.mid(1).contains(QByteArray::number(set.id)))
+            << dir.read("cfem/MPC_root_contact.bdf").constData();
+    }
 }
 
 TEST_F(CfemRun, EndToEndWithTheFakeSolver)

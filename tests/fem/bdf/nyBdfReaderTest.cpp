@@ -1,6 +1,7 @@
 #include "fem/bdf/nyBdfReader.h"
 #include "fem/bdf/nyBdfCards.h"
 #include "fem/bdf/nyBdfConnectorCards.h"
+#include "fem/model/nyBdfModel.h"
 #include "fem/nyFemReportSink.h"
 
 #include "nyBdfDeck.h"
@@ -232,6 +233,52 @@ TEST(BdfReader, IncludeCycleEnds)
     }
     EXPECT_EQ(files, 2);
     EXPECT_EQ(reader.allRecords().size(), 2u);
+}
+
+// The INCLUDE statements of a text as the reader takes them, by their lines: in the bulk data
+// only, in any letter case, a quoted name over several lines as one statement; the reader
+// names as many files.
+TEST(BdfReader, IncludeStatementsAsTheReaderTakesThem)
+{
+    const QByteArray first = "include 'a.bdf'\r\n";
+    const QByteArray split = "INCLUDE 'split\n  _name.bdf'\r\n";
+    const QByteArray head = "SOL 101\r\nINCLUDE 'exec.bdf'\r\nBEGIN BULK\r\n$ INCLUDE 'no.bdf'\r\n";
+    const QByteArray text = head + first + "GRID    1\r\n" + split + "GRID    2\r\n";
+    const QVector<QPair<int, int>> statements = nyBdfReader::includeStatements(text);
+    ASSERT_EQ(statements.size(), 2);
+    EXPECT_EQ(text.mid(statements[0].first, statements[0].second - statements[0].first), first);
+    EXPECT_EQ(text.mid(statements[1].first, statements[1].second - statements[1].first), split);
+    nyBdfReader reader;
+    reader.appendFileName(QStringLiteral("/m/main.bdf"));
+    ASSERT_TRUE(reader.readFile(text)) << qPrintable(reader.errorText());
+    EXPECT_EQ(reader.fileList().size(), 1 + statements.size());
+}
+
+// Which INCLUDE statement of a deck holds the end of its bulk data: the first whose file, or a
+// file that one includes, ends with ENDDATA, as a solver splices them; none when the deck's own
+// ENDDATA comes first or no included file has one.
+TEST(BdfReader, TheIncludeWithinWhoseFilesTheBulkDataEnds)
+{
+    nyTestDir dir;
+    ASSERT_TRUE(dir.write("open.bdf", deck({line8({"GRID", "1"})})));
+    ASSERT_TRUE(dir.write("end.bdf", deck({line8({"GRID", "2"}), "ENDDATA"})));
+    ASSERT_TRUE(dir.write("via.bdf", deck({"INCLUDE 'open.bdf'", "INCLUDE 'end.bdf'"})));
+    const struct
+    {
+        const char* what;
+        QByteArray main;
+        int ending;
+    } cases[] = {
+        {"the second include ends it", deck({"INCLUDE 'open.bdf'", "INCLUDE 'end.bdf'"}), 2},
+        {"through a file that includes it", deck({"INCLUDE 'via.bdf'", line8({"GRID", "3"})}), 1},
+        {"an include after the deck's own ENDDATA", deck({"ENDDATA", "INCLUDE 'end.bdf'"}), 0},
+        {"no file ends it", deck({"INCLUDE 'open.bdf'", line8({"GRID", "3"})}), 0},
+        {"the same file twice", deck({"INCLUDE 'end.bdf'", "INCLUDE 'end.bdf'"}), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(nyBdfModel::mpcSetsOf(dir.file("main.bdf"), c.main).endingInclude, c.ending);
+    }
 }
 
 // ---- dispatch and buckets ----
