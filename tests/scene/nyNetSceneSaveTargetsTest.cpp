@@ -99,6 +99,7 @@ enum class State {
     GapsFromBinaryFile,
     GapsFromTextFiles,
     GapsFromStencil,
+    StencilFileEdited,
     GapsFromBestFit,
     CopyFolderGone
 };
@@ -139,7 +140,9 @@ const char* stateName(State s)
     case State::GapsFromTextFiles:
         return "initial gaps loaded from a folder of per-net text files";
     case State::GapsFromStencil:
-        return "initial gaps interpolated from a stencil";
+        return "initial gaps interpolated from a stencil, no stencil file";
+    case State::StencilFileEdited:
+        return "stencil saved in the project's stencil file and edited since";
     case State::GapsFromBestFit:
         return "initial gaps interpolated from best-fit data";
     case State::CopyFolderGone:
@@ -251,7 +254,8 @@ protected:
             setEveryGap([](int) { return 0.25f; });
             ASSERT_EQ(s.loadInitialGapFromTxt(dir.file("txt")), 0);
             break;
-        case State::GapsFromStencil: {
+        case State::GapsFromStencil:
+        case State::StencilFileEdited: {
             auto* stencil = new nyGapStencil;
             stencil->m_part1 = 0;
             stencil->m_part2 = 1;
@@ -268,6 +272,8 @@ protected:
             s.addStencil(stencil);
             s.addStencilFlag();
             ASSERT_EQ(s.interpolateStencilGap(), 0);
+            if (state == State::GapsFromStencil)
+                break;
             // Saved, the project names its own stencil file; edited since.
             ASSERT_EQ(s.saveProject(m_project.projectFile, 0), 0);
             ASSERT_FALSE(dir.read("src/lap_initGapStencil.bin").isEmpty());
@@ -341,7 +347,8 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
     for (const State state :
          {State::AsOpened, State::GapFileRemoved, State::GapFileShorter, State::FolderMoved,
           State::ReadOnlyWithUnread, State::GapsFromBinaryFile, State::GapsFromTextFiles,
-          State::GapsFromStencil, State::GapsFromBestFit, State::CopyFolderGone}) {
+          State::GapsFromStencil, State::StencilFileEdited, State::GapsFromBestFit,
+          State::CopyFolderGone}) {
         for (const Target target : targets) {
             const Outcome outcome = expected(state, target);
             SCOPED_TRACE(std::string(stateName(state)) + ", " + targetName(target));
