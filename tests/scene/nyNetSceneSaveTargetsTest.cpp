@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -308,6 +309,9 @@ protected:
         ASSERT_FALSE(writeTestProject(dir.file("other"), layout).projectFile.isEmpty());
     }
 
+    // Every target from every source state in turn, each case in a folder of its own.
+    void checkEveryTarget(const std::vector<State>& states);
+
     nyTestDir m_logDir;
     QWidget m_window;
     nyRecordingServices m_services;
@@ -318,7 +322,7 @@ protected:
 
 } // namespace
 
-TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
+void SaveTargets::checkEveryTarget(const std::vector<State>& states)
 {
     const Target targets[] = {Target::SaveInPlace, Target::SaveAsOwnFolder,
                               Target::SaveAsOwnNameOtherCase, Target::SaveAsEmptyFolder,
@@ -344,11 +348,7 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
             files[f] = folderBytes(dir.file(f));
         return files;
     };
-    for (const State state :
-         {State::AsOpened, State::GapFileRemoved, State::GapFileShorter, State::FolderMoved,
-          State::ReadOnlyWithUnread, State::GapsFromBinaryFile, State::GapsFromTextFiles,
-          State::GapsFromStencil, State::StencilFileEdited, State::GapsFromBestFit,
-          State::CopyFolderGone}) {
+    for (const State state : states) {
         for (const Target target : targets) {
             const Outcome outcome = expected(state, target);
             SCOPED_TRACE(std::string(stateName(state)) + ", " + targetName(target));
@@ -447,10 +447,11 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
                 if (target == Target::SaveAsEmptyFolder)
                     EXPECT_TRUE(
                         QStringList(folderBytes(folder).keys()).filter(".unread").isEmpty());
-                if (mode == 0 || state == State::ReadOnlyWithUnread)
+                if (target != Target::SaveAsOwnFolder || state == State::ReadOnlyWithUnread)
                     continue;
                 // A Save of the open project after it writes that project again, into files of
-                // its own: the copy keeps its files, and both reopen to the model.
+                // its own, not the copy's beside them: the copy keeps its files, and both
+                // reopen to their model.
                 const QString copyBase = QFileInfo(path).completeBaseName();
                 QMap<QString, QByteArray> copyFiles;
                 for (auto file = after[QFileInfo(folder).fileName()].cbegin();
@@ -485,4 +486,21 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
             EXPECT_EQ(m_scene->m_project.partFiles[0], partFile);
         }
     }
+}
+
+TEST_F(SaveTargets, EverySaveWhateverBecameOfTheFolderReopensToTheModelOrIsRefused)
+{
+    checkEveryTarget({State::AsOpened, State::GapFileRemoved, State::GapFileShorter,
+                      State::FolderMoved, State::ReadOnlyWithUnread});
+}
+
+TEST_F(SaveTargets, GapsOfEveryLoaderInEveryNetReopenFromEverySave)
+{
+    checkEveryTarget({State::GapsFromBinaryFile, State::GapsFromTextFiles, State::GapsFromStencil,
+                      State::StencilFileEdited, State::GapsFromBestFit});
+}
+
+TEST_F(SaveTargets, SaveAsFromACopyWhoseFolderIsGoneCopiesWhatTheModelWasReadFrom)
+{
+    checkEveryTarget({State::CopyFolderGone});
 }
