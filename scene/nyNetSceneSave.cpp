@@ -265,6 +265,8 @@ int nyNetScene::saveProject(const QString& path, int mode)
         setLastFailedFileName(path);
         return CANNOT_CREATE_FILE;
     }
+    // The open project's files, before the copy's stencil name is given.
+    const QSet<QString> own = mode == SAVE_AS ? ownProjectFiles() : QSet<QString>();
     // Stencils read into a project that names no stencil file get one beside the gap files,
     // and the project file names it: else the save would drop them. Named only once saved.
     // A copy names its stencil file after itself, as every other file it writes: under the
@@ -277,7 +279,6 @@ int nyNetScene::saveProject(const QString& path, int mode)
     QStringList partFiles;
     for (int i = 0; i < m_project.partCount; ++i)
         partFiles << m_project.partFiles[i];
-    const QSet<QString> own = mode == SAVE_AS ? ownProjectFiles() : QSet<QString>();
 
     QStringList names;
     if (mode == SAVE_AS) {
