@@ -87,9 +87,8 @@ QByteArray rowsLeftOut(const nyNetScene& scene, const nyCalcNet& net, const QSet
                        bool withDisplacements)
 {
     const nyCalcNet* base = scene.m_multinet ? scene.m_multinet->m_baseNet : nullptr;
-    const int copies = base && base != &net ? qMin(base->complexNodeCount(),
-                                                   net.complexNodeCount())
-                                            : 0;
+    const int copies =
+        base && base != &net ? qMin(base->complexNodeCount(), net.complexNodeCount()) : 0;
     const auto validNode = [&scene](int node) {
         return node >= 0 && node < scene.m_netNodes.size();
     };

@@ -29,8 +29,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -223,7 +223,8 @@ protected:
     {
         nyNetScene& s = *m_scene;
         // The four corners of a field over both nets (x 0 to 60, y 0 to 20).
-        const float corners[4][3] = {{0, 0, 0.02f}, {60, 0, 0.05f}, {60, 20, 0.08f}, {0, 20, 0.03f}};
+        const float corners[4][3] = {
+            {0, 0, 0.02f}, {60, 0, 0.05f}, {60, 20, 0.08f}, {0, 20, 0.03f}};
         QVector<nyStgPoint> points;
         for (int i = 0; i < 4; ++i) {
             nyStgPoint p;
@@ -427,8 +428,8 @@ void SaveTargets::checkEveryTarget(const std::vector<State>& states)
                                                    const QStringList& wanted) {
                     nyNetScene reopened(nullptr);
                     const int opened = reopened.openProject(project);
-                    EXPECT_EQ(opened, 0) << project.toStdString() << ": "
-                                         << currentFileName.toStdString();
+                    EXPECT_EQ(opened, 0)
+                        << project.toStdString() << ": " << currentFileName.toStdString();
                     if (opened == 0)
                         EXPECT_EQ(differences(modelOf(reopened), wanted), "")
                             << project.toStdString();
