@@ -596,6 +596,21 @@ int nyCalcNet::readInitialGap(const QString& fileName, const nyLoadingProgress& 
         return ReadFormatError;
     const QVector<QPair<int, int>> lines = textLineRanges(text);
 
+    // A further net's rows may also name the nodes of its copies of the base net's stacks, by
+    // part and id: a save writes the copied pairs whose gaps are no longer the base net's.
+    QHash<QPair<qint32, qint32>, qint32> copiedNodes;
+    const QVector<qint32> baseStacks = baseNetComplexNodes();
+    for (int k = 0; k < baseStacks.size() && k < m_complexNodes.size(); ++k) {
+        const int c = m_complexNodes[k];
+        if (c < 0 || c >= m_scene->m_complexNodes.size())
+            continue;
+        for (const qint32 node : m_scene->m_complexNodes.at(c).m_nodes)
+            if (node >= 0 && node < m_scene->m_netNodes.size()) {
+                const nyNetNode& n = m_scene->m_netNodes.at(node);
+                copiedNodes.insert(qMakePair(n.m_part, n.m_id), node);
+            }
+    }
+
     // 2.-3. Every line checked and resolved before anything changes, so that a bad line
     // leaves the model as it was.
     report(0, 0);
@@ -651,6 +666,10 @@ int nyCalcNet::readInitialGap(const QString& fileName, const nyLoadingProgress& 
         }
         line.node1 = findNodeIndex(part1, line.id1);
         line.node2 = findNodeIndex(part2, line.id2);
+        if (line.node1 < 0)
+            line.node1 = copiedNodes.value(qMakePair(part1, line.id1), -1);
+        if (line.node2 < 0)
+            line.node2 = copiedNodes.value(qMakePair(part2, line.id2), -1);
         if (line.node1 < 0 || line.node2 < 0) {
             report(1, 0);
             return ReadUnknownNode;

@@ -582,6 +582,9 @@ public:
     // The files of the open project as it was opened (absolute, symbolic links resolved): those
     // of its description, its edge lines, its library and its project file.
     QSet<QString> ownProjectFiles() const;
+    // The first file of the open project that a Save As to path would write under a name
+    // made from the copy's base name; empty when there is none.
+    QString openProjectFileNamedByCopy(const QString& path) const;
     // The files of the begun save to path that would replace a file which holds other bytes,
     // is not one of own, and is not one an earlier save of this model put in place unchanged
     // since; by file name when in the folder of path. The project file itself is not counted,
@@ -928,6 +931,8 @@ private:
     // The files Save As copies that the opening found (absolute paths): one missing later
     // fails the Save As, as the copy would lack it.
     QSet<QString> m_openedFiles;
+    // The mesh file each part was read from, by part, which Save As copies.
+    QStringList m_partMeshSources;
 };
 
 // Stack order of two net nodes: -1 when a's part index is smaller than b's, 1 when larger, 0

@@ -175,6 +175,9 @@ int nyNetScene::openProject(const QString& path)
     // The files a Save As copies, as the opening found them: a copy without one that is gone
     // since would not open to this model.
     m_openedFiles.clear();
+    m_partMeshSources.clear();
+    for (int i = 0; i < m_project.partCount; ++i)
+        m_partMeshSources << m_project.partFiles[i];
     QStringList copied;
     for (const nyProjectFileField& field : projectFileFields())
         if (field.copiedBySaveAs)

@@ -114,6 +114,24 @@ bool askToReplace(const QString& folder, const QStringList& files)
                {QStringLiteral("Replace"), QStringLiteral("Cancel")}, 1, 1) == 0;
 }
 
+// The stencil file a project names after its base name.
+QString stencilFileOf(const QString& folder, const QString& baseName)
+{
+    return folder + baseName + QStringLiteral("_initGapStencil.bin");
+}
+
+// Whether two paths name one file (or one place for a file that is not there yet).
+bool sameFile(const QString& a, const QString& b)
+{
+    const auto where = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') +
+               info.fileName();
+    };
+    return where(a) == where(b);
+}
+
 } // namespace
 
 QSet<QString> nyNetScene::ownProjectFiles() const
@@ -135,6 +153,27 @@ QSet<QString> nyNetScene::ownProjectFiles() const
             own.insert(canonical);
     }
     return own;
+}
+
+QString nyNetScene::openProjectFileNamedByCopy(const QString& path) const
+{
+    // The files a Save As names after the copy: its side files, the gap file of every net and
+    // the stencil file.
+    const QString folder = folderOf(path);
+    const QStringList names = sideFileNames(path);
+    QStringList copyFiles = names.mid(1);
+    const int nets = std::max(m_project.netCount, int(m_project.initialGaps.size()));
+    for (int n = 0; n < nets; ++n)
+        copyFiles << folder + names[0] + QStringLiteral("_initgap") + QString::number(n) +
+                         QStringLiteral(".dat");
+    copyFiles << stencilFileOf(folder, names[0]);
+    const QSet<QString> own = ownProjectFiles();
+    for (const QString& file : qAsConst(copyFiles)) {
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        if (!canonical.isEmpty() && own.contains(canonical))
+            return file;
+    }
+    return QString();
 }
 
 QStringList nyNetScene::filesReplacedUnasked(const nyFileTransaction& transaction,
@@ -185,6 +224,18 @@ int nyNetScene::saveProject(const QString& path, int mode)
         setLastFailedFileName(path);
         return CANNOT_CREATE_FILE;
     }
+    // A copy whose files would be the open project's own ("lap.NYR" beside "lap.nyr" names its
+    // side files "lap_...") is refused: Save As leaves the open project as it is on disk.
+    if (mode == SAVE_AS && !projectPath().isEmpty() && !sameFile(path, projectPath())) {
+        const QString taken = openProjectFileNamedByCopy(path);
+        if (!taken.isEmpty()) {
+            nyAppLog::appendLine(QStringLiteral("Save As refused: the copy ") + path +
+                                 QStringLiteral(" would write the file of the open project ") +
+                                 taken);
+            setLastFailedFileName(taken);
+            return CANNOT_CREATE_FILE;
+        }
+    }
     // Every writer counts, not only the links writer: a save that could not write one of the
     // project's files is not reported as done. The first file that failed is the one named
     // (the folder for the initial-gap files, whose writer does not say which net failed).
@@ -214,16 +265,20 @@ int nyNetScene::saveProject(const QString& path, int mode)
         setLastFailedFileName(path);
         return CANNOT_CREATE_FILE;
     }
+    // The open project's files, before the copy's stencil name is given.
+    const QSet<QString> own = mode == SAVE_AS ? ownProjectFiles() : QSet<QString>();
     // Stencils read into a project that names no stencil file get one beside the gap files,
     // and the project file names it: else the save would drop them. Named only once saved.
+    // A copy names its stencil file after itself, as every other file it writes: under the
+    // open project's name it would be that project's file, and the open project keeps its own.
     const QString stencilEntry = m_project.initGapStencil;
-    if (stencilEntry.isEmpty() && !m_stencils.isEmpty())
-        m_project.initGapStencil = folder + baseName + QStringLiteral("_initGapStencil.bin");
+    if (mode == SAVE_AS ? !stencilEntry.isEmpty() || !m_stencils.isEmpty()
+                        : stencilEntry.isEmpty() && !m_stencils.isEmpty())
+        m_project.initGapStencil = stencilFileOf(folder, baseName);
     // Save As points the parts at their copies, which exist only when the save succeeds.
     QStringList partFiles;
     for (int i = 0; i < m_project.partCount; ++i)
         partFiles << m_project.partFiles[i];
-    const QSet<QString> own = mode == SAVE_AS ? ownProjectFiles() : QSet<QString>();
 
     QStringList names;
     if (mode == SAVE_AS) {
@@ -311,6 +366,8 @@ int nyNetScene::saveProject(const QString& path, int mode)
     if (failedFile.isEmpty() && !cancelled) {
         for (const auto& file : staged)
             m_savedFiles.insert(file.second, fileStamp(file.second));
+        if (mode == SAVE_AS)
+            m_project.initGapStencil = stencilEntry;
         return r;
     }
     for (int i = 0; i < partFiles.size(); ++i)
@@ -338,7 +395,10 @@ QString nyNetScene::copyPartFiles(const QString& folder)
 {
     QString failed;
     for (int i = 0; i < m_project.partCount; ++i) {
-        const QString source = m_project.partFiles[i];
+        // The mesh the part was read from: after an earlier Save As the part names its copy,
+        // whose folder may be gone or changed since.
+        const QString read = m_partMeshSources.value(i);
+        const QString source = read.isEmpty() ? m_project.partFiles[i] : read;
         const QString target = folder + fileNameOf(source);
         copyTo(source, target, m_openedFiles, failed);
         if (i < m_groups.size() && m_groups[i]->m_kind == GROUP_PART &&

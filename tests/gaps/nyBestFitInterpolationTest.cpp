@@ -72,6 +72,17 @@ TEST(BestFitGapAt, NoValueWithoutAUsableFit)
 
 namespace {
 
+// The rows a save of the fixture's net adds for the pairs its file does not name: stack 0's
+// pair of parts 0 and 1, stack 1 (of gap g) and stack 2.
+QByteArray pairsTheFileLeavesOut(float g)
+{
+    return "SubAreaId = 0\r\nPartId1 = 0\r\nPartId2 = 1\r\n100  101  0  0  0.7\r\n"
+           "SubAreaId = 0\r\nPartId1 = 2\r\nPartId2 = 1\r\n200  201  0  0  " +
+           QByteArray::number(g) +
+           "\r\n"
+           "SubAreaId = 0\r\nPartId1 = 0\r\nPartId2 = 2\r\n300  302  0  0  0.6\r\n";
+}
+
 // Parts 0, 1, 2 stacked on one net; best-fit parts 1 (pivot) and 2; the project file in a
 // temporary folder with a "BestFit" folder and the net's initial-gap file.
 class BestFitInterpolation : public ::testing::Test
@@ -127,10 +138,12 @@ TEST_F(BestFitInterpolation, PairsBetweenTheBestFitPartsTakeTheNegatedGapAtThePi
     EXPECT_FLOAT_EQ(scene.initialGap(2, 0), 0.6f);
     EXPECT_FLOAT_EQ(scene.currentGap(2, 0), 0.5f);
 
-    // The per-net file in "BestFit" and the model marked as changed.
+    // The per-net file in "BestFit" and the model marked as changed; the pairs the net's file
+    // does not name follow under headers of their own.
     EXPECT_EQ(
         dir.read("BestFit/BestFit_initgap0.dat"),
-        QByteArray("SubAreaId = 0\r\nPartId1 = 1\r\nPartId2 = 2\r\n101  102  0  0  -0.02\r\n"));
+        QByteArray("SubAreaId = 0\r\nPartId1 = 1\r\nPartId2 = 2\r\n101  102  0  0  -0.02\r\n") +
+            pairsTheFileLeavesOut(-1.0f));
     EXPECT_TRUE(s.m_needsComputation);
     EXPECT_EQ(services.callsStartingWith("calcState"), QStringList({"calcState 1"}));
 }
@@ -153,7 +166,8 @@ TEST_F(BestFitInterpolation, WithoutPartsNothingChangesButFilesAreWritten)
     EXPECT_FLOAT_EQ(scene.initialGap(0, 1), 0.8f);
     EXPECT_FLOAT_EQ(scene.initialGap(1, 0), 0.9f);
     EXPECT_EQ(dir.read("BestFit/BestFit_initgap0.dat"),
-              QByteArray("SubAreaId = 0\r\nPartId1 = 1\r\nPartId2 = 2\r\n101  102  0  0  0.8\r\n"));
+              QByteArray("SubAreaId = 0\r\nPartId1 = 1\r\nPartId2 = 2\r\n101  102  0  0  0.8\r\n") +
+                  pairsTheFileLeavesOut(0.9f));
     EXPECT_TRUE(s.m_needsComputation);
 
     // Without a "BestFit" folder the gaps change all the same.

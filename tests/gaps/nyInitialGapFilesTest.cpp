@@ -212,3 +212,41 @@ TEST_F(InitialGapFiles, GapsThatSixDigitsDoNotHoldComeBackToTheBit)
     EXPECT_EQ(dir.read("out/Run_initgap1.dat"),
               QByteArray("SubAreaId = 1\r\nPartId1 = 0\r\nPartId2 = 1\r\n12  15  0.12469136\r\n"));
 }
+
+// The further net's copies of the base net's stacks come first in its list. Those whose gap is
+// no longer the base net's (as a binary gap file leaves them), and pairs its source file never
+// named (as a loaded text gap file adds them), follow the rows of the layout under headers of
+// their own, so that the opening gives them back; a copy that holds the base net's gap, which
+// the opening gives it anyway, adds nothing, nor does any pair of a file that names them all.
+TEST(InitialGapFilesOfFurtherNets, PairsTheLayoutLeavesOutFollowUnderHeadersOfTheirOwn)
+{
+    nyTestDir dir;
+    nyBestFitTestScene scene;
+    nyNetScene& s = scene.m_scene;
+    nyCalcNet* base = scene.net(0);
+    nyCalcNet* further = scene.net(1);
+    const int a = scene.addNode(base, 0, 1);
+    const int b = scene.addNode(base, 1, 10001);
+    const int c = scene.addNode(base, 0, 2);
+    const int d = scene.addNode(base, 1, 10002);
+    scene.addStack({base}, {a, b}, {0.1f});
+    scene.addStack({base}, {c, d}, {0.2f});
+    scene.addStack({further}, {a, b}, {0.1f});
+    scene.addStack({further}, {c, d}, {0.35f});
+    scene.addStack({further}, {scene.addNode(further, 0, 1001), scene.addNode(further, 1, 11001)},
+                   {0.4f});
+    scene.addStack({further}, {scene.addNode(further, 0, 1002), scene.addNode(further, 1, 11002)},
+                   {0.5f}, 3);
+    const QByteArray header = "SubAreaId = 0\r\nPartId1 = 0\r\nPartId2 = 1\r\n";
+    ASSERT_TRUE(dir.write("net0.dat", header + "1 10001 0.1\r\n2 10002 0.2\r\n"));
+    ASSERT_TRUE(dir.write("net1.dat", header + "1001 11001 0.4\r\n"));
+    s.m_project.initialGaps = QStringList{dir.file("net0.dat"), dir.file("net1.dat")};
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+
+    ASSERT_TRUE(s.saveInitialGapFiles(dir.file("out/"), "Run"));
+    EXPECT_EQ(dir.read("out/Run_initgap0.dat"),
+              header + "1  10001  0  0  0.1\r\n2  10002  0  0  0.2\r\n");
+    EXPECT_EQ(dir.read("out/Run_initgap1.dat"),
+              header + "1001  11001  0.4\r\n" + header + "2  10002  0.35\r\n" +
+                  "SubAreaId = 3\r\nPartId1 = 0\r\nPartId2 = 1\r\n1002  11002  0.5\r\n");
+}

@@ -1,3 +1,4 @@
+#include "gaps/nyBestFitText.h"
 #include "gaps/nyGapStencil.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
@@ -154,10 +155,18 @@ TEST_F(StencilApplication, PairsNothingReachesKeepTheirGapsInTheModelAndInTheSav
     EXPECT_TRUE(log.lines().contains("Stencil gap: 4 contact pairs are not reached by the "
                                      "stencils and keep their previous initial gap"));
     EXPECT_TRUE(s.m_needsComputation);
-    // The saved initial gaps are the kept ones.
-    EXPECT_EQ(dir.read("BestFit/BestFit_initgap0.dat"),
-              QByteArray("SubAreaId = 0\r\nPartId1 = 1\r\nPartId2 = 2\r\n3  4  0  0  0.3\r\n"
-                         "9  10  0  0  0.33\r\n"));
+    // The saved initial gaps are the kept ones, those of the pairs the net's file does not
+    // name after its rows.
+    const QByteArray saved = dir.read("BestFit/BestFit_initgap0.dat");
+    EXPECT_TRUE(
+        saved.startsWith("SubAreaId = 0\r\nPartId1 = 1\r\nPartId2 = 2\r\n3  4  0  0  0.3\r\n"
+                         "9  10  0  0  0.33\r\n"))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.endsWith("SubAreaId = 0\r\nPartId1 = 1\r\nPartId2 = 2\r\n5  6  0  0  " +
+                               nyBestFitText::exactText(0.3f + 0.01f).toLatin1() +
+                               "\r\n7  8  0  0  " +
+                               nyBestFitText::exactText(0.3f + 0.02f).toLatin1() + "\r\n"))
+        << saved.toStdString();
 
     // Pairs whose parts have no stencil are no pairs the stencils missed.
     s.m_stencils.at(1)->m_part2 = 4;

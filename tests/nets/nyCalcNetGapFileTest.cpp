@@ -408,6 +408,26 @@ TEST_F(GapTextTest, FurtherNetWriterSkipsTheBaseNetCopies)
                          "11  21 0  1.2345679e+08  1e-07  4  5  6  0.2\r\n\r\n"));
 }
 
+// A further net's file may name the nodes of its copies of the base net's stacks, which are
+// not its own: the copy takes the row's gap and the base net's stack keeps its own. A node of
+// the base net in no copy is still unknown to the further net.
+TEST_F(GapTextTest, FurtherNetRowsNamingTheNodesOfItsCopiesSetTheCopies)
+{
+    const int base = model.addStack(net, {n10, n20}, {}, {0.1f}, 2);
+    nyCalcNet* further = model.net(1);
+    further->copyBaseNetComplexNodes();
+    ASSERT_EQ(further->complexNodeCount(), 1);
+    const int copy = further->complexNodeIndex(0);
+    ASSERT_NE(copy, base);
+
+    EXPECT_EQ(read(header(2, 0, 1) + "10 20 0.35\r\n", further), 0);
+    expectPair(model.m_complexNodes.at(copy).m_pairs.at(0), n10, n20, -1.0f, 0.35f);
+    EXPECT_FLOAT_EQ(model.m_complexNodes.at(base).m_pairs.at(0).initialGap, 0.1f);
+    EXPECT_EQ(further->complexNodeCount(), 1);
+
+    EXPECT_EQ(read(header(2, 0, 1) + "11 21 0.5\r\n", further), 7);
+}
+
 TEST_F(GapTextTest, CarriageReturnsAloneEndLinesToo)
 {
     // A committed file with CR-only line ends once read as one line, that is as no gaps.

@@ -5,7 +5,11 @@
 
 #include "core/nyAppLog.h"
 #include "core/nyErrorTexts.h"
+#include "gaps/nyBestFitQuad.h"
+#include "gaps/nyGapStencil.h"
+#include "nets/nyCalcNet.h"
 #include "nets/nyComplexNode.h"
+#include "nets/nyMultinet.h"
 #include "nets/nyNetNode.h"
 #include "nyChildProcess.h"
 #include "nyRecordingServices.h"
@@ -23,11 +27,14 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,8 +45,8 @@ QString bits(float value)
     return QString::number(b, 16);
 }
 
-// What the model holds that a save writes: parts, holes, stages and every initial gap to the
-// bit, with the node ids of its pair.
+// What the model holds that a save writes: parts, holes, stages, stencils and every initial gap
+// of every net to the bit, with the node ids of its pair.
 QStringList modelOf(const nyNetScene& s)
 {
     QStringList out;
@@ -50,6 +57,11 @@ QStringList modelOf(const nyNetScene& s)
         out << "hole " + h->name + " " + bits(h->size);
     for (const nyOperationStage* st : s.m_stages)
         out << QString("stage %1 fixtures %2").arg(st->name()).arg(st->fixtureCount());
+    for (const nyGapStencil* st : s.m_stencils) {
+        out << QString("stencil %1 %2").arg(st->m_part1).arg(st->m_part2);
+        for (const nyStgPoint& p : st->m_points)
+            out << "stg " + p.name + " " + bits(p.gap);
+    }
     for (const nyComplexNode& c : s.m_complexNodes.records())
         for (int k = 0; k + 1 < c.m_nodes.size() && k < c.m_pairs.size(); ++k) {
             const nyNodePairGap& p = c.m_pairs.at(k);
@@ -61,8 +73,37 @@ QStringList modelOf(const nyNetScene& s)
     return out;
 }
 
-enum class Target { SaveInPlace, SaveAsOwnFolder, SaveAsEmptyFolder, SaveAsBesideAnother };
-enum class State { AsOpened, GapFileRemoved, GapFileShorter, FolderMoved, ReadOnlyWithUnread };
+// The lines in which a model differs from the one wanted (the first few), empty when none.
+std::string differences(const QStringList& model, const QStringList& wanted)
+{
+    QStringList out;
+    for (int i = 0; i < std::max(model.size(), wanted.size()) && out.size() < 6; ++i)
+        if (model.value(i) != wanted.value(i))
+            out << "line " + QString::number(i) + ": " + model.value(i) + " (wanted " +
+                       wanted.value(i) + ")";
+    return out.join('\n').toStdString();
+}
+
+enum class Target {
+    SaveInPlace,
+    SaveAsOwnFolder,
+    SaveAsOwnNameOtherCase,
+    SaveAsEmptyFolder,
+    SaveAsBesideAnother
+};
+enum class State {
+    AsOpened,
+    GapFileRemoved,
+    GapFileShorter,
+    FolderMoved,
+    ReadOnlyWithUnread,
+    GapsFromBinaryFile,
+    GapsFromTextFiles,
+    GapsFromStencil,
+    StencilFileEdited,
+    GapsFromBestFit,
+    CopyFolderGone
+};
 enum class Outcome { Saved, Refused, Asked };
 
 const char* targetName(Target t)
@@ -71,7 +112,9 @@ const char* targetName(Target t)
     case Target::SaveInPlace:
         return "Save in place";
     case Target::SaveAsOwnFolder:
-        return "Save As into the project's folder";
+        return "Save As into the project's folder under a new name";
+    case Target::SaveAsOwnNameOtherCase:
+        return "Save As into the project's folder under its name in other letter case";
     case Target::SaveAsEmptyFolder:
         return "Save As into an empty folder";
     case Target::SaveAsBesideAnother:
@@ -93,6 +136,18 @@ const char* stateName(State s)
         return "project folder moved away";
     case State::ReadOnlyWithUnread:
         return "read-only folder with a file the opening could not read";
+    case State::GapsFromBinaryFile:
+        return "initial gaps loaded from a binary gap file";
+    case State::GapsFromTextFiles:
+        return "initial gaps loaded from a folder of per-net text files";
+    case State::GapsFromStencil:
+        return "initial gaps interpolated from a stencil, no stencil file";
+    case State::StencilFileEdited:
+        return "stencil saved in the project's stencil file and edited since";
+    case State::GapsFromBestFit:
+        return "initial gaps interpolated from best-fit data";
+    case State::CopyFolderGone:
+        return "saved as a copy whose folder was renamed since";
     }
     return "";
 }
@@ -107,12 +162,16 @@ protected:
     }
     ~SaveTargets() override { nyAppLog::setFileName(QString()); }
 
-    // The project "lap" in dir/src, opened, with initial gaps that six digits do not hold (as a
-    // binary gap file or a generator gives them).
+    // The project "lap" of three parts and two nets in dir/src, opened, with initial gaps that
+    // six digits do not hold, every pair its own (the further net's copies of the base net's
+    // stacks too), as a binary gap file or a generator gives them; then the gaps of the state's
+    // loader.
     void openSource(const nyTestDir& dir, State state)
     {
         nyTestProjectLayout layout;
         layout.baseName = "lap";
+        layout.partCount = 3;
+        layout.netCount = 2;
         layout.holes = {QPoint(0, 0), QPoint(2, 1)};
         layout.fastenedHoles = {1};
         m_project = writeTestProject(dir.file("src"), layout);
@@ -127,17 +186,118 @@ protected:
         m_services.m_projectFileName = "lap.nyr";
         m_scene = std::make_unique<nyNetScene>(nullptr);
         ASSERT_EQ(m_scene->openProject(m_project.projectFile), 0);
+        // The window names the project file once it is open.
+        m_scene->m_projectPath = m_project.projectFile;
         ASSERT_TRUE(m_scene->loadFixtureLibrary(m_project.projectFile));
         ASSERT_EQ(m_scene->m_unreadFiles.isEmpty(), state != State::ReadOnlyWithUnread);
+        setEveryGap([](int k) { return std::nextafter(0.12469136f + 0.001f * float(k), 1.0f); });
+        m_scene->m_stages[0]->setName("Edited");
+        loadGaps(dir, state);
+    }
+
+    // Every initial gap of the model, pair k of the table given value(k).
+    void setEveryGap(const std::function<float(int)>& value)
+    {
         int k = 0;
         for (int c = 0; c < m_scene->m_complexNodes.size(); ++c) {
             nyComplexNode node = m_scene->complexNode(c);
             for (nyNodePairGap& pair : node.m_pairs)
-                pair.initialGap = std::nextafter(0.12469136f + 0.001f * float(k++), 1.0f);
+                pair.initialGap = value(k++);
             m_scene->setComplexNode(c, node);
         }
         ASSERT_GT(k, 4);
-        m_scene->m_stages[0]->setName("Edited");
+    }
+
+    // A change of every stencil's first point.
+    void editStencils()
+    {
+        for (nyGapStencil* stencil : m_scene->m_stencils) {
+            nyStgPoint p = stencil->m_points.at(0);
+            p.gap += 0.01f;
+            stencil->setPoint(0, p);
+        }
+    }
+
+    // The initial gaps from the state's loader, which the model had not before.
+    void loadGaps(const nyTestDir& dir, State state)
+    {
+        nyNetScene& s = *m_scene;
+        // The four corners of a field over both nets (x 0 to 60, y 0 to 20).
+        const float corners[4][3] = {
+            {0, 0, 0.02f}, {60, 0, 0.05f}, {60, 20, 0.08f}, {0, 20, 0.03f}};
+        QVector<nyStgPoint> points;
+        for (int i = 0; i < 4; ++i) {
+            nyStgPoint p;
+            p.node = i + 1;
+            p.x = corners[i][0];
+            p.y = corners[i][1];
+            p.z = 0.0f;
+            p.name = QString("P%1").arg(i + 1);
+            p.gap = corners[i][2];
+            points << p;
+        }
+        const QStringList before = modelOf(s);
+        switch (state) {
+        case State::GapsFromBinaryFile: {
+            ASSERT_TRUE(s.saveRandomGapToBinFile(dir.file("gaps.bin"), true));
+            setEveryGap([](int) { return 0.25f; });
+            ASSERT_TRUE(s.loadInitialGapFromBin(dir.file("gaps.bin"), false));
+            // Every pair back to its own value, the copies in the further net too.
+            ASSERT_EQ(modelOf(s), before);
+            return;
+        }
+        case State::GapsFromTextFiles:
+            ASSERT_TRUE(QDir(dir.path()).mkdir("txt"));
+            for (int n = 0; n < 2; ++n) {
+                ASSERT_TRUE(s.m_multinet->net(n)->writeGapFile(dir.file("txt/g"), true, false));
+                ASSERT_TRUE(QFile::rename(dir.file(QString("txt/g_initgap_net%1.dat").arg(n)),
+                                          dir.file(QString("txt/g_initgap%1.dat").arg(n))));
+            }
+            setEveryGap([](int) { return 0.25f; });
+            ASSERT_EQ(s.loadInitialGapFromTxt(dir.file("txt")), 0);
+            break;
+        case State::GapsFromStencil:
+        case State::StencilFileEdited: {
+            auto* stencil = new nyGapStencil;
+            stencil->m_part1 = 0;
+            stencil->m_part2 = 1;
+            stencil->setPointCount(points.size());
+            for (int i = 0; i < points.size(); ++i) {
+                stencil->setPoint(i, points[i]);
+                stencil->addMasterPoint(i + 1);
+            }
+            nyStgQuadrangle quad;
+            for (int i = 0; i < 4; ++i)
+                quad.corners[i] = i + 1;
+            quad.known = {1, 2, 3, 4};
+            stencil->addQuadrangle(quad);
+            s.addStencil(stencil);
+            s.addStencilFlag();
+            ASSERT_EQ(s.interpolateStencilGap(), 0);
+            if (state == State::GapsFromStencil)
+                break;
+            // Saved, the project names its own stencil file; edited since.
+            ASSERT_EQ(s.saveProject(m_project.projectFile, 0), 0);
+            ASSERT_FALSE(dir.read("src/lap_initGapStencil.bin").isEmpty());
+            editStencils();
+            break;
+        }
+        case State::GapsFromBestFit:
+            s.m_bestFitPoints = points;
+            s.m_bestFitQuads = {nyBestFitQuad{{1, 2, 3, 4}}};
+            s.m_bestFitParts = {1, 2};
+            ASSERT_TRUE(s.interpolateBestFitGap());
+            break;
+        case State::CopyFolderGone:
+            // The parts now name the copies, whose folder is renamed away.
+            ASSERT_TRUE(QDir(dir.path()).mkdir("first"));
+            ASSERT_EQ(s.saveProject(dir.file("first/copy.nyr"), 1), 0);
+            ASSERT_TRUE(QDir(dir.path()).rename("first", "firstGone"));
+            return;
+        default:
+            return;
+        }
+        ASSERT_NE(modelOf(s), before);
     }
 
     // Another project of the same file names, of another net size and gaps, in dir/other.
@@ -150,6 +310,9 @@ protected:
         ASSERT_FALSE(writeTestProject(dir.file("other"), layout).projectFile.isEmpty());
     }
 
+    // Every target from every source state in turn, each case in a folder of its own.
+    void checkEveryTarget(const std::vector<State>& states);
+
     nyTestDir m_logDir;
     QWidget m_window;
     nyRecordingServices m_services;
@@ -160,29 +323,33 @@ protected:
 
 } // namespace
 
-TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
+void SaveTargets::checkEveryTarget(const std::vector<State>& states)
 {
-    struct Case
-    {
-        State state;
-        Target target;
-        Outcome outcome;
-    };
     const Target targets[] = {Target::SaveInPlace, Target::SaveAsOwnFolder,
-                              Target::SaveAsEmptyFolder, Target::SaveAsBesideAnother};
+                              Target::SaveAsOwnNameOtherCase, Target::SaveAsEmptyFolder,
+                              Target::SaveAsBesideAnother};
     const auto expected = [](State state, Target target) {
         // Beside another project Save As asks first (and the test answers Cancel), unless a
-        // file it needs is gone.
+        // file it needs is gone. Under the project's own name in other letter case the copy's
+        // files would be the open project's own: refused, as Save As leaves that project be.
         if (state == State::FolderMoved)
             return Outcome::Refused;
         if (target == Target::SaveAsBesideAnother)
             return Outcome::Asked;
+        if (target == Target::SaveAsOwnNameOtherCase)
+            return Outcome::Refused;
         if (state == State::ReadOnlyWithUnread && target != Target::SaveAsEmptyFolder)
             return Outcome::Refused;
         return Outcome::Saved;
     };
-    for (const State state : {State::AsOpened, State::GapFileRemoved, State::GapFileShorter,
-                              State::FolderMoved, State::ReadOnlyWithUnread}) {
+    // Every file of every folder of dir, by folder.
+    const auto everyFolder = [](const nyTestDir& dir) {
+        QMap<QString, QMap<QString, QByteArray>> files;
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            files[f] = folderBytes(dir.file(f));
+        return files;
+    };
+    for (const State state : states) {
         for (const Target target : targets) {
             const Outcome outcome = expected(state, target);
             SCOPED_TRACE(std::string(stateName(state)) + ", " + targetName(target));
@@ -191,6 +358,7 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
             if (HasFatalFailure())
                 return;
             const QStringList model = modelOf(*m_scene);
+            const QString partFile = m_scene->m_project.partFiles[0];
             ASSERT_TRUE(QDir(dir.path()).mkdir("empty"));
             writeOtherProject(dir);
 
@@ -218,6 +386,9 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
             case Target::SaveAsOwnFolder:
                 path = dir.file("src/again.nyr");
                 break;
+            case Target::SaveAsOwnNameOtherCase:
+                path = dir.file("src/lap.NYR");
+                break;
             case Target::SaveAsEmptyFolder:
                 path = dir.file("empty/copy.nyr");
                 break;
@@ -227,9 +398,7 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
             }
             const int mode = target == Target::SaveInPlace ? 0 : 1;
             const QString folder = QFileInfo(path).path();
-            QMap<QString, QMap<QString, QByteArray>> before;
-            for (const char* f : {"src", "moved", "empty", "other"})
-                before[f] = folderBytes(dir.file(f));
+            const QMap<QString, QMap<QString, QByteArray>> before = everyFolder(dir);
 
             setLastFailedFileName(QString());
             int result = -2;
@@ -255,20 +424,53 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
 
             if (outcome == Outcome::Saved) {
                 EXPECT_EQ(result, 0) << currentFileName.toStdString();
-                nyNetScene reopened(nullptr);
-                const int opened = reopened.openProject(path);
-                EXPECT_EQ(opened, 0) << currentFileName.toStdString();
-                if (opened == 0)
-                    EXPECT_EQ(modelOf(reopened).join('\n').toStdString(),
-                              model.join('\n').toStdString());
-                // Save As writes only into its own folder.
-                for (auto f = before.cbegin(); f != before.cend(); ++f)
-                    if (dir.file(f.key()) != folder)
-                        EXPECT_EQ(folderBytes(dir.file(f.key())), f.value())
-                            << f.key().toStdString();
+                const auto reopensToTheModel = [&](const QString& project,
+                                                   const QStringList& wanted) {
+                    nyNetScene reopened(nullptr);
+                    const int opened = reopened.openProject(project);
+                    EXPECT_EQ(opened, 0)
+                        << project.toStdString() << ": " << currentFileName.toStdString();
+                    if (opened == 0)
+                        EXPECT_EQ(differences(modelOf(reopened), wanted), "")
+                            << project.toStdString();
+                };
+                reopensToTheModel(path, model);
+                // Save writes its own folder; Save As adds the copy's files and changes no file
+                // that was there, also in the open project's own folder.
+                const QMap<QString, QMap<QString, QByteArray>> after = everyFolder(dir);
+                for (auto f = before.cbegin(); f != before.cend(); ++f) {
+                    if (mode == 0 && dir.file(f.key()) == folder)
+                        continue;
+                    for (auto file = f.value().cbegin(); file != f.value().cend(); ++file)
+                        EXPECT_EQ(after[f.key()].value(file.key()), file.value())
+                            << (f.key() + "/" + file.key()).toStdString();
+                }
                 if (target == Target::SaveAsEmptyFolder)
                     EXPECT_TRUE(
                         QStringList(folderBytes(folder).keys()).filter(".unread").isEmpty());
+                if (target != Target::SaveAsOwnFolder || state == State::ReadOnlyWithUnread)
+                    continue;
+                // A Save of the open project after it writes that project again, into files of
+                // its own, not the copy's beside them: the copy keeps its files, and both
+                // reopen to their model.
+                const QString copyBase = QFileInfo(path).completeBaseName();
+                QMap<QString, QByteArray> copyFiles;
+                for (auto file = after[QFileInfo(folder).fileName()].cbegin();
+                     file != after[QFileInfo(folder).fileName()].cend(); ++file)
+                    if (file.key().startsWith(copyBase))
+                        copyFiles.insert(file.key(), file.value());
+                ASSERT_FALSE(copyFiles.isEmpty());
+                m_scene->m_stages[0]->setName("EditedAfterSaveAs");
+                editStencils();
+                const QStringList edited = modelOf(*m_scene);
+                EXPECT_EQ(m_scene->saveProject(m_project.projectFile, 0), 0)
+                    << currentFileName.toStdString();
+                const QMap<QString, QByteArray> now = folderBytes(folder);
+                for (auto file = copyFiles.cbegin(); file != copyFiles.cend(); ++file)
+                    EXPECT_EQ(now.value(file.key()), file.value())
+                        << "after Save: " << file.key().toStdString();
+                reopensToTheModel(path, model);
+                reopensToTheModel(m_project.projectFile, edited);
                 continue;
             }
             // Refused or cancelled: no file changed anywhere, and the parts name their files.
@@ -280,10 +482,26 @@ TEST_F(SaveTargets, EverySaveReopensToTheModelOrIsRefusedNamingAFile)
             } else {
                 EXPECT_EQ(result, nyNetScene::saveCancelled);
             }
-            for (auto f = before.cbegin(); f != before.cend(); ++f)
-                EXPECT_EQ(folderBytes(dir.file(f.key())), f.value()) << f.key().toStdString();
-            EXPECT_EQ(modelOf(*m_scene), model);
-            EXPECT_EQ(QFileInfo(m_scene->m_project.partFiles[0]).path(), dir.file("src"));
+            EXPECT_EQ(everyFolder(dir), before);
+            EXPECT_EQ(differences(modelOf(*m_scene), model), "");
+            EXPECT_EQ(m_scene->m_project.partFiles[0], partFile);
         }
     }
+}
+
+TEST_F(SaveTargets, EverySaveWhateverBecameOfTheFolderReopensToTheModelOrIsRefused)
+{
+    checkEveryTarget({State::AsOpened, State::GapFileRemoved, State::GapFileShorter,
+                      State::FolderMoved, State::ReadOnlyWithUnread});
+}
+
+TEST_F(SaveTargets, GapsOfEveryLoaderInEveryNetReopenFromEverySave)
+{
+    checkEveryTarget({State::GapsFromBinaryFile, State::GapsFromTextFiles, State::GapsFromStencil,
+                      State::StencilFileEdited, State::GapsFromBestFit});
+}
+
+TEST_F(SaveTargets, SaveAsFromACopyWhoseFolderIsGoneCopiesWhatTheModelWasReadFrom)
+{
+    checkEveryTarget({State::CopyFolderGone});
 }
