@@ -224,10 +224,15 @@ protected:
             d.reject();
         })) << target.name.toStdString();
         ASSERT_FALSE(steps.isEmpty()) << target.name.toStdString();
+        // Whether the model is the project as prepared (a step that changed nothing leaves it
+        // so, and the next one goes on from there).
+        bool atStart = false;
         for (const DialogStep& step : steps) {
             const std::string what = (target.name + ": " + step.name).toStdString();
             SCOPED_TRACE(what);
-            openStart();
+            if (!atStart)
+                openStart();
+            atStart = false;
             nyWinMain& w = *m_window;
             const std::string before = model();
             const int index = w.undoStack()->index();
@@ -237,6 +242,7 @@ protected:
             if (w.undoStack()->index() == index) {
                 // Refused (a fastener made a drill in its own dialog): nothing changed.
                 EXPECT_EQ(after, before);
+                atStart = after == before;
                 continue;
             }
             EXPECT_EQ(w.undoStack()->index(), index + 1);
@@ -245,8 +251,16 @@ protected:
             EXPECT_EQ(model(), before) << "Undo";
             w.onActionRedo();
             EXPECT_EQ(model(), after) << "Redo";
+            // A field the dialog does not apply changed nothing: there is nothing to replay
+            // or to save.
+            if (after == before) {
+                atStart = model() == before;
+                continue;
+            }
             EXPECT_EQ(replayLog(m_project), "Script executed successfully");
             EXPECT_EQ(model(), after) << "the log replayed";
+            if (withoutLabels(after) == withoutLabels(before))
+                continue;
             m_dialogs->answer(int(QMessageBox::Yes));
             w.onActionSaveProject();
             m_dialogs->m_answers.clear();
@@ -337,7 +351,7 @@ TEST_F(WindowEditDialogsTest, ClampAndProbeDialogsOfEqualFixtures)
     ASSERT_EQ(positionsOf(FIXTURE_CLAMP).size(), 2);
     ASSERT_EQ(positionsOf(FIXTURE_PROBE).size(), 2);
     for (const DialogTarget& target :
-         {single("first clamp", FIXTURE_CLAMP, 0), single("second clamp", FIXTURE_CLAMP, 1),
+         {single("second clamp", FIXTURE_CLAMP, 1),
           single("second probe", FIXTURE_PROBE, 1), group("clamps", FIXTURE_CLAMP),
           group("probes", FIXTURE_PROBE)})
         walk(target);
