@@ -81,18 +81,23 @@ QVector<DialogStep> dialogSteps(QDialog& dialog)
                               press(acceptButton(d));
                           }};
     };
+    const auto changeEdit = [](QDialog& d, const QString& name) {
+        auto* e = d.findChild<QLineEdit*>(name);
+        bool number = false;
+        const double value = e->text().toDouble(&number);
+        e->setText(number ? QString::number(value * 1.5 + 2.0) : e->text() + "x");
+        emit e->editingFinished();
+    };
+    QStringList edits;
     for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
         if (!edit->isEnabled() || edit->isReadOnly())
             continue;
         const QString name = edit->objectName();
-        steps << accepted(name, [name](QDialog& d) {
-            auto* e = d.findChild<QLineEdit*>(name);
-            bool number = false;
-            const double value = e->text().toDouble(&number);
-            e->setText(number ? QString::number(value * 1.5 + 2.0) : e->text() + "x");
-            emit e->editingFinished();
-        });
+        edits << name;
+        steps << accepted(name, [name, changeEdit](QDialog& d) { changeEdit(d, name); });
     }
+    // Each entry alone, and with every line edit changed too: a type change with a force typed
+    // in the same dialog.
     for (QComboBox* combo : dialog.findChildren<QComboBox*>()) {
         if (!combo->isEnabled())
             continue;
@@ -100,8 +105,17 @@ QVector<DialogStep> dialogSteps(QDialog& dialog)
             if (i == combo->currentIndex())
                 continue;
             const QString name = combo->objectName();
-            steps << accepted(name + " " + combo->itemText(i),
-                              [name, i](QDialog& d) { d.findChild<QComboBox*>(name)->setCurrentIndex(i); });
+            const auto choose = [name, i](QDialog& d) {
+                d.findChild<QComboBox*>(name)->setCurrentIndex(i);
+            };
+            steps << accepted(name + " " + combo->itemText(i), choose);
+            if (!edits.isEmpty())
+                steps << accepted(name + " " + combo->itemText(i) + " with every field",
+                                  [choose, edits, changeEdit](QDialog& d) {
+                                      choose(d);
+                                      for (const QString& edit : edits)
+                                          changeEdit(d, edit);
+                                  });
         }
     }
     for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
