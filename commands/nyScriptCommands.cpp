@@ -399,8 +399,8 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
     auto matches = [&](const nyThroughConnectionTerm* t, int at) {
         if (t->type != term->type)
             return false;
-        if (placed && (isHoleKind(t->type) ? static_cast<const nyFixtureTerm*>(t)->holeIndex
-                                           : at) != place)
+        if (placed &&
+            (isHoleKind(t->type) ? static_cast<const nyFixtureTerm*>(t)->holeIndex : at) != place)
             return false;
         const QString own = ownText(t);
         return rounded ? withRoundedReals(own) == wantedRounded : own == wanted;

@@ -725,9 +725,8 @@ void nyCommandModiFixtureSet::restoreRemadeLinks(nyNetScene* scene,
         const int c = scene->fastenerHoleLinkIndex(before.size);
         // Only a link this undo made again: one that stayed keeps its name as it is now.
         if (c < 0 || before.fastenerName.isEmpty() ||
-            std::any_of(linkedSizes.cbegin(), linkedSizes.cend(), [&](float size) {
-                return scene->fastenerHoleLinkIndex(size) == c;
-            }))
+            std::any_of(linkedSizes.cbegin(), linkedSizes.cend(),
+                        [&](float size) { return scene->fastenerHoleLinkIndex(size) == c; }))
             continue;
         nyFastenerHoleLink& link = scene->m_fastenerHoleLinks[c];
         link.fastenerName = before.fastenerName;

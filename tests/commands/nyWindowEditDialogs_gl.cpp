@@ -130,9 +130,8 @@ QVector<DialogStep> dialogSteps(QDialog& dialog)
     for (const char* button : {"m_buttonRemove", "m_buttonClear"}) {
         auto* b = dialog.findChild<QPushButton*>(button);
         if (b && b->isEnabled())
-            steps << DialogStep{button, [button](QDialog& d) {
-                                    press(d.findChild<QPushButton*>(button));
-                                }};
+            steps << DialogStep{button,
+                                [button](QDialog& d) { press(d.findChild<QPushButton*>(button)); }};
     }
     return steps;
 }
@@ -344,8 +343,9 @@ TEST_F(WindowEditDialogsTest, FastenerRivetAndDrillDialogs)
     ASSERT_TRUE(prepare());
     ASSERT_EQ(positionsOf(FIXTURE_DRILL).size(), 2);
     ASSERT_EQ(positionsOf(FIXTURE_RIVET).size(), 1);
-    for (const DialogTarget& target : {single("fastener", FIXTURE_FASTENER),
-                                       single("rivet", FIXTURE_RIVET), single("drill", FIXTURE_DRILL)})
+    for (const DialogTarget& target :
+         {single("fastener", FIXTURE_FASTENER), single("rivet", FIXTURE_RIVET),
+          single("drill", FIXTURE_DRILL)})
         walk(target);
 }
 
@@ -365,9 +365,8 @@ TEST_F(WindowEditDialogsTest, ClampAndProbeDialogsOfEqualFixtures)
     ASSERT_EQ(positionsOf(FIXTURE_CLAMP).size(), 2);
     ASSERT_EQ(positionsOf(FIXTURE_PROBE).size(), 2);
     for (const DialogTarget& target :
-         {single("second clamp", FIXTURE_CLAMP, 1),
-          single("second probe", FIXTURE_PROBE, 1), group("clamps", FIXTURE_CLAMP),
-          group("probes", FIXTURE_PROBE)})
+         {single("second clamp", FIXTURE_CLAMP, 1), single("second probe", FIXTURE_PROBE, 1),
+          group("clamps", FIXTURE_CLAMP), group("probes", FIXTURE_PROBE)})
         walk(target);
 }
 
@@ -394,9 +393,8 @@ TEST_F(WindowEditDialogsTest, GroupHoleEditUndoneAfterItsFastenerWent)
         d.findChild<QLineEdit*>("m_D")->setText("4");
         press(acceptButton(d));
     }));
-    ASSERT_TRUE(inDialog(single("fastener", FIXTURE_FASTENER), [](QDialog& d) {
-        press(d.findChild<QPushButton*>("m_buttonRemove"));
-    }));
+    ASSERT_TRUE(inDialog(single("fastener", FIXTURE_FASTENER),
+                         [](QDialog& d) { press(d.findChild<QPushButton*>("m_buttonRemove")); }));
     const std::string after = model();
     w.onActionUndo();
     w.onActionUndo();
