@@ -357,15 +357,17 @@ std::unique_ptr<nyThroughConnectionTerm> readWholeTermArgument(nyScriptArguments
 
 QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
 {
-    // An optional third argument, the hole of a rivet, fastener or drill, picks among equal
-    // fixtures the one on that hole, as the deletion in the window writes it: two fixtures may
-    // differ only in their hole. Without it the first equal fixture goes.
+    // An optional third argument, the term's place, picks among equal terms the one the
+    // deletion in the window took: the hole of a rivet, fastener or drill (two fixtures may
+    // differ only in their hole), the index of a hole, the stage position of any other kind
+    // (a list loaded twice leaves equal clamps and probes). Without it the first equal term
+    // goes.
     nyScriptArguments a(c, 2, kAtLeast);
     a.require(c->argumentCount() <= 3, SCRIPT_BAD_ARGUMENT_COUNT);
     const int type = fixtureTypeFromScriptName(unquotedScriptName(a.string(0)));
     const QString text = a.string(1);
-    const bool onHole = c->argumentCount() == 3;
-    const int holeIndex = onHole ? a.number(2) : -1;
+    const bool placed = c->argumentCount() == 3;
+    const int place = placed ? a.number(2) : -1;
     // A text of no known type finds no equal fixture and removes nothing.
     const std::unique_ptr<nyThroughConnectionTerm> term =
         a.ok() ? readBaseTermArgument(a, type, text, false) : nullptr;
@@ -393,11 +395,12 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
     const QString wantedRounded = withRoundedReals(wanted);
     // The exact text first; only where no term has it, the rounded one.
     bool rounded = false;
-    auto matches = [&](const nyThroughConnectionTerm* t) {
+    // at: the term's hole index or stage position.
+    auto matches = [&](const nyThroughConnectionTerm* t, int at) {
         if (t->type != term->type)
             return false;
-        if (onHole && isHoleKind(t->type) &&
-            static_cast<const nyFixtureTerm*>(t)->holeIndex != holeIndex)
+        if (placed &&
+            (isHoleKind(t->type) ? static_cast<const nyFixtureTerm*>(t)->holeIndex : at) != place)
             return false;
         const QString own = ownText(t);
         return rounded ? withRoundedReals(own) == wantedRounded : own == wanted;
@@ -407,9 +410,9 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
         rounded = pass == 1;
         if (hole) {
             // The first such hole; one that still holds a fixture of the stage stays.
-            for (nyHoleTerm* h : qAsConst(scene->m_holes)) {
-                if (matches(h)) {
-                    scene->deleteHole(h);
+            for (int i = 0; i < scene->m_holes.size(); ++i) {
+                if (matches(scene->m_holes[i], i)) {
+                    scene->deleteHole(scene->m_holes[i]);
                     found = true;
                     break;
                 }
@@ -417,7 +420,7 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
         } else {
             // The first such fixture of the stage; a rivet, fastener or drill empties its hole.
             for (int i = 0; i < scene->stageFixtureCount(); ++i) {
-                if (matches(scene->stageFixture(i))) {
+                if (matches(scene->stageFixture(i), i)) {
                     scene->removeStageFixture(i, false);
                     found = true;
                     break;

@@ -308,6 +308,8 @@ bool copyIntoStageFixture(nyNetScene* scene, int position, const nyThroughConnec
         target = nyUndoSteps::replaceWithKind(scene, position, term->type);
     target->copyFrom(term);
     if (keepIndex) {
+        // A new kind takes what it needs, as the edit gives it.
+        nyUndoSteps::fitToKind(target, before->type);
         // Moved to another hole, it sits there as the window's edit puts it.
         nyUndoSteps::seatIfMoved(scene, target, before.get());
         target->index = index;
@@ -363,6 +365,7 @@ QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine*)
                     continue;
                 fresh->copyFrom(old.get());
                 fresh->type = description->type;
+                nyUndoSteps::fitToKind(fresh, old->type);
                 fixture = fresh;
             }
             if (mask & kDiameter)

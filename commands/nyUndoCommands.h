@@ -3,6 +3,7 @@
 #include "commands/nyUndoWindow.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
+#include "scene/nyFastenerHoleLink.h"
 #include "scene/nyHoleTerm.h"
 
 #include <QUndoCommand>
@@ -306,4 +307,9 @@ private:
     nyDrillTerm m_fixtureRecord;
     nyClampTerm m_clampRecord;
     nyHoleTerm m_holeRecord;
+    // A hole set's links before the last redo: a link the holes emptied, made again by undo,
+    // takes back its default fastener and shown state.
+    QVector<nyFastenerHoleLink> m_linksBefore;
+    QVector<bool> m_linkVisibleBefore;
+    void restoreRemadeLinks(nyNetScene* scene, const QVector<float>& linkedSizes) const;
 };

@@ -65,6 +65,16 @@ QString termTextByKind(const nyThroughConnectionTerm* term)
     }
 }
 
+// A copy that keeps no pointer into the live model: a hole's installed fixture may be deleted
+// while the copy waits for its undo.
+nyThroughConnectionTerm* detachedCopy(const nyThroughConnectionTerm* term)
+{
+    nyThroughConnectionTerm* copy = term->clone();
+    if (auto* hole = dynamic_cast<nyHoleTerm*>(copy))
+        hole->installedFixture = nullptr;
+    return copy;
+}
+
 // A hole put back from a copy has no glyph cones (they stay with the hole they were built
 // for): once the glyph models are loaded, every hole gets its cones again, so that the hole is
 // drawn and can be picked.
@@ -127,14 +137,15 @@ void nyCommandDelFixture::redo()
         else
             m_removed = scene->removeStageFixture(m_position, false);
     }
-    // A rivet, fastener or drill also names its hole: another may hold the same values and
-    // places and differ only in its hole, and the replay must take the one taken here.
-    if (m_removed && isHoleKind(m_copy->type))
+    // The line also names the term's place, so that the replay takes the one taken here and
+    // not another of the same text (a list loaded twice): a rivet, fastener or drill its hole,
+    // a hole its index, any other kind its stage position.
+    if (m_removed)
         log("DeleteFixture",
             {quotedFixtureTypeName(m_copy->type), line,
-             QString::number(static_cast<const nyFixtureTerm*>(m_copy.get())->holeIndex)});
-    else if (m_removed)
-        log("DeleteFixture", {quotedFixtureTypeName(m_copy->type), line});
+             QString::number(isHoleKind(m_copy->type)
+                                 ? static_cast<const nyFixtureTerm*>(m_copy.get())->holeIndex
+                                 : m_position)});
     attach(scene);
     markPending(scene);
     refresh(kAllTrees);
@@ -488,6 +499,7 @@ void nyCommandModFixture::redo()
         isHoleKind(target->type))
         target = replaceWithKind(scene, m_position, m_newValues->type);
     target->copyFrom(m_newValues.get());
+    fitToKind(target, m_oldValues->type);
     seatIfMoved(scene, target, m_oldValues.get());
     attach(scene);
     markPending(scene);
@@ -566,11 +578,13 @@ void nyCommandModiFixtureSet::redo()
         return;
     deleteOldCopies();
     const bool holeSet = m_kind == FIXTURE_HOLE;
+    m_linksBefore = holeSet ? scene->m_fastenerHoleLinks : QVector<nyFastenerHoleLink>();
+    m_linkVisibleBefore = holeSet ? scene->m_linkVisible : QVector<bool>();
     int branch = -1; // the kind of the last target
     for (int index : qAsConst(m_indices)) {
         const nyThroughConnectionTerm* target =
             holeSet ? scene->hole(index) : scene->stageFixture(index);
-        m_oldCopies.append(target ? target->clone() : nullptr);
+        m_oldCopies.append(target ? detachedCopy(target) : nullptr);
         if (target)
             branch = target->type;
     }
@@ -588,6 +602,7 @@ void nyCommandModiFixtureSet::redo()
                 term->copyFrom(m_oldCopies[k]);
                 term->type = record.type;
                 static_cast<nyFixtureTerm*>(term)->holeIndex = holeIndex;
+                fitToKind(term, m_oldCopies[k]->type);
             }
             auto* fixture = static_cast<nyFixtureTerm*>(term);
             if (m_mask & MASK_DIAMETER)
@@ -664,6 +679,11 @@ void nyCommandModiFixtureSet::undo()
     log("RollbackFixtureSet", {quotedFixtureTypeName(m_kind),
                                writeTermListText(present(m_oldCopies), "Fixtures", "Fixture"),
                                writeIntListText(m_indices, "Indices", true)});
+    // The links the holes leave may go with their last hole; made again below, they get back
+    // their default fastener.
+    QVector<float> linkedSizes;
+    for (const nyFastenerHoleLink& link : qAsConst(scene->m_fastenerHoleLinks))
+        linkedSizes << link.size;
     for (int k = 0; k < m_oldCopies.size() && k < m_indices.size(); ++k) {
         const nyThroughConnectionTerm* old = m_oldCopies[k];
         if (!old)
@@ -690,10 +710,34 @@ void nyCommandModiFixtureSet::undo()
             target->copyFrom(old);
         }
     }
+    restoreRemadeLinks(scene, linkedSizes);
     deleteOldCopies();
     attach(scene);
     markPending(scene);
     refresh(kFastenerHoleProbeTrees);
+}
+
+void nyCommandModiFixtureSet::restoreRemadeLinks(nyNetScene* scene,
+                                                 const QVector<float>& linkedSizes) const
+{
+    for (int i = 0; i < m_linksBefore.size(); ++i) {
+        const nyFastenerHoleLink& before = m_linksBefore[i];
+        const int c = scene->fastenerHoleLinkIndex(before.size);
+        // Only a link this undo made again: one that stayed keeps its name as it is now.
+        if (c < 0 || before.fastenerName.isEmpty() ||
+            std::any_of(linkedSizes.cbegin(), linkedSizes.cend(),
+                        [&](float size) { return scene->fastenerHoleLinkIndex(size) == c; }))
+            continue;
+        nyFastenerHoleLink& link = scene->m_fastenerHoleLinks[c];
+        link.fastenerName = before.fastenerName;
+        for (qint32 h : qAsConst(link.holes))
+            if (nyHoleTerm* hole = scene->hole(h))
+                hole->defaultFastenerName = link.fastenerName;
+        if (c < scene->m_linkVisible.size() && i < m_linkVisibleBefore.size())
+            scene->m_linkVisible[c] = m_linkVisibleBefore[i];
+        // The line the default fastener dialog writes, so that the replay names the link too.
+        log("SetDefaultFastener", {QString::number(c), nameArgument(link.fastenerName)});
+    }
 }
 
 bool nyHoleMovePlaces::Places::operator==(const Places& o) const

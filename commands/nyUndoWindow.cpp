@@ -155,6 +155,22 @@ nyThroughConnectionTerm* replaceWithKind(nyNetScene* scene, int i, int kind)
     return fresh;
 }
 
+void fitToKind(nyThroughConnectionTerm* term, int fromKind)
+{
+    auto* fixture = dynamic_cast<nyFixtureTerm*>(term);
+    if (!fixture || !term->isFastenerKind() || term->type == fromKind)
+        return;
+    if (auto* drill = dynamic_cast<nyDrillTerm*>(fixture)) {
+        drill->partForces.resize(drill->partIndices.size());
+        return;
+    }
+    if (fromKind != FIXTURE_DRILL)
+        return;
+    fixture->forceX = fixture->normal.x * fixture->forceN;
+    fixture->forceY = fixture->normal.y * fixture->forceN;
+    fixture->forceZ = fixture->normal.z * fixture->forceN;
+}
+
 void applySetForce(nyFixtureTerm* fixture, const nyFixtureTerm& record)
 {
     if (auto* drill = dynamic_cast<nyDrillTerm*>(fixture)) {

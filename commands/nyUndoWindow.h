@@ -74,6 +74,12 @@ bool fillHoleAt(nyNetScene* scene, const nyThroughConnectionTerm* term, int i);
 // rivet, fastener or drill as fillHoleAt does, any other kind with nyGlScene::insertTerm.
 // False when nothing went back.
 bool restoreAt(nyNetScene* scene, const nyThroughConnectionTerm* term, int i);
+// A rivet, fastener or drill whose kind a change made from one of kind fromKind takes the
+// values its new kind needs, as reading it back from a saved project gives them: a drill one
+// force per pierced part (zero for a part it had none for), a rivet or fastener made from a
+// drill its force vector along its normal times its normal force, as placing it in a hole does.
+// Nothing when the kind stayed or for another kind of term.
+void fitToKind(nyThroughConnectionTerm* term, int fromKind);
 // A rivet, fastener or drill that a change of values put into another hole than before's
 // takes that hole's part stack, places and normal, as installing it there does; so it is the
 // fixture that a deletion and its undo give back. Nothing for a fixture that stayed.

@@ -192,7 +192,8 @@ QStringList nyWindowSession::kinds()
             "load gap txt",      "reset stencil",      "load stg gaps",
             "load statistics",   "interpolate gap",    "load grid",
             "arrange by probability", "fastening library", "default fasteners",
-            "select all"};
+            "select all",        "edit hole set",      "change kind",
+            "load list twice"};
 }
 
 QString nyWindowSession::actionKey(const QAction* action)
@@ -758,6 +759,81 @@ bool nyWindowSession::step(const QString& kind)
         });
         m_window.editTermSet(terms);
         nyDialogRunner::install(nullptr);
+    } else if (kind == "edit hole set") {
+        // The hole group dialog: a new diameter for every hole of one size, or for a few
+        // holes, then Update.
+        if (s->m_holes.isEmpty())
+            return false;
+        QList<nyThroughConnectionTerm*> terms;
+        if (below(2) == 0) {
+            const float size = s->m_holes[below(s->m_holes.size())]->size;
+            for (nyHoleTerm* h : qAsConst(s->m_holes))
+                if (h->size == size)
+                    terms << h;
+        } else {
+            QVector<int> all;
+            for (int h = 0; h < s->m_holes.size(); ++h)
+                all << h;
+            for (int h : someOf(all))
+                terms << s->m_holes[h];
+        }
+        const QString diameter = QString::number(3.2 + 0.8 * below(3));
+        nyDialogRunner::install([diameter](QDialog& dialog) {
+            auto* hole = qobject_cast<nyWinDialogHoleUpdate*>(&dialog);
+            if (!hole)
+                return 0;
+            hole->findChild<QLineEdit*>("m_D")->setText(diameter);
+            hole->onPressedUpdate();
+            return dialog.result();
+        });
+        m_window.editTermSet(terms);
+        nyDialogRunner::install(nullptr);
+    } else if (kind == "change kind") {
+        // The type combo box of a fixture's own dialog, or of the group dialog of fixtures of
+        // its kind, set to another kind, at times with a force typed, then OK.
+        if (holeKinds.isEmpty())
+            return false;
+        const int position = holeKinds[below(holeKinds.size())];
+        const int type = s->stageFixture(position)->type;
+        const bool group = below(2) == 0;
+        const int item = below(3);
+        const QString force = below(2) == 0 ? QString::number(10 * below(50)) : QString();
+        nyDialogRunner::install([item, force](QDialog& dialog) {
+            auto* ffe = qobject_cast<nyWinDialogFFEUpdate*>(&dialog);
+            if (!ffe)
+                return 0;
+            ffe->findChild<QComboBox*>("m_comboType")->setCurrentIndex(item);
+            if (!force.isEmpty()) {
+                ffe->m_forceNormal->setText(force);
+                emit ffe->m_forceNormal->editingFinished();
+            }
+            ffe->onPressedOK();
+            return dialog.result();
+        });
+        if (group) {
+            QList<nyThroughConnectionTerm*> terms;
+            for (int p : someOf(holeKinds))
+                if (s->stageFixture(p)->type == type)
+                    terms << s->stageFixture(p);
+            if (terms.isEmpty())
+                terms << s->stageFixture(position);
+            m_window.editTermSet(terms);
+        } else {
+            singleSelection();
+            m_window.editFixture(nyGlScene::FIXTURE_PICK_BASE + position);
+        }
+        nyDialogRunner::install(nullptr);
+    } else if (kind == "load list twice") {
+        // The stage's fixtures saved as a list and loaded back twice: equal clamps and probes
+        // side by side, which later steps edit and delete one by one.
+        if (!haveStage || fixtures == 0)
+            return false;
+        m_dialogs.answer(folder() + "/sessionTwice.dat");
+        triggerAction("Save current fastenings");
+        for (int i = 0; i < 2; ++i) {
+            m_dialogs.answer(folder() + "/sessionTwice.dat");
+            triggerAction("Load fastenings");
+        }
     } else if (kind == "delete set") {
         QVector<int> all;
         for (int i = 0; i < fixtures; ++i)

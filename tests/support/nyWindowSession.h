@@ -32,7 +32,11 @@ class QToolBar;
 // bar buttons reached at the window's size, initial gaps, stencils, statistics and grids loaded
 // from the Gap menu and the initial gap interpolated, Arrange by probability over a small gap
 // cloud, library entries edited, added, deleted and moved, default fasteners chosen in
-// their dialogs, and holes or fixtures selected and unselected all at once in a group mode;
+// their dialogs, holes or fixtures selected and unselected all at once in a group mode, the
+// diameter of a set of holes (every hole of a size, or a few) changed in their group dialog,
+// the kind of a fixture changed from the type box of its own or its group's dialog (at times
+// with a force typed), and the stage's fixtures saved as a list and loaded back twice, which
+// leaves equal clamps and probes for the later steps;
 // windowActionKeys lists what the window offers, and drawnActions and unchangingActions account
 // for each), and after every step the checks that no work is lost:
 //   a  a step that changed the model, or what Save writes outside the undo history, counts as

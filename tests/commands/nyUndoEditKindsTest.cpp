@@ -1,0 +1,221 @@
+// Edits that change a fixture's kind, a hole set's diameter, or remove one of two equal
+// fixtures: undo gives back the model as it was, the new kind gets the values a reading of the
+// saved project would give it, and the log's replay acts on the fixture the user chose.
+
+#include "nyScriptCommandsTest.h"
+
+#include "commands/nyUndoCommands.h"
+#include "scene/nyClampTerm.h"
+#include "scene/nyDrillTerm.h"
+#include "scene/nyProbeTerm.h"
+
+#include <QUndoStack>
+
+namespace {
+
+class nyUndoEditKindsTest : public nyScriptCommandTest
+{
+protected:
+    // Every fixture of the stage and every hole, whole, with the hole's default fastener, and
+    // the default fastener of each hole size.
+    QString model() const { return modelLines().join("\n"); }
+    QStringList modelLines() const
+    {
+        QStringList out;
+        for (int i = 0; i < fixtureCount(); ++i) {
+            const nyThroughConnectionTerm* t = m_scene->stageFixture(i);
+            out << QString::number(t->type) + " " +
+                       (t->type == FIXTURE_CLAMP
+                            ? writeClampTermText(static_cast<const nyClampTerm*>(t), "C", false)
+                        : t->type == FIXTURE_PROBE
+                            ? writeProbeTermText(static_cast<const nyProbeTerm*>(t), "P", false)
+                            : writeFixtureTermText(fixture(i), "F", false));
+            if (const auto* drill = dynamic_cast<const nyDrillTerm*>(t)) {
+                QStringList forces;
+                for (float f : drill->partForces)
+                    forces << QString::number(double(f));
+                out << "  part forces " + forces.join(",");
+            }
+        }
+        for (const nyHoleTerm* h : m_scene->m_holes)
+            out << "hole " + h->name + " " + QString::number(double(h->size)) + " [" +
+                       h->defaultFastenerName + "] " + (h->installedFixture ? "filled" : "empty");
+        QStringList links;
+        for (const nyFastenerHoleLink& link : m_scene->m_fastenerHoleLinks)
+            links << QString("link %1 [%2]").arg(double(link.size)).arg(link.fastenerName);
+        links.sort();
+        return out + links;
+    }
+    // The script lines written since the last clearCalls, run on the project opened afresh;
+    // the model then, or a failure.
+    QString replayed(const std::function<void()>& prepare = {})
+    {
+        const QStringList lines = m_window.m_lines;
+        m_stack.clear();
+        if (!openScene(m_holes, m_fastened))
+            return "cannot open";
+        if (prepare)
+            prepare();
+        for (const QString& line : lines)
+            if (run(line) != SCRIPT_OK)
+                return "refused: " + line;
+        return model();
+    }
+    // The project as the test opened it, for the replay.
+    bool openScene(const QVector<QPoint>& holes, const QVector<int>& fastened = {})
+    {
+        m_holes = holes;
+        m_fastened = fastened;
+        return nyScriptCommandTest::openScene(holes, fastened);
+    }
+    QVector<QPoint> m_holes;
+    QVector<int> m_fastened;
+};
+
+// A group hole edit keeps copies of the holes; undone after the fastener of one of them was
+// removed, neither its line nor the model reaches the freed fastener.
+TEST_F(nyUndoEditKindsTest, GroupHoleEditUndoneAfterItsFastenerWentReachesNoFreedFixture)
+{
+    ASSERT_TRUE(openScene(holes(3), {0, 1}));
+    const QString before = model();
+    clearCalls();
+    nyHoleTerm record;
+    record.name = "Renamed";
+    m_stack.push(new nyCommandModiFixtureSet({0, 1}, 64, record));
+    m_stack.push(new nyCommandDelFixture(m_scene->m_holes[0]->installedFixture));
+    const QString edited = model();
+    m_stack.undo();
+    m_stack.undo();
+    EXPECT_EQ(model(), before);
+    m_stack.redo();
+    m_stack.redo();
+    EXPECT_EQ(model(), edited);
+    EXPECT_EQ(replayed(), edited);
+}
+
+// Every hole of one size given another diameter empties that size's link; undo gives the link
+// back with its default fastener, and each hole its default again.
+TEST_F(nyUndoEditKindsTest, DiameterOfEveryHoleOfASizeUndoneKeepsItsDefaultFastener)
+{
+    ASSERT_TRUE(openScene(holes(3)));
+    ASSERT_EQ(m_scene->m_holes[0]->defaultFastenerName, "TF-32");
+    const QString before = model();
+    clearCalls();
+    nyHoleTerm record;
+    record.size = 5.0f;
+    m_stack.push(new nyCommandModiFixtureSet({0, 1, 2}, 2, record));
+    const QString edited = model();
+    EXPECT_EQ(m_scene->m_holes[0]->defaultFastenerName, "");
+    m_stack.undo();
+    EXPECT_EQ(model(), before);
+    // And once more: the name is not kept by chance of a first run.
+    m_stack.redo();
+    EXPECT_EQ(model(), edited);
+    m_stack.undo();
+    EXPECT_EQ(model(), before);
+    EXPECT_EQ(replayed(), before);
+}
+
+// A kind change gives the new kind the record its kind needs, as the reader gives it: a drill
+// its per-part forces (so that the next force typed for a part is kept), a rivet or fastener
+// made from a drill its force vector along its normal, in the single and the group edit.
+TEST_F(nyUndoEditKindsTest, AKindChangeMakesTheRecordTheNewKindNeeds)
+{
+    ASSERT_TRUE(openScene(holes(2), {0, 1}));
+    const QString before = model();
+    clearCalls();
+    // The group dialog: both fasteners into drills, then a force on the second part.
+    nyDrillTerm toDrill;
+    toDrill.type = FIXTURE_DRILL;
+    m_stack.push(new nyCommandModiFixtureSet({0, 1}, 4, toDrill));
+    for (int i : {0, 1}) {
+        const auto* drill = dynamic_cast<const nyDrillTerm*>(m_scene->stageFixture(i));
+        ASSERT_NE(drill, nullptr);
+        EXPECT_EQ(drill->partForces, QVector<float>(drill->partIndices.size(), 0.0f));
+    }
+    // As the group dialog gives it: the force of each part typed for.
+    nyDrillTerm force;
+    force.forceN = 55.0f;
+    force.partIndices = {fixture(0)->partIndices.last()};
+    force.partForces = {55.0f};
+    m_stack.push(new nyCommandModiFixtureSet({0, 1}, 512, force));
+    for (int i : {0, 1})
+        EXPECT_EQ(static_cast<const nyDrillTerm*>(fixture(i))->partForces.value(1), 55.0f) << i;
+
+    // The single dialog: the first drill back into a fastener with a force typed there (the
+    // dialog's copy is a drill, its force vector as the drill had it).
+    nyDrillTerm single;
+    single.copyFrom(fixture(0));
+    single.type = FIXTURE_FASTENER;
+    single.forceN = 60.0f;
+    m_stack.push(new nyCommandModFixture(0, &single));
+    // The group dialog: the second into a rivet, no force typed.
+    nyRivetTerm toRivet;
+    m_stack.push(new nyCommandModiFixtureSet({1}, 4, toRivet));
+    for (int i : {0, 1}) {
+        const nyFixtureTerm* f = fixture(i);
+        ASSERT_NE(f->type, FIXTURE_DRILL);
+        EXPECT_FLOAT_EQ(f->forceX, f->normal.x * f->forceN) << i;
+        EXPECT_FLOAT_EQ(f->forceY, f->normal.y * f->forceN) << i;
+        EXPECT_FLOAT_EQ(f->forceZ, f->normal.z * f->forceN) << i;
+    }
+    EXPECT_EQ(fixture(0)->forceN, 60.0f);
+    EXPECT_NE(fixture(0)->forceZ, 0.0f);
+
+    const QString edited = model();
+    while (m_stack.canUndo())
+        m_stack.undo();
+    EXPECT_EQ(model(), before);
+    while (m_stack.canRedo())
+        m_stack.redo();
+    EXPECT_EQ(model(), edited);
+    EXPECT_EQ(replayed(), edited);
+}
+
+// Two clamps or two probes that the log's text cannot tell apart (a list loaded twice, then
+// one of them edited): the one removed is the one the replay removes, and the lines after it
+// act on the same fixtures. A line of an older log, without the position, still removes the
+// first equal one.
+TEST_F(nyUndoEditKindsTest, RemovingOneOfTwoEqualFixturesReplaysOnTheSameOne)
+{
+    for (const int kind : {int(FIXTURE_CLAMP), int(FIXTURE_PROBE)}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(openScene(holes(1)));
+        // Two equal fixtures and a third after them; the first gets a value of its own,
+        // outside the text a deletion line carries.
+        const auto twins = [&] {
+            m_stack.push(new nyCommandAddClampProbe(kind, 0, m_scene->findNetNode(0, 2)));
+            std::unique_ptr<nyThroughConnectionTerm> twin(m_scene->stageFixture(0)->clone());
+            m_scene->insertTerm(twin.get(), 1);
+            m_stack.push(new nyCommandAddClampProbe(kind, 0, m_scene->findNetNode(0, 5)));
+            if (auto* clamp = dynamic_cast<nyClampTerm*>(m_scene->stageFixture(0)))
+                clamp->thickness = 4.0f;
+            if (auto* probe = dynamic_cast<nyProbeTerm*>(m_scene->stageFixture(0)))
+                probe->result = 4.0f;
+            m_stack.clear();
+        };
+        twins();
+        ASSERT_EQ(fixtureCount(), 3);
+        clearCalls();
+        m_stack.push(new nyCommandDelFixture(m_scene->stageFixture(1)));
+        // A later line that names a position.
+        m_stack.push(new nyCommandDelFixture(m_scene->stageFixture(1)));
+        const QString live = model();
+        ASSERT_EQ(fixtureCount(), 1);
+        EXPECT_EQ(replayed(twins), live);
+
+        // The older form, two arguments: the first equal fixture goes.
+        ASSERT_TRUE(openScene(holes(1)));
+        twins();
+        const QString text = writeConnectionTermText(m_scene->stageFixture(1), "Fixture", true);
+        EXPECT_EQ(run("DeleteFixture(" + quotedFixtureTypeName(kind) + ", " + text + ")"),
+                  SCRIPT_OK);
+        ASSERT_EQ(fixtureCount(), 2);
+        EXPECT_EQ(writeConnectionTermText(m_scene->stageFixture(0), "Fixture", true), text);
+        if (kind == FIXTURE_CLAMP)
+            EXPECT_EQ(static_cast<const nyClampTerm*>(m_scene->stageFixture(0))->thickness, 0.0f);
+        m_stack.clear();
+    }
+}
+
+} // namespace
