@@ -62,7 +62,8 @@ struct nyQuietProgress : public nyArrangeAbortProgress
 // pointer to a guard (a parameter), a declaration of the class and an alias guard nothing;
 // every other mention of the type is one the scan cannot tell, named in unclear (file, line and
 // text), so that no new way of making a guard goes unseen.
-QStringList guardsIn(const QVector<nySourceFile>& sources, QStringList* unclear = nullptr)
+QStringList guardsIn(const QVector<nySourceFile>& sources, QStringList* unclear = nullptr,
+                     QMap<QString, QString>* where = nullptr)
 {
     // The guard's own class.
     const auto own = [](const nySourceFile& file) {
@@ -110,6 +111,8 @@ QStringList guardsIn(const QVector<nySourceFile>& sources, QStringList* unclear 
             for (auto it = guard.globalMatch(code); it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
                 runs << file.enclosingFunction(i, m.capturedStart());
+                if (where)
+                    where->insert(runs.last(), QString("%1:%2").arg(file.path).arg(i + 1));
                 told.append({m.capturedStart(), m.capturedEnd()});
             }
             for (auto it = harmless.globalMatch(code); it.hasNext();) {
@@ -131,9 +134,9 @@ QStringList guardsIn(const QVector<nySourceFile>& sources, QStringList* unclear 
 
 // The functions that guard a run with a nyToolRunSnapshot, found in the program's sources, each
 // once (a function that declares two guards runs two tools under one name: a key met twice).
-QStringList guardedRuns(QStringList* unclear = nullptr)
+QStringList guardedRuns(QStringList* unclear = nullptr, QMap<QString, QString>* where = nullptr)
 {
-    QStringList runs = guardsIn(programSourceFiles(), unclear);
+    QStringList runs = guardsIn(programSourceFiles(), unclear, where);
     runs.sort();
     return runs;
 }
@@ -584,7 +587,8 @@ QString describe(int code)
 TEST(nyToolRunList, EveryGuardedRunIsInTheTableOrLeftOut)
 {
     QStringList unclear;
-    const QStringList guarded = guardedRuns(&unclear);
+    QMap<QString, QString> where;
+    const QStringList guarded = guardedRuns(&unclear, &where);
     ASSERT_FALSE(guarded.isEmpty());
     EXPECT_TRUE(unclear.isEmpty())
         << "the guarded-run check cannot tell whether these uses of nyToolRunSnapshot make a "
@@ -603,7 +607,9 @@ TEST(nyToolRunList, EveryGuardedRunIsInTheTableOrLeftOut)
     }
     for (const QString& run : guarded)
         EXPECT_TRUE(covered.contains(run) || excludedRuns().contains(run))
-            << run.toStdString() << " is neither in the tool table nor left out with a reason";
+            << where.value(run).toStdString() << ": " << run.toStdString()
+            << " guards a run (the guarded-run check) that is neither in the tool table nor "
+               "left out with a reason";
     for (auto it = excludedRuns().begin(); it != excludedRuns().end(); ++it)
         EXPECT_TRUE(guarded.contains(it.key())) << it.key().toStdString() << " guards no run";
     EXPECT_EQ(size_t(excludedRuns().size()), std::size(kExcludedRuns)) << "a run is left out twice";

@@ -1091,14 +1091,22 @@ QStringList layerWriters(const QVector<nySourceFile>& layer)
 // that does, by the names their definitions give them. A function of the file layer's sources
 // (layer) that writes is a write call of its own: its callers among files write.
 QSet<QString> writersIn(const QVector<nySourceFile>& files,
-                        const QVector<nySourceFile>& layer = {})
+                        const QVector<nySourceFile>& layer = {},
+                        QMap<QString, QString>* where = nullptr)
 {
     QSet<QString> writers;
+    // Where each writer writes first (file:line), for the message that asks to list it.
+    const auto note = [where](const QString& function, const nySourceFile& file, int line) {
+        if (where && !function.isEmpty() && !where->contains(function))
+            where->insert(function, QString("%1:%2").arg(file.path).arg(line + 1));
+    };
     for (const nySourceFile& file : files) {
         for (int i = 0; i < file.code.size(); ++i) {
             const QRegularExpressionMatch m = kWriteCall.match(file.code[i]);
-            if (m.hasMatch())
+            if (m.hasMatch()) {
                 writers.insert(functionOfPlace(file, i, m.capturedStart()));
+                note(functionOfPlace(file, i, m.capturedStart()), file, i);
+            }
         }
     }
     // Every writer of the layer, by its name or its class (whose object is made to write:
@@ -1110,8 +1118,10 @@ QSet<QString> writersIn(const QVector<nySourceFile>& files,
         for (const nySourceFile& file : files) {
             for (int i = 0; i < file.code.size(); ++i) {
                 const QRegularExpressionMatch m = call.match(file.code[i]);
-                if (m.hasMatch())
+                if (m.hasMatch()) {
                     writers.insert(functionOfPlace(file, i, m.capturedStart()));
+                    note(functionOfPlace(file, i, m.capturedStart()), file, i);
+                }
             }
         }
     }
@@ -1133,6 +1143,7 @@ QSet<QString> writersIn(const QVector<nySourceFile>& files,
                         writers.contains(function))
                         continue;
                     writers.insert(function);
+                    note(function, file, i);
                     grown = true;
                 }
             }
@@ -1152,14 +1163,14 @@ QVector<nySourceFile> fileLayerSources()
     return layer;
 }
 
-QSet<QString> femWriters()
+QSet<QString> femWriters(QMap<QString, QString>* where = nullptr)
 {
     QVector<nySourceFile> files;
     for (const nySourceFile& file : programSourceFiles()) {
         if (file.path.startsWith(QLatin1String("fem/")))
             files.append(file);
     }
-    return writersIn(files, fileLayerSources());
+    return writersIn(files, fileLayerSources(), where);
 }
 
 } // namespace
@@ -1227,7 +1238,8 @@ bool isRegisteredTest(const QString& name)
 // test here or named above with its reason; an entry whose function is gone fails too.
 TEST(DeckWriters, EveryWriterIsReadBackOrNamedWithItsReason)
 {
-    const QSet<QString> found = femWriters();
+    QMap<QString, QString> where;
+    const QSet<QString> found = femWriters(&where);
     ASSERT_TRUE(found.contains(QStringLiteral("writeContactForceMerge")))
         << "the scan finds no writer: " << qPrintable(QStringList(found.values()).join(", "));
     QSet<QString> listed;
@@ -1245,8 +1257,9 @@ TEST(DeckWriters, EveryWriterIsReadBackOrNamedWithItsReason)
     }
     for (const QString& function : found) {
         EXPECT_TRUE(listed.contains(function))
-            << qPrintable(function) << " writes a file or a device: read back what it writes in "
-            << "a test here, or name it with its reason";
+            << qPrintable(where.value(function)) << ": " << qPrintable(function)
+            << " writes a file or a device (the deck-writer check): read back what it writes in "
+            << "a test here, or name it in kWriters with its reason";
     }
 }
 
