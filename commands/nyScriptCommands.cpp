@@ -515,8 +515,38 @@ int nyScriptArguments::number(int i)
     return value.toInt32();
 }
 
+quint32 nyScriptArguments::unsignedNumber(int i)
+{
+    if (!ok())
+        return 0u;
+    const QScriptValue value = m_context->argument(i);
+    if (!value.isNumber()) {
+        m_code = SCRIPT_BAD_FIRST_ARGUMENT + i;
+        return 0u;
+    }
+    return value.toUInt32();
+}
+
+namespace {
+
+unsigned g_realReads = 0;
+
+} // namespace
+
+unsigned nyScriptArguments::realReads()
+{
+    return g_realReads;
+}
+
+void nyScriptArguments::clearRealReads()
+{
+    g_realReads = 0;
+}
+
 float nyScriptArguments::real(int i)
 {
+    if (i >= 0 && i < 32)
+        g_realReads |= 1u << i;
     if (!ok())
         return 0.0f;
     const QScriptValue value = m_context->argument(i);

@@ -42,6 +42,9 @@ public:
     // Argument i as a real number kept as a float; a value of another kind, or one that is no
     // finite float, fails with SCRIPT_BAD_FIRST_ARGUMENT + i. 0 once failed.
     float real(int i);
+    // Argument i as a number taken modulo 2^32 (a colour); a value of another kind fails with
+    // SCRIPT_BAD_FIRST_ARGUMENT + i. 0 once failed.
+    quint32 unsignedNumber(int i);
     // Fails with code unless passed (nothing once failed already).
     void require(bool passed, int code);
     // The view's scene; fails with SCRIPT_NO_SCENE when there is none.
@@ -49,6 +52,12 @@ public:
 
     bool ok() const { return m_code == 0; }
     int code() const { return m_code; }
+
+    // The arguments the commands asked real() for since clearRealReads(), argument i as bit i,
+    // counted also when an earlier check had failed: the tests find a command's real arguments
+    // by what it reads.
+    static unsigned realReads();
+    static void clearRealReads();
 
 private:
     QScriptContext* m_context;

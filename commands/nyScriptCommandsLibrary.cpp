@@ -38,8 +38,7 @@ QScriptValue scriptSetLibraryEntry(QScriptContext* c, QScriptEngine*)
     const int position = a.number(0);
     const int type = fixtureTypeFromScriptName(unquotedScriptName(a.string(1)));
     const QString text = a.string(2);
-    a.require(!a.ok() || c->argument(3).isNumber(), SCRIPT_BAD_FOURTH_ARGUMENT);
-    const quint32 color = a.ok() ? c->argument(3).toUInt32() : 0u;
+    const quint32 color = a.unsignedNumber(3);
     nyNetScene* scene = a.scene();
     a.require(!a.ok() || (position >= 0 && position <= scene->m_fixtureLibrary.count()),
               SCRIPT_BAD_FIRST_ARGUMENT);

@@ -280,15 +280,14 @@ nyBdfModel::MpcSets nyBdfModel::mpcSetsOf(const QString& fileName, const QByteAr
     return sets;
 }
 
-namespace {
-
-// The cards whose first field is the id of the load set they belong to.
-const char* const kLoadSetCards[] = {"FORCE",   "FORCE1", "FORCE2", "MOMENT", "MOMENT1",
-                                     "MOMENT2", "PLOAD",  "PLOAD1", "PLOAD2", "PLOAD4",
-                                     "PLOADX1", "GRAV",   "ACCEL",  "ACCEL1", "RFORCE",
-                                     "SLOAD",   "SPCD",   "LOAD",   "DEFORM"};
-
-} // namespace
+const QVector<const char*>& nyBdfModel::loadSetCards()
+{
+    static const QVector<const char*> cards = {
+        "FORCE", "FORCE1",  "FORCE2", "MOMENT", "MOMENT1", "MOMENT2", "PLOAD",
+        "PLOAD1", "PLOAD2", "PLOAD4", "PLOADX1", "GRAV",   "ACCEL",   "ACCEL1",
+        "RFORCE", "SLOAD",  "SPCD",   "LOAD",    "DEFORM"};
+    return cards;
+}
 
 nyBdfModel::SetIds nyBdfModel::setIdsOf(const nyBdfReader& reader)
 {
@@ -324,7 +323,7 @@ nyBdfModel::SetIds nyBdfModel::setIdsOf(const nyBdfReader& reader)
             }
             continue;
         }
-        for (const char* card : kLoadSetCards) {
+        for (const char* card : loadSetCards()) {
             if (name == card && parseBdfInt(fields[1], id))
                 ids.load.insert(id);
         }

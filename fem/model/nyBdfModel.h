@@ -72,6 +72,9 @@ public:
         QSet<int> mpc;
     };
     static SetIds setIdsOf(const nyBdfReader& reader);
+    // The cards whose first field is the id of the load set they belong to (names in upper
+    // case), which setIdsOf counts as load sets.
+    static const QVector<const char*>& loadSetCards();
     // The multipoint-constraint sets of text read as the file fileName (its INCLUDE names
     // resolved beside it) and of every file it includes: what a copy of that text carries.
     struct MpcSets

@@ -14,12 +14,6 @@
 
 namespace {
 
-// The file layer itself: the regular-file open and the appending writer, the atomic writer,
-// the save journal with its lock, and the held-back outputs of a tool run.
-const QStringList kFileLayer = {"core/nyTextFile.cpp", "core/nyAtomicFile.h",
-                                "core/nyAtomicFile.cpp", "core/nyFileTransaction.cpp",
-                                "core/nyRunFiles.cpp"};
-
 // Devices the program may open with open(): bytes in memory and the atomic writer.
 const QStringList kSafeDevices = {"QBuffer", "nyAtomicFile"};
 
@@ -171,8 +165,14 @@ QVector<Opening> otherOpenings(const QVector<nySourceFile>& sources)
         "mirrored|transformed)\\s*\\(.*\\)\\s*(?:\\.|->)\\s*save\\s*\\(");
     // a reader or writer pointed at another file
     static const QRegularExpression setFileName("\\b(\\w+)\\s*(?:\\.|->)\\s*setFileName\\s*\\(");
-    // object.open(...) or object->open(...)
-    static const QRegularExpression deviceOpen("\\b(\\w+)\\s*(?:\\.|->)\\s*open\\s*\\(");
+    // Every call of a member open(...): of a named object, or of a temporary or any other
+    // expression (QFile(path).open(...), files[i]->open(...)), whose type the scan cannot see.
+    static const QRegularExpression deviceOpen("(?:\\.|->)\\s*open\\s*\\(");
+    static const QRegularExpression namedReceiver("\\b(\\w+)\\s*$");
+    // A file made from a path and used at once (QFile(path).readAll()): only a named file can
+    // be handed to openRegularFile.
+    static const QRegularExpression fileMade("\\bQFile\\s*([({])");
+    static const QRegularExpression memberNext("^\\s*(?:\\.|->)");
     // object.load(...) of an image
     static const QRegularExpression imageLoad("\\b(\\w+)\\s*\\.\\s*load\\s*\\(");
     // C and C++ streams, POSIX and Qt's own ways
@@ -182,7 +182,7 @@ QVector<Opening> otherOpenings(const QVector<nySourceFile>& sources)
 
     QVector<Opening> found;
     for (const nySourceFile& file : sources) {
-        if (kFileLayer.contains(file.path))
+        if (fileLayerPaths().contains(file.path))
             continue;
         for (int i = 0; i < file.code.size(); ++i) {
             const QString& code = file.code.at(i);
@@ -190,10 +190,33 @@ QVector<Opening> otherOpenings(const QVector<nySourceFile>& sources)
                 found.append(Opening{file.path, i + 1, file.lines.at(i).trimmed(), how});
             };
             for (auto it = deviceOpen.globalMatch(code); it.hasNext();) {
-                const QString name = it.next().captured(1);
+                const QRegularExpressionMatch open = it.next();
+                const QRegularExpressionMatch receiver =
+                    namedReceiver.match(code.left(open.capturedStart()));
+                if (!receiver.hasMatch()) {
+                    add("open() of an expression");
+                    continue;
+                }
+                const QString name = receiver.captured(1);
                 const QString type = declaredType(file, name, i);
                 if (!kSafeDevices.contains(type))
                     add("open() of " + name + " (" + (type.isEmpty() ? "?" : type) + ")");
+            }
+            for (auto it = fileMade.globalMatch(code); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const QStringList arguments = argumentsAt(file.lines.at(i), m.capturedStart(1));
+                if (arguments.isEmpty() || !isPathArgument(file, arguments.first(), i))
+                    continue;
+                // The bracket that closes the construction, then what follows it.
+                int depth = 0, k = m.capturedStart(1);
+                for (; k < code.size(); ++k) {
+                    if (code.at(k) == '(' || code.at(k) == '{')
+                        ++depth;
+                    else if ((code.at(k) == ')' || code.at(k) == '}') && --depth == 0)
+                        break;
+                }
+                if (memberNext.match(code.mid(k + 1)).hasMatch())
+                    add("QFile made from a path and used at once");
             }
             for (auto it = imageLoad.globalMatch(code); it.hasNext();) {
                 const QString name = it.next().captured(1);
@@ -251,7 +274,8 @@ TEST(FileOpenRule, NoSourceOpensAPathOutsideTheFileLayer)
         }
         ADD_FAILURE() << qPrintable(o.file) << ":" << o.line << ": " << qPrintable(o.how)
                       << ": " << qPrintable(o.text)
-                      << "\n  open it with openRegularFile (reading) or nyAtomicFile (writing)";
+                      << "\n  the file-open rule: open it with openRegularFile (reading) or nyAtomicFile "
+           "(writing), named, in the file layer's way";
     }
     // An exclusion that no longer matches would hide the next opening of its file.
     QSet<QString> keys;
@@ -287,6 +311,13 @@ TEST(FileOpenRule, TheCheckFindsEveryOtherWayOfOpening)
         "    QImageWriter writer;\n    writer.setFileName(path);",
         "    QSettings settings(path, QSettings::IniFormat);",
         "    QSettings* settings = new QSettings(path, QSettings::IniFormat);",
+        "    if (!QFile(path).open(QIODevice::ReadOnly))",
+        "    const QByteArray bytes = QFile{fileName}.readAll();",
+        "    auto* f = new QFile(path);\n    f->open(QIODevice::WriteOnly);",
+        "    auto f = std::make_unique<QFile>(path);\n    f->open(QIODevice::ReadOnly);",
+        "    files[k]->open(QIODevice::ReadOnly);",
+        "    std::unique_ptr<QFile>(new QFile(path))->open(QIODevice::ReadOnly);",
+        "    QFile file(path);\n    QIODevice& device = file;\n    device.open(QIODevice::ReadOnly);",
     };
     for (const QString& text : opens) {
         nySourceFile file;
@@ -313,6 +344,8 @@ TEST(FileOpenRule, TheCheckFindsEveryOtherWayOfOpening)
         "    if (!m_fixtureLibrary.save(library))",
         "    QPixmap icon(loadIcon16(index));",
         "    QIcon icon(m_pixmap);",
+        "    QFile* file = new QFile(path);\n    if (!openRegularFile(*file))",
+        "    QFile file(QString(\":/fixlib.dat\"));\n    if (!openRegularFile(file))",
     };
     for (const QString& text : fine) {
         nySourceFile file;

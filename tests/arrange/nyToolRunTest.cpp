@@ -39,6 +39,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <iterator>
@@ -56,22 +57,75 @@ struct nyQuietProgress : public nyArrangeAbortProgress
 
 // The places where a source declares a guard: a variable with parentheses or braces, a
 // temporary, or one made on the heap; each as the function that holds it ("class::function",
-// members defined in a class body too). A reference to a guard (a parameter) guards nothing.
-QStringList guardsIn(const QVector<nySourceFile>& sources)
+// members defined in a class body too). The guard's type counts under every name a source
+// gives it (using Guard = nyToolRunSnapshot; typedef nyToolRunSnapshot Guard;). A reference or
+// pointer to a guard (a parameter), a declaration of the class and an alias guard nothing;
+// every other mention of the type is one the scan cannot tell, named in unclear (file, line and
+// text), so that no new way of making a guard goes unseen.
+QStringList guardsIn(const QVector<nySourceFile>& sources, QStringList* unclear = nullptr,
+                     QMap<QString, QString>* where = nullptr)
 {
-    static const QRegularExpression guard(
-        QStringLiteral("\\bnyToolRunSnapshot\\s*(?:\\w+\\s*)?[({]|"
-                       "\\b(?:make_unique|make_shared|unique_ptr|shared_ptr|optional)\\s*<\\s*"
-                       "nyToolRunSnapshot\\s*>"));
+    // The guard's own class.
+    const auto own = [](const nySourceFile& file) {
+        return file.path.startsWith(QLatin1String("arrange/nyToolRunSnapshot."));
+    };
+    // Every name of the type, aliases of aliases too.
+    QStringList names{QStringLiteral("nyToolRunSnapshot")};
+    for (bool grown = true; grown;) {
+        grown = false;
+        const QString type = "(?:" + names.join('|') + ")";
+        const QRegularExpression alias("\\busing\\s+(\\w+)\\s*=\\s*(?:const\\s+)?(?:::)?" + type +
+                                       "\\s*;|\\btypedef\\s+(?:const\\s+)?(?:::)?" + type +
+                                       "\\s+(\\w+)\\s*;");
+        for (const nySourceFile& file : sources) {
+            for (const QString& code : file.code) {
+                for (auto it = alias.globalMatch(code); it.hasNext();) {
+                    const QRegularExpressionMatch m = it.next();
+                    const QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+                    if (!names.contains(name)) {
+                        names << name;
+                        grown = true;
+                    }
+                }
+            }
+        }
+    }
+    const QString type = "\\b(?:" + names.join('|') + ")\\b";
+    const QRegularExpression guard(
+        type + "\\s*(?:\\w+\\s*)?[({]|" +
+        "\\b(?:make_unique|make_shared|unique_ptr|shared_ptr|optional)\\s*<\\s*" + type +
+        "\\s*>");
+    const QRegularExpression mention(type);
+    const QRegularExpression harmless(
+        type + "\\s*(?:const\\s*)?[&*]|\\b(?:class|struct)\\s+" + type + "\\s*;|" +
+        "\\busing\\s+\\w+\\s*=\\s*(?:const\\s+)?(?:::)?" + type + "\\s*;|" +
+        "\\btypedef\\s+(?:const\\s+)?(?:::)?" + type + "\\s+\\w+\\s*;");
     QStringList runs;
     for (const nySourceFile& file : sources) {
-        // The guard's own class.
-        if (file.path.startsWith(QLatin1String("arrange/nyToolRunSnapshot.")))
+        if (own(file))
             continue;
         for (int i = 0; i < file.code.size(); ++i) {
-            for (auto it = guard.globalMatch(file.code.at(i)); it.hasNext();) {
+            const QString& code = file.code.at(i);
+            // The stretches of the line that declare a guard or mention the type harmlessly.
+            QVector<QPair<int, int>> told;
+            for (auto it = guard.globalMatch(code); it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
                 runs << file.enclosingFunction(i, m.capturedStart());
+                if (where)
+                    where->insert(runs.last(), QString("%1:%2").arg(file.path).arg(i + 1));
+                told.append({m.capturedStart(), m.capturedEnd()});
+            }
+            for (auto it = harmless.globalMatch(code); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                told.append({m.capturedStart(), m.capturedEnd()});
+            }
+            for (auto it = mention.globalMatch(code); unclear && it.hasNext();) {
+                const int at = it.next().capturedStart();
+                if (std::none_of(told.cbegin(), told.cend(), [at](const QPair<int, int>& t) {
+                        return t.first <= at && at < t.second;
+                    }))
+                    *unclear << QString("%1:%2: %3").arg(file.path).arg(i + 1).arg(
+                                    file.lines.at(i).trimmed());
             }
         }
     }
@@ -80,9 +134,9 @@ QStringList guardsIn(const QVector<nySourceFile>& sources)
 
 // The functions that guard a run with a nyToolRunSnapshot, found in the program's sources, each
 // once (a function that declares two guards runs two tools under one name: a key met twice).
-QStringList guardedRuns()
+QStringList guardedRuns(QStringList* unclear = nullptr, QMap<QString, QString>* where = nullptr)
 {
-    QStringList runs = guardsIn(programSourceFiles());
+    QStringList runs = guardsIn(programSourceFiles(), unclear, where);
     runs.sort();
     return runs;
 }
@@ -532,8 +586,14 @@ QString describe(int code)
 // every guard the table names is one of the program's.
 TEST(nyToolRunList, EveryGuardedRunIsInTheTableOrLeftOut)
 {
-    const QStringList guarded = guardedRuns();
+    QStringList unclear;
+    QMap<QString, QString> where;
+    const QStringList guarded = guardedRuns(&unclear, &where);
     ASSERT_FALSE(guarded.isEmpty());
+    EXPECT_TRUE(unclear.isEmpty())
+        << "the guarded-run check cannot tell whether these uses of nyToolRunSnapshot make a "
+           "guard (declare it as nyToolRunSnapshot run(scene), or teach the scan the form):\n"
+        << unclear.join('\n').toStdString();
     for (const QString& run : guarded) {
         EXPECT_FALSE(run.isEmpty()) << "a guard outside any function";
         EXPECT_EQ(guarded.count(run), 1) << run.toStdString() << " declares more than one guard";
@@ -547,7 +607,9 @@ TEST(nyToolRunList, EveryGuardedRunIsInTheTableOrLeftOut)
     }
     for (const QString& run : guarded)
         EXPECT_TRUE(covered.contains(run) || excludedRuns().contains(run))
-            << run.toStdString() << " is neither in the tool table nor left out with a reason";
+            << where.value(run).toStdString() << ": " << run.toStdString()
+            << " guards a run (the guarded-run check) that is neither in the tool table nor "
+               "left out with a reason";
     for (auto it = excludedRuns().begin(); it != excludedRuns().end(); ++it)
         EXPECT_TRUE(guarded.contains(it.key())) << it.key().toStdString() << " guards no run";
     EXPECT_EQ(size_t(excludedRuns().size()), std::size(kExcludedRuns)) << "a run is left out twice";
@@ -590,20 +652,52 @@ TEST(nyToolRunList, TheScanFindsEveryFormOfGuard)
         {"ui/nyMadeUp.h",
          "class nyMadeUp\n{\n    void run() { nyToolRunSnapshot guard{m_scene}; }\n};",
          "nyMadeUp::run"},
+        {"arrange/nyMadeUp.cpp",
+         "using Guard = nyToolRunSnapshot;\nvoid nyNetScene::madeUp()\n{\n    Guard run(this);\n}",
+         "nyNetScene::madeUp"},
+        {"arrange/nyMadeUp.cpp",
+         "void nyNetScene::madeUp()\n{\n    typedef nyToolRunSnapshot Snapshot;\n"
+         "    using Run = Snapshot;\n    Run run{this};\n}",
+         "nyNetScene::madeUp"},
     };
     for (const Form& form : forms) {
         nySourceFile file;
         file.path = form.path;
         file.lines = QString(form.text).split('\n');
         file.code = file.lines;
-        EXPECT_EQ(guardsIn({file}), QStringList{form.function}) << form.text;
+        QStringList unclear;
+        EXPECT_EQ(guardsIn({file}, &unclear), QStringList{form.function}) << form.text;
+        EXPECT_TRUE(unclear.isEmpty()) << form.text << ": " << unclear.join('\n').toStdString();
     }
+    // A guard whose type is named through another source's alias.
+    nySourceFile aliasHeader;
+    aliasHeader.path = "arrange/nyMadeUpGuard.h";
+    aliasHeader.lines = QStringList{"#pragma once", "using nyMadeUpGuard = nyToolRunSnapshot;"};
+    aliasHeader.code = aliasHeader.lines;
+    nySourceFile user;
+    user.path = "arrange/nyMadeUp.cpp";
+    user.lines = QStringList{"void nyNetScene::madeUp()", "{", "    nyMadeUpGuard run(this);", "}"};
+    user.code = user.lines;
+    EXPECT_EQ(guardsIn({aliasHeader, user}), QStringList{"nyNetScene::madeUp"});
+    // A use the scan cannot tell is named, not passed over.
+    nySourceFile derived;
+    derived.path = "arrange/nyMadeUp.h";
+    derived.lines = QStringList{"class nyMadeUpRun : public nyToolRunSnapshot", "{", "};"};
+    derived.code = derived.lines;
+    QStringList unclear;
+    EXPECT_TRUE(guardsIn({derived}, &unclear).isEmpty());
+    EXPECT_EQ(unclear,
+              QStringList{"arrange/nyMadeUp.h:1: class nyMadeUpRun : public nyToolRunSnapshot"});
     // A reference to a guard and the guard's own class guard nothing.
     nySourceFile passing;
     passing.path = "arrange/nyMadeUp.cpp";
-    passing.lines = QStringList{"int endRun(nyToolRunSnapshot& run, int code)", "{", "}"};
+    passing.lines = QStringList{"class nyToolRunSnapshot;",
+                                "int endRun(nyToolRunSnapshot& run, int code)", "{", "}",
+                                "void keep(const nyToolRunSnapshot* run);"};
     passing.code = passing.lines;
-    EXPECT_TRUE(guardsIn({passing}).isEmpty());
+    unclear.clear();
+    EXPECT_TRUE(guardsIn({passing}, &unclear).isEmpty());
+    EXPECT_TRUE(unclear.isEmpty()) << unclear.join('\n').toStdString();
     nySourceFile own = passing;
     own.path = "arrange/nyToolRunSnapshot.cpp";
     own.lines = QStringList{"nyToolRunSnapshot::nyToolRunSnapshot(nyNetScene* scene)", "{", "}"};

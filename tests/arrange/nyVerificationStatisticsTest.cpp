@@ -395,7 +395,9 @@ TEST_F(VerificationStatistics, CurveCountsAndSumsBeyondWhatAFloatHolds)
     EXPECT_NEAR(double(curve.m_sum), 1e6 * tenth, 1e-9 * 1e6 * tenth);
     EXPECT_NEAR(double(curve.m_sumSquares), 1e6 * tenth * tenth, 1e-9 * 1e6 * tenth * tenth);
 
-    // Past 2^24 values (the state of a long run, set directly), each value still counts.
+    // Past 2^24 values (the state of a long run, set directly), each value still counts: an
+    // even batch, which a float would still sum exactly, then a single value, which makes the
+    // counts odd numbers that no float holds.
     const int bin = 11; // the tenth's bin: (0.0995, 0.1094]
     ASSERT_EQ(curve.m_points[bin].y, 1000000);
     curve.m_count = 1 << 24;
@@ -403,18 +405,22 @@ TEST_F(VerificationStatistics, CurveCountsAndSumsBeyondWhatAFloatHolds)
     curve.accumulate(tenths);
     EXPECT_EQ(curve.m_count, (1 << 24) + 1000);
     EXPECT_EQ(curve.m_points[bin].y, (1 << 24) + 1000);
+    curve.accumulate({0.1f});
+    EXPECT_EQ(curve.m_count, (1 << 24) + 1001);
+    EXPECT_EQ(curve.m_points[bin].y, (1 << 24) + 1001);
 
     ASSERT_TRUE(curve.write());
     const QByteArray bytes = m_dir.read("gaps_TEST/Verify_results/results_data.txt");
-    EXPECT_TRUE(bytes.split('\r').value(0).endsWith(" 16778216")) << bytes.left(60).constData();
+    EXPECT_TRUE(bytes.split('\r').value(0).endsWith(" 16778217")) << bytes.left(60).constData();
     nyVerificationCurve reader;
     ASSERT_TRUE(readVerificationCurveTable(reader));
-    EXPECT_EQ(reader.m_count, (1 << 24) + 1000);
+    EXPECT_EQ(reader.m_count, (1 << 24) + 1001);
+    EXPECT_EQ(reader.m_points[bin].y, (1 << 24) + 1001);
     double binned = 0.0;
     for (const nyVerificationCurve::Point& p : reader.m_points)
         binned += double(p.y);
     EXPECT_EQ(binned / double(reader.m_count), 1.0);
-    EXPECT_NEAR(double(reader.m_sum) / 1.001e6, tenth, 1e-7 * tenth);
+    EXPECT_NEAR(double(reader.m_sum) / 1001001.0, tenth, 1e-7 * tenth);
 }
 
 // Results files as written before the count was exact keep reading; a count that is not a whole

@@ -9,14 +9,30 @@
 namespace {
 
 // A call of each command that takes a real argument, with "%R" in the place of each of them;
-// with a finite number there, the call changes the test's project.
-const QMap<QString, QStringList>& realArgumentCalls()
+// with a finite number there, the call acts and writes its log line. moves: the call changes
+// the test's project; a call that changes nothing must refuse what is no float all the same.
+struct RealCall
 {
-    static const QMap<QString, QStringList> calls = {
-        {"MoveHoles", {"0", "%R", "\"HoleIndices(0, 1)\""}},
-        {"MoveHoles/undo", {"0", "%R", "\"HoleIndices(0, 1)\"", "\"Undo\""}},
+    QStringList arguments;
+    bool moves;
+};
+const QMap<QString, RealCall>& realArgumentCalls()
+{
+    static const QMap<QString, RealCall> calls = {
+        {"MoveHoles", {{"0", "%R", "\"HoleIndices(0, 1)\""}, true}},
+        {"MoveHoles/undo", {{"0", "%R", "\"HoleIndices(0, 1)\"", "\"Undo\""}, true}},
+        {"MoveHoles/no hole", {{"0", "%R", "\"HoleIndices()\""}, false}},
     };
     return calls;
+}
+
+// The arguments a command reads as reals, found by calling it: a call without arguments fails
+// its count, but the command still asks for each argument in turn.
+unsigned realArgumentsRead(nyKLDScriptManager& manager, const QString& name)
+{
+    nyScriptArguments::clearRealReads();
+    manager.evaluate(name + "()", "probe.js");
+    return nyScriptArguments::realReads();
 }
 
 QString callText(const QString& key, const QStringList& arguments, int at, const QString& value)
@@ -32,27 +48,31 @@ QString callText(const QString& key, const QStringList& arguments, int at, const
 // finite doubles beyond the float range.
 const QStringList kNotFloats = {"NaN", "Infinity", "-Infinity", "1e39", "1e400", "-3.5e38"};
 
-// Every command of the runner's table, with every real argument it declares given a number
-// that is no finite float, is refused at its line with the message naming that argument: the
-// model stays as it was, and no log line is written.
+// Every command of the runner's table, with every real argument it reads given a number that
+// is no finite float, is refused at its line with the message naming that argument: the model
+// stays as it was, and no log line is written.
 TEST_F(nyScriptCommandTest, ARealArgumentThatIsNoFiniteFloatRefusesTheLine)
 {
     ASSERT_TRUE(openScene(holes(4), {0, 1}));
     QStringList covered;
     for (const nyScriptCommand& command : scriptCommands()) {
         const QString name = QString::fromLatin1(command.name);
+        const unsigned reals = realArgumentsRead(m_manager, name);
+        // The table says so too, for the reader of the table.
+        EXPECT_EQ(command.realArguments, reals) << name.toStdString();
         const QStringList keys = realArgumentCalls().keys().filter(
             QRegularExpression("^" + QRegularExpression::escape(name) + "(/|$)"));
-        if (command.realArguments == 0) {
+        if (reals == 0) {
             EXPECT_TRUE(keys.isEmpty()) << name.toStdString() << " takes no real argument";
             continue;
         }
         EXPECT_FALSE(keys.isEmpty()) << name.toStdString() << " takes a real argument: add a call";
         for (const QString& key : keys) {
             covered << key;
-            const QStringList arguments = realArgumentCalls().value(key);
+            const RealCall& realCall = realArgumentCalls()[key];
+            const QStringList& arguments = realCall.arguments;
             for (int i = 0; i < 32; ++i) {
-                const bool real = command.realArguments & (1u << i);
+                const bool real = reals & (1u << i);
                 ASSERT_EQ(real, i < arguments.size() && arguments[i] == "%R")
                     << key.toStdString() << " argument " << i;
                 if (!real)
@@ -62,7 +82,8 @@ TEST_F(nyScriptCommandTest, ARealArgumentThatIsNoFiniteFloatRefusesTheLine)
                 const int lines = m_window.m_lines.size();
                 const QString good = callText(key, arguments, i, "1.5");
                 ASSERT_EQ(run(good), SCRIPT_OK) << good.toStdString();
-                EXPECT_NE(nyWindowSession::modelText(m_scene.get()), before) << good.toStdString();
+                EXPECT_EQ(nyWindowSession::modelText(m_scene.get()) != before, realCall.moves)
+                    << good.toStdString();
                 EXPECT_EQ(m_window.m_lines.size(), lines + 1);
 
                 for (const QString& value : kNotFloats) {

@@ -181,16 +181,35 @@ TEST(NumberText, SettingsValuesReadThroughTheRule)
 
 namespace {
 
-// Every raw conversion to a number in the sources: text to a floating-point number by Qt, C or
-// the standard library, text streams (which read numbers by their own locale rules), and any
-// conversion of a QVariant to a number (a QVariant holds text as often as a number: a setting
-// read back from its file).
-QStringList rawConversions(const nySourceFile& file)
+// A conversion of text (or of a value that may hold text) to a number, found in a source.
+struct Conversion
+{
+    QString file;
+    int line; // 1-based
+    QString function; // the function whose body holds it, empty outside any
+    QString call;     // the call that converts
+    QString text;     // the line as written
+};
+
+// Every conversion to a number in the sources, by the calls that do it rather than by the
+// forms they are written in: C's and the standard library's conversions of text of any number
+// type (strto*, wcsto*, ato*, std::sto*, every *scanf, from_chars) and every input stream,
+// which reads numbers by its own locale rules; Qt's conversions of text to a floating-point
+// number (of a string, a byte array, a variant or a locale); every conversion of a script value
+// (which holds text as often as a number) and of a QVariant (a setting read back from its
+// file holds text). Qt's integer conversions of text are exact, in the C form always and
+// refused out of range: they are not counted.
+QVector<Conversion> rawConversions(const nySourceFile& file)
 {
     static const QRegularExpression raw(QStringLiteral(
-        "(\\.toDouble\\(|\\.toFloat\\(|\\.toReal\\(|\\bstrto[fd]\\w*\\(|\\bato[f]\\(|"
-        "\\bsscanf\\(|std::stod\\(|std::stof\\(|\\bfrom_chars\\(|\\bQTextStream\\b|"
-        "std::(i|if|istring)stream\\b|"
+        "(\\b(?:std::)?(?:strto(?:f|d|ld|l|ll|ul|ull|q|uq|imax|umax)|wcsto\\w+|"
+        "ato(?:f|i|l|ll)|sto(?:i|l|ul|ll|ull|f|d|ld))\\s*\\(|"
+        "\\b\\w*scanf\\w*\\s*\\(|\\bfrom_chars\\b|"
+        "\\bstd::(?:basic_)?(?:w?io|w?i|w)?(?:string|f)?stream\\b|\\bstd::w?cin\\b|"
+        "\\bQTextStream\\b|"
+        "(?:\\.|->)\\s*to(?:Double|Float|Real)\\s*\\(|"
+        "(?:\\.|->)\\s*to(?:Number|Integer|Int32|UInt32|UInt16)\\s*\\(|"
+        "\\bqscriptvalue_cast\\s*<|"
         "\\b(?:qvariant_cast|value|qVariantValue)\\s*<\\s*(?:double|float|qreal|int|uint|long|"
         "qlonglong|qulonglong|qint\\d+|quint\\d+|short|ushort|unsigned(?:\\s+\\w+)?|size_t)"
         "\\s*>)"));
@@ -199,51 +218,100 @@ QStringList rawConversions(const nySourceFile& file)
     static const QRegularExpression variantInt(QStringLiteral(
         "(?:\\bvalue\\s*\\(\\s*(?:\"|QString|QLatin1String|[\\w:]*(?:key|Key|KEY)\\b)|"
         "\\b(?:data|property|toVariant|defaultValue|userData|currentData|itemData)\\s*\\()"
-        "[^;]*\\)\\s*\\.\\s*to(?:Int|UInt|LongLong|ULongLong|Short|UShort)\\s*\\("));
+        "[^;]*\\)\\s*\\.\\s*(to(?:Int|UInt|LongLong|ULongLong|Short|UShort))\\s*\\("));
     static const QRegularExpression namedInt(
-        QStringLiteral("\\b(\\w+)\\s*\\.\\s*to(?:Int|UInt|LongLong|ULongLong)\\s*\\("));
-    QStringList found;
+        QStringLiteral("\\b(\\w+)\\s*\\.\\s*(to(?:Int|UInt|LongLong|ULongLong))\\s*\\("));
+    QVector<Conversion> found;
     // A statement may run over lines: each line is read with the ones before it to its start.
     QString statement;
     for (int i = 0; i < file.code.size(); ++i) {
         const QString& code = file.code.at(i);
         statement = statement.isEmpty() ? code : statement + ' ' + code;
-        bool hit = raw.match(code).hasMatch() || variantInt.match(statement).hasMatch();
-        for (auto it = namedInt.globalMatch(code); !hit && it.hasNext();) {
-            const QRegularExpression declared("\\bQVariant\\s*&?\\s+" +
-                                              QRegularExpression::escape(it.next().captured(1)) +
-                                              "\\b");
-            for (int k = i; k >= 0 && !hit; --k)
-                hit = declared.match(file.code.at(k)).hasMatch();
+        QString call;
+        int column = 0;
+        const QRegularExpressionMatch m = raw.match(code);
+        if (m.hasMatch()) {
+            call = m.captured(1);
+            column = m.capturedStart(1);
+        } else if (variantInt.match(statement).hasMatch()) {
+            call = "QVariant::" + variantInt.match(statement).captured(1);
         }
-        if (hit)
-            found << QString("%1:%2: %3").arg(file.path).arg(i + 1).arg(file.lines[i].trimmed());
-        if (hit || code.contains(';') || code.contains('{') || code.contains('}'))
+        for (auto it = namedInt.globalMatch(code); call.isEmpty() && it.hasNext();) {
+            const QRegularExpressionMatch named = it.next();
+            const QRegularExpression declared("\\bQVariant\\s*&?\\s+" +
+                                              QRegularExpression::escape(named.captured(1)) +
+                                              "\\b");
+            for (int k = i; k >= 0 && call.isEmpty(); --k)
+                if (declared.match(file.code.at(k)).hasMatch()) {
+                    call = "QVariant::" + named.captured(2);
+                    column = named.capturedStart(1);
+                }
+        }
+        if (!call.isEmpty())
+            found.append(Conversion{file.path, i + 1, file.enclosingFunction(i, column),
+                                    call.simplified(), file.lines[i].trimmed()});
+        if (!call.isEmpty() || code.contains(';') || code.contains('{') || code.contains('}'))
             statement.clear();
     }
     return found;
 }
 
+// The places allowed to convert: a source with its reason, or one function of it.
+struct AllowedPlace
+{
+    const char* file;
+    const char* function; // empty: the whole file
+    const char* reason;
+};
+
+const AllowedPlace kAllowedPlaces[] = {
+    // The one place for text: the rule.
+    {"core/nyNumberText.cpp", "", "the rule itself"},
+    // The one place for a script's arguments: the argument reader, which narrows reals through
+    // the rule (narrowNumber) and takes integers only from numbers.
+    {"commands/nyScriptCommands.cpp", "nyScriptArguments::real",
+     "a script's real argument, narrowed through the rule"},
+    {"commands/nyScriptCommands.cpp", "nyScriptArguments::number",
+     "a script's integer argument, taken only from a number"},
+    {"commands/nyScriptCommands.cpp", "nyScriptArguments::unsignedNumber",
+     "a script's unsigned argument (a colour), taken only from a number"},
+    // Result codes, which the program's commands return as numbers.
+    {"commands/nyScriptManager.cpp", "nyScriptManagerBase::evaluate",
+     "a script's result, converted only when it is a number: the result code"},
+    {"commands/nyScriptManager.cpp", "runAndLog",
+     "a command's result code, converted only when it is a number"},
+    // Formats with number forms of their own.
+    {"core/nyTokenizer.cpp", "",
+     "from_chars on the C decimal form only, out-of-range values read 0: the record tokens"},
+    {"core/nyStlMesh.cpp", "",
+     "from_chars for the leading number, as atof reads STL coordinates; what is no finite "
+     "float is refused through the rule"},
+    {"fem/bdf/nyBdfField.cpp", "",
+     "Nastran's own field forms; refuses what lies beyond the float range or is no number"},
+    {"fem/export/nyBdfFieldWriters.cpp", "",
+     "strtod of the writer's own formatted text, to pick the shortest exact form"},
+};
+
+// Whether the place is allowed; its key (file, or file and function) goes into used.
+bool allowedConversion(const Conversion& c, QSet<QString>& used)
+{
+    for (const AllowedPlace& place : kAllowedPlaces) {
+        if (c.file != QLatin1String(place.file) ||
+            (*place.function && c.function != QLatin1String(place.function)))
+            continue;
+        used << QString(place.file) + " " + place.function;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Numbers that users type or files give are read through the one rule above. A raw Qt or C
-// conversion of text to a floating-point number anywhere else in the program is a place that
-// would let nan, inf or a float overflow in again, or read a German "1.000" as a thousand.
+// conversion of text to a number anywhere else in the program is a place that would let nan,
+// inf or a float overflow in again, or read a German "1.000" as a thousand.
 TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
 {
-    // Sources that convert numbers in their own way, each with its reason.
-    const std::pair<QString, QString> allowedFiles[] = {
-        {"core/nyNumberText.cpp", "the rule itself"},
-        {"core/nyTokenizer.cpp",
-         "from_chars on the C decimal form only, out-of-range values read 0: the record tokens"},
-        {"core/nyStlMesh.cpp",
-         "from_chars for the leading number, as atof reads STL coordinates; what is no "
-         "finite float is refused through the rule"},
-        {"fem/bdf/nyBdfField.cpp",
-         "Nastran's own field forms; refuses what lies beyond the float range or is no number"},
-        {"fem/export/nyBdfFieldWriters.cpp",
-         "strtod of the writer's own formatted text, to pick the shortest exact form"},
-    };
     // Single conversions elsewhere, by the text of their line, each with its reason.
     const std::pair<QString, QString> allowedLineList[] = {
         {"ui/nyWinWorkItems.h: const int v = item->data(0, Qt::UserRole).toInt(&ok);",
@@ -255,13 +323,16 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
          "the net index the dialog itself stored in its item"},
     };
     // A key written twice would hide one of its entries.
-    QMap<QString, QString> allowed;
-    for (const auto& [file, reason] : allowedFiles)
-        allowed.insert(file, reason);
+    QSet<QString> places;
+    for (const AllowedPlace& place : kAllowedPlaces) {
+        const QString key = QString(place.file) + " " + place.function;
+        EXPECT_FALSE(places.contains(key)) << qPrintable(key) << " is allowed twice";
+        EXPECT_TRUE(*place.reason) << qPrintable(key) << " needs a reason";
+        places << key;
+    }
     QMap<QString, QString> allowedLines;
     for (const auto& [line, reason] : allowedLineList)
         allowedLines.insert(line, reason);
-    EXPECT_EQ(size_t(allowed.size()), std::size(allowedFiles)) << "a source is allowed twice";
     EXPECT_EQ(size_t(allowedLines.size()), std::size(allowedLineList)) << "a line is allowed twice";
     const QVector<nySourceFile> sources = programSourceFiles();
     ASSERT_TRUE(std::any_of(sources.cbegin(), sources.cend(), [](const nySourceFile& f) {
@@ -270,22 +341,27 @@ TEST(NumberText, TheProgramReadsFloatingPointTextOnlyThroughTheRule)
     QStringList found;
     QSet<QString> seenAllowed;
     for (const nySourceFile& file : sources) {
-        for (const QString& place : rawConversions(file)) {
-            const QString text = file.path + ": " + place.section(QLatin1String(": "), 1, -1);
-            if (allowed.contains(file.path))
-                seenAllowed << file.path;
-            else if (allowedLines.contains(text))
+        for (const Conversion& c : rawConversions(file)) {
+            const QString text = c.file + ": " + c.text;
+            if (allowedConversion(c, seenAllowed))
+                continue;
+            if (allowedLines.contains(text))
                 seenAllowed << text;
             else
-                found << place;
+                found << QString("%1:%2: %3 in %4: %5")
+                             .arg(c.file)
+                             .arg(c.line)
+                             .arg(c.call, c.function.isEmpty() ? "(no function)" : c.function,
+                                  c.text);
         }
     }
     EXPECT_TRUE(found.isEmpty())
-        << "read these numbers with readNumber or readVariantNumber (core/nyNumberText.h):\n"
+        << "the number rule: read these numbers with readNumber or readVariantNumber "
+           "(core/nyNumberText.h), a script's arguments with nyScriptArguments:\n"
         << found.join(QLatin1Char('\n')).toStdString();
     // An entry of the lists that no longer converts anything is stale.
-    for (auto it = allowed.cbegin(); it != allowed.cend(); ++it)
-        EXPECT_TRUE(seenAllowed.contains(it.key())) << it.key().toStdString() << " is stale";
+    for (const QString& place : places)
+        EXPECT_TRUE(seenAllowed.contains(place)) << place.toStdString() << " is stale";
     for (auto it = allowedLines.cbegin(); it != allowedLines.cend(); ++it)
         EXPECT_TRUE(seenAllowed.contains(it.key())) << it.key().toStdString() << " is stale";
 }
@@ -317,6 +393,23 @@ TEST(NumberText, TheCheckFindsEveryRawConversion)
         "    const int v = appSettings().value(\"n\").value<int>();",
         "    const QVariant stored = appSettings().value(\"n\");\n    const int n = "
         "stored.toInt();",
+        "    const long double x = strtold(p, &end);",
+        "    const long double x = std::stold(s);",
+        "    const long n = std::strtol(p, &end, 10);",
+        "    const int n = atoi(p);",
+        "    const int n = std::stoi(s);",
+        "    std::stringstream in(text);\n    in >> x;",
+        "    std::wistringstream in(text);",
+        "    std::ifstream in(name);\n    in >> x;",
+        "    std::cin >> x;",
+        "    fscanf(f, \"%lf\", &x);",
+        "    std::sscanf(line, \"%d\", &n);",
+        "    const double x = c->argument(1).toNumber();",
+        "    const int n = value.toInt32();",
+        "    const quint32 n = context->argument(3).toUInt32();",
+        "    const double x = qscriptvalue_cast<double>(value);",
+        "    const double x = QLocale().toDouble(text);",
+        "    const double x = locale->toDouble(text, &ok);",
     };
     for (const QString& text : raw) {
         nySourceFile file;
@@ -333,6 +426,9 @@ TEST(NumberText, TheCheckFindsEveryRawConversion)
         "    const int n = tokens.value(2).size();",
         "    const bool on = appSettings().value(\"kld_light_on\", true).toBool();",
         "    const QString name = appSettings().value(\"Data path\").toString();",
+        "    std::ostringstream out;\n    out << x;",
+        "    const char* t = strtok(line, \" \");",
+        "    const int n = token.toInt(&ok, 10);",
     };
     for (const QString& text : fine) {
         nySourceFile file;

@@ -461,9 +461,12 @@ TEST_F(ComplianceMatricesFileTest, ListedFlexibilityThatIsNotTheInverseIsCompute
         values[size_t(at)] = value;
         return values;
     };
-    std::vector<double> scaled = inverse;
-    for (double& v : scaled)
-        v *= 2.0;
+    const auto times = [&](double factor) {
+        std::vector<double> values = inverse;
+        for (double& v : values)
+            v *= factor;
+        return values;
+    };
     QByteArray garbage;
     for (int i = 0; i < 10 * 8; ++i)
         garbage += char((i * 73 + 41) % 256);
@@ -476,7 +479,9 @@ TEST_F(ComplianceMatricesFileTest, ListedFlexibilityThatIsNotTheInverseIsCompute
         {"garbage of the right size", garbage},
         {"a NaN", doubles(with(inverse, 4, std::nan(""))) + doubles({0})},
         {"an infinity", doubles(with(inverse, 0, HUGE_VAL)) + doubles({0})},
-        {"twice the inverse", doubles(scaled) + doubles({0})},
+        {"twice the inverse", doubles(times(2.0)) + doubles({0})},
+        // K F x = (1 + 2e-4) x: the probe misses by twice its tolerance of 1e-4.
+        {"the inverse 2e-4 too large", doubles(times(1.0 + 2e-4)) + doubles({0})},
         {"one entry off", doubles(with(inverse, 5, 0.0)) + doubles({0})},
         {"the stiffness itself", doubles(std::vector<double>(k, k + 9)) + doubles({0})},
     };
@@ -499,19 +504,22 @@ TEST_F(ComplianceMatricesFileTest, ListedFlexibilityThatIsNotTheInverseIsCompute
     }
 
     // The inverse itself, as a solver of the finite-element model writes it (to its last
-    // digit or so), is taken and not named.
-    std::vector<double> written = inverse;
-    written[0] *= 1.0 + 1e-12;
-    m_dir.write("F3.bin", doubles(written) + doubles({0}));
-    bool ok = false;
-    QStringList unread;
-    std::vector<nyDenseMatrix*> m =
-        netFlexibilityMatrices(p, 0, {m_dir.file("F3.bin")}, ok, &unread);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0]->data, written);
-    EXPECT_TRUE(unread.isEmpty());
-    for (nyDenseMatrix* x : m)
-        delete x;
+    // digit or so), is taken and not named; so is one within half the probe's tolerance.
+    std::vector<double> lastDigit = inverse;
+    lastDigit[0] *= 1.0 + 1e-12;
+    for (const std::vector<double>& written : {lastDigit, times(1.0 + 5e-5)}) {
+        QFile::remove(flexibilityCachePath(0, 3, false));
+        m_dir.write("F3.bin", doubles(written) + doubles({0}));
+        bool ok = false;
+        QStringList unread;
+        std::vector<nyDenseMatrix*> m =
+            netFlexibilityMatrices(p, 0, {m_dir.file("F3.bin")}, ok, &unread);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0]->data, written);
+        EXPECT_TRUE(unread.isEmpty());
+        for (nyDenseMatrix* x : m)
+            delete x;
+    }
 }
 
 TEST_F(ComplianceMatricesFileTest, NetProblemsOfAProject)

@@ -1879,3 +1879,60 @@ TEST_F(OpenSaveTest, EveryFileOfTheProjectReadsUnderAGermanNumberFormatAsUnderC)
     EXPECT_TRUE(differing.isEmpty()) << "saved otherwise under German: "
                                      << differing.join(", ").toStdString();
 }
+
+// Save As into a folder that holds other files under every name the copy takes. The names are
+// those a Save As into an empty folder writes: the copied files of the file fields, the files
+// the writers make under the new name (initial gaps, stencils, side files, the library) and the
+// edge lines; the project file is left out, as the file dialog asks about it. The one question
+// before the copy names each of them, and Cancel leaves every one as it was.
+TEST_F(OpenSaveTest, SaveAsAsksBeforeItReplacesAnyFileItWrites)
+{
+    ProjectOptions options;
+    options.everyFileField = true;
+    ASSERT_EQ(open(writeProject(m_dir, options)), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("first"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("copy"));
+
+    // What a Save As writes, into an empty folder and without a question.
+    ASSERT_EQ(m_scene->saveProject(m_dir.file("first/plane.nyr"), 1), 0);
+    EXPECT_TRUE(m_dialogs.m_shown.isEmpty()) << boxes().join('\n').toStdString();
+    const QStringList written = QDir(m_dir.file("first")).entryList(QDir::Files);
+    // Each file the copy names lies there, and each file field of the table names some.
+    nyNetScene reopened(nullptr);
+    ASSERT_EQ(reopened.openProject(m_dir.file("first/plane.nyr")), 0);
+    const QMap<QString, QString> named = filesOfTheProject(reopened, m_dir.file("first/plane.nyr"));
+    for (auto f = named.cbegin(); f != named.cend(); ++f) {
+        // A stage names its gravity load by the path the user chose, which stays.
+        if (f.value() == "gravity load of the current stage")
+            continue;
+        EXPECT_EQ(QFileInfo(f.key()).absolutePath(), m_dir.file("first")) << f.key().toStdString();
+        EXPECT_TRUE(written.contains(QFileInfo(f.key()).fileName())) << f.key().toStdString();
+    }
+    for (const nyProjectFileField& field : projectFileFields())
+        EXPECT_EQ(named.keys(field.name).isEmpty(), kFieldsLeftOut.contains(field.name))
+            << field.name;
+    ASSERT_TRUE(written.contains("plane_initgap0.dat")) << written.join(", ").toStdString();
+
+    QStringList planted;
+    for (const QString& name : written) {
+        if (name == "plane.nyr")
+            continue;
+        ASSERT_TRUE(m_dir.write("copy/" + name, "another project's " + name.toLatin1()));
+        planted << name;
+    }
+    const QMap<QString, QByteArray> before = folderBytes(m_dir.file("copy"));
+    m_dialogs.m_shown.clear();
+    m_dialogs.answer(1);
+    EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), nyNetScene::saveCancelled);
+    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+    const QString text = m_dialogs.m_shown[0].text;
+    for (const QString& name : planted)
+        EXPECT_TRUE(text.contains("\n" + name + "\n")) << name.toStdString() << " is not asked for";
+    EXPECT_EQ(folderBytes(m_dir.file("copy")), before);
+
+    // Replace writes the copy over them, as into the empty folder.
+    m_dialogs.m_shown.clear();
+    m_dialogs.answer(0);
+    EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), 0);
+    EXPECT_EQ(folderBytes(m_dir.file("copy")), folderBytes(m_dir.file("first")));
+}

@@ -7,6 +7,7 @@
 #include "solvers/nyQuadraticProblem.h"
 
 #include <QFile>
+#include <cmath>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -58,9 +59,10 @@ TEST(nySolverDriver, FormTagsAndStatusContract)
                                         "chosen solver. Choose another configuration.");
 }
 
-// The check every driver passes its result through, on one variable with stiffness 1 and no
-// load: each KKT condition it measures is missed by one case and flags it, while the solution
-// and a constraint without limit pass.
+// The check every driver passes its result through, on one variable with stiffness 1: each
+// KKT condition it measures is missed alone (the other three hold exactly), once plainly and
+// once by twice the tolerance, and only that residual flags it; the solution, a constraint
+// without limit and misses of half the tolerance pass.
 TEST(nySolverDriver, TheSolutionCheckFlagsEachMissedCondition)
 {
     nyTestDir dir;
@@ -73,48 +75,86 @@ TEST(nySolverDriver, TheSolutionCheckFlagsEachMissedCondition)
     P.m_blockSizes = {1};
     P.m_blocks = {new nyDenseMatrix(1, 1)};
     P.m_blocks[0]->at(0, 0) = 1.0;
-    P.m_linear = {0.0};
     P.m_constraintCount = 1;
     P.m_pairs = {nyNodePair{0, -1}};
+    using R = double nyKktResiduals::*;
+    const R residuals[] = {&nyKktResiduals::stationarity, &nyKktResiduals::violation,
+                           &nyKktResiduals::negativeForce, &nyKktResiduals::complementarity};
     struct Case
     {
         const char* what;
-        double rhs, x, lambda;
+        double rhs, f, x, lambda;
+        R missed;    // the condition missed, null for none
+        double size; // the residual of the missed condition
         bool accepted;
-        double nyKktResiduals::*flagged;
     };
-    // x >= c: the solution of c = 1 is x = 1 with force 1; of c = -1, x = 0 without force.
+    // min x^2/2 + f x subject to x >= c: residual x + f - lambda, gap x - c. The force scale is
+    // |x| + |f| + |lambda|, the gap scale |c| + |x|. The tolerance the check keeps, written out:
+    // a looser or tighter one fails the cases around it.
+    const double t = 1e-4;
     const Case cases[] = {
-        {"the solution", 1.0, 1.0, 1.0, true, nullptr},
-        {"an open contact", -1.0, 0.0, 0.0, true, nullptr},
-        {"no limit, no force", -1e300, 0.0, 0.0, true, nullptr},
-        {"interpenetration", 1.0, 0.9, 0.9, false, &nyKktResiduals::violation},
-        {"out of balance", 1.0, 1.0, 0.5, false, &nyKktResiduals::stationarity},
-        {"a pulling force", -1.0, -0.1, -0.1, false, &nyKktResiduals::negativeForce},
-        {"a force on an open contact", -1.0, 0.5, 0.5, false, &nyKktResiduals::complementarity},
-        {"a force without limit", -1e300, 0.5, 0.5, false, &nyKktResiduals::complementarity},
+        {"the solution", 1.0, 0.0, 1.0, 1.0, nullptr, 0.0, true},
+        {"an open contact", -1.0, 0.0, 0.0, 0.0, nullptr, 0.0, true},
+        {"no limit, no force", -1e300, 0.0, 0.0, 0.0, nullptr, 0.0, true},
+        // Each condition missed alone ...
+        {"out of balance", 1.0, 0.0, 1.0, 0.5, &nyKktResiduals::stationarity, 0.5 / 1.5, false},
+        {"interpenetration", 1.0, 0.0, 0.0, 0.0, &nyKktResiduals::violation, 1.0, false},
+        {"a pulling force on a closed contact", 1.0, -1.5, 1.0, -0.5,
+         &nyKktResiduals::negativeForce, 0.5 / 3.0, false},
+        {"a force on an open contact", 0.0, -0.5, 1.0, 0.5, &nyKktResiduals::complementarity,
+         0.25, false},
+        {"a force without limit", -1e300, 0.0, 0.5, 0.5, &nyKktResiduals::complementarity, 0.5,
+         false},
+        // ... by twice the tolerance ...
+        {"out of balance by 2 t", 1.0, 0.0, 1.0, 1.0 - 4 * t, &nyKktResiduals::stationarity,
+         4 * t / (2.0 - 4 * t), false},
+        {"interpenetration by 2 t", 1.0, -(1.0 - 4 * t), 1.0 - 4 * t, 0.0,
+         &nyKktResiduals::violation, 4 * t / (2.0 - 4 * t), false},
+        {"a pulling force of 2 t", 1.0, -(1.0 + 4 * t), 1.0, -4 * t,
+         &nyKktResiduals::negativeForce, 4 * t / (2.0 + 8 * t), false},
+        {"a force on an open contact of 2 t", 0.0, -(1.0 - 4 * t), 1.0, 4 * t,
+         &nyKktResiduals::complementarity, 2 * t, false},
+        {"a force without limit of 2 t", -1e300, -(1.0 - 4 * t), 1.0, 4 * t,
+         &nyKktResiduals::complementarity, 2 * t, false},
+        // ... and by half of it, which passes.
+        {"out of balance by t / 2", 1.0, 0.0, 1.0, 1.0 - t, &nyKktResiduals::stationarity,
+         t / (2.0 - t), true},
+        {"interpenetration by t / 2", 1.0, -(1.0 - t), 1.0 - t, 0.0, &nyKktResiduals::violation,
+         t / (2.0 - t), true},
+        {"a pulling force of t / 2", 1.0, -(1.0 + t), 1.0, -t, &nyKktResiduals::negativeForce,
+         t / (2.0 + 2 * t), true},
+        {"a force on an open contact of t / 2", 0.0, -(1.0 - t), 1.0, t,
+         &nyKktResiduals::complementarity, t / 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool accepted = c.accepted;
         P.m_rhs = {c.rhs};
+        P.m_linear = {c.f};
         P.m_solution = {c.x};
         const nyKktResiduals r = kktResiduals(P, P.m_pairs, P.m_rhs, P.m_solution, {c.lambda}, 0);
         ASSERT_TRUE(r.checked);
-        EXPECT_EQ(r.worst() <= nyKktTolerance, c.accepted) << r.worst();
-        if (c.flagged)
-            EXPECT_GT(r.*c.flagged, 1e-2);
+        EXPECT_EQ(r.worst() <= nyKktTolerance, accepted) << r.worst();
+        // The missed condition has its size; the others hold (to rounding).
+        for (const R residual : residuals) {
+            if (residual == c.missed) {
+                EXPECT_NEAR(r.*residual, c.size, 1e-9 * c.size);
+            } else {
+                EXPECT_LE(std::fabs(r.*residual), 1e-15);
+            }
+        }
 
         // The driver's check: a missed condition is a failure of its own, logged with the net.
         P.m_status = nySTATUS_OK;
         P.m_multipliers = {c.lambda};
         QFile::remove(dir.file("kkt.log"));
-        EXPECT_EQ(acceptSolution(P, &P, P.m_pairs, P.m_rhs, 0), c.accepted);
-        EXPECT_EQ(P.m_status, c.accepted ? nySTATUS_OK : nySTATUS_KKT_VIOLATED);
-        EXPECT_TRUE(solveStatusFailed(P.m_status) != c.accepted);
+        EXPECT_EQ(acceptSolution(P, &P, P.m_pairs, P.m_rhs, 0), accepted);
+        EXPECT_EQ(P.m_status, accepted ? nySTATUS_OK : nySTATUS_KKT_VIOLATED);
+        EXPECT_TRUE(solveStatusFailed(P.m_status) != accepted);
         EXPECT_EQ(QString::fromLatin1(dir.read("kkt.log"))
                       .contains("Net 4: the solution misses "
                                 "the contact conditions"),
-                  !c.accepted);
+                  !accepted);
         // A failure the method found keeps its status.
         P.m_status = nySTATUS_ASM_STEP_LIMIT;
         EXPECT_FALSE(acceptSolution(P, &P, P.m_pairs, P.m_rhs, 0));

@@ -187,3 +187,12 @@ QVector<nySourceFile> programSourceFiles()
     }
     return files;
 }
+
+const QStringList& fileLayerPaths()
+{
+    static const QStringList paths = {"core/nyTextFile.h",      "core/nyTextFile.cpp",
+                                      "core/nyAtomicFile.h",    "core/nyAtomicFile.cpp",
+                                      "core/nyFileTransaction.h", "core/nyFileTransaction.cpp",
+                                      "core/nyRunFiles.h",      "core/nyRunFiles.cpp"};
+    return paths;
+}

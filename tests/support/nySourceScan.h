@@ -33,3 +33,9 @@ struct nySourceFile
 // Every .h and .cpp file of the program's folders (those the program is built from), in path
 // order.
 QVector<nySourceFile> programSourceFiles();
+
+// The file layer: the sources that alone open the files a user or a project names (the
+// regular-file open, the appending writer), replace them (the atomic writer, the save journal
+// with its lock) and keep a tool run's outputs. The rules over the sources allow the opening
+// and writing of files there, and count a call of the layer's writers as a write.
+const QStringList& fileLayerPaths();

@@ -309,7 +309,9 @@ TEST_F(WinDialogPlotTest, VerificationCurveOfMoreGapsThanAFloatCountsEndsAtOne)
     ASSERT_LT(bin, curve.m_points.size());
     curve.m_points[bin].y = 1 << 24;
     curve.m_count = 1 << 24;
-    curve.accumulate(QVector<float>(1000, 0.5f));
+    // An odd number of gaps more, into the same bin: a count no float holds.
+    curve.accumulate(QVector<float>(1001, 0.05f));
+    ASSERT_EQ(curve.m_points.at(bin).y, (1 << 24) + 1001);
     ASSERT_TRUE(curve.write());
 
     nyWinDialogPlot dialog(m_scene.get(), nullptr);

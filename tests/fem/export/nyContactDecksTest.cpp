@@ -840,3 +840,49 @@ TEST_F(ContactDecks, ModelSetsOfEveryCardMeetTheFixedSets)
         EXPECT_TRUE(scene.contactDeckRefusal().isEmpty()) << qPrintable(scene.contactDeckRefusal());
     }
 }
+
+// Every card of the model's load-set list (the program's own, in either letter case) makes its
+// set a load set of the model: set 54 refuses both decks, whose run decks select LOAD 54. The
+// list holds each card the contact decks write into a load set, so none of those can drop out.
+TEST_F(ContactDecks, EveryLoadSetCardOfTheModelMeetsTheFixedLoadSets)
+{
+    nyTestAddStack(scene, net, {a, b}, {0.0f}, {0.25f});
+    nyNetNode loaded = scene.m_netNodes.at(a);
+    loaded.m_appliedLoad = nyV3d{0, 0, 1};
+    scene.setNetNode(a, loaded);
+    QStringList cards;
+    for (const char* card : nyBdfModel::loadSetCards())
+        cards << QString::fromLatin1(card);
+    for (const nyContactDeckSet& set : contactDeckSets)
+        if (set.kind == nyBdfSetKind::Load)
+            EXPECT_TRUE(cards.contains(QLatin1String(set.card))) << set.card;
+    EXPECT_EQ(cards.removeDuplicates(), 0);
+
+    for (const QString& card : cards) {
+        for (const QByteArray& name : {card.toLatin1(), card.toLower().toLatin1()}) {
+            SCOPED_TRACE(name.constData());
+            // The reader reads FORCE, LOAD and SPCD, which need their fields whole; the other
+            // cards it keeps as text.
+            QByteArray line = line8({name.constData(), "54", "1", "0", "1.", "1.", "0.", "0."});
+            if (card == "LOAD")
+                line = line8({name.constData(), "54", "1.", "1.", "7"});
+            else if (card == "SPCD")
+                line = line8({name.constData(), "54", "1", "1", "0.1"});
+            ASSERT_TRUE(dir.write("model.bdf", pairModel(deck({line})) + "ENDDATA\r\n"));
+            auto* model = new nyBdfModel;
+            ASSERT_TRUE(model->load(dir.file("model.bdf"))) << qPrintable(model->errorText());
+            delete scene.m_pointProjector;
+            scene.m_pointProjector = new nyPointProjector(model);
+            QFile::remove(dir.file("merged.bdf"));
+            EXPECT_FALSE(
+                writeContactForceMerge(scene, dir.file("model.bdf"), dir.file("merged.bdf")));
+            EXPECT_EQ(scene.contactDeckRefusal(), "The contact-force deck cannot write its LOAD "
+                                                  "54: the model has a load set 54 of its own");
+            EXPECT_FALSE(writeContactConstraintMerge(scene, dir.file("model.bdf"),
+                                                     dir.file("merged.bdf")));
+            EXPECT_EQ(scene.contactDeckRefusal(), "The contact deck cannot write its SPCD 54: the "
+                                                  "model has a load set 54 of its own");
+            EXPECT_FALSE(QFile::exists(dir.file("merged.bdf")));
+        }
+    }
+}

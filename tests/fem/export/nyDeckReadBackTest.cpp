@@ -1005,13 +1005,15 @@ TEST_F(ExportReadBack, ForceDeckOfAStackedProjectPutsEachForceOnItsOwnGrid)
 
 namespace {
 
-// A call that puts bytes into a file or a device: the program's file helpers, a device's own
-// writes, Qt's and the standard library's streams, and C's writes.
+// A call that puts bytes into a file or a device by itself: a device's own writes, Qt's and the
+// standard library's streams, and C's writes. The file layer's helpers write through these, and
+// a call of one of them is a write too (writersIn).
 const QRegularExpression kWriteCall(QStringLiteral(
-    "\\b(writeFileAtomically|appendFileBytes|writeTextFile|writeImageAtomically)\\s*\\(|"
     "(->|\\.)\\s*(write|writeData|writeRawData|writeBytes|putChar)\\s*\\(|"
     "\\bQ(Data|Text)Stream\\b|\\bstd::\\w*ostream\\b|\\bstd::\\w*fstream\\b|"
-    "\\bf(write|puts|printf|putc)\\s*\\(|\\bstd::(cout|cerr|clog)\\b"));
+    "\\bf(write|puts|printf|putc)\\s*\\(|\\bstd::(cout|cerr|clog)\\b|"
+    "(?:^|[^\\w.>:])(?:::)?(?:write|pwrite|writev)\\s*\\(|"
+    "\\bQ(?:File|Dir)::(?:copy|rename|link)\\s*\\("));
 
 // The function whose body holds the place, or whose head does (a stream taken as a parameter):
 // then the body that opens next, with no ';' before it.
@@ -1032,16 +1034,95 @@ QString functionOfPlace(const nySourceFile& file, int line, int column)
     return QString();
 }
 
-// The functions of the given finite-element sources (headers too) that write a file or a
-// device, or call one that does, by the names their definitions give them.
-QSet<QString> writersIn(const QVector<nySourceFile>& files)
+// What the file layer (its sources) offers that writes, as names to look for in a call: each
+// function or class its headers declare whose definition writes, or calls (not as a member of
+// another object) one of the layer's functions that does.
+QStringList layerWriters(const QVector<nySourceFile>& layer)
 {
     QSet<QString> writers;
-    for (const nySourceFile& file : files) {
+    for (const nySourceFile& file : layer) {
         for (int i = 0; i < file.code.size(); ++i) {
             const QRegularExpressionMatch m = kWriteCall.match(file.code[i]);
             if (m.hasMatch())
                 writers.insert(functionOfPlace(file, i, m.capturedStart()));
+        }
+    }
+    writers.remove(QString());
+    for (bool grown = !writers.isEmpty(); grown;) {
+        grown = false;
+        QStringList names;
+        for (const QString& writer : writers)
+            names << QRegularExpression::escape(writer.section(QLatin1String("::"), -1));
+        const QRegularExpression call(QStringLiteral("(?:^|[^\\w.>])(") +
+                                      names.join(QLatin1Char('|')) + QStringLiteral(")\\s*\\("));
+        for (const nySourceFile& file : layer) {
+            for (int i = 0; i < file.code.size(); ++i) {
+                for (auto it = call.globalMatch(file.code[i]); it.hasNext();) {
+                    const QString function = file.enclosingFunction(i, it.next().capturedStart(1));
+                    if (!function.isEmpty() && !writers.contains(function)) {
+                        writers.insert(function);
+                        grown = true;
+                    }
+                }
+            }
+        }
+    }
+    // What the headers declare: the free functions, and the classes of the members.
+    QString headers;
+    for (const nySourceFile& file : layer)
+        if (file.path.endsWith(QLatin1String(".h")))
+            headers += file.code.join(QLatin1Char('\n'));
+    QStringList helpers;
+    for (const QString& writer : writers) {
+        const QString name = writer.contains(QLatin1String("::"))
+                                 ? writer.section(QLatin1String("::"), 0, 0)
+                                 : writer;
+        const QString declared = writer.contains(QLatin1String("::"))
+                                     ? "\\bclass\\s+" + QRegularExpression::escape(name) + "\\b"
+                                     : "\\b" + QRegularExpression::escape(name) + "\\s*\\(";
+        if (QRegularExpression(declared).match(headers).hasMatch() && !helpers.contains(name))
+            helpers << name;
+    }
+    helpers.sort();
+    return helpers;
+}
+
+// The functions of the given sources (headers too) that write a file or a device, or call one
+// that does, by the names their definitions give them. A function of the file layer's sources
+// (layer) that writes is a write call of its own: its callers among files write.
+QSet<QString> writersIn(const QVector<nySourceFile>& files,
+                        const QVector<nySourceFile>& layer = {},
+                        QMap<QString, QString>* where = nullptr)
+{
+    QSet<QString> writers;
+    // Where each writer writes first (file:line), for the message that asks to list it.
+    const auto note = [where](const QString& function, const nySourceFile& file, int line) {
+        if (where && !function.isEmpty() && !where->contains(function))
+            where->insert(function, QString("%1:%2").arg(file.path).arg(line + 1));
+    };
+    for (const nySourceFile& file : files) {
+        for (int i = 0; i < file.code.size(); ++i) {
+            const QRegularExpressionMatch m = kWriteCall.match(file.code[i]);
+            if (m.hasMatch()) {
+                writers.insert(functionOfPlace(file, i, m.capturedStart()));
+                note(functionOfPlace(file, i, m.capturedStart()), file, i);
+            }
+        }
+    }
+    // Every writer of the layer, by its name or its class (whose object is made to write:
+    // nyAtomicFile out(path)).
+    const QStringList helpers = layerWriters(layer);
+    if (!helpers.isEmpty()) {
+        const QRegularExpression call(QStringLiteral("\\b(?:") + helpers.join(QLatin1Char('|')) +
+                                      QStringLiteral(")\\b\\s*(?:\\w+\\s*)?[({]"));
+        for (const nySourceFile& file : files) {
+            for (int i = 0; i < file.code.size(); ++i) {
+                const QRegularExpressionMatch m = call.match(file.code[i]);
+                if (m.hasMatch()) {
+                    writers.insert(functionOfPlace(file, i, m.capturedStart()));
+                    note(functionOfPlace(file, i, m.capturedStart()), file, i);
+                }
+            }
         }
     }
     writers.remove(QString());
@@ -1062,6 +1143,7 @@ QSet<QString> writersIn(const QVector<nySourceFile>& files)
                         writers.contains(function))
                         continue;
                     writers.insert(function);
+                    note(function, file, i);
                     grown = true;
                 }
             }
@@ -1070,14 +1152,25 @@ QSet<QString> writersIn(const QVector<nySourceFile>& files)
     return writers;
 }
 
-QSet<QString> femWriters()
+// The sources of the file layer.
+QVector<nySourceFile> fileLayerSources()
+{
+    QVector<nySourceFile> layer;
+    for (const nySourceFile& file : programSourceFiles()) {
+        if (fileLayerPaths().contains(file.path))
+            layer.append(file);
+    }
+    return layer;
+}
+
+QSet<QString> femWriters(QMap<QString, QString>* where = nullptr)
 {
     QVector<nySourceFile> files;
     for (const nySourceFile& file : programSourceFiles()) {
         if (file.path.startsWith(QLatin1String("fem/")))
             files.append(file);
     }
-    return writersIn(files);
+    return writersIn(files, fileLayerSources(), where);
 }
 
 } // namespace
@@ -1114,6 +1207,7 @@ const Writer kWriters[] = {
      "writes the coupling's projections through nyPointProjector::writeProjections"},
     {"nyNetScene::runCfem", "CfemRun.TheRunDeckReadsAsASolverReadsItWithEveryEquationOnce",
      nullptr},
+    {"replaceFile", "CfemRun.TheRunDeckReadsAsASolverReadsItWithEveryEquationOnce", nullptr},
     {"nyNetScene::runCfemSolver", nullptr,
      "writes the coupling's result tables through writeCfemResults"},
     {"nyNetScene::writeCfemResults", nullptr,
@@ -1144,7 +1238,8 @@ bool isRegisteredTest(const QString& name)
 // test here or named above with its reason; an entry whose function is gone fails too.
 TEST(DeckWriters, EveryWriterIsReadBackOrNamedWithItsReason)
 {
-    const QSet<QString> found = femWriters();
+    QMap<QString, QString> where;
+    const QSet<QString> found = femWriters(&where);
     ASSERT_TRUE(found.contains(QStringLiteral("writeContactForceMerge")))
         << "the scan finds no writer: " << qPrintable(QStringList(found.values()).join(", "));
     QSet<QString> listed;
@@ -1162,8 +1257,9 @@ TEST(DeckWriters, EveryWriterIsReadBackOrNamedWithItsReason)
     }
     for (const QString& function : found) {
         EXPECT_TRUE(listed.contains(function))
-            << qPrintable(function) << " writes a file or a device: read back what it writes in "
-            << "a test here, or name it with its reason";
+            << qPrintable(where.value(function)) << ": " << qPrintable(function)
+            << " writes a file or a device (the deck-writer check): read back what it writes in "
+            << "a test here, or name it in kWriters with its reason";
     }
 }
 
@@ -1200,13 +1296,50 @@ TEST(DeckWriters, TheScanFindsEveryWayOfWriting)
          "        out->write(m_bytes);\n    }\n};",
          "nyMadeUp::save"},
         {"fem/nyMadeUp.h", "inline void madeUp(QIODevice* out) { out->putChar('x'); }", "madeUp"},
+        // Through the file layer: its writers as they are in the program, and a new one.
+        {"fem/nyMadeUp.cpp",
+         "bool madeUp(const QString& from, const QString& to)\n{\n"
+         "    return copyFileAtomically(from, to);\n}",
+         "madeUp"},
+        {"fem/nyMadeUp.cpp",
+         "bool madeUp(const QString& path)\n{\n    return appendFileBytes(path, bytes);\n}",
+         "madeUp"},
+        {"fem/nyMadeUp.cpp",
+         "bool madeUp(const QString& path)\n{\n    nyAtomicFile out(path);\n"
+         "    return sendTo(out) && out.commit();\n}",
+         "madeUp"},
+        {"fem/nyMadeUp.cpp",
+         "bool madeUp(const QString& path)\n{\n    return madeUpAtomically(path, bytes);\n}",
+         "madeUp"},
+        {"fem/nyMadeUp.cpp", "void madeUp(int fd)\n{\n    ::write(fd, data, 4);\n}", "madeUp"},
+        {"fem/nyMadeUp.cpp",
+         "bool madeUp(const QString& from, const QString& to)\n{\n"
+         "    return QFile::copy(from, to);\n}",
+         "madeUp"},
     };
+    // The program's file layer, and a writer added to it.
+    QVector<nySourceFile> layer = fileLayerSources();
+    ASSERT_FALSE(layer.isEmpty());
+    nySourceFile added;
+    added.path = "core/nyAtomicFile.cpp";
+    added.lines = QStringList{"bool madeUpAtomically(const QString& path, const QByteArray& b)",
+                              "{", "    nyAtomicFile file(path);",
+                              "    return file.open(QIODevice::WriteOnly) && file.write(b) == "
+                              "b.size() && file.commit();",
+                              "}"};
+    added.code = added.lines;
+    layer.append(added);
+    nySourceFile declared;
+    declared.path = "core/nyAtomicFile.h";
+    declared.lines = QStringList{"bool madeUpAtomically(const QString& path, const QByteArray& b);"};
+    declared.code = declared.lines;
+    layer.append(declared);
     for (const Form& form : forms) {
         nySourceFile file;
         file.path = form.path;
         file.lines = QString(form.text).split('\n');
         file.code = file.lines;
-        EXPECT_EQ(writersIn({file}), QSet<QString>{form.function}) << form.text;
+        EXPECT_EQ(writersIn({file}, layer), QSet<QString>{form.function}) << form.text;
         // A caller of the writer writes too.
         nySourceFile caller;
         caller.path = "fem/nyMadeUpCaller.cpp";
@@ -1214,13 +1347,15 @@ TEST(DeckWriters, TheScanFindsEveryWayOfWriting)
         caller.lines =
             QStringList{"void nyNetScene::exportMadeUp()", "{", "    " + name + "(x);", "}"};
         caller.code = caller.lines;
-        EXPECT_TRUE(writersIn({file, caller}).contains("nyNetScene::exportMadeUp")) << form.text;
+        EXPECT_TRUE(writersIn({file, caller}, layer).contains("nyNetScene::exportMadeUp"))
+            << form.text;
     }
-    // Reading and arithmetic write nothing.
+    // Reading, arithmetic and a member named write write nothing.
     nySourceFile reader;
     reader.path = "fem/nyMadeUp.cpp";
-    reader.lines =
-        QStringList{"int madeUp(QIODevice* in)", "{", "    return in->read(4).size() << 2;", "}"};
+    reader.lines = QStringList{"int madeUp(QIODevice* in)", "{",
+                               "    return in->read(4).size() << 2 + readRegularFileBytes(p, b);",
+                               "}"};
     reader.code = reader.lines;
-    EXPECT_TRUE(writersIn({reader}).isEmpty());
+    EXPECT_TRUE(writersIn({reader}, layer).isEmpty());
 }
