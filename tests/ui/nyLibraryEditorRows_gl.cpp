@@ -81,7 +81,8 @@ struct EditorColumn
 };
 const EditorColumn kEditorColumns[] = {
     {"Fastening", "name", "Q-7", [](const nyFixtureTerm* e) { return e->name == "Q-7"; }},
-    {"Diameter, mm", "diameter", "3.75", [](const nyFixtureTerm* e) { return e->diameter == 3.75f; }},
+    {"Diameter, mm", "diameter", "3.75",
+     [](const nyFixtureTerm* e) { return e->diameter == 3.75f; }},
     {"Length, mm", "length", "27.5", [](const nyFixtureTerm* e) { return e->length == 27.5f; }},
     {"Force, kg", "force", "212.5",
      [](const nyFixtureTerm* e) {
@@ -136,8 +137,8 @@ protected:
             return entry;
         };
         add(FIXTURE_RIVET, "R-1", 3.0f, 10.0f, 50.0f, 0xff204060u);
-        const nyFixtureTerm* fastener = add(FIXTURE_FASTENER, "TF-40", 3.2f, 25.0f, 190.0f,
-                                            0xff3050a0u);
+        const nyFixtureTerm* fastener =
+            add(FIXTURE_FASTENER, "TF-40", 3.2f, 25.0f, 190.0f, 0xff3050a0u);
         const nyFixtureTerm* rivet = add(FIXTURE_RIVET, "R-2", 3.1f, 11.0f, 60.0f, 0xff405060u);
         add(FIXTURE_DRILL, "D-1", 2.0f, 12.0f, -25.0f, 0xff102030u);
         const nyFixtureTerm* drill = add(FIXTURE_DRILL, "D-2", 2.5f, 14.0f, -90.0f, 0xff302010u);
@@ -227,11 +228,17 @@ struct EditorWay
     std::function<void(QTableWidget*, int row, int column)> reach;
 };
 
+// One test per tab, so that they run side by side; each holds the dialog to these three tabs,
+// so that a tab added is a tab tested.
+class LibraryEditorTabTest : public LibraryEditorRowsTest, public ::testing::WithParamInterface<int>
+{
+};
+
 // Every column of every tab, taken from the tables, by every way of reaching a cell, then
 // Apply, Close or Delete: the library and the installed fixtures differ from before in the
 // entry of the row reached only, in the value typed, and only after Apply (a typed name stays,
 // as a rename does); each step undoes to the project as it was.
-TEST_F(LibraryEditorRowsTest, EditsAndDeleteActOnTheRowReached)
+TEST_P(LibraryEditorTabTest, EditsAndDeleteActOnTheRowReached)
 {
     const std::vector<EditorWay> ways = {
         {"arrows, no click", [](QTableWidget* t, int row, int column) { arrowTo(t, row, column); }},
@@ -257,7 +264,8 @@ TEST_F(LibraryEditorRowsTest, EditsAndDeleteActOnTheRowReached)
         d.m_buttonClose->click();
     });
     ASSERT_EQ(tabs, 3);
-    for (int tab = 0; tab < tabs; ++tab) {
+    {
+        const int tab = GetParam();
         int columns = 0;
         QStringList headers;
         editLibrary([&](nyWinDialogLibrary& d) {
@@ -327,17 +335,16 @@ TEST_F(LibraryEditorRowsTest, EditsAndDeleteActOnTheRowReached)
                             }
                             EXPECT_EQ(differingKeys(libraryAfter[i], library[i]),
                                       std::string(typed->key));
-                            EXPECT_TRUE(
-                                typed->holds(scene()->m_fixtureLibrary.entry(position)));
+                            EXPECT_TRUE(typed->holds(scene()->m_fixtureLibrary.entry(position)));
                         }
                     }
                     // Apply gives an edited fastener's diameter and force to the installed
                     // fasteners of its name, and nothing else to any fixture.
                     const QList<QStringList> installedAfter = installedRecords();
                     ASSERT_EQ(installedAfter.size(), installed.size());
-                    const bool reaches = action == ACT_APPLY && tab == 0 &&
-                                         (typed->key == QString("diameter") ||
-                                          typed->key == QString("force"));
+                    const bool reaches =
+                        action == ACT_APPLY && tab == 0 &&
+                        (typed->key == QString("diameter") || typed->key == QString("force"));
                     for (int i = 0; i < installed.size(); ++i) {
                         if (reaches && installed[i].contains("type=FASTENER") &&
                             installed[i].contains("name=" + name))
@@ -359,6 +366,8 @@ TEST_F(LibraryEditorRowsTest, EditsAndDeleteActOnTheRowReached)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tabs, LibraryEditorTabTest, ::testing::Values(0, 1, 2));
 
 // Two sessions of the editor with a Save between them: a force applied and saved in the first
 // stays when the second discards an unrelated edit with Close, so the library and the installed
@@ -388,8 +397,7 @@ TEST_F(LibraryEditorRowsTest, AValueAppliedAndSavedOutlivesALaterClose)
     ASSERT_EQ(saved.count(), before.size());
     for (int i = 0; i < saved.count(); ++i) {
         if (i == position)
-            EXPECT_EQ(differingKeys(editorRecord(saved.entry(i)), before[i]),
-                      std::string("force"));
+            EXPECT_EQ(differingKeys(editorRecord(saved.entry(i)), before[i]), std::string("force"));
         else
             EXPECT_EQ(shown(editorRecord(saved.entry(i))), shown(before[i]));
     }
