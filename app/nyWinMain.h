@@ -371,9 +371,9 @@ private:
     // Ends a script that is running (from the Script tab), so that it does not go on over the
     // project opened next; its row fails with the stop message.
     void stopRunningScript();
-    // Leaves the window without a project as closing does: the view's scene deleted (unless
-    // keepScene), the project actions off, the triad idle, the trees and the undo stack empty.
-    void dropProject(bool keepScene = false);
+    // Leaves the window without a project as closing does: the view's scene deleted, the
+    // project actions off, the triad idle, the trees and the undo stack empty.
+    void dropProject();
     // Recent-file list: puts path first (no duplicates, at most four kept) or removes its first
     // entry; both store the list and update the actions.
     void addRecentFile(const QString& path);

@@ -56,6 +56,12 @@ constexpr int RECENT_FILE_COUNT = 4;
 constexpr int OPEN_NO_FIXTURE_LIBRARY = 20;
 constexpr int OPEN_NO_SCRIPT_LOG = 28;
 
+// The folder the script log was to be written in, for the message when it could not be.
+QString scriptLogFolder(const nyScriptLog& log)
+{
+    return QFileInfo(log.path()).path();
+}
+
 // Result quantities with displays of their own.
 constexpr int RESULT_MEAN_FORCE = 12;
 constexpr int RESULT_MAX_FORCE = 13;
@@ -117,11 +123,18 @@ int nyWinMain::openProject(const QString& path)
     m_view->setScene(nullptr);
     delete previous;
     auto failed = [&](int code) {
-        // A scene whose script log could not start stays in the view and the script manager.
         if (hadProject)
-            dropProject(code == OPEN_NO_SCRIPT_LOG);
+            dropProject();
         QApplication::restoreOverrideCursor();
         return code;
+    };
+    // A scene read only in part (no fixture library yet) must not stay: a later Save would
+    // write what it did not load as empty.
+    auto dropped = [&](nyNetScene* scene, int code) {
+        m_view->setScene(nullptr);
+        m_scriptManager->m_scene = nullptr;
+        delete scene;
+        return failed(code);
     };
 
     auto* scene = new nyNetScene(m_view);
@@ -134,7 +147,7 @@ int nyWinMain::openProject(const QString& path)
     m_view->setScene(scene);
     m_scriptManager->m_scene = scene;
     if (m_startScriptLogOnOpen && startScriptLog(path) != 0)
-        return failed(OPEN_NO_SCRIPT_LOG);
+        return dropped(scene, OPEN_NO_SCRIPT_LOG);
 
     // The oblique view of the whole visible scene.
     nyBoundingBox box;
@@ -156,12 +169,8 @@ int nyWinMain::openProject(const QString& path)
     onActionUserScale();
     m_toggleRange->setChecked(false);
 
-    if (!scene->loadFixtureLibrary(path)) {
-        m_view->setScene(nullptr);
-        m_scriptManager->m_scene = nullptr;
-        delete scene;
-        return failed(OPEN_NO_FIXTURE_LIBRARY);
-    }
+    if (!scene->loadFixtureLibrary(path))
+        return dropped(scene, OPEN_NO_FIXTURE_LIBRARY);
 
     for (const char* text :
          {"Fastening library", "Default fasteners", "Remove fastenings", "Load force results",
@@ -320,7 +329,8 @@ void nyWinMain::onActionOpenProject()
                 nyDialogs::critical(this, "Error opening project",
                                     "Cannot read STL models or FIXLIB from /data/fixtures");
             } else if (code == OPEN_NO_SCRIPT_LOG) {
-                nyDialogs::critical(this, "Error creating log", "Can't create folder /data/log");
+                nyDialogs::critical(this, "Error creating log",
+                                    "Can't create folder " + scriptLogFolder(m_scriptLog));
             } else {
                 // The scene named the file that failed (the project file when no other).
                 nyDialogs::critical(this, "Error opening project", fileErrorMessage(code));
@@ -340,7 +350,8 @@ void nyWinMain::onActionOpenProject(QString fileName)
             nyDialogs::critical(this, "Error opening project",
                                 "Can't read STL models or FIXLIB from /data/fixtures");
         } else if (code == OPEN_NO_SCRIPT_LOG) {
-            nyDialogs::critical(this, "Error creating log", "Can't create folder /data/log");
+            nyDialogs::critical(this, "Error creating log",
+                                "Can't create folder " + scriptLogFolder(m_scriptLog));
         } else {
             nyDialogs::critical(this, "Error opening project", fileErrorMessage(code));
         }
@@ -377,7 +388,8 @@ void nyWinMain::openProjectForScript(const QString& path)
         nyDialogs::critical(this, "Error opening project",
                             "Cannot read FIXLIB or STL models from ./data/fixtures");
     } else if (code == OPEN_NO_SCRIPT_LOG) {
-        nyDialogs::critical(this, "Error creating script log", "Cannot create folder /data/log");
+        nyDialogs::critical(this, "Error creating script log",
+                            "Cannot create folder " + scriptLogFolder(m_scriptLog));
     } else {
         nyDialogs::critical(this, "Error opening project", fileErrorMessage(code));
     }
@@ -540,13 +552,11 @@ void nyWinMain::onActionCloseProject()
         dropProject();
 }
 
-void nyWinMain::dropProject(bool keepScene)
+void nyWinMain::dropProject()
 {
-    if (!keepScene) {
-        nyNetScene* scene = m_view->scene();
-        m_view->setScene(nullptr);
-        delete scene;
-    }
+    nyNetScene* scene = m_view->scene();
+    m_view->setScene(nullptr);
+    delete scene;
     m_toolBar->onCloseProject();
     // The title names an open project only.
     setWindowTitle("NYRO Simulator");

@@ -86,6 +86,11 @@ void nyLibraryImage::apply(nyNetScene& scene) const
     while (library.count() > int(m_entries.size()))
         library.removeEntry(library.count() - 1);
     library.setChangedInEditor(false);
+    // The editor's derived state as a fresh opening of the saved library gives it: the first
+    // entry of each kind current (none left pointing at an entry the step took away), no
+    // snapshot of an edit the step undid.
+    library.resetCurrentEntries();
+    library.dropBackups();
     for (int i = 0; i < m_linkNames.size() && i < scene.m_fastenerHoleLinks.size(); ++i)
         scene.m_fastenerHoleLinks[i].fastenerName = m_linkNames[i];
     for (int h = 0; h < m_holeNames.size() && h < scene.m_holes.size(); ++h)

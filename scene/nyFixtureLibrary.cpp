@@ -14,6 +14,21 @@ bool isLibraryKind(int type)
     return type == FIXTURE_RIVET || type == FIXTURE_FASTENER || type == FIXTURE_DRILL;
 }
 
+// A copy of a library entry with every value it keeps: what clone() leaves to the kind (a
+// rivet's colour, the shown flag) and a drill's per-part forces, also those of no pierced part.
+nyFixtureTerm* entryCopy(const nyFixtureTerm* term)
+{
+    auto* copy = static_cast<nyFixtureTerm*>(term->clone());
+    copy->color = term->color;
+    copy->visible = term->visible;
+    copy->forceAbs = term->forceAbs;
+    copy->partIndex = term->partIndex;
+    if (term->type == FIXTURE_DRILL)
+        static_cast<nyDrillTerm*>(copy)->partForces =
+            static_cast<const nyDrillTerm*>(term)->partForces;
+    return copy;
+}
+
 } // namespace
 
 const char* const nyFixtureLibrary::builtInPath = ":/fixlib.dat";
@@ -30,6 +45,16 @@ nyFixtureTerm* nyFixtureLibrary::currentEntry(int type) const
     if (type < 0 || type >= FIXTURE_TYPE_COUNT)
         return nullptr;
     return m_currentEntry[type];
+}
+
+void nyFixtureLibrary::resetCurrentEntries()
+{
+    for (nyFixtureTerm*& current : m_currentEntry)
+        current = nullptr;
+    for (nyFixtureTerm* entry : qAsConst(m_entries)) {
+        if (!m_currentEntry[entry->type])
+            m_currentEntry[entry->type] = entry;
+    }
 }
 
 void nyFixtureLibrary::setCurrentEntry(int type, nyFixtureTerm* entry)
@@ -102,12 +127,7 @@ bool nyFixtureLibrary::setEntry(int i, const nyFixtureTerm* term)
 {
     if (!term || !isLibraryKind(term->type) || i < 0 || i > m_entries.size())
         return false;
-    auto* copy = static_cast<nyFixtureTerm*>(term->clone());
-    // What the copy leaves to the kind: a library entry keeps them as they are.
-    copy->color = term->color;
-    copy->visible = term->visible;
-    copy->forceAbs = term->forceAbs;
-    copy->partIndex = term->partIndex;
+    nyFixtureTerm* copy = entryCopy(term);
     if (i == m_entries.size()) {
         m_entries.append(copy);
         m_backupEntries.append(copy);
@@ -135,6 +155,44 @@ void nyFixtureLibrary::setBackupEntry(int i, nyFixtureTerm* term)
     if (previous != m_entries.at(i))
         delete previous;
     m_backupEntries[i] = term;
+}
+
+void nyFixtureLibrary::keepBackup(int i)
+{
+    if (m_backupEntries.at(i) == m_entries.at(i))
+        m_backupEntries[i] = entryCopy(m_entries.at(i));
+}
+
+void nyFixtureLibrary::restoreBackups()
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        nyFixtureTerm* entry = m_entries.at(i);
+        const nyFixtureTerm* backup = m_backupEntries.at(i);
+        if (backup == entry)
+            continue;
+        entry->color = backup->color;
+        entry->diameter = backup->diameter;
+        entry->forceN = backup->forceN;
+        entry->forceX = backup->forceX;
+        entry->forceY = backup->forceY;
+        entry->forceZ = backup->forceZ;
+        entry->length = backup->length;
+        // A drill's record writes its per-part forces, not forceN.
+        if (entry->type == FIXTURE_DRILL && backup->type == FIXTURE_DRILL)
+            static_cast<nyDrillTerm*>(entry)->partForces =
+                static_cast<const nyDrillTerm*>(backup)->partForces;
+    }
+    dropBackups();
+}
+
+void nyFixtureLibrary::dropBackups()
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_backupEntries.at(i) != m_entries.at(i)) {
+            delete m_backupEntries.at(i);
+            m_backupEntries[i] = m_entries.at(i);
+        }
+    }
 }
 
 bool nyFixtureLibrary::load(const QString& path)

@@ -33,6 +33,9 @@ public:
     nyFixtureTerm* currentEntry(int type) const;
     // Makes an entry the current one of a kind code; ignored for a code outside 0 .. 6.
     void setCurrentEntry(int type, nyFixtureTerm* entry);
+    // Makes the first entry of each kind its current entry (null for a kind without entries),
+    // as loading does.
+    void resetCurrentEntries();
     // Set by the library editor while it holds unapplied changes.
     bool changedInEditor() const { return m_changedInEditor; }
     void setChangedInEditor(bool changed) { m_changedInEditor = changed; }
@@ -56,6 +59,17 @@ public:
     // Puts an editor's snapshot of entry i at position i of the backup list and takes
     // ownership; a snapshot previously there is deleted.
     void setBackupEntry(int i, nyFixtureTerm* term);
+    // Before the library editor's first change of entry i since its backups were last dropped:
+    // a copy of the entry with every value it keeps becomes its backup. A snapshot already
+    // there stays, so that Close returns to the values before the first change, not the last.
+    void keepBackup(int i);
+    // The library editor's Close: every entry with a snapshot takes back from it its colour,
+    // diameter, forces (a drill's per-part forces too) and length (names, additions, deletions
+    // and moves stay), then the backups are dropped.
+    void restoreBackups();
+    // Makes every entry its own backup again (the snapshots deleted): what the entries hold now
+    // is what a later Close returns to. The editor's Apply and the end of each editing session.
+    void dropBackups();
     // Exchanges entries i and j together with their backup slots (both valid positions).
     void swapEntries(int i, int j);
     // Puts a copy of term, with every value a library entry keeps (its colour and shown flag

@@ -55,6 +55,7 @@ nyLibraryTable::nyLibraryTable(int type, nyGlScene* scene, QWidget* parent)
     horizontalHeader()->setStretchLastSection(true);
     connect(this, &QTableWidget::cellClicked, this, &nyLibraryTable::onCellClicked);
     connect(this, &QTableWidget::cellChanged, this, &nyLibraryTable::onCellChanged);
+    connect(this, &QTableWidget::currentCellChanged, this, &nyLibraryTable::onCurrentCellChanged);
 }
 
 QIcon nyLibraryTable::swatch(quint32 argb)
@@ -78,6 +79,7 @@ void nyLibraryTable::fill()
     setRowCount(positions.size());
     const QIcon icon = fixtureTypeIcon(m_type);
     const nyFixtureTerm* current = library.currentEntry(m_type);
+    bool highlighted = false;
     for (int row = 0; row < positions.size(); ++row) {
         const nyFixtureTerm* entry = library.entry(positions.at(row));
         setItem(row, 0, new QTableWidgetItem(icon, entry->name));
@@ -92,9 +94,15 @@ void nyLibraryTable::fill()
             m_colorButtons.append(button);
             connect(button, &QPushButton::clicked, this, &nyLibraryTable::onPressed);
         }
-        if (entry == current)
+        if (entry == current) {
             setCurrentCell(row, 0);
+            highlighted = true;
+        }
     }
+    // Without a current entry no row is highlighted: the highlighted row is the one Delete
+    // acts on.
+    if (!highlighted)
+        setCurrentCell(-1, -1);
     m_filling = false;
 }
 
@@ -112,17 +120,30 @@ void nyLibraryTable::onCellClicked(int row, int /*col*/)
         dialog->setMoveButtons(found && row > 0, found && row < positions.size() - 1);
 }
 
+void nyLibraryTable::onCurrentCellChanged(int row, int col, int /*previousRow*/,
+                                          int /*previousCol*/)
+{
+    // The row reached with the arrow keys or Tab is the one Delete, Up and Down act on, as a
+    // clicked one is.
+    if (!m_filling)
+        onCellClicked(row, col);
+}
+
+nyFixtureTerm* nyLibraryTable::rowEntry(int row) const
+{
+    if (!m_scene)
+        return nullptr;
+    const nyFixtureLibrary& library = m_scene->m_fixtureLibrary;
+    const QList<int> positions = positionsOfType(library, m_type);
+    return row >= 0 && row < positions.size() ? library.entry(positions.at(row)) : nullptr;
+}
+
 void nyLibraryTable::backUp(nyFixtureTerm* entry)
 {
     nyFixtureLibrary& library = m_scene->m_fixtureLibrary;
     const int i = library.entries().indexOf(entry);
-    if (i < 0)
-        return;
-    auto* copy = static_cast<nyFixtureTerm*>(createTerm(m_type));
-    if (!copy)
-        return;
-    copy->copyFrom(entry);
-    library.setBackupEntry(i, copy);
+    if (i >= 0)
+        library.keepBackup(i);
 }
 
 void nyLibraryTable::onCellChanged(int row, int col)
@@ -130,7 +151,8 @@ void nyLibraryTable::onCellChanged(int row, int col)
     if (m_filling || !m_scene)
         return;
     nyFixtureLibrary& library = m_scene->m_fixtureLibrary;
-    nyFixtureTerm* entry = library.currentEntry(m_type);
+    // The entry shown in the edited row, however the user reached it.
+    nyFixtureTerm* entry = rowEntry(row);
     if (!entry)
         return;
     const QTableWidgetItem* cell = item(row, col);
@@ -171,9 +193,11 @@ void nyLibraryTable::onPressed()
     auto* button = qobject_cast<QColorButton*>(sender());
     if (!button || !m_scene)
         return;
-    onCellClicked(button->index(), 0);
+    // The button's row becomes the highlighted and current one, as a click on its cell makes it.
+    setCurrentCell(button->index(), 4);
+    onCellClicked(button->index(), 4);
     nyFixtureLibrary& library = m_scene->m_fixtureLibrary;
-    nyFixtureTerm* entry = library.currentEntry(m_type);
+    nyFixtureTerm* entry = rowEntry(button->index());
     if (!entry)
         return;
     const QColor color = nyDialogs::getColor(QColor::fromRgba(entry->color), this);
@@ -310,6 +334,8 @@ void nyWinDialogLibrary::updateColorsAndOtherParams()
     }
     library.setModified(false);
     library.setChangedInEditor(false);
+    // A later Close returns to the applied values.
+    library.dropBackups();
     nyAppServices::instance().repaintNow();
     nyAppServices::instance().refreshTree(QStringLiteral("fillFastenerTree"));
 }
@@ -317,22 +343,19 @@ void nyWinDialogLibrary::updateColorsAndOtherParams()
 void nyWinDialogLibrary::rejectModifications()
 {
     if (m_scene && m_scene->m_fixtureLibrary.changedInEditor()) {
-        nyFixtureLibrary& library = m_scene->m_fixtureLibrary;
-        for (int i = 0; i < library.count(); ++i) {
-            nyFixtureTerm* entry = library.entry(i);
-            const nyFixtureTerm* backup = library.backupEntry(i);
-            if (backup == entry)
-                continue;
-            entry->color = backup->color;
-            entry->diameter = backup->diameter;
-            entry->forceN = backup->forceN;
-            entry->forceX = backup->forceX;
-            entry->forceY = backup->forceY;
-            entry->forceZ = backup->forceZ;
-            entry->length = backup->length;
-        }
+        // Only the values changed since the dialog opened or since the last Apply go back.
+        m_scene->m_fixtureLibrary.restoreBackups();
         nyAppServices::instance().repaintNow();
         nyAppServices::instance().refreshTree(QStringLiteral("fillFastenerTree"));
     }
     accept();
+}
+
+void nyWinDialogLibrary::done(int result)
+{
+    // However the dialog ends, what it leaves in the library is what the next session's Close
+    // returns to: no snapshot of this session outlives it.
+    if (m_scene)
+        m_scene->m_fixtureLibrary.dropBackups();
+    QDialog::done(result);
 }

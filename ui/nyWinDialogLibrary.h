@@ -43,9 +43,13 @@ public slots:
     void onPressed();
     void onCellClicked(int row, int col);
     void onCellChanged(int row, int col);
+    void onCurrentCellChanged(int row, int col, int previousRow, int previousCol);
 
 private:
-    // Keeps a copy of the entry at library position i as its backup.
+    // The library entry shown in a row; null for none.
+    nyFixtureTerm* rowEntry(int row) const;
+    // Keeps a copy of the entry as its backup before its first change since the backups were
+    // last dropped.
     void backUp(nyFixtureTerm* entry);
     QIcon swatch(quint32 argb);
 
@@ -81,6 +85,9 @@ public slots:
     void onPressedDown();
     void updateColorsAndOtherParams();
     void rejectModifications();
+
+protected:
+    void done(int result) override;
 
 private:
     int currentType() const;

@@ -285,14 +285,16 @@ TEST_F(ProjectWindowTest, EachWayInReportsAMissingLibraryAndAMissingLogInItsOwnW
              w().onActionOpenProject();
          },
          "Error opening project", "Cannot read STL models or FIXLIB from /data/fixtures",
-         "Error creating log", "Can't create folder /data/log"},
+         "Error creating log", "Can't create folder "},
         {"recent", [&] { w().onActionOpenProject(path); }, "Error opening project",
          "Can't read STL models or FIXLIB from /data/fixtures", "Error creating log",
-         "Can't create folder /data/log"},
+         "Can't create folder "},
         {"script", [&] { w().openProjectForScript(path); }, "Error opening project",
          "Cannot read FIXLIB or STL models from ./data/fixtures", "Error creating script log",
-         "Cannot create folder /data/log"},
+         "Cannot create folder "},
     };
+    // The log box names the folder the log was to go to.
+    const QString logFolder = m_dir.file("blocked") + "/Simulator_scripts";
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         // Missing glyph models: code 20, no project, the normal cursor.
@@ -321,13 +323,11 @@ TEST_F(ProjectWindowTest, EachWayInReportsAMissingLibraryAndAMissingLogInItsOwnW
         for (const auto& shown : dialogs.m_shown)
             if (shown.kind == "critical")
                 boxes << shown.title + " | " + shown.text;
-        EXPECT_EQ(boxes, QStringList{QString(way.logTitle) + " | " + way.logText});
-        // The new scene stays in the view, but the window was not switched to it.
-        EXPECT_NE(scene(), nullptr);
-        EXPECT_EQ(w().windowTitle(), "NYRO Simulator");
-        dialogs.answer(QMessageBox::Close);
-        w().onActionCloseProject();
+        EXPECT_EQ(boxes, QStringList{QString(way.logTitle) + " | " + way.logText + logFolder});
+        // No project read only in part stays open.
         EXPECT_EQ(scene(), nullptr);
+        EXPECT_EQ(w().scriptManager()->m_scene.data(), nullptr);
+        EXPECT_EQ(w().windowTitle(), "NYRO Simulator");
     }
 }
 
@@ -858,8 +858,7 @@ TEST_F(ProjectWindowTest, AFailedOpenAfterAProjectLeavesTheWindowAsClosingDoes)
     EXPECT_EQ(treeItems(), 0);
     EXPECT_EQ(w().undoStack()->count(), 0);
 
-    // The same when the new project's script log cannot start, except that its scene stays in
-    // the view and the script manager.
+    // The same when the new project's script log cannot start.
     w().onActionOpenProject(sample("one"));
     ASSERT_NE(scene(), nullptr);
     ASSERT_GT(w().workspace()->ffeTree()->topLevelItemCount(), 0);
@@ -868,15 +867,79 @@ TEST_F(ProjectWindowTest, AFailedOpenAfterAProjectLeavesTheWindowAsClosingDoes)
     w().setTempPath(m_dir.file("blocked"));
     ASSERT_EQ(w().windowTitle(), "NYRO Simulator: lapjoint.nyr");
     w().onActionOpenProject(sample("two"));
-    ASSERT_NE(scene(), nullptr);
-    EXPECT_EQ(scene()->projectPath(), QString());
+    EXPECT_EQ(scene(), nullptr);
     EXPECT_EQ(w().windowTitle(), "NYRO Simulator");
-    EXPECT_EQ(w().scriptManager()->m_scene.data(), scene());
+    EXPECT_EQ(w().scriptManager()->m_scene.data(), nullptr);
     EXPECT_FALSE(w().getHorToolBar()->action("Fastening library")->isEnabled());
-    // (The rainbow texture that follows every open calculates on that scene, and the probe
-    // tree shows its probes.)
-    EXPECT_EQ(w().workspace()->ffeTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(treeItems(), 0);
     EXPECT_EQ(w().undoStack()->count(), 0);
+}
+
+// Every way an opening fails (a file the project reader cannot read, the fixture library and
+// glyph models, the script log's folder), after a project was open: Save and Save As then find
+// no project, so the project on disk stays as it was, no copy is written, and the project opens
+// afterwards with its whole library.
+TEST_F(ProjectWindowTest, AFailedOpeningLeavesNothingThatSaveOrSaveAsWrites)
+{
+    const QString path = sample("one");
+    const QString folder = QFileInfo(path).path();
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("copy")));
+    QByteArray projectBytes;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        projectBytes = file.readAll();
+    }
+    const auto writeProject = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    struct Failure
+    {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> undo;
+    };
+    const Failure failures[] = {
+        {"the project file cannot be read", [&] { writeProject("not a project"); },
+         [&] { writeProject(projectBytes); }},
+        {"the glyph models are missing", [] { dropGlyphResources(); },
+         [] { restoreGlyphResources(); }},
+        {"the script log's folder cannot be made",
+         [&] {
+             ASSERT_TRUE(m_dir.write("blocked", "a file, not a folder"));
+             w().setTempPath(m_dir.file("blocked"));
+         },
+         [&] {
+             w().setTempPath(m_dir.file("home/nyro"));
+             QFile::remove(m_dir.file("blocked"));
+         }},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        w().onActionOpenProject(path);
+        ASSERT_NE(scene(), nullptr);
+        const int entries = scene()->m_fixtureLibrary.count();
+        ASSERT_GT(entries, 0);
+        const QMap<QString, QByteArray> before = folderBytes(folder);
+        {
+            nyScriptedDialogs dialogs;
+            failure.make();
+            w().onActionOpenProject(path);
+            failure.undo();
+            EXPECT_EQ(scene(), nullptr);
+            dialogs.answer(int(QMessageBox::Yes));
+            w().onActionSaveProject();
+            dialogs.answer(m_dir.file("copy/joint.nyr"));
+            w().onActionSaveProjectAs();
+        }
+        EXPECT_TRUE(folderBytes(folder) == before);
+        EXPECT_EQ(QDir(m_dir.file("copy")).entryList(QDir::Files), QStringList());
+        w().onActionOpenProject(path);
+        ASSERT_NE(scene(), nullptr);
+        EXPECT_EQ(scene()->m_fixtureLibrary.count(), entries);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

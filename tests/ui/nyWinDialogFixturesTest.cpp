@@ -293,7 +293,7 @@ TEST_F(LibraryDialogTest, TabsAndRows)
     EXPECT_EQ(table(0)->colorButtons().size(), 2);
 }
 
-TEST_F(LibraryDialogTest, CloseRestoresFromTheBackupOfTheLastEdit)
+TEST_F(LibraryDialogTest, CloseReturnsToTheValuesBeforeTheFirstUnappliedEdit)
 {
     nyFixtureTerm* first = library().entry(0);
     const int refreshes = m_services.callsStartingWith("tree fillFastenerTree").size();
@@ -305,12 +305,12 @@ TEST_F(LibraryDialogTest, CloseRestoresFromTheBackupOfTheLastEdit)
     EXPECT_FLOAT_EQ(first->diameter, 4.0f);
     EXPECT_EQ(m_services.callsStartingWith("tree fillFastenerTree").size(), refreshes + 1);
 
-    // 4 -> 5 -> 6: the backup holds the value before the last edit.
+    // 4 -> 5 -> 6: Close discards both edits, not only the last.
     reopen();
     edit(0, 0, 1, "5");
     edit(0, 0, 1, "6");
     press(m_dialog->m_buttonClose);
-    EXPECT_FLOAT_EQ(first->diameter, 5.0f);
+    EXPECT_FLOAT_EQ(first->diameter, 4.0f);
 
     // A name change stays; a non-number reads as 0 until Close puts the value back.
     reopen();
@@ -322,6 +322,24 @@ TEST_F(LibraryDialogTest, CloseRestoresFromTheBackupOfTheLastEdit)
     EXPECT_EQ(rivet->name, "R-renamed");
     EXPECT_FLOAT_EQ(rivet->forceN, 20.0f);
     EXPECT_FLOAT_EQ(library().entry(2)->diameter, 6.0f);
+
+    // Apply makes the applied value the one Close returns to: F-B applied at 7, then TF-32
+    // edited and discarded by Close, in the same session and in the next one; F-B edited again
+    // and discarded goes back to 7.
+    reopen();
+    nyFixtureTerm* second = library().entry(2);
+    edit(0, 1, 1, "7");
+    press(m_dialog->m_buttonApply);
+    edit(0, 0, 1, "9");
+    press(m_dialog->m_buttonClose);
+    EXPECT_FLOAT_EQ(second->diameter, 7.0f);
+    EXPECT_FLOAT_EQ(first->diameter, 4.0f);
+    reopen();
+    edit(0, 0, 1, "9");
+    edit(0, 1, 1, "8");
+    press(m_dialog->m_buttonClose);
+    EXPECT_FLOAT_EQ(second->diameter, 7.0f);
+    EXPECT_FLOAT_EQ(first->diameter, 4.0f);
 }
 
 TEST_F(LibraryDialogTest, MovedEntryKeepsItsBackup)
