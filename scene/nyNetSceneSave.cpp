@@ -83,12 +83,14 @@ QVector<qint64> fileStamp(const QByteArray& path)
 }
 
 // A file as this program read or wrote it: its stamp (fileStamp) and a digest of its bytes;
-// empty when there is no regular file, the stamp alone when it cannot be read.
+// empty when there is no regular file, the stamp alone when it cannot be read or is larger than
+// a save's own files are (copied meshes and matrices, which a digest would read again whole).
 QVector<qint64> fileRecord(const QByteArray& path)
 {
+    constexpr qint64 kLargestDigested = qint64(64) << 20;
     QVector<qint64> record = fileStamp(path);
     QFile file(QFile::decodeName(path));
-    if (record.isEmpty() || !openRegularFile(file))
+    if (record.isEmpty() || record[2] > kLargestDigested || !openRegularFile(file))
         return record;
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&file))
