@@ -9,6 +9,7 @@
 #include "commands/nyScriptLiteral.h"
 #include "commands/nyScriptManager.h"
 #include "core/nyAppSettings.h"
+#include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyRandom.h"
@@ -428,6 +429,27 @@ void nyWinMain::onActionSaveProject()
     saveProjectInPlace();
 }
 
+namespace {
+
+// Refuses, with the reason, a save to path (in mode, as saveProject) that would write a file of
+// a name longer than the file system takes. True when refused.
+bool refusedName(QWidget* parent, const nyNetScene* scene, const QString& path, int mode)
+{
+    const QString overlong = scene->overlongFileName(path, mode);
+    if (overlong.isEmpty())
+        return false;
+    setLastFailedFileName(overlong);
+    nyDialogs::critical(parent, "Cannot save project",
+                        "The project file cannot name its files after " +
+                            QFileInfo(path).fileName() + ": the name of its file " +
+                            QFileInfo(overlong).fileName() +
+                            " would be longer than the file system allows (" +
+                            QString::number(kFileNameLimit) + " bytes). Choose a shorter name.");
+    return true;
+}
+
+} // namespace
+
 void nyWinMain::reportFailedSave()
 {
     // The save names the file it could not write (or that its refusal is about).
@@ -440,10 +462,13 @@ bool nyWinMain::saveProjectInPlace()
     nyNetScene* scene = m_view->scene();
     if (!scene)
         return false;
+    if (refusedName(this, scene, scene->projectPath(), 0))
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     repaintNow(this);
     const int code = scene->saveProject(scene->projectPath(), 0);
-    if (code != 0)
+    // The user who cancelled the question about files changed since was not refused.
+    if (code != 0 && code != nyNetScene::saveCancelled)
         reportFailedSave();
     QApplication::restoreOverrideCursor();
     // The changes stay undoable, and count as unsaved, until they are on disk.
@@ -484,6 +509,8 @@ bool nyWinMain::saveProjectAs()
                                 "blanks, commas or \"=\".");
         name.clear();
     }
+    if (!name.isEmpty() && refusedName(this, scene, name, 1))
+        name.clear();
     bool saved = false;
     if (!name.isEmpty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,10 +1,14 @@
 #include "core/nyAtomicFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,14 +18,28 @@ namespace {
 // Bytes gathered before they go to the file: the binary writers write a few bytes at a time.
 constexpr int bufferCapacity = 64 * 1024;
 
+// What a temporary's name adds to its stem: ".tmp", the process id, the counter and the attempt.
+constexpr int kTemporaryReserve = 4 + 10 + 1 + 10 + 1 + 3;
+
 // A name for the temporary file beside target that no other writer of this process uses.
 QByteArray temporaryName(const QByteArray& target, int attempt)
 {
     static std::atomic<unsigned> counter{0};
     const int slash = target.lastIndexOf('/');
-    return target.left(slash + 1) + '.' + target.mid(slash + 1) + ".tmp" +
-           QByteArray::number(qlonglong(getpid())) + '_' + QByteArray::number(counter++) + '_' +
-           QByteArray::number(attempt);
+    return target.left(slash + 1) + '.' + helperStem(target.mid(slash + 1), kTemporaryReserve) +
+           ".tmp" + QByteArray::number(qlonglong(getpid())) + '_' + QByteArray::number(counter++) +
+           '_' + QByteArray::number(attempt);
+}
+
+// The folder part of path (up to its last "/") with its links resolved, when it exists.
+QByteArray realFolderOf(const QByteArray& path)
+{
+    const int slash = path.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
+    char real[PATH_MAX];
+    if (::realpath(folder.constData(), real) == nullptr)
+        return folder;
+    return QByteArray(real);
 }
 
 std::atomic<bool> s_syncToDisk{true};
@@ -59,12 +77,42 @@ nyAtomicFile::~nyAtomicFile()
     discard();
 }
 
+QByteArray helperStem(const QByteArray& name, int reserve)
+{
+    if (1 + name.size() + reserve <= kFileNameLimit)
+        return name;
+    const QByteArray digest =
+        QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(16);
+    int keep = std::max(0, kFileNameLimit - 1 - reserve - 1 - int(digest.size()));
+    // Not in the middle of a multi-byte letter.
+    while (keep > 0 && (uchar(name[keep]) & 0xc0) == 0x80)
+        --keep;
+    return name.left(keep) + '~' + digest;
+}
+
 QByteArray nyAtomicFile::targetOf(const QString& path)
 {
-    QFileInfo info(path);
-    if (info.isSymLink())
-        info = QFileInfo(info.symLinkTarget());
-    return QFile::encodeName(info.absoluteFilePath());
+    QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // As the system does: each link is read and its text taken from the folder the link really
+    // lies in, up to its limit of links in one lookup. The path stays as given while it leads
+    // to no link, so that the files of a project reached through a linked folder keep their
+    // names there.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(target.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        char text[PATH_MAX];
+        const ssize_t n = ::readlink(target.constData(), text, sizeof text - 1);
+        if (n <= 0)
+            break;
+        const QByteArray link(text, int(n));
+        const QByteArray next = link.startsWith('/') ? link : realFolderOf(target) + '/' + link;
+        // The folders on the way are resolved too (a ".." after a linked folder leaves the
+        // folder the link leads to); the last name may be another link or not exist yet.
+        const QByteArray folder = realFolderOf(next);
+        target = (folder == "/" ? QByteArray() : folder) + next.mid(next.lastIndexOf('/'));
+    }
+    return target;
 }
 
 bool nyAtomicFile::open(OpenMode)

@@ -22,7 +22,8 @@ class nyAtomicFileSet;
 class nyAtomicFile : public QIODevice
 {
 public:
-    // The file to replace; a symbolic link is followed, so the file it points to is replaced.
+    // The file to replace; symbolic links are followed to the end, so the file the last one
+    // points to is replaced.
     explicit nyAtomicFile(const QString& path, QObject* parent = nullptr);
     ~nyAtomicFile() override;
 
@@ -54,8 +55,10 @@ public:
 
     // The path given to the constructor.
     QString fileName() const { return m_path; }
-    // The file that a nyAtomicFile of path replaces: path made absolute, a symbolic link
-    // followed; in local encoding.
+    // The file that a nyAtomicFile of path replaces: path made absolute and its symbolic links
+    // followed as the system follows them (a chain to its end, a relative link from the real
+    // folder of the link, also when that folder is reached through a linked folder); in local
+    // encoding.
     static QByteArray targetOf(const QString& path);
     bool isSequential() const override { return true; }
 
@@ -106,6 +109,16 @@ protected:
 // How a replaced file reaches the disk: synced before it is renamed into place, or left to the
 // system's write-back (caches; see nyAtomicFile::skipSyncToDisk).
 enum class nyFileSync { ToDisk, Deferred };
+
+// The longest file name the file systems take, in bytes.
+constexpr int kFileNameLimit = 255;
+
+// The part of a helper file's name (a temporary, a lock, a journal: "." + stem + suffix) that
+// stands for the file named name, when the helper's suffix takes at most reserve bytes: name
+// itself when the helper's name fits the limit, else a prefix of name followed by "~" and 16 hex
+// digits of a digest of the whole name, so that a file of a long name still has its helpers and
+// finds them again.
+QByteArray helperStem(const QByteArray& name, int reserve);
 
 // Replaces path by bytes through nyAtomicFile; false, the old file unchanged, on any failure.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes,

@@ -47,6 +47,9 @@ const QByteArray kFirstHeader = "nyro file transaction 1";
 const QByteArray kSuffix = ".nysave";
 const QByteArray kAbsent = "absent";
 constexpr int kTokenDigits = 16;
+// What a temporary's name adds to the stem of its target's name: ".", the token, "-", the
+// sequence number and the suffix.
+constexpr int kStagedTemporaryReserve = 1 + kTokenDigits + 1 + 10 + 7;
 // A journal lists one line per file; far more than any project holds.
 constexpr qint64 kMaxJournalBytes = 16 << 20;
 
@@ -71,10 +74,11 @@ bool isToken(const QByteArray& text)
 }
 
 // Whether name is the name of a temporary of a file named target made by the transaction
-// token (any transaction's when token is empty): "." target "." token "-" digits ".nysave".
+// token (any transaction's when token is empty): "." target "." token "-" digits ".nysave"
+// (with the stem of a target whose name is too long for that, helperStem).
 bool isTemporaryName(const QByteArray& name, const QByteArray& target, const QByteArray& token)
 {
-    const QByteArray head = '.' + target + '.';
+    const QByteArray head = '.' + helperStem(target, kStagedTemporaryReserve) + '.';
     if (!name.startsWith(head) || !name.endsWith(kSuffix))
         return false;
     const QByteArray rest = name.mid(head.size(), name.size() - head.size() - kSuffix.size());
@@ -170,6 +174,14 @@ QByteArray resolved(const QByteArray& name, const QByteArray& folder)
         if (part.isEmpty() || part == "." || part == "..")
             return QByteArray();
     return absolute ? name : folder + name;
+}
+
+// The name of the helper of the file named name with suffix, without its leading ".": a
+// project of the longest name the system allows has its lock and journal too.
+QString helperName(const QString& name, const char* suffix)
+{
+    const QByteArray tail(suffix);
+    return QFile::decodeName(helperStem(QFile::encodeName(name), tail.size()) + tail);
 }
 
 QByteArray absoluteName(const QString& path)
@@ -398,8 +410,7 @@ nyFileTransactionLock::~nyFileTransactionLock()
 QString nyFileTransactionLock::lockPath(const QString& anchor)
 {
     const int slash = anchor.lastIndexOf(QLatin1Char('/'));
-    return anchor.left(slash + 1) + QLatin1Char('.') + anchor.mid(slash + 1) +
-           QStringLiteral(".lock");
+    return anchor.left(slash + 1) + QLatin1Char('.') + helperName(anchor.mid(slash + 1), ".lock");
 }
 
 void nyFileTransactionLock::setWait(int milliseconds)
@@ -441,8 +452,8 @@ void nyFileTransaction::setStepHook(std::function<void()> hook)
 QString nyFileTransaction::journalPath(const QString& anchor)
 {
     const int slash = anchor.lastIndexOf(QLatin1Char('/'));
-    return anchor.left(slash + 1) + QLatin1Char('.') + anchor.mid(slash + 1) +
-           QStringLiteral(".journal");
+    return anchor.left(slash + 1) + QLatin1Char('.') +
+           helperName(anchor.mid(slash + 1), ".journal");
 }
 
 bool nyFileTransaction::begin()
@@ -475,8 +486,8 @@ QByteArray nyFileTransaction::temporaryFor(const QByteArray& target)
 {
     if (m_before.count(target) == 0)
         m_before[target] = stateOf(target);
-    return folderOf(target) + '.' + nameOf(target) + '.' + m_token + '-' +
-           QByteArray::number(m_sequence++) + kSuffix;
+    return folderOf(target) + '.' + helperStem(nameOf(target), kStagedTemporaryReserve) + '.' +
+           m_token + '-' + QByteArray::number(m_sequence++) + kSuffix;
 }
 
 bool nyFileTransaction::defers(const QByteArray& target) const

@@ -563,11 +563,12 @@ public:
     // Writes the project to path: mode 1 (Save As) copies the part and net files into the
     // folder of path and writes every side file under the names of that path; any other mode
     // (Save) rewrites the project's own side files. A failing writer is logged and saving goes
-    // on. 0 written; 12 when a file could not be written (currentFileName names it, and no
-    // file was changed). Save As asks before it replaces a file of the folder that holds other
-    // bytes and that it did not make for this project (neither one of the open project's own
-    // files nor one an earlier save of this model wrote and nobody changed since); the answer
-    // Cancel gives saveCancelled, with no file changed.
+    // on. 0 written; 12 when a file could not be written or named (currentFileName names it,
+    // and no file was changed). Save As asks before it replaces a file of the folder that holds
+    // other bytes and that it did not make for this project (neither one of the open project's
+    // own files nor one an earlier save of this model wrote and nobody changed since); Save
+    // asks before it replaces a file changed since the opening read it or a save wrote it. The
+    // answer Cancel gives saveCancelled, with no file changed.
     int saveProject(const QString& path, int mode);
     static constexpr int saveCancelled = -1;
     // Copies the coordinate grid, net structures, rigidity, relative-mode,
@@ -585,13 +586,20 @@ public:
     // The first file of the open project that a Save As to path would write under a name
     // made from the copy's base name; empty when there is none.
     QString openProjectFileNamedByCopy(const QString& path) const;
-    // The files of the begun save to path that would replace a file which holds other bytes,
-    // is not one of own, and is not one an earlier save of this model put in place unchanged
-    // since; by file name when in the folder of path. The project file itself is not counted,
-    // nor, when it exists, the files named after it (its side, initial-gap and stencil files),
-    // which are replaced with it.
+    // The files of the begun save to path that would replace a file which holds other bytes
+    // and is not one the opening read or a save of this model put in place, unchanged since; by
+    // file name when in the folder of path. Files neither read nor written are passed over
+    // when they are named after the project file (its side, initial-gap and stencil files),
+    // which Save writes and Save As replaces with the project file it replaces, and (Save As,
+    // saveAs) when they are among own; Save As leaves the project file itself to its caller.
     QStringList filesReplacedUnasked(const nyFileTransaction& transaction, const QString& path,
-                                     const QSet<QString>& own) const;
+                                     const QSet<QString>& own, bool saveAs) const;
+    // Notes the stamps of the files of the project opened from projectFile as the opening
+    // found them, so that a Save asks before it replaces one that changed since.
+    void noteFilesAsRead(const QString& projectFile);
+    // The first file a save of the project to path in mode (as saveProject) would write whose
+    // name is longer than the file system takes; empty when every name fits.
+    QString overlongFileName(const QString& path, int mode) const;
 
     // Model.
 
@@ -924,9 +932,11 @@ private:
     // All net-node markers as one mesh, rebuilt when the nodes, radius or detail change
     // (shared only so that the type may stay incomplete here).
     std::shared_ptr<nyMarkerBatch> m_netNodeBatch;
-    // The files the saves of this model put in place, by their absolute path, each with the
-    // device, inode, size and modification time it had then: a file that still has them holds
-    // what this model wrote, so that a later Save As replaces it without asking.
+    // The files a save rewrites as the opening read them and the saves of this model put them
+    // in place, by their absolute path (links followed), each with the device, inode, size and
+    // modification time it had then and a digest of its bytes: a file that still has them, or
+    // the same bytes, holds what this model read or wrote, so that a later save replaces it
+    // without asking.
     QHash<QByteArray, QVector<qint64>> m_savedFiles;
     // The files Save As copies that the opening found (absolute paths): one missing later
     // fails the Save As, as the copy would lack it.

@@ -189,6 +189,8 @@ int nyNetScene::openProject(const QString& path)
     for (const QString& file : qAsConst(copied))
         if (QFileInfo(file).isFile())
             m_openedFiles.insert(QFileInfo(file).absoluteFilePath());
+    // The lock still keeps another save of this project out: the files are as they were read.
+    noteFilesAsRead(path);
 
     nyAppServices::instance().refreshTree(QStringLiteral("fillStageTree"));
     nyAppServices::instance().refreshTree(QStringLiteral("fillFastenerTree"));

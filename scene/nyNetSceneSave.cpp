@@ -12,12 +12,14 @@
 #include "scene/nyProjectFileFields.h"
 #include "scene/nyProjectNames.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -80,6 +82,39 @@ QVector<qint64> fileStamp(const QByteArray& path)
             qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
 }
 
+// A file as this program read or wrote it: its stamp (fileStamp) and a digest of its bytes;
+// empty when there is no regular file, the stamp alone when it cannot be read or is larger than
+// a save's own files are (copied meshes and matrices, which a digest would read again whole).
+QVector<qint64> fileRecord(const QByteArray& path)
+{
+    constexpr qint64 kLargestDigested = qint64(64) << 20;
+    QVector<qint64> record = fileStamp(path);
+    QFile file(QFile::decodeName(path));
+    if (record.isEmpty() || record[2] > kLargestDigested || !openRegularFile(file))
+        return record;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file))
+        return record;
+    const QByteArray digest = hash.result();
+    qint64 halves[2];
+    std::memcpy(halves, digest.constData(), sizeof halves);
+    return record << halves[0] << halves[1];
+}
+
+// Whether the file at path is still the one recorded (fileRecord): the same stamp, or, rewritten
+// or put back since (a copy restored, a sync that rewrites what it did not change), the same
+// bytes.
+bool unchangedSince(const QVector<qint64>& record, const QByteArray& path)
+{
+    const QVector<qint64> stamp = fileStamp(path);
+    if (stamp.isEmpty() || record.size() < stamp.size())
+        return false;
+    if (record.mid(0, stamp.size()) == stamp)
+        return true;
+    return record.size() > stamp.size() &&
+           fileRecord(path).mid(stamp.size()) == record.mid(stamp.size());
+}
+
 // Whether two regular files hold the same bytes.
 bool sameBytes(const QString& a, const QString& b)
 {
@@ -99,19 +134,27 @@ bool sameBytes(const QString& a, const QString& b)
     }
 }
 
-// Asks whether Save As may replace the files of folder named, which hold other bytes than the
-// ones it wrote for them. True for Replace.
-bool askToReplace(const QString& folder, const QStringList& files)
+// Asks whether the save may replace the files of folder named, which hold other bytes than the
+// ones it read or wrote for them. True for Replace.
+bool askToReplace(bool saveAs, const QString& folder, const QStringList& files)
 {
     const QString text =
-        folder + QStringLiteral(" already holds files of these names with other contents:\n\n") +
-        files.join(QLatin1Char('\n')) +
-        QStringLiteral("\n\nSave As would replace them with the files of this project. Replace "
-                       "them, or cancel the Save As?");
+        saveAs
+            ? folder +
+                  QStringLiteral(" already holds files of these names with other contents:\n\n") +
+                  files.join(QLatin1Char('\n')) +
+                  QStringLiteral("\n\nSave As would replace them with the files of this "
+                                 "project. Replace them, or cancel the Save As?")
+            : folder +
+                  QStringLiteral(" holds files that changed since this project was opened or "
+                                 "last saved:\n\n") +
+                  files.join(QLatin1Char('\n')) +
+                  QStringLiteral("\n\nSave would replace them with the files of this project. "
+                                 "Replace them, or cancel the Save?");
     return nyDialogs::messageWithButtons(
                QMessageBox::Warning, nyAppServices::instance().mainWindow(),
-               QStringLiteral("Save Project File As..."), text,
-               {QStringLiteral("Replace"), QStringLiteral("Cancel")}, 1, 1) == 0;
+               saveAs ? QStringLiteral("Save Project File As...") : QStringLiteral("Save project"),
+               text, {QStringLiteral("Replace"), QStringLiteral("Cancel")}, 1, 1) == 0;
 }
 
 // The stencil file a project names after its base name.
@@ -176,18 +219,65 @@ QString nyNetScene::openProjectFileNamedByCopy(const QString& path) const
     return QString();
 }
 
-QStringList nyNetScene::filesReplacedUnasked(const nyFileTransaction& transaction,
-                                             const QString& path, const QSet<QString>& own) const
+void nyNetScene::noteFilesAsRead(const QString& projectFile)
 {
-    // The project file is left to the caller, whose file dialog asks before it is replaced;
-    // the files named after it go with it, as they are its own.
+    // The files a save rewrites: the project file, the library of its folder and those of the
+    // fields every save writes.
+    m_savedFiles.clear();
+    QStringList files{projectFile,
+                      folderOf(m_project.fixtureInstalled) + QStringLiteral("fixlib.dat")};
+    for (const nyProjectFileField& field : projectFileFields())
+        if (field.writtenBySave)
+            files += projectFieldFiles(m_project, field);
+    for (const QString& file : qAsConst(files)) {
+        const QByteArray target = nyAtomicFile::targetOf(file);
+        const QVector<qint64> record = fileRecord(target);
+        if (!record.isEmpty())
+            m_savedFiles.insert(target, record);
+    }
+}
+
+QString nyNetScene::overlongFileName(const QString& path, int mode) const
+{
+    const QString stem = folderOf(path) + projectBaseName(path);
+    QStringList files{path};
+    if (mode == SAVE_AS) {
+        files += sideFileNames(path);
+    } else {
+        // A links or stages file the project does not name is named by its writer.
+        files << m_project.fixtureInstalled << m_project.fasteningMap << m_project.initGapStencil
+              << (m_project.fastenerHoleLinks.isEmpty() ? stem + QStringLiteral("_fastHole.dat")
+                                                        : m_project.fastenerHoleLinks)
+              << (m_project.operationStages.isEmpty() ? stem + QStringLiteral("_stages.bin")
+                                                      : m_project.operationStages);
+    }
+    // The initial-gap file of the last net has the longest number.
+    const int nets = std::max(m_project.netCount, int(m_project.initialGaps.size()));
+    files << stem + QStringLiteral("_initgap") + QString::number(std::max(nets - 1, 0)) +
+                 QStringLiteral(".dat");
+    if (!m_stencils.isEmpty())
+        files << stem + QStringLiteral("_initGapStencil.bin");
+    for (const QString& file : qAsConst(files))
+        if (QFile::encodeName(fileNameOf(file)).size() > kFileNameLimit)
+            return file;
+    return QString();
+}
+
+QStringList nyNetScene::filesReplacedUnasked(const nyFileTransaction& transaction,
+                                             const QString& path, const QSet<QString>& own,
+                                             bool saveAs) const
+{
+    // Save As leaves the project file to the caller, whose file dialog asks before it is
+    // replaced; the files named after it go with it, as they are its own.
     const QByteArray anchor = nyAtomicFile::targetOf(path);
     const QString folder = QFileInfo(path).absoluteDir().canonicalPath();
     QSet<QString> replacedProject;
-    if (QFileInfo(path).isFile()) {
+    if (!saveAs || QFileInfo(path).isFile()) {
         const QStringList names = sideFileNames(path);
         for (int i = 1; i < names.size(); ++i)
             replacedProject << fileNameOf(names[i]);
+        // The name Save gives a links file the project does not name.
+        replacedProject << names[0] + QStringLiteral("_fastHole.dat");
         const int nets = std::max(m_project.netCount, int(m_project.initialGaps.size()));
         for (int n = 0; n < nets; ++n)
             replacedProject << names[0] + QStringLiteral("_initgap") + QString::number(n) +
@@ -198,13 +288,18 @@ QStringList nyNetScene::filesReplacedUnasked(const nyFileTransaction& transactio
     for (const auto& staged : transaction.stagedFiles()) {
         const QString target = QFile::decodeName(staged.second);
         const QFileInfo info(target);
-        if (staged.second == anchor || !info.isFile() || own.contains(info.canonicalFilePath()))
+        if ((saveAs && staged.second == anchor) || !info.isFile())
             continue;
-        if (info.canonicalPath() == folder && replacedProject.contains(info.fileName()))
-            continue;
-        // What an earlier save of this model put there and nobody changed since is its own.
+        // What the opening read, or a save of this model put there, and nobody changed since
+        // is its own. Changed since (another window's save, another project's entry in a shared
+        // library, a folder put in place of the project's), it is asked about.
         const auto saved = m_savedFiles.constFind(staged.second);
-        if (saved != m_savedFiles.cend() && *saved == fileStamp(staged.second))
+        if (saved != m_savedFiles.cend() && unchangedSince(*saved, staged.second))
+            continue;
+        // Neither read nor written: a file of the project it replaces, or named after it.
+        if (saved == m_savedFiles.cend() &&
+            ((saveAs && own.contains(info.canonicalFilePath())) ||
+             (info.canonicalPath() == folder && replacedProject.contains(info.fileName()))))
             continue;
         // A file of the same bytes is shared, as copies of one mesh in two projects are.
         if (sameBytes(QFile::decodeName(staged.first), target))
@@ -235,6 +330,15 @@ int nyNetScene::saveProject(const QString& path, int mode)
             setLastFailedFileName(taken);
             return CANNOT_CREATE_FILE;
         }
+    }
+    // Nor can a file be written under a name longer than the file system takes.
+    const QString overlong = overlongFileName(path, mode);
+    if (!overlong.isEmpty()) {
+        nyAppLog::appendLine(QStringLiteral("The name of the file is longer than the file system "
+                                            "allows: ") +
+                             overlong);
+        setLastFailedFileName(overlong);
+        return CANNOT_CREATE_FILE;
     }
     // Every writer counts, not only the links writer: a save that could not write one of the
     // project's files is not reported as done. The first file that failed is the one named
@@ -349,23 +453,26 @@ int nyNetScene::saveProject(const QString& path, int mode)
 
     if (writeProjectFile(path, names) != 0)
         noteFailure(path);
-    // Save As into a folder of other projects: what would replace their files is asked first.
+    // Save As into a folder of other projects, or a Save over files changed since they were
+    // read: what would replace them is asked first.
     bool cancelled = false;
-    if (failedFile.isEmpty() && mode == SAVE_AS) {
-        const QStringList replaced = filesReplacedUnasked(transaction, path, own);
-        cancelled = !replaced.isEmpty() && !askToReplace(QFileInfo(path).absolutePath(), replaced);
+    if (failedFile.isEmpty()) {
+        const QStringList replaced = filesReplacedUnasked(transaction, path, own, mode == SAVE_AS);
+        cancelled = !replaced.isEmpty() &&
+                    !askToReplace(mode == SAVE_AS, QFileInfo(path).absolutePath(), replaced);
         if (cancelled)
-            nyAppLog::appendLine(QStringLiteral("Save As was cancelled; it would have replaced "
-                                                "files in ") +
-                                 QFileInfo(path).absolutePath() + QStringLiteral(": ") +
-                                 replaced.join(QStringLiteral(", ")));
+            nyAppLog::appendLine(
+                (mode == SAVE_AS ? QStringLiteral("Save As") : QStringLiteral("Save")) +
+                QStringLiteral(" was cancelled; it would have replaced files in ") +
+                QFileInfo(path).absolutePath() + QStringLiteral(": ") +
+                replaced.join(QStringLiteral(", ")));
     }
     const QVector<QPair<QByteArray, QByteArray>> staged = transaction.stagedFiles();
     if (failedFile.isEmpty() && !cancelled && !transaction.commit())
         noteFailure(path);
     if (failedFile.isEmpty() && !cancelled) {
         for (const auto& file : staged)
-            m_savedFiles.insert(file.second, fileStamp(file.second));
+            m_savedFiles.insert(file.second, fileRecord(file.second));
         if (mode == SAVE_AS)
             m_project.initGapStencil = stencilEntry;
         return r;

@@ -84,6 +84,10 @@ const QMap<QString, QString> kReadersLeftOut = {
      "compares a file Save As staged with the target folder's file of that name, both opened "
      "by openRegularFile (tested here): a special file there reads as other bytes and is named "
      "in the question before anything is replaced"},
+    {"scene/nyNetSceneSave.cpp:fileRecord",
+     "digests a file the opening read or a save wrote, only after stat found a regular file, "
+     "through openRegularFile (tested here): a special file there gets no record, and the "
+     "atomic helper refuses to replace it"},
     {"app/nyWinMainKeys.cpp:nyWinMain::onTriggeredCameraLoad",
      "needs the main window: WindowKeysTest gives the camera file a FIFO, a folder and "
      "/dev/zero (nyWinMainKeys_gl.cpp)"},

@@ -130,3 +130,36 @@ TEST_F(SaveAsNamesTest, ANameTheProjectFileCannotListIsRefusedWithAMessage)
         EXPECT_TRUE(QDir(m_dir.file("other")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
+
+// A name whose files would have names longer than the file system takes is refused, with that
+// reason, when it is chosen; a project file of such a name (its side files named otherwise)
+// still opens, script log and all, and its Save is refused with the same reason.
+TEST_F(SaveAsNamesTest, ANameWhoseFilesWouldBeTooLongIsRefusedWithTheReasonWhenChosen)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("other")));
+    const QString name = QString(246, 'L') + ".nyr"; // 250 bytes: its "_fasthole.dat" is 259
+    const QStringList shown = saveAs(m_dir.file("other/" + name));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("critical: Cannot save project: "));
+    EXPECT_TRUE(shown[0].contains("longer than the file system allows")) << shown[0].toStdString();
+    EXPECT_FALSE(m_window->undoStack()->isClean());
+    EXPECT_TRUE(QDir(m_dir.file("other")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    const QString longProject = QFileInfo(m_project).path() + "/" + name;
+    ASSERT_TRUE(QFile::copy(m_project, longProject));
+    {
+        nyScriptedDialogs dialogs;
+        m_window->onActionOpenProject(longProject);
+        EXPECT_TRUE(dialogs.m_shown.isEmpty()) << dialogs.m_shown.value(0).text.toStdString();
+        ASSERT_NE(scene(), nullptr);
+    }
+    const QMap<QString, QByteArray> before = folderBytes(QFileInfo(m_project).path());
+    nyScriptedDialogs dialogs;
+    dialogs.answer(int(QMessageBox::Yes));
+    m_window->onActionSaveProject();
+    ASSERT_EQ(dialogs.m_shown.size(), 2);
+    EXPECT_EQ(dialogs.m_shown[1].kind, "critical");
+    EXPECT_TRUE(dialogs.m_shown[1].text.contains("longer than the file system allows"))
+        << dialogs.m_shown[1].text.toStdString();
+    EXPECT_EQ(folderBytes(QFileInfo(m_project).path()), before);
+}

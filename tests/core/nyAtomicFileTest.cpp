@@ -8,6 +8,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,14 +63,71 @@ TEST(AtomicFile, CreatesAndReplacesKeepingThePermissions)
     EXPECT_EQ(entries(dir.path()), QStringList{"a.dat"});
 }
 
+// Links are followed as the system follows them: the file at the end is replaced, every link on
+// the way stays the link it was.
 TEST(AtomicFile, ALinkIsFollowedAndStaysALink)
 {
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<QString, QString>> links; // link, its text, made in order
+        QString path;                                   // what is written
+        QString real;                                   // where the bytes are
+    };
+    const std::vector<Case> cases = {
+        {"one absolute link", {{"link.txt", "@/real.txt"}}, "link.txt", "real.txt"},
+        {"a chain of two relative links",
+         {{"a/link.txt", "../b/link.txt"}, {"b/link.txt", "../real.txt"}},
+         "a/link.txt",
+         "real.txt"},
+        {"a chain ending in a link to a file not there yet",
+         {{"a/link.txt", "../b/link.txt"}, {"b/link.txt", "new.txt"}},
+         "a/link.txt",
+         "b/new.txt"},
+        {"a relative link in a folder reached through a linked folder",
+         {{"store/in/link.txt", "../real.txt"}, {"via", "store/in"}},
+         "via/link.txt",
+         "store/real.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nyTestDir dir;
+        for (const char* folder : {"a", "b", "store/in"})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+        ASSERT_TRUE(dir.write("real.txt", kOld));
+        ASSERT_TRUE(dir.write("store/real.txt", kOld));
+        for (const auto& link : c.links) {
+            const QString text =
+                link.second.startsWith('@') ? dir.path() + link.second.mid(1) : link.second;
+            ASSERT_EQ(::symlink(QFile::encodeName(text).constData(),
+                                QFile::encodeName(dir.file(link.first)).constData()),
+                      0);
+        }
+        EXPECT_EQ(nyAtomicFile::targetOf(dir.file(c.path)),
+                  QFile::encodeName(QFileInfo(dir.file(c.real)).absoluteFilePath()));
+        EXPECT_TRUE(writeFileAtomically(dir.file(c.path), "new"));
+        for (const auto& link : c.links)
+            EXPECT_TRUE(QFileInfo(dir.file(link.first)).isSymLink()) << link.first.toStdString();
+        EXPECT_EQ(dir.read(c.real), QByteArray("new"));
+        EXPECT_EQ(dir.read(c.path), QByteArray("new"));
+    }
+}
+
+// A file of the longest name a file may have is replaced, though the name of its temporary
+// would be longer than that; its temporary is gone afterwards.
+TEST(AtomicFile, AFileOfTheLongestNameIsReplaced)
+{
     nyTestDir dir;
-    ASSERT_TRUE(dir.write("real.txt", kOld));
-    ASSERT_TRUE(QFile::link(dir.file("real.txt"), dir.file("link.txt")));
-    EXPECT_TRUE(writeFileAtomically(dir.file("link.txt"), "new"));
-    EXPECT_TRUE(QFileInfo(dir.file("link.txt")).isSymLink());
-    EXPECT_EQ(dir.read("real.txt"), QByteArray("new"));
+    for (const int length : {200, 230, kFileNameLimit}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 4, 'n') + ".dat";
+        ASSERT_EQ(QFile::encodeName(name).size(), length);
+        ASSERT_TRUE(dir.write(name, kOld));
+        EXPECT_TRUE(writeFileAtomically(dir.file(name), "new"));
+        EXPECT_EQ(dir.read(name), QByteArray("new"));
+        EXPECT_EQ(entries(dir.path()), QStringList{name});
+        ASSERT_TRUE(QFile::remove(dir.file(name)));
+    }
 }
 
 // Every way a replacement can fail after the file was opened: the result is false, the old

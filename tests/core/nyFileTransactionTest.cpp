@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -436,48 +437,102 @@ TEST(FileTransaction, AJournalNamingFilesOutsideItsFolderIsRefused)
     }
 }
 
-TEST(FileTransaction, ASideFileThatLinksIntoAnotherFolderIsStillReplacedWhole)
+// A side file reached through links, or of the longest name a file may have, is replaced whole
+// where the links lead, as the system follows them: every link stays a link, the file at the end
+// of them gets the new bytes, and a process killed at any step leaves the old or the new set.
+TEST(FileTransaction, ASideFileReachedThroughLinksOrOfTheLongestNameIsStillReplacedWhole)
 {
-    nyTestDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkpath("proj"));
-    ASSERT_TRUE(QDir(dir.path()).mkpath("shared"));
-    ASSERT_TRUE(QFile::link("../shared/s.dat", dir.file("proj/s.dat")));
-    bool completed = false;
-    bool sawOld = false;
-    bool sawNew = false;
-    for (int k = 1; k < 50 && !completed; ++k) {
-        SCOPED_TRACE(k);
-        ASSERT_TRUE(dir.write("proj/p.nyr", "old project"));
-        ASSERT_TRUE(dir.write("shared/s.dat", "old s"));
-        const int result = runInChild([&] {
-            int steps = 0;
-            nyFileTransaction::setStepHook([&] {
-                if (++steps == k)
-                    raise(SIGKILL);
+    // Names of the longest length: the helpers (lock, journal, temporaries) of such a file
+    // would be longer still.
+    const QString longAnchor = QString(251, 'p') + ".nyr";
+    const QString longSide = QString(251, 's') + ".dat";
+    struct Case
+    {
+        const char* name;
+        // Links made in the test folder (link, text), in order.
+        std::vector<std::pair<QString, QString>> links;
+        QString anchor;   // the project file, as the save names it
+        QString side;     // the side file, as the save names it
+        QString realSide; // where its bytes are
+        QString realAnchor;
+    };
+    const std::vector<Case> cases = {
+        {"a relative link into another folder",
+         {{"proj/s.dat", "../shared/s.dat"}},
+         "proj/p.nyr",
+         "proj/s.dat",
+         "shared/s.dat",
+         "proj/p.nyr"},
+        {"a chain of two links",
+         {{"proj/s.dat", "../mid/s.dat"}, {"mid/s.dat", "../shared/s.dat"}},
+         "proj/p.nyr",
+         "proj/s.dat",
+         "shared/s.dat",
+         "proj/p.nyr"},
+        {"a relative link in a folder reached through a linked folder",
+         {{"store/proj/s.dat", "../shared/s.dat"}, {"via", "store/proj"}},
+         "via/p.nyr",
+         "via/s.dat",
+         "store/shared/s.dat",
+         "store/proj/p.nyr"},
+        {"names of the longest length",
+         {},
+         "proj/" + longAnchor,
+         "proj/" + longSide,
+         "proj/" + longSide,
+         "proj/" + longAnchor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nyTestDir dir;
+        for (const char* folder : {"proj", "shared", "mid", "store/proj", "store/shared"})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+        for (const auto& link : c.links) {
+            QFile::remove(dir.file(link.first));
+            QDir(dir.file(link.first)).removeRecursively();
+            ASSERT_EQ(::symlink(QFile::encodeName(link.second).constData(),
+                                QFile::encodeName(dir.file(link.first)).constData()),
+                      0);
+        }
+        bool completed = false;
+        bool sawOld = false;
+        bool sawNew = false;
+        for (int k = 1; k < 50 && !completed; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_TRUE(dir.write(c.realAnchor, "old project"));
+            ASSERT_TRUE(dir.write(c.realSide, "old s"));
+            const int result = runInChild([&] {
+                int steps = 0;
+                nyFileTransaction::setStepHook([&] {
+                    if (++steps == k)
+                        raise(SIGKILL);
+                });
+                nyFileTransaction transaction(dir.file(c.anchor));
+                const bool written = transaction.begin() &&
+                                     writeFileAtomically(dir.file(c.side), "new s") &&
+                                     writeFileAtomically(dir.file(c.anchor), "new project");
+                return written && transaction.commit() ? 0 : 2;
             });
-            nyFileTransaction transaction(dir.file("proj/p.nyr"));
-            const bool written = transaction.begin() &&
-                                 writeFileAtomically(dir.file("proj/s.dat"), "new s") &&
-                                 writeFileAtomically(dir.file("proj/p.nyr"), "new project");
-            return written && transaction.commit() ? 0 : 2;
-        });
-        completed = result == 0;
-        ASSERT_TRUE(completed || result == -1) << result;
-        ASSERT_NE(nyFileTransaction::recover(dir.file("proj/p.nyr")), Recovery::Failed);
-        const QByteArray project = dir.read("proj/p.nyr");
-        const QByteArray side = dir.read("shared/s.dat");
-        EXPECT_TRUE((project == "old project" && side == "old s") ||
-                    (project == "new project" && side == "new s"))
-            << project.toStdString() << " / " << side.toStdString();
-        sawOld = sawOld || project == "old project";
-        sawNew = sawNew || project == "new project";
-        EXPECT_TRUE(QFileInfo(dir.file("proj/s.dat")).isSymLink());
-        EXPECT_EQ(temporariesIn(dir.file("shared")), QStringList());
-        EXPECT_EQ(temporariesIn(dir.file("proj")), QStringList());
+            completed = result == 0;
+            ASSERT_TRUE(completed || result == -1) << result;
+            ASSERT_NE(nyFileTransaction::recover(dir.file(c.anchor)), Recovery::Failed);
+            const QByteArray project = dir.read(c.realAnchor);
+            const QByteArray side = dir.read(c.realSide);
+            EXPECT_TRUE((project == "old project" && side == "old s") ||
+                        (project == "new project" && side == "new s"))
+                << project.toStdString() << " / " << side.toStdString();
+            sawOld = sawOld || project == "old project";
+            sawNew = sawNew || project == "new project";
+            for (const auto& link : c.links)
+                EXPECT_TRUE(QFileInfo(dir.file(link.first)).isSymLink())
+                    << link.first.toStdString();
+            for (const char* folder : {"proj", "shared", "mid", "store/proj", "store/shared"})
+                EXPECT_EQ(temporariesIn(dir.file(folder)), QStringList()) << folder;
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_TRUE(sawOld);
+        EXPECT_TRUE(sawNew);
     }
-    EXPECT_TRUE(completed);
-    EXPECT_TRUE(sawOld);
-    EXPECT_TRUE(sawNew);
 }
 
 TEST(FileTransaction, RecoveryNeverReplacesAFileChangedSinceTheSaveBeganNorFinishesAMix)

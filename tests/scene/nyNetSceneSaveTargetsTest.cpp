@@ -20,6 +20,7 @@
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
 #include "scene/nyProjectFileFields.h"
+#include "tests/gaps/nyStencilTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -313,6 +314,68 @@ protected:
     // Every target from every source state in turn, each case in a folder of its own.
     void checkEveryTarget(const std::vector<State>& states);
 
+    // The project "lap" in folder with a file under every file field a test project can
+    // have, opened, edited (gaps, stage name, a stencil) and saved once, so that its stages and
+    // stencil files exist and a first save's files are what later saves compare with.
+    void openSavedSource(const QString& folder, const QString& openAs = QString())
+    {
+        m_dialogs.m_shown.clear();
+        nyTestProjectLayout layout;
+        layout.baseName = "lap";
+        layout.holes = {QPoint(0, 0), QPoint(2, 1)};
+        layout.fastenedHoles = {1};
+        layout.threeD = true;
+        layout.flexibilityFiles = true;
+        layout.monitorPoints = true;
+        m_project = writeTestProject(folder, layout);
+        ASSERT_FALSE(m_project.projectFile.isEmpty());
+        m_services.m_dataPath = folder;
+        m_services.m_projectFileName = "lap.nyr";
+        m_scene = std::make_unique<nyNetScene>(nullptr);
+        ASSERT_EQ(m_scene->openProject(m_project.projectFile), 0);
+        ASSERT_TRUE(m_scene->loadFixtureLibrary(m_project.projectFile));
+        auto* stencil = new nyGapStencil;
+        stencil->m_part1 = 0;
+        stencil->m_part2 = 1;
+        fillStencil(*stencil,
+                    {stgPoint(0, 0, 0, "A1", 0.125f), stgPoint(3, 0, 0, "A2", 0.25f),
+                     stgPoint(3, 2, 0, "B2", 0.5f), stgPoint(0, 2, 0, "B1", -0.75f)},
+                    {true, true, true, true});
+        stencil->addQuadrangle(stgQuadrangle(*stencil, 1, 2, 3, 4));
+        m_scene->addStencil(stencil);
+        m_scene->addStencilFlag();
+        ASSERT_EQ(m_scene->saveProject(m_project.projectFile, 0), 0);
+        ASSERT_TRUE(m_dialogs.m_shown.isEmpty());
+        if (!openAs.isEmpty()) {
+            m_scene = std::make_unique<nyNetScene>(nullptr);
+            ASSERT_EQ(m_scene->openProject(openAs), 0) << currentFileName.toStdString();
+            ASSERT_TRUE(m_scene->loadFixtureLibrary(openAs));
+        }
+        edit(*m_scene, 0.25f);
+    }
+
+    // Edits what a save writes: every initial gap (to values six digits do not hold), the
+    // first stage's name.
+    static void edit(nyNetScene& scene, float base)
+    {
+        int k = 0;
+        for (int c = 0; c < scene.m_complexNodes.size(); ++c) {
+            nyComplexNode node = scene.complexNode(c);
+            for (nyNodePairGap& pair : node.m_pairs)
+                pair.initialGap = std::nextafter(base + 0.001f * float(k++), 1.0f);
+            scene.setComplexNode(c, node);
+        }
+        scene.m_stages[0]->setName(QString("Edited %1").arg(double(base)));
+    }
+
+    // The files the last question listed, or none when the last dialog was no question.
+    QStringList filesAskedAbout() const
+    {
+        if (m_dialogs.m_shown.isEmpty() || m_dialogs.m_shown.last().kind != "buttons")
+            return {};
+        return m_dialogs.m_shown.last().text.section("\n\n", 1, 1).split('\n');
+    }
+
     nyTestDir m_logDir;
     QWidget m_window;
     nyRecordingServices m_services;
@@ -329,15 +392,19 @@ void SaveTargets::checkEveryTarget(const std::vector<State>& states)
                               Target::SaveAsOwnNameOtherCase, Target::SaveAsEmptyFolder,
                               Target::SaveAsBesideAnother};
     const auto expected = [](State state, Target target) {
-        // Beside another project Save As asks first (and the test answers Cancel), unless a
-        // file it needs is gone. Under the project's own name in other letter case the copy's
-        // files would be the open project's own: refused, as Save As leaves that project be.
+        // Beside another project Save As asks first, and Save over a file changed since it
+        // was read (the test answers Cancel), unless a file it needs is gone. Under the
+        // project's own name in other letter case the copy's files would be the open
+        // project's own: refused, as Save As leaves that project be.
         if (state == State::FolderMoved)
             return Outcome::Refused;
         if (target == Target::SaveAsBesideAnother)
             return Outcome::Asked;
         if (target == Target::SaveAsOwnNameOtherCase)
             return Outcome::Refused;
+        // Save in place would replace a file changed since the opening read it.
+        if (state == State::GapFileShorter && target == Target::SaveInPlace)
+            return Outcome::Asked;
         if (state == State::ReadOnlyWithUnread && target != Target::SaveAsEmptyFolder)
             return Outcome::Refused;
         return Outcome::Saved;
@@ -504,4 +571,297 @@ TEST_F(SaveTargets, GapsOfEveryLoaderInEveryNetReopenFromEverySave)
 TEST_F(SaveTargets, SaveAsFromACopyWhoseFolderIsGoneCopiesWhatTheModelWasReadFrom)
 {
     checkEveryTarget({State::CopyFolderGone});
+}
+
+// A second writer changes one file of the project between the opening (or the last save) and the
+// next save: Save asks before it replaces that file (a Save As into the project's folder before
+// it replaces the library they share), naming it alone. Cancel leaves every file as the writer
+// left it; Replace writes a project that reopens to the model. A file the save does not write
+// keeps the writer's bytes without a question.
+TEST_F(SaveTargets, ASaveAsksBeforeItReplacesAFileChangedSinceItWasReadOrWritten)
+{
+    // File fields of the description that the test project has no file for, with the reason.
+    const QMap<QString, QString> leftOut = {
+        {"relative matrices", "test projects are in absolute mode; a copied file like the "
+                              "rigidity matrices"},
+        {"gravity matrices", "not made by the test project; a copied file like the rigidity "
+                             "matrices"},
+        {"fictitious fixations", "not made by the test project; copied, never written, by a save"},
+        {"coordinate grid", "not made by the test project; copied, never written, by a save"},
+    };
+    struct Member
+    {
+        QString what;
+        bool writtenBySave;
+    };
+    QList<Member> members{{"project file", true}, {"fixture library", true}};
+    for (const nyProjectFileField& field : projectFileFields())
+        members.append({field.name, field.writtenBySave});
+
+    for (const Member& member : qAsConst(members)) {
+        for (const Target target : {Target::SaveInPlace, Target::SaveAsOwnFolder}) {
+            // Of the open project's files, Save As into its folder writes only the library
+            // they share; the others it names after the copy.
+            if (target == Target::SaveAsOwnFolder && member.what != "fixture library")
+                continue;
+            SCOPED_TRACE(member.what.toStdString() + ", " + targetName(target));
+            nyTestDir dir;
+            openSavedSource(dir.file("src"));
+            if (HasFatalFailure())
+                return;
+            m_dialogs.m_shown.clear();
+            const QStringList model = modelOf(*m_scene);
+            QString file;
+            if (member.what == "project file")
+                file = m_project.projectFile;
+            else if (member.what == "fixture library")
+                file = dir.file("src/fixlib.dat");
+            for (const nyProjectFileField& field : projectFileFields())
+                if (member.what == field.name)
+                    file = projectFieldFiles(m_scene->m_project, field).value(0);
+            if (file.isEmpty() || !QFileInfo(file).isFile()) {
+                EXPECT_TRUE(leftOut.contains(member.what)) << "neither covered nor left out";
+                continue;
+            }
+            EXPECT_FALSE(leftOut.contains(member.what)) << "covered, yet left out";
+            ASSERT_EQ(QFileInfo(file).path(), dir.file("src"));
+            const QString name = QFileInfo(file).fileName();
+
+            // The second writer: another program, window or project.
+            const QByteArray written = dir.read("src/" + name) + "changed by another writer\r\n";
+            ASSERT_TRUE(dir.write("src/" + name, written));
+            const QMap<QString, QByteArray> before = folderBytes(dir.file("src"));
+
+            const QString path =
+                target == Target::SaveInPlace ? m_project.projectFile : dir.file("src/again.nyr");
+            const int mode = target == Target::SaveInPlace ? 0 : 1;
+            const bool asked = target == Target::SaveInPlace ? member.writtenBySave
+                                                             : member.what == "fixture library";
+            setLastFailedFileName(QString());
+            const int result = m_scene->saveProject(path, mode);
+            if (!asked) {
+                EXPECT_EQ(result, 0) << currentFileName.toStdString();
+                EXPECT_TRUE(filesAskedAbout().isEmpty());
+                EXPECT_EQ(dir.read("src/" + name), written);
+                continue;
+            }
+            EXPECT_EQ(result, nyNetScene::saveCancelled);
+            ASSERT_FALSE(m_dialogs.m_shown.isEmpty());
+            EXPECT_EQ(m_dialogs.m_shown.last().title,
+                      mode == 0 ? QString("Save project") : QString("Save Project File As..."));
+            EXPECT_EQ(m_dialogs.m_shown.last().buttonTexts, QStringList({"Replace", "Cancel"}));
+            EXPECT_EQ(filesAskedAbout(), QStringList{name});
+            EXPECT_EQ(folderBytes(dir.file("src")), before);
+            EXPECT_EQ(modelOf(*m_scene), model);
+
+            // Replace: the project of the model, the writer's change replaced.
+            m_dialogs.answer(0);
+            EXPECT_EQ(m_scene->saveProject(path, mode), 0) << currentFileName.toStdString();
+            EXPECT_NE(dir.read("src/" + name), written);
+            nyNetScene reopened(nullptr);
+            ASSERT_EQ(reopened.openProject(path), 0) << currentFileName.toStdString();
+            EXPECT_EQ(modelOf(reopened).join('\n').toStdString(), model.join('\n').toStdString());
+            // What it wrote is its own again: the next save asks nothing.
+            m_dialogs.m_shown.clear();
+            EXPECT_EQ(m_scene->saveProject(path, mode), 0);
+            EXPECT_TRUE(filesAskedAbout().isEmpty());
+        }
+    }
+}
+
+// Whole projects changed by a second writer: another window on the project saved it since this
+// one opened it (either window first), or the folder was renamed and another project put in its
+// place. Save asks, listing the files; Cancel keeps every file, and the other window's save
+// reopens whole.
+TEST_F(SaveTargets, ASaveAsksBeforeItReplacesAnotherWindowsSaveOrAnotherProject)
+{
+    enum Writer { OtherWindowSaves, FolderReplacedByAnotherProject };
+    for (const Writer writer : {OtherWindowSaves, FolderReplacedByAnotherProject}) {
+        for (const bool secondWindowFirst : {true, false}) {
+            if (writer == FolderReplacedByAnotherProject && !secondWindowFirst)
+                continue;
+            SCOPED_TRACE(writer == OtherWindowSaves
+                             ? (secondWindowFirst ? "the other window saves first"
+                                                  : "this window saves, then the other")
+                             : "the folder renamed and another project put in its place");
+            nyTestDir dir;
+            openSavedSource(dir.file("src"));
+            if (HasFatalFailure())
+                return;
+            m_dialogs.m_shown.clear();
+            nyNetScene other(nullptr);
+            ASSERT_EQ(other.openProject(m_project.projectFile), 0);
+            ASSERT_TRUE(other.loadFixtureLibrary(m_project.projectFile));
+            edit(other, 0.5f);
+            // The window that saves first saves without a question; the other is asked.
+            nyNetScene& first = secondWindowFirst ? other : *m_scene;
+            nyNetScene& second = secondWindowFirst ? *m_scene : other;
+            if (writer == OtherWindowSaves) {
+                ASSERT_EQ(first.saveProject(m_project.projectFile, 0), 0);
+                EXPECT_TRUE(filesAskedAbout().isEmpty());
+            } else {
+                ASSERT_TRUE(QDir(dir.path()).rename("src", "renamed"));
+                writeOtherProject(dir);
+                ASSERT_TRUE(QDir(dir.path()).rename("other", "src"));
+            }
+            const QMap<QString, QByteArray> before = folderBytes(dir.file("src"));
+            const QMap<QString, QByteArray> renamed = folderBytes(dir.file("renamed"));
+            const QStringList firstModel = modelOf(first);
+            EXPECT_EQ(second.saveProject(m_project.projectFile, 0), nyNetScene::saveCancelled);
+            // The files of other bytes: the other window's gaps and stages, or every file of
+            // the other project.
+            const QStringList asked = filesAskedAbout();
+            EXPECT_TRUE(asked.contains("lap_initgap0.dat")) << asked.join(' ').toStdString();
+            EXPECT_TRUE(asked.contains(writer == OtherWindowSaves ? "lap_stages.bin" : "lap.nyr"))
+                << asked.join(' ').toStdString();
+            EXPECT_EQ(folderBytes(dir.file("src")), before);
+            EXPECT_EQ(folderBytes(dir.file("renamed")), renamed);
+            if (writer == OtherWindowSaves) {
+                nyNetScene reopened(nullptr);
+                ASSERT_EQ(reopened.openProject(m_project.projectFile), 0);
+                EXPECT_EQ(modelOf(reopened).join('\n').toStdString(),
+                          firstModel.join('\n').toStdString());
+            }
+        }
+    }
+}
+
+// Every file a save writes reached through a chain of two symbolic links, or through a relative
+// link in a folder the project is reached through by a link: the save writes where the links
+// lead, as the system follows them, every link stays a link, and the project reopens to the
+// model with no other file changed.
+TEST_F(SaveTargets, EveryFileASaveWritesIsWrittenWhereItsChainOfLinksLeads)
+{
+    enum Shape { ChainOfTwoLinks, RelativeLinkThroughALinkedFolder };
+    for (const Shape shape : {ChainOfTwoLinks, RelativeLinkThroughALinkedFolder}) {
+        SCOPED_TRACE(shape == ChainOfTwoLinks ? "a chain of two links"
+                                              : "a relative link through a linked folder");
+        nyTestDir dir;
+        // The project lives in real/src; its side files in real/store, each reached from
+        // real/src through links. The chain passes real/mid; the linked folder is "via".
+        ASSERT_TRUE(QDir(dir.path()).mkpath("real/store"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("real/mid"));
+        const QString src = dir.file("real/src");
+        const QString opened =
+            shape == ChainOfTwoLinks ? src + "/lap.nyr" : dir.file("via/lap.nyr");
+        if (shape == RelativeLinkThroughALinkedFolder)
+            ASSERT_TRUE(QFile::link("real/src", dir.file("via")));
+        // The files a save writes: those of the file fields every save writes, and the
+        // library.
+        const auto linkSideFiles = [&] {
+            QStringList names{"fixlib.dat"};
+            for (const nyProjectFileField& field : projectFileFields())
+                if (field.writtenBySave)
+                    for (const QString& f : projectFieldFiles(m_scene->m_project, field))
+                        names << QFileInfo(f).fileName();
+            for (const QString& name : qAsConst(names)) {
+                EXPECT_TRUE(QFile::rename(src + "/" + name, dir.file("real/store/" + name)))
+                    << name.toStdString();
+                if (shape == ChainOfTwoLinks) {
+                    EXPECT_TRUE(QFile::link("../mid/" + name, src + "/" + name));
+                    EXPECT_TRUE(QFile::link("../store/" + name, dir.file("real/mid/" + name)));
+                } else {
+                    EXPECT_TRUE(QFile::link("../store/" + name, src + "/" + name));
+                }
+            }
+            return names;
+        };
+        // Opened through the links as a user would, after a first save made every side file.
+        QStringList names;
+        {
+            openSavedSource(src);
+            if (HasFatalFailure())
+                return;
+            names = linkSideFiles();
+            ASSERT_GE(names.size(), 7);
+            m_scene = std::make_unique<nyNetScene>(nullptr);
+            ASSERT_EQ(m_scene->openProject(opened), 0) << currentFileName.toStdString();
+            ASSERT_TRUE(m_scene->loadFixtureLibrary(opened));
+            edit(*m_scene, 0.75f);
+        }
+        m_dialogs.m_shown.clear();
+        const QStringList model = modelOf(*m_scene);
+        const QMap<QString, QByteArray> store = folderBytes(dir.file("real/store"));
+
+        setLastFailedFileName(QString());
+        EXPECT_EQ(m_scene->saveProject(opened, 0), 0) << currentFileName.toStdString();
+        EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
+        for (const QString& name : qAsConst(names)) {
+            EXPECT_TRUE(QFileInfo(src + "/" + name).isSymLink()) << name.toStdString();
+            if (shape == ChainOfTwoLinks)
+                EXPECT_TRUE(QFileInfo(dir.file("real/mid/" + name)).isSymLink())
+                    << name.toStdString();
+        }
+        // The files in the store were rewritten there (gaps and stages changed), nothing else.
+        const QMap<QString, QByteArray> stored = folderBytes(dir.file("real/store"));
+        EXPECT_EQ(stored.keys(), store.keys());
+        EXPECT_NE(stored.value("lap_initgap0.dat"), store.value("lap_initgap0.dat"));
+        EXPECT_NE(stored.value("lap_stages.bin"), store.value("lap_stages.bin"));
+        // The chain's middle links stay links (above); no file was put beside them.
+        EXPECT_TRUE(QDir(dir.file("real/mid"))
+                        .entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)
+                        .isEmpty());
+        nyNetScene reopened(nullptr);
+        ASSERT_EQ(reopened.openProject(opened), 0) << currentFileName.toStdString();
+        EXPECT_EQ(modelOf(reopened).join('\n').toStdString(), model.join('\n').toStdString());
+    }
+}
+
+// Project names up to the longest a file may have: a project of any such name opens (its save's
+// journal and lock are named within the limit) and saves where every file it names fits; a save
+// that would write a file of a longer name is refused naming that file, with no file written.
+TEST_F(SaveTargets, ALongProjectNameOpensAndSavesOrTheSaveIsRefusedNamingTheFile)
+{
+    // The longest side-file suffix ("_fasthole.dat", "_initgap0.dat") takes 13 bytes in place
+    // of ".nyr": names up to 246 bytes fit.
+    for (const int length : {224, 246, 247, 255}) {
+        SCOPED_TRACE(length);
+        const bool fits = length <= 246;
+        nyTestDir dir;
+        openSource(dir, State::AsOpened);
+        if (HasFatalFailure())
+            return;
+        const QStringList model = modelOf(*m_scene);
+        const QString name = QString(length - 4, 'L') + ".nyr";
+
+        // Save As to the name.
+        ASSERT_TRUE(QDir(dir.path()).mkdir("copy"));
+        setLastFailedFileName(QString());
+        const int saved = m_scene->saveProject(dir.file("copy/" + name), 1);
+        if (fits) {
+            EXPECT_EQ(saved, 0) << currentFileName.toStdString();
+            nyNetScene reopened(nullptr);
+            ASSERT_EQ(reopened.openProject(dir.file("copy/" + name)), 0)
+                << currentFileName.toStdString();
+            EXPECT_EQ(modelOf(reopened).join('\n').toStdString(), model.join('\n').toStdString());
+        } else {
+            EXPECT_EQ(saved, 12);
+            EXPECT_GT(QFile::encodeName(QFileInfo(currentFileName).fileName()).size(), 255)
+                << currentFileName.toStdString();
+            EXPECT_EQ(folderBytes(dir.file("copy")), (QMap<QString, QByteArray>()));
+        }
+
+        // A project file of the name whose side files have short names opens, and saves where
+        // the files named after it fit.
+        ASSERT_TRUE(QFile::copy(m_project.projectFile, dir.file("src/" + name)));
+        nyNetScene opened(nullptr);
+        setLastFailedFileName(QString());
+        ASSERT_EQ(opened.openProject(dir.file("src/" + name)), 0) << currentFileName.toStdString();
+        edit(opened, 0.375f);
+        const QStringList openedModel = modelOf(opened);
+        const QMap<QString, QByteArray> before = folderBytes(dir.file("src"));
+        const int resaved = opened.saveProject(dir.file("src/" + name), 0);
+        if (fits) {
+            EXPECT_EQ(resaved, 0) << currentFileName.toStdString();
+            nyNetScene reopened(nullptr);
+            ASSERT_EQ(reopened.openProject(dir.file("src/" + name)), 0);
+            EXPECT_EQ(modelOf(reopened).join('\n').toStdString(),
+                      openedModel.join('\n').toStdString());
+        } else {
+            EXPECT_EQ(resaved, 12);
+            EXPECT_GT(QFile::encodeName(QFileInfo(currentFileName).fileName()).size(), 255)
+                << currentFileName.toStdString();
+            EXPECT_EQ(folderBytes(dir.file("src")), before);
+        }
+    }
 }
