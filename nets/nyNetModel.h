@@ -55,6 +55,9 @@ public:
 
     // The current stage, whose installed fixtures load the nets; null when there is none.
     virtual const nyOperationStage* netCurrentStage() const { return nullptr; }
+    // Makes the current stage's hole-clearance records follow its installed fixtures
+    // (nyOperationStage::matchHoleClearances) before a solve reads them; nothing without one.
+    virtual void netMatchHoleClearances() {}
     // "Stiffness" of the project: when not 0 a fastener's reaction goes to the last but one
     // pierced part instead of the last.
     virtual float netStiffness() const { return 0.0f; }

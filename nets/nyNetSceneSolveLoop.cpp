@@ -1,6 +1,8 @@
-// What the solve loop reads of the project model: its settings of the contact computation.
+// What the solve loop reads of the project model: its settings of the contact computation, and
+// the per-hole records it works on.
 
 #include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
 
 nySolveSettings nyNetScene::netSolveSettings() const
 {
@@ -19,4 +21,10 @@ nySolveSettings nyNetScene::netSolveSettings() const
     s.freePart = m_freePart;
     s.computeAllNets = m_computeAllNets;
     return s;
+}
+
+void nyNetScene::netMatchHoleClearances()
+{
+    if (nyOperationStage* stage = m_stages.value(m_currentStage, nullptr))
+        stage->matchHoleClearances();
 }

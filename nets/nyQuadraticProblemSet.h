@@ -329,6 +329,25 @@ private:
     static void reportMissingFastenerNodes();
     // The first clearance record of the hole at the current stage; null when none.
     const nyHoleClearance* holeClearanceRecord(int hole) const;
+    // Which tangential rows of the net's 3-D problem belong to which hole pair. The rows are
+    // built for the holes of the opening; holes deleted, put back or moved in the list since
+    // keep the rows of their own node pairs, found by the unknowns of the two nodes.
+    struct TangentialSlots
+    {
+        // The rows' hole pairs j by the unknowns of their forward row along t (off: the rows
+        // are taken in hole order, as for problems sized without rows).
+        bool byNodes = false;
+        QHash<QPair<int, int>, QVector<int>> rows;
+        std::vector<int> positions; // nodePositions (net, true)
+        QHash<QPair<int, int>, int> taken;
+        int next = 0;
+        // The hole pairs j of a hole's first parts - 1 part pairs, in order (-1: no row);
+        // every pair of the hole claims its row, so that holes on the same nodes take their
+        // rows in turn.
+        QVector<int> claim(const nyQuadraticProblemSet& set, const nyHoleTerm* hole, int net,
+                           int parts);
+    };
+    TangentialSlots tangentialSlots(int net, int count) const;
 };
 
 // A new problem of the free-parts mode, with its flags 0 and net index -1.

@@ -62,10 +62,16 @@ void nyQuadraticProblemSet::applyHoleShifts(int net, int n, std::vector<double>&
         tangent = nodes.at(node).m_tangent;
     };
 
+    // The records the friction limits read belong to the fixtures installed now (a fixture put
+    // back by an undo comes without one).
+    if (settings.friction)
+        m_scene->netMatchHoleClearances();
+
     // 1.
     const int count = qMax(0, n);
     std::vector<double> limits(size_t(count), noTangentialLimit);
     QString report;
+    TangentialSlots rowSlots = tangentialSlots(net, count);
     int k = 0;
     auto put = [&](double value) {
         if (k >= 0 && k < count)
@@ -83,10 +89,11 @@ void nyQuadraticProblemSet::applyHoleShifts(int net, int n, std::vector<double>&
         if (holeOffNet(hole, net))
             continue;
         const nyFixtureTerm* fixture = hole->installedFixture;
-        if (!fixture) {
-            k += 4 * qMax(0, hole->partCount() - 1);
+        // The rows of the hole's pairs, claimed whether or not the hole gives them limits.
+        const QVector<int> rows = rowSlots.claim(*this, hole, net,
+                                              fixture ? fixture->partCount() : hole->partCount());
+        if (!fixture)
             continue;
-        }
 
         // 2.2 - 2.3: half-width w of the band and the shift components along t and n x t.
         const float shift = length(hole->shift);
@@ -110,11 +117,13 @@ void nyQuadraticProblemSet::applyHoleShifts(int net, int n, std::vector<double>&
         const int pairs = qMax(0, fixture->partCount() - 1);
         const bool fixed = (fixture->type == FIXTURE_FASTENER && settings.fixFasteners) ||
                            (fixture->type == FIXTURE_DRILL && settings.fixDrills);
-        if (!fixed) {
-            k += 4 * pairs;
+        if (!fixed)
             continue;
-        }
         for (int p = 0; p < pairs; ++p) {
+            // A pair without a row of its own (a hole the rows were not built for) has no limit.
+            k = 4 * rows.value(p, -1);
+            if (k < 0)
+                continue;
             if (!settings.friction) {
                 // The relative displacement along each direction stays within s - w .. s + w.
                 put(double(s1 - w));
@@ -124,10 +133,8 @@ void nyQuadraticProblemSet::applyHoleShifts(int net, int n, std::vector<double>&
                 continue;
             }
             const nyHoleClearance* record = holeClearanceRecord(i);
-            if (!record) {
-                k += 4;
+            if (!record)
                 continue;
-            }
             const double c1 = record->shift1, c2 = record->shift2, r = record->clearance;
             put(c1 - r);
             put(-r - c1);
@@ -160,6 +167,58 @@ void nyQuadraticProblemSet::applyHoleShifts(int net, int n, std::vector<double>&
     // 5.
     if (!report.isEmpty())
         writeTextFile(report, QStringLiteral("holeShifts.txt"), true);
+}
+
+nyQuadraticProblemSet::TangentialSlots nyQuadraticProblemSet::tangentialSlots(int net,
+                                                                          int count) const
+{
+    TangentialSlots rowSlots;
+    const nyQuadraticProblem* spatial = find(net, 0, true, 0);
+    if (!spatial)
+        return rowSlots;
+    const int m = spatial->m_extraCount / 2;
+    const int c = spatial->m_constraintCount - spatial->m_extraCount;
+    if (m <= 0 || 4 * m != count || c < 0 || spatial->m_pairs.size() < size_t(c + 4 * m))
+        return rowSlots;
+    // The forward row along t of hole pair j names the unknowns of its two nodes.
+    rowSlots.byNodes = true;
+    for (int j = 0; j < m; ++j) {
+        const nyNodePair& row = spatial->m_pairs[size_t(c + 2 * j)];
+        rowSlots.rows[qMakePair(row.first, row.second)].append(j);
+    }
+    rowSlots.positions = nodePositions(net, true);
+    return rowSlots;
+}
+
+QVector<int> nyQuadraticProblemSet::TangentialSlots::claim(const nyQuadraticProblemSet& set,
+                                                           const nyHoleTerm* hole, int net,
+                                                           int parts)
+{
+    QVector<int> result;
+    const int pairs = qMax(0, parts - 1);
+    if (!byNodes) {
+        // Rows laid out in hole order.
+        for (int p = 0; p < pairs; ++p)
+            result.append(next++);
+        return result;
+    }
+    // The rows of the hole's own node pairs, in the order they were built: a hole left out of
+    // the list, or moved in it, takes no other hole's rows.
+    const nyComplexNode stack = set.holeComplexNode(hole, net);
+    const auto unknown = [&](int node) {
+        const int position =
+            node >= 0 && size_t(node) < positions.size() ? positions[size_t(node)] : -1;
+        return position >= 0 ? position + 1 : -1;
+    };
+    for (int p = 0; p < qMax(pairs, hole->partCount() - 1); ++p) {
+        const QPair<int, int> key(unknown(stack.nodeAt(p)), unknown(stack.nodeAt(p + 1)));
+        const QVector<int> candidates = rows.value(key);
+        int& used = taken[key];
+        const int row = used < candidates.size() ? candidates.at(used++) : -1;
+        if (p < pairs)
+            result.append(row);
+    }
+    return result;
 }
 
 const nyHoleClearance* nyQuadraticProblemSet::holeClearanceRecord(int hole) const

@@ -84,6 +84,7 @@ public:
     {
         return m_stages.value(m_currentStage, nullptr);
     }
+    void netMatchHoleClearances() override;
     float netStiffness() const override { return m_stiffness; }
     nyProblemType netProblemType() const override { return m_problemType; }
     nySolverMethod netSolverMethod() const override { return m_solverMethod; }

@@ -5,6 +5,7 @@
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyThroughConnectionTerm.h"
 
+#include <QHash>
 #include <QIODevice>
 
 #include <memory>
@@ -143,6 +144,36 @@ void nyOperationStage::removeHoleClearance(int hole)
             delete m_holeClearances.takeAt(i);
             return;
         }
+    }
+}
+
+void nyOperationStage::matchHoleClearances()
+{
+    QHash<int, int> fixtures; // rivets, fasteners and drills per hole
+    for (const nyThroughConnectionTerm* term : qAsConst(m_fixtures))
+        if (term->isFastenerKind())
+            ++fixtures[holeIndexOf(term)];
+    // The first records of each hole are the ones the contact problem reads: they stay.
+    QHash<int, int> records;
+    for (int i = 0; i < m_holeClearances.size();) {
+        const int hole = m_holeClearances[i]->hole;
+        if (records.value(hole) < fixtures.value(hole)) {
+            ++records[hole];
+            ++i;
+        } else {
+            delete m_holeClearances.takeAt(i);
+        }
+    }
+    for (const nyThroughConnectionTerm* term : qAsConst(m_fixtures)) {
+        if (!term->isFastenerKind())
+            continue;
+        const int hole = holeIndexOf(term);
+        if (records.value(hole) >= fixtures.value(hole))
+            continue;
+        ++records[hole];
+        auto* clearance = new nyHoleClearance;
+        clearance->hole = hole;
+        m_holeClearances.append(clearance);
     }
 }
 

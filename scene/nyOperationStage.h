@@ -98,6 +98,11 @@ public:
     nyHoleClearance* holeClearance(int hole) const;
     // Removes and deletes the first clearance record of a hole; nothing when there is none.
     void removeHoleClearance(int hole);
+    // Makes the clearance records those that the installed fixtures give, as a stage read
+    // afresh has them: one per rivet, fastener and drill for its hole. A fixture put back
+    // without its record (an inserted term) gets a new one, as addFixture makes it; records
+    // beyond the fixtures of their hole go. Records that stay keep their values.
+    void matchHoleClearances();
     // Deletes every displacement record.
     void clearHoleDisplacements();
     // Replaces every displacement and clearance record by copies of the given ones.

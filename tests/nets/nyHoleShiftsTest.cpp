@@ -124,6 +124,45 @@ TEST_F(HoleShiftsTest, ShiftedFastenerKeepsTheSlidingWithinItsClearance)
                         "LimitsT1.: 0.0914 0.191 LimitsT2.: 0.141 0.141\r\n");
 }
 
+// The rows are built for the holes of the opening. A hole deleted from the list, or put back at
+// its end, takes no other hole's rows: each hole's limits go to the rows of its own nodes.
+TEST_F(HoleShiftsTest, LimitsFollowTheHoleWhenTheHoleListChanges)
+{
+    const int n2 = model.addNode(net, 0, 3, V(10, 0, 0), 0, true);
+    const int n3 = model.addNode(net, 1, 4, V(10, 0, 0), 0, true);
+    for (int n : {n2, n3}) {
+        nyNetNode record = model.m_netNodes.at(n);
+        record.m_tangent = V(1, 0, 0);
+        model.setNetNode(n, record);
+    }
+    const int second = model.addStack(net, {n2, n3}, {}, {0.5f});
+    nyHoleTerm* empty = hole({0, 1}, 5.0f);
+    nyHoleTerm* fastened = hole({0, 1}, 5.0f, FIXTURE_FASTENER, 4.8f);
+    fastened->netComplexNodes = {second};
+    ASSERT_TRUE(set.buildContactConstraints(0));
+    ASSERT_TRUE(set.buildContactConstraints3d(0));
+    ASSERT_EQ(spatial->m_extraCount, 4);
+    // Contact rows 0 and 1; hole pair 0 (the empty hole) at rows 2, 3, 6, 7, pair 1 (the
+    // fastened one) at rows 4, 5, 8, 9.
+    const double w = 0.2 / std::sqrt(2.0);
+    const std::vector<double> fastenedLimits = {-0.5, -0.5, none, none, -w, -w,
+                                                none, none, -w, -w};
+    struct Case
+    {
+        const char* name;
+        QVector<nyHoleTerm*> holes;
+    };
+    for (const Case& c : {Case{"as opened", {empty, fastened}},
+                          Case{"empty hole deleted", {fastened}},
+                          Case{"empty hole put back at the end", {fastened, empty}}}) {
+        model.m_holes = c.holes;
+        set.applyHoleShifts(0, 2 * spatial->m_extraCount, spatial->m_rhs, 0.2f);
+        ASSERT_EQ(spatial->m_rhs.size(), fastenedLimits.size());
+        for (size_t i = 2; i < fastenedLimits.size(); ++i)
+            EXPECT_NEAR(spatial->m_rhs[i], fastenedLimits[i], 1e-6) << c.name << " row " << i;
+    }
+}
+
 TEST_F(HoleShiftsTest, UnshiftedFastenerUsesTheDefaultTangentialGap)
 {
     hole({0, 1}, 5.0f, FIXTURE_FASTENER, 4.8f);

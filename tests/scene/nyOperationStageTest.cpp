@@ -175,6 +175,53 @@ TEST(nyOperationStageTest, RemovingFixturesAndRecords)
     EXPECT_TRUE(stage.holeDisplacements().isEmpty());
 }
 
+// The records a solve reads are those a stage read afresh has: one per rivet, fastener and
+// drill for its hole. Records that stay keep what earlier solutions wrote into them.
+TEST(nyOperationStageTest, ClearancesFollowTheInstalledFixtures)
+{
+    nyOperationStage stage;
+    stage.addFixture(fixtureIn<nyFastenerTerm>(1, "kept"));
+    stage.addFixture(fixtureIn<nyFastenerTerm>(2, "removed"));
+    stage.holeClearances()[0]->clearance = 0.0;
+    stage.holeClearances()[0]->free = false;
+    stage.holeClearances()[0]->shift1 = 0.2;
+    // A fixture put back by insertion, as an undo does, comes without its record; a record of
+    // a hole whose fixture went another way stays behind.
+    stage.insertTerm(0, fixtureIn<nyRivetTerm>(3, "inserted"));
+    stage.insertTerm(1, fixtureIn<nyDrillTerm>(1, "second in hole 1"));
+    stage.insertTerm(0, new nyClampTerm);
+    delete stage.replaceFixture(4, fixtureIn<nyFastenerTerm>(5, "moved"));
+    // Two more records of hole 1, which holds two fixtures now.
+    QVector<nyHoleClearance> records;
+    for (const nyHoleClearance* c : stage.holeClearances())
+        records << *c;
+    nyHoleClearance extra;
+    extra.hole = 1;
+    records << extra << extra;
+    stage.setHoleRecords({}, records);
+
+    stage.matchHoleClearances();
+    QVector<int> holes;
+    for (const nyHoleClearance* c : stage.holeClearances())
+        holes << c->hole;
+    // Hole 1 keeps its first record (as a solution left it) and one more for its second
+    // fixture, holes 3 and 5 get new ones, hole 2 has none left.
+    EXPECT_EQ(holes, (QVector<int>{1, 1, 3, 5}));
+    const nyHoleClearance* kept = stage.holeClearance(1);
+    EXPECT_FALSE(kept->free);
+    EXPECT_EQ(kept->shift1, 0.2);
+    for (int hole : {3, 5}) {
+        const nyHoleClearance* made = stage.holeClearance(hole);
+        EXPECT_TRUE(made->free && made->clearance == 1000.0 && made->shift1 == 0.0 &&
+                    made->shift2 == 0.0)
+            << hole;
+    }
+    // Matching again changes nothing.
+    stage.matchHoleClearances();
+    EXPECT_EQ(stage.holeClearances().size(), 4);
+    EXPECT_EQ(stage.holeClearance(1), kept);
+}
+
 TEST(nyOperationStageTest, SetFixturesCopiesTheInsertedKinds)
 {
     nyOperationStage source;

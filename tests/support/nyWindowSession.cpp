@@ -1256,6 +1256,40 @@ QStringList nyWindowSession::hiddenButtons(QToolBar* bar)
     return hidden;
 }
 
+QString nyWindowSession::prepare(bool make)
+{
+    if (!scene())
+        return "no project open";
+    if (make)
+        if (const QString failure = prepareFiles(); !failure.isEmpty())
+            return failure;
+    m_prepared = true;
+    m_models = {modelText(scene())};
+    m_indices = {m_window.undoStack()->index()};
+    m_stepKinds = QStringList{"open"};
+    return QString();
+}
+
+bool nyWindowSession::takeStep(const QString& kind, QString* failure)
+{
+    if (!scene())
+        return false;
+    if (!m_prepared) {
+        const QString prepared = prepare();
+        if (!prepared.isEmpty()) {
+            if (failure)
+                *failure = prepared;
+            return false;
+        }
+    }
+    const bool taken = step(kind);
+    // An answer the step queued for a box that did not come must not answer a later one.
+    m_dialogs.m_answers.clear();
+    if (failure && !m_stepFailure.isEmpty())
+        *failure = m_stepFailure;
+    return taken;
+}
+
 QString nyWindowSession::run(int steps)
 {
     const QString start = QString("seed %1 ").arg(m_seed);

@@ -69,6 +69,13 @@ public:
 
     // Runs the steps; the first failure as "seed S step N (kind) check X: detail", or empty.
     QString run(int steps);
+    // Makes the files the steps read in the project's folder (make), or takes the ones a
+    // session made there before the folder was copied; a failure, or empty.
+    QString prepare(bool make = true);
+    // One step of that kind on the open project, its targets drawn from the seed, without the
+    // checks of run (prepare first when it was not called). False when the kind cannot act on
+    // this model, or with the failure in failure when the files cannot be made.
+    bool takeStep(const QString& kind, QString* failure = nullptr);
 
     // The kinds of step the session takes.
     static QStringList kinds();
@@ -178,4 +185,5 @@ private:
     QByteArray m_savedOutside; // nyWinMain::outsideHistoryImage then
     QStringList m_savedOutsideText; // outsideText then, to show what differs
     int m_gapFile = 1;         // the gap file the last "load gap" read
+    bool m_prepared = false;   // takeStep made the files the steps read
 };
