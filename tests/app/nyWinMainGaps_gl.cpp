@@ -85,10 +85,12 @@ TEST_F(WindowGapsTest, TextGapsOfSeveralNetsAreLoadedFromAFolderAndSavedPerNet)
                                "warning|Can't read gap from txt|Number of files is not enough"}));
     }
 
-    // Net 1 given the base net's file: its nodes are not in net 1.
+    // Net 1 given the base net's file with a row of a node no net has. (The base net's own
+    // nodes name net 1's copies of its stacks, which a save writes there.)
     QDir().mkpath(m_dir.file("wrong"));
     ASSERT_TRUE(QFile::copy(project.initialGapFiles[0], m_dir.file("wrong/a_initgap0.txt")));
-    ASSERT_TRUE(QFile::copy(project.initialGapFiles[0], m_dir.file("wrong/a_initgap1.txt")));
+    ASSERT_TRUE(m_dir.write("wrong/a_initgap1.txt",
+                            m_dir.read(project.initialGapFiles[0]) + "1  999999  0.1\r\n"));
     {
         nyScriptedDialogs dialogs;
         dialogs.answer(m_dir.file("wrong"));

@@ -1138,7 +1138,7 @@ TEST_F(CfemRun, TheRunDeckIsCheckedBeforeTheSolverStarts)
         // A stale contact version of the mesh from an earlier action, ending in ENDDATA.
         dir.write("cfem/mesh_contact.bdf", "ENDDATA\r\n");
         dir.write("cfem/loads.bdf",
-                  deck({line8({"FORCE", "54", "1", "", "1.0", "0.0", "0.0", "1.0"})}));
+                  deck({line8({"FORCE", "60", "1", "", "1.0", "0.0", "0.0", "1.0"})}));
         dir.write("cfem/coarse.bdf", c.model);
         dir.write("cfem/MPC_root.bdf", c.include);
         dir.write("cfem/run.bdf", c.run);

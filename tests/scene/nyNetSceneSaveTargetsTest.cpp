@@ -530,6 +530,13 @@ void SaveTargets::checkEveryTarget(const std::vector<State>& states)
                 m_scene->m_stages[0]->setName("EditedAfterSaveAs");
                 editStencils();
                 const QStringList edited = modelOf(*m_scene);
+                // The gap file replaced since the opening is asked about first (Cancel).
+                if (state == State::GapFileShorter) {
+                    EXPECT_EQ(m_scene->saveProject(m_project.projectFile, 0),
+                              nyNetScene::saveCancelled);
+                    EXPECT_EQ(folderBytes(folder), after[QFileInfo(folder).fileName()]);
+                    continue;
+                }
                 EXPECT_EQ(m_scene->saveProject(m_project.projectFile, 0), 0)
                     << currentFileName.toStdString();
                 const QMap<QString, QByteArray> now = folderBytes(folder);
