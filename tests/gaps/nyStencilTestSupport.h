@@ -51,6 +51,21 @@ inline void fillStencil(nyGapStencil& stencil, const QVector<nyStgPoint>& points
     }
 }
 
+// A stencil between parts 0 and 1 of four master corners with gaps that six digits hold, one
+// quadrangle over them; the caller owns it.
+inline nyGapStencil* fourCornerStencil()
+{
+    auto* stencil = new nyGapStencil;
+    stencil->m_part1 = 0;
+    stencil->m_part2 = 1;
+    fillStencil(*stencil,
+                {stgPoint(0, 0, 0, "A1", 0.125f), stgPoint(3, 0, 0, "A2", 0.25f),
+                 stgPoint(3, 2, 0, "B2", 0.5f), stgPoint(0, 2, 0, "B1", -0.75f)},
+                {true, true, true, true});
+    stencil->addQuadrangle(stgQuadrangle(*stencil, 1, 2, 3, 4));
+    return stencil;
+}
+
 // The over-quadrangle test of a horizontal quadrangle: the position's x and y inside the
 // corners' x and y.
 inline bool overHorizontalQuad(const nyV3d& p, const nyV3d corners[4])

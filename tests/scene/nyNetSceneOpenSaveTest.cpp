@@ -766,15 +766,7 @@ TEST_F(OpenSaveTest, StencilsOfAProjectWithoutAStencilFileAreSavedAndReopen)
         ASSERT_EQ(open(project.projectFile), 0);
         ASSERT_TRUE(m_scene->m_project.initGapStencil.isEmpty());
         ASSERT_TRUE(m_scene->m_stencils.isEmpty());
-        auto* stencil = new nyGapStencil;
-        stencil->m_part1 = 0;
-        stencil->m_part2 = 1;
-        fillStencil(*stencil,
-                    {stgPoint(0, 0, 0, "A1", 0.125f), stgPoint(3, 0, 0, "A2", 0.25f),
-                     stgPoint(3, 2, 0, "B2", 0.5f), stgPoint(0, 2, 0, "B1", -0.75f)},
-                    {true, true, true, true});
-        stencil->addQuadrangle(stgQuadrangle(*stencil, 1, 2, 3, 4));
-        m_scene->addStencil(stencil);
+        m_scene->addStencil(fourCornerStencil());
         m_scene->addStencilFlag();
         const QStringList held = stencilText(*m_scene);
 

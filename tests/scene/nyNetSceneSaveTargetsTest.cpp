@@ -334,15 +334,7 @@ protected:
         m_scene = std::make_unique<nyNetScene>(nullptr);
         ASSERT_EQ(m_scene->openProject(m_project.projectFile), 0);
         ASSERT_TRUE(m_scene->loadFixtureLibrary(m_project.projectFile));
-        auto* stencil = new nyGapStencil;
-        stencil->m_part1 = 0;
-        stencil->m_part2 = 1;
-        fillStencil(*stencil,
-                    {stgPoint(0, 0, 0, "A1", 0.125f), stgPoint(3, 0, 0, "A2", 0.25f),
-                     stgPoint(3, 2, 0, "B2", 0.5f), stgPoint(0, 2, 0, "B1", -0.75f)},
-                    {true, true, true, true});
-        stencil->addQuadrangle(stgQuadrangle(*stencil, 1, 2, 3, 4));
-        m_scene->addStencil(stencil);
+        m_scene->addStencil(fourCornerStencil());
         m_scene->addStencilFlag();
         ASSERT_EQ(m_scene->saveProject(m_project.projectFile, 0), 0);
         ASSERT_TRUE(m_dialogs.m_shown.isEmpty());
