@@ -90,8 +90,16 @@ void nyGlScene::linkHole(nyHoleTerm* hole)
         nyFastenerHoleLink link;
         link.size = hole->size;
         link.holes.append(k);
-        m_fastenerHoleLinks.append(link);
-        m_linkVisible.append(true);
+        // In the order of sizes an opening builds, so that the links (and the indices the
+        // default fastener lines name) are the same after Save and opening again.
+        int at = 0;
+        while (at < m_fastenerHoleLinks.size() && m_fastenerHoleLinks.at(at).size < hole->size)
+            ++at;
+        m_fastenerHoleLinks.insert(at, link);
+        if (at <= m_linkVisible.size())
+            m_linkVisible.insert(at, true);
+        else
+            m_linkVisible.append(true);
         hole->defaultFastenerName.clear();
         return;
     }

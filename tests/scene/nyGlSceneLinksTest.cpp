@@ -170,6 +170,37 @@ TEST_F(FastenerHoleLinks, LinkingAndUnlinkingHoles)
     EXPECT_EQ(scene.m_fastenerHoleLinks.size(), 3);
 }
 
+// A hole given a size no link has (a diameter edit) makes its link where an opening of the saved
+// project puts it, among the sizes in order: the links and their indices are those of the reopened
+// project.
+TEST_F(FastenerHoleLinks, ANewSizeTakesThePlaceAnOpeningGivesIt)
+{
+    for (const float size : {3.2f, 4.8f, 2.0f})
+        addHole(size);
+    scene.buildFastenerHoleLinks();
+    scene.m_linkVisible = {true, false, true};
+    nyHoleTerm* edited = scene.m_holes[1];
+    scene.unlinkHole(edited);
+    edited->size = 2.5f;
+    scene.linkHole(edited);
+    QVector<float> live;
+    for (const nyFastenerHoleLink& link : scene.m_fastenerHoleLinks)
+        live << link.size;
+    EXPECT_EQ(live, (QVector<float>{2.0f, 2.5f, 3.2f}));
+    EXPECT_EQ(scene.m_linkVisible, (QVector<bool>{true, true, false}));
+
+    nyNetScene opened(nullptr);
+    for (const nyHoleTerm* hole : scene.m_holes) {
+        auto* copy = new nyHoleTerm;
+        copy->size = hole->size;
+        opened.m_holes.append(copy);
+    }
+    opened.buildFastenerHoleLinks();
+    ASSERT_EQ(opened.m_fastenerHoleLinks.size(), scene.m_fastenerHoleLinks.size());
+    for (int i = 0; i < opened.m_fastenerHoleLinks.size(); ++i)
+        EXPECT_EQ(opened.m_fastenerHoleLinks[i].size, scene.m_fastenerHoleLinks[i].size) << i;
+}
+
 TEST_F(FastenerHoleLinks, ApplyingNamesSkipsIndicesThatNameNoHole)
 {
     addHole(1.0f);
