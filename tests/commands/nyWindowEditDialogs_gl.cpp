@@ -183,22 +183,12 @@ protected:
         m_dialogs->m_answers.clear();
         if (w.hasUnsavedChanges() || !QDir().mkpath(m_dir.file("start")))
             return false;
-        return copyFiles(folder(), m_dir.file("start"));
-    }
-    static bool copyFiles(const QString& from, const QString& to)
-    {
-        for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files)) {
-            const QString target = to + "/" + file.fileName();
-            QFile::remove(target);
-            if (!QFile::copy(file.filePath(), target))
-                return false;
-        }
-        return true;
+        return nyWindowSession::copyProjectFiles(folder(), m_dir.file("start"));
     }
     // The project as prepared, opened afresh.
     void openStart()
     {
-        ASSERT_TRUE(copyFiles(m_dir.file("start"), folder()));
+        ASSERT_TRUE(nyWindowSession::copyProjectFiles(m_dir.file("start"), folder()));
         m_window->onActionOpenProject(m_project);
         ASSERT_FALSE(m_window->hasUnsavedChanges());
         if (scene()->m_selectionMode != SELECTION_MODE_SINGLE)

@@ -1535,7 +1535,7 @@ QString nyWindowSession::checkSegment()
     return QString();
 }
 
-bool nyWindowSession::copyProjectFiles(const QString& from, const QString& to) const
+bool nyWindowSession::copyProjectFiles(const QString& from, const QString& to)
 {
     if (!QDir().mkpath(to))
         return false;

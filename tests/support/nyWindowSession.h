@@ -122,6 +122,10 @@ public:
     // Kinds taken so far, with their counts.
     QMap<QString, int> m_taken;
 
+    // The files of folder from (the project file and every side file Save writes beside it)
+    // copied into folder to, replacing files of the same names; false when one cannot be.
+    static bool copyProjectFiles(const QString& from, const QString& to);
+
 private:
     quint32 draw();   // the project generator's 15-bit draw
     int below(int n); // 0 .. n - 1 (0 for n <= 0)
@@ -153,8 +157,6 @@ private:
     // The gap menu's loadings (nyWindowSessionGaps.cpp): the steps, and the files they read.
     bool stepGaps(const QString& kind);
     QString prepareGapFiles();
-    // The project folder's files copied into, and back from, a folder of their own.
-    bool copyProjectFiles(const QString& from, const QString& to) const;
     // The arrangement by probability: its gap cloud's folder, the cloud written there (a
     // failure, or empty), and the step.
     QString probabilityCloud() const;
