@@ -1118,7 +1118,7 @@ TEST(CfemFiles, PrintoutEndingsOfAFinishedJob)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(cfemUnfinishedPrintout(c.printout), c.reason);
+        EXPECT_EQ(cfemUnfinishedPrintout(c.printout).toStdString(), c.reason.toStdString());
     }
 }
 
@@ -1288,7 +1288,7 @@ TEST(CfemFiles, TheRunDeckCheckKeepsEveryRule)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
-        EXPECT_EQ(runDeckProblem(c.files), c.problem);
+        EXPECT_EQ(runDeckProblem(c.files).toStdString(), c.problem.toStdString());
     }
 }
 

@@ -5,6 +5,8 @@
 #include "nyTestDir.h"
 
 #include <QBuffer>
+#include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -452,20 +454,30 @@ TEST(PointProjector, EdgeMidpointsOfTiltedPlatesCarryTheirEdgesGrids)
                                           double(e.point.y), double(e.point.z))
                             .toLatin1();
             ASSERT_EQ(projector.readPoints(file), expected.size());
-            ASSERT_EQ(projector.projectAll(), -1);
-            ASSERT_EQ(projector.m_results.size(), expected.size());
+            EXPECT_EQ(projector.projectAll(), -1);
+            QHash<int, nyProjectionResult> placed;
+            for (const nyProjectionResult& r : projector.m_results)
+                placed.insert(r.pointIndex, r);
+            // Every point placed otherwise, with what it got.
+            QStringList wrong;
             for (int k = 0; k < expected.size(); ++k) {
                 const Expected& e = expected[k];
-                SCOPED_TRACE(e.name.toStdString());
-                const nyProjectionResult r = projector.projection(k);
+                const nyProjectionResult r = placed.value(k);
                 QVector<qint32> ids = r.gridIds, want = e.ids;
                 std::sort(ids.begin(), ids.end());
                 std::sort(want.begin(), want.end());
-                EXPECT_EQ(ids, want);
-                ASSERT_EQ(r.weights.size(), r.gridIds.size());
-                for (const double w : r.weights)
-                    EXPECT_NEAR(w, 1.0 / e.ids.size(), 1e-3);
+                bool right = ids == want && r.weights.size() == r.gridIds.size();
+                QStringList got;
+                for (int g = 0; g < r.gridIds.size(); ++g) {
+                    got << QString::asprintf("%d at %.4f", r.gridIds[g], r.weights.value(g));
+                    right = right && std::fabs(r.weights.value(g) - 1.0 / e.ids.size()) < 1e-3;
+                }
+                if (!right)
+                    wrong << e.name + ": " + (got.isEmpty() ? "not placed" : got.join(", "));
             }
+            EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << expected.size()
+                                         << " points placed otherwise, e.g.\n"
+                                         << qPrintable(wrong.mid(0, 4).join("\n"));
 
             // Off the plate beside each edge midpoint, by 20 times the tolerance of its scale.
             for (const Expected& e : expected) {
