@@ -338,6 +338,9 @@ const char* const kEndOfJob = "* * * END OF JOB * * *";
 // Whether a printout line is the end-of-job line, also behind a carriage control in column 1.
 bool isEndOfJobLine(const QByteArray& line)
 {
+    // Most lines of a long printout are rows: no copy of them to tell.
+    if (!line.contains("END OF JOB"))
+        return false;
     if (line.simplified() == kEndOfJob)
         return true;
     return !line.isEmpty() && QByteArray("01+-").contains(line.at(0)) &&
