@@ -59,10 +59,13 @@ QString cfemPrintoutName(const QString& deck);
 bool cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds,
                       QVector<nyV3d>& translations, QVector<nyV3d>& rotations,
                       QString* why = nullptr, QVector<qint32>* unprinted = nullptr);
-// Why a printout is no result of a finished run: empty when its last line that is not blank
-// ends the job ("* * * END OF JOB * * *") and no line reports a fatal error; else the reason,
-// naming the fatal message or saying that the printout stops before the end of the job (a
-// killed solver, a full disk or a launcher that returned early leave a row cut in a number).
+// Why a printout is no result of a finished run: empty when it holds the end-of-job line
+// ("* * * END OF JOB * * *", also behind a carriage control in column 1) followed by no result
+// table, only page ejects and trailer lines (title, date, times, blank lines), and no line
+// reports a fatal error ("FATAL MESSAGE" or "FATAL ERROR"); else the reason, naming the fatal
+// message, saying that the printout stops before the end of the job (a killed solver, a full
+// disk or a launcher that returned early leave a row cut in a number), or that result tables
+// follow the end-of-job line.
 QString cfemUnfinishedPrintout(const QByteArray& printout);
 
 // Runs the solver program on the deck with cfemSolverArguments, in the deck's folder, and waits

@@ -331,24 +331,74 @@ bool cfemReadPrintout(const QByteArray& printout, const QVector<qint32>& gridIds
     return true;
 }
 
+namespace {
+
+const char* const kEndOfJob = "* * * END OF JOB * * *";
+
+// Whether a printout line is the end-of-job line, also behind a carriage control in column 1.
+bool isEndOfJobLine(const QByteArray& line)
+{
+    // Most lines of a long printout are rows: no copy of them to tell.
+    if (!line.contains("END OF JOB"))
+        return false;
+    if (line.simplified() == kEndOfJob)
+        return true;
+    return !line.isEmpty() && QByteArray("01+-").contains(line.at(0)) &&
+           line.mid(1).simplified() == kEndOfJob;
+}
+
+// Whether a printout line is a row of a result table: a point's row (its id, then its type
+// "G" or "S") or a line of at least six numbers. Page ejects ("1" in column 1, with the page
+// heading after it), the job title, the date and the run's times are none.
+bool isResultRow(const QByteArray& line)
+{
+    if (line.startsWith('1') && (line.size() == 1 || line.at(1) == ' ' || line.at(1) == '\t'))
+        return false;
+    const QVector<QByteArray> fields = firstFieldsOf(line.constData(), line.size(), 64);
+    bool idFirst = false;
+    fields.value(0).toInt(&idFirst);
+    if (idFirst && fields.size() > 2 && (fields[1] == "G" || fields[1] == "S"))
+        return true;
+    int numbers = 0;
+    for (const QByteArray& field : fields) {
+        float value = 0.0f;
+        if (readNumber(field, value) != nyNumberRead::NoNumber && ++numbers >= 6)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString cfemUnfinishedPrintout(const QByteArray& printout)
 {
     const QVector<QPair<int, int>> lines = textLineRanges(printout);
-    QByteArray last;
-    for (const QPair<int, int>& range : lines) {
-        const QByteArray line =
-            QByteArray::fromRawData(printout.constData() + range.first, range.second - range.first);
+    // The printout's last end-of-job line, and whether result rows follow it.
+    int end = -1;
+    bool resultsAfterEnd = false;
+    for (int k = 0; k < lines.size(); ++k) {
+        const QByteArray line = QByteArray::fromRawData(printout.constData() + lines[k].first,
+                                                        lines[k].second - lines[k].first);
         // A fatal message ends the job without a solution, whatever the printout holds after it.
         if (line.contains("FATAL MESSAGE") || line.contains("FATAL ERROR"))
             return QStringLiteral("The solver reports: ") +
                    QString::fromLatin1(line.simplified().left(200));
-        if (!line.trimmed().isEmpty())
-            last = line;
+        if (isEndOfJobLine(line)) {
+            end = k;
+            resultsAfterEnd = false;
+        } else if (end >= 0 && !resultsAfterEnd) {
+            resultsAfterEnd = isResultRow(line);
+        }
     }
-    if (last.simplified() != "* * * END OF JOB * * *")
+    // Page ejects and trailer lines (the job's title, the date, its times) may follow the end.
+    if (end < 0)
         return QStringLiteral("The printout does not end as a finished run ends (\"* * * END OF "
                               "JOB * * *\"): the solver stopped before it, or the printout is "
                               "incomplete");
+    if (resultsAfterEnd)
+        return QStringLiteral("The printout goes on with result tables after \"* * * END OF JOB "
+                              "* * *\": that line does not end it, so it is no printout of one "
+                              "finished run");
     return QString();
 }
 

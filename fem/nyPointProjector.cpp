@@ -149,6 +149,10 @@ nyProjectionResult nyPointProjector::locate(const nyV3d& p, float tolerance) con
         }
     }
 
+    // An edge within the tolerance of the grid test, measured in space: a point written with
+    // the point file's precision beside an edge of a tilted element lies on that edge, not
+    // inside the element with two of its corners at weight 0.
+    const float reach = tolerance * scale;
     for (const nyFemElement* element : m_model->elements()) {
         const QVector<int32_t>& grids = element->cornerGrids();
         for (int k = 0; k < grids.size(); ++k) {
@@ -157,14 +161,18 @@ nyProjectionResult nyPointProjector::locate(const nyV3d& p, float tolerance) con
             nyV3d e, d;
             if (!gridPosition(ge, e) || !gridPosition(gd, d))
                 continue;
-            const float edge = length(d - e);
-            // The distance from the edge's line in space: in x and y only, every point of a
-            // standing element lies on the line of its level edges.
-            if (edge <= 0.0f || !(length(cross(d - e, p - e)) / edge < tolerance) ||
-                std::fabs(edge - length(p - e) - length(d - p)) >= tolerance)
+            const nyV3d along = d - e;
+            const float edge = length(along);
+            if (!(edge > 0.0f))
                 continue;
+            // The foot of p on the edge's line at t (0 at e, 1 at d).
+            const float t = dot(p - e, along) / (edge * edge);
+            if (!(length(p - (e + t * along)) < reach) || !(t * edge > -reach) ||
+                !((1.0f - t) * edge > -reach))
+                continue;
+            const double at = double(std::min(1.0f, std::max(0.0f, t)));
             result.gridIds = {gridIdOf(ge), gridIdOf(gd)};
-            result.weights = {double(length(d - p) / edge), double(length(p - e) / edge)};
+            result.weights = {1.0 - at, at};
             return result;
         }
     }
@@ -181,7 +189,7 @@ nyProjectionResult nyPointProjector::locate(const nyV3d& p, float tolerance) con
             continue;
         // On the face only within the tolerance of the grid test: a point above a tilted face
         // inside its box and sides is projected, never taken as its own projection.
-        if (!(faceDistance(p, c, grids.size()) < tolerance * scale))
+        if (!(faceDistance(p, c, grids.size()) < reach))
             continue;
         if (grids.size() == 3) {
             if (!pointInTriangle3d(p, c[0], c[1], c[2], 0.001))

@@ -47,8 +47,9 @@ public:
     nyProjectionResult projection(int i) const { return m_results.at(i); }
 
     // The grid point, edge or face that p lies on within tolerance (point index 0); empty when
-    // none, or without a model. A grid point matches within tolerance times the larger of p's
-    // distance from the origin and the model's size.
+    // none, or without a model. Each is measured in space within tolerance times the larger of
+    // p's distance from the origin and the model's size: a grid point carries its grid, a point
+    // on an edge the edge's two grids.
     nyProjectionResult locate(const nyV3d& p, float tolerance) const;
     // The Nastran ids of every grid point that p coincides with by the grid test of locate(), in
     // model order: more than one where stacked parts have a grid each at one position.

@@ -1052,6 +1052,244 @@ TEST_F(CfemRun, OnlyAWholePrintoutOfAFinishedJobIsAResult)
     EXPECT_TRUE(log.lines().contains("Run CFEM: no displacement printed for grids 2; their share "
                                      "of the points is taken as zero"))
         << qPrintable(log.lines().join("\n"));
+
+    // Page ejects and trailer lines after the end line, as solvers end their printouts: read.
+    for (const QByteArray& ending :
+         {QByteArray("1\r\n"), QByteArray("\r\n0    COUPLING RUN\r\n     DECEMBER 16, 2026\r\n"
+                                          "     WALL CLOCK TIME 0:00:03\r\n\r\n1\r\n")}) {
+        SCOPED_TRACE(ending.constData());
+        dialogs.m_shown.clear();
+        dir.write("solver/canned.f06", whole + ending);
+        ASSERT_TRUE(scene.runCfem());
+        EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+        expectResults(true);
+    }
+}
+
+// The endings a solver's printout writer gives a finished job: the end-of-job line with page
+// ejects, the job's title, date and times or blank lines after it is a result; a printout cut
+// before that line, one that goes on with result tables after it, or one that reports a fatal
+// message or error anywhere is none.
+TEST(CfemFiles, PrintoutEndingsOfAFinishedJob)
+{
+    const float values[6] = {0.1f, -0.2f, 0.3f, 1.0e-3f, 2.0e-3f, 3.0e-3f};
+    const QByteArray table = kPrintoutHead + printedRow(1, values) + printedRow(2, values);
+    const QByteArray end = kEndOfJob;
+    const QByteArray trailer = "0    COUPLING RUN\r\n"
+                               "     DECEMBER 16, 2026\r\n"
+                               "     WALL CLOCK TIME      0:00:03    CPU TIME     2.41 SECONDS\r\n";
+    const QString unfinished = "The printout does not end as a finished run ends (\"* * * END "
+                               "OF JOB * * *\"): the solver stopped before it, or the printout "
+                               "is incomplete";
+    const QString goesOn = "The printout goes on with result tables after \"* * * END OF JOB "
+                           "* * *\": that line does not end it, so it is no printout of one "
+                           "finished run";
+    const struct
+    {
+        const char* name;
+        QByteArray printout;
+        QString reason; // empty: a result
+    } cases[] = {
+        {"the end line last", table + end, QString()},
+        {"a page eject after it", table + end + "1\r\n", QString()},
+        {"a page eject with its heading",
+         table + end + "1    COUPLING RUN          DECEMBER 16, 2026   SOLVER 2024.1   PAGE 12\r\n",
+         QString()},
+        {"the title, date and times", table + end + trailer, QString()},
+        {"blank lines, a trailer and a page eject",
+         table + end + "   \r\n\r\n\t\r\n" + trailer + "\r\n1\r\n\r\n", QString()},
+        {"the end line behind a carriage control, LF line ends",
+         QByteArray(table).replace("\r\n", "\n") + "0" + QByteArray(end).mid(1).replace("\r", "") +
+             "1\n",
+         QString()},
+        {"cut before the end line", table, unfinished},
+        {"cut inside the end line", table + end.left(end.size() - 12), unfinished},
+        {"only a trailer", table + trailer + "1\r\n", unfinished},
+        {"empty", QByteArray(), unfinished},
+        {"the end line before the table", end + table, goesOn},
+        {"the end line, a page eject and the table", end + "1\r\n" + table + trailer, goesOn},
+        {"the end line before one more row", table + end + printedRow(3, values), goesOn},
+        {"the end line before a cut row", table + end + "             3      G     1.0E+00\r\n",
+         goesOn},
+        {"a fatal error", "0 *** USER FATAL ERROR 2101 (GP1)\r\n" + table + end,
+         "The solver reports: 0 *** USER FATAL ERROR 2101 (GP1)"},
+        {"a fatal message in the trailer", table + end + " *** SYSTEM FATAL MESSAGE 3001\r\n",
+         "The solver reports: *** SYSTEM FATAL MESSAGE 3001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cfemUnfinishedPrintout(c.printout).toStdString(), c.reason.toStdString());
+    }
+}
+
+namespace {
+
+// The check before the solver starts, on a run deck "/deck/run.bdf" and the files it includes
+// given by their paths: why it is refused, or empty.
+QString runDeckProblem(const QMap<QString, QByteArray>& files)
+{
+    nyCfemSolverDeck read;
+    const QString unread = cfemReadAsSolver(
+        QStringLiteral("/deck/run.bdf"),
+        [&files](const QString& path, QByteArray& bytes, QString& why) {
+            if (!files.contains(path)) {
+                why = path + QStringLiteral(" is not there");
+                return false;
+            }
+            bytes = files.value(path);
+            return true;
+        },
+        read);
+    return unread.isEmpty() ? cfemSolverDeckProblem(read) : unread;
+}
+
+// A large-field line: the name with its "*" in 8 columns, then up to four fields of 16.
+QByteArray line16(const char* name, std::initializer_list<const char*> fields)
+{
+    QByteArray line = QByteArray(name).leftJustified(8, ' ');
+    for (const char* field : fields)
+        line += QByteArray(field).leftJustified(16, ' ');
+    return line;
+}
+
+} // namespace
+
+// The check of the run deck as a solver reads it, rule by rule: each rule has a deck it accepts
+// or refuses only by that rule, so a rule lost is a row that fails.
+TEST(CfemFiles, TheRunDeckCheckKeepsEveryRule)
+{
+    const QByteArray grids = deck({line8({"GRID", "1", "", "0.0", "0.0", "0.0"}),
+                                   line8({"GRID", "2", "", "1.0", "0.0", "0.0"})});
+    const QByteArray mpc5 = line8({"MPC", "5", "1", "1", "1.0", "2", "1", "-1.0"});
+    const QByteArray spc2 = line8({"SPC1", "2", "123", "1"});
+    auto run = [](const QByteArray& caseControl, const QByteArray& bulk) {
+        return "SOL 101\r\nCEND\r\n" + caseControl + "BEGIN BULK\r\n" + bulk + "ENDDATA\r\n";
+    };
+    auto undefinedGrid = [](int grid) {
+        return QStringLiteral("an MPC of set 5 in /deck/run.bdf names grid %1, which the bulk "
+                              "data does not define")
+            .arg(grid);
+    };
+    auto unselected = [](const char* kind, int set) {
+        return QStringLiteral("its case control selects %1 set %2, which its bulk data does not "
+                              "define")
+            .arg(QLatin1String(kind))
+            .arg(set);
+    };
+    using Files = QMap<QString, QByteArray>;
+    const struct
+    {
+        const char* rule;
+        Files files;
+        QString problem; // empty: accepted
+    } cases[] = {
+        {"the deck as the contact run writes it",
+         {{"/deck/run.bdf", run("MPC = 5\r\nSPC = 2\r\n", grids + deck({mpc5, spc2}))}},
+         QString()},
+        // SPOINT ... THRU: every id of the range is a point, the ids beyond it none.
+        {"an MPC on a scalar point inside a THRU range",
+         {{"/deck/run.bdf",
+           run("MPC = 5\r\n", grids + deck({line8({"SPOINT", "100", "THRU", "105"}),
+                                            line8({"MPC", "5", "1", "1", "1.0", "103", "0",
+                                                   "-1.0"})}))}},
+         QString()},
+        {"an MPC on a scalar point past a THRU range",
+         {{"/deck/run.bdf",
+           run("MPC = 5\r\n", grids + deck({line8({"SPOINT", "100", "THRU", "105"}),
+                                            line8({"MPC", "5", "1", "1", "1.0", "106", "0",
+                                                   "-1.0"})}))}},
+         undefinedGrid(106)},
+        // The second term of an MPC line, and the terms of its continuation lines.
+        {"an MPC's second term on no grid",
+         {{"/deck/run.bdf",
+           run("MPC = 5\r\n",
+               grids + deck({line8({"MPC", "5", "1", "1", "1.0", "99", "1", "-1.0"})}))}},
+         undefinedGrid(99)},
+        {"an MPC's continuation term on no grid",
+         {{"/deck/run.bdf",
+           run("MPC = 5\r\n", grids + deck({mpc5, line8({"", "", "98", "1", "1.0"})}))}},
+         undefinedGrid(98)},
+        // The sets a LOAD combines, each after its scale.
+        {"a LOAD of defined sets",
+         {{"/deck/run.bdf",
+           run("LOAD = 54\r\n",
+               grids + deck({line8({"LOAD", "54", "1.0", "1.0", "7", "2.0", "8"}),
+                             line8({"FORCE", "7", "1", "", "1.0", "0.0", "0.0", "1.0"}),
+                             line8({"SPCD", "8", "1", "1", "0.1"})}))}},
+         QString()},
+        {"a LOAD combining a set nothing defines",
+         {{"/deck/run.bdf",
+           run("LOAD = 54\r\n",
+               grids + deck({line8({"LOAD", "54", "1.0", "1.0", "7", "2.0", "8"}),
+                             line8({"FORCE", "7", "1", "", "1.0", "0.0", "0.0", "1.0"})}))}},
+         "LOAD 54 in /deck/run.bdf combines LOAD set 8, which the bulk data does not define"},
+        {"an MPCADD combining a set nothing defines",
+         {{"/deck/run.bdf",
+           run("MPC = 3\r\n", grids + deck({mpc5, line8({"MPCADD", "3", "5", "6"})}))}},
+         "MPCADD 3 in /deck/run.bdf combines MPC set 6, which the bulk data does not define"},
+        {"an SPCADD combining a set nothing defines",
+         {{"/deck/run.bdf",
+           run("SPC = 4\r\n", grids + deck({spc2, line8({"SPCADD", "4", "9", "2"})}))}},
+         "SPCADD 4 in /deck/run.bdf combines SPC set 9, which the bulk data does not define"},
+        // Each set the case control selects.
+        {"a LOAD selection nothing defines",
+         {{"/deck/run.bdf", run("LOAD = 9\r\n", grids)}},
+         unselected("LOAD", 9)},
+        {"an SPC selection nothing defines",
+         {{"/deck/run.bdf", run("SPC = 9\r\n", grids)}},
+         unselected("SPC", 9)},
+        {"an MPC selection nothing defines",
+         {{"/deck/run.bdf", run("MPC = 9\r\n", grids)}},
+         unselected("MPC", 9)},
+        // Large fields: two lines of four fields make one line of eight.
+        {"an MPC on a large-field grid",
+         {{"/deck/run.bdf",
+           run("MPC = 5\r\n",
+               grids + deck({line16("GRID*", {"7", "", "1.0", "2.0"}) + "*",
+                             line16("*", {"3.0"}),
+                             line8({"MPC", "5", "1", "1", "1.0", "7", "1", "-1.0"})}))}},
+         QString()},
+        {"a large-field MPC's second term on no grid",
+         {{"/deck/run.bdf",
+           run("MPC = 5\r\n", grids + deck({line16("MPC*", {"5", "1", "1", "1.0"}) + "*",
+                                            line16("*", {"97", "1", "-1.0"})}))}},
+         undefinedGrid(97)},
+        // ENDDATA inside an included file ends the bulk data: the run deck's cards after that
+        // INCLUDE are never read.
+        {"a set defined after an include that ends the bulk data",
+         {{"/deck/run.bdf", run("SPC = 2\r\n", "INCLUDE 'mesh.bdf'\r\n" + deck({spc2}))},
+          {"/deck/mesh.bdf", grids + "ENDDATA\r\n"}},
+         unselected("SPC", 2)},
+        {"a set defined after an include that does not end it",
+         {{"/deck/run.bdf", run("SPC = 2\r\n", "INCLUDE 'mesh.bdf'\r\n" + deck({spc2}))},
+          {"/deck/mesh.bdf", grids}},
+         QString()},
+        // Card names in any letter case.
+        {"cards in lower case",
+         {{"/deck/run.bdf",
+           run("MPC = 5\r\nSPC = 2\r\n",
+               deck({line8({"grid", "1", "", "0.0", "0.0", "0.0"}),
+                     line8({"Grid", "2", "", "1.0", "0.0", "0.0"}),
+                     line8({"mpc", "5", "1", "1", "1.0", "2", "1", "-1.0"}),
+                     line8({"spc1", "2", "123", "1"})}))}},
+         QString()},
+        {"a lower-case MPC on no grid",
+         {{"/deck/run.bdf",
+           run("MPC = 5\r\n",
+               grids + deck({line8({"mpc", "5", "1", "1", "1.0", "96", "1", "-1.0"})}))}},
+         undefinedGrid(96)},
+        // Case-control selections in any letter case.
+        {"a lower-case selection nothing defines",
+         {{"/deck/run.bdf", run("mpc = 9\r\n", grids + deck({mpc5}))}},
+         unselected("MPC", 9)},
+        {"a mixed-case selection nothing defines",
+         {{"/deck/run.bdf", run("Load=9\r\n", grids)}},
+         unselected("LOAD", 9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(runDeckProblem(c.files).toStdString(), c.problem.toStdString());
+    }
 }
 
 // The run deck as the solver would read it is checked before the solver starts: a set its case

@@ -5,7 +5,10 @@
 #include "nyTestDir.h"
 
 #include <QBuffer>
+#include <QHash>
+#include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -356,6 +359,135 @@ TEST(PointProjector, PlacesPointsOnElementsInEveryOrientation)
             EXPECT_NEAR(sum, 1.0, 1e-5);
             EXPECT_LT(length(placed - point.second), 2e-3f)
                 << "placed at " << placed.x << " " << placed.y << " " << placed.z;
+        }
+    }
+}
+
+// Plates of 4 x 4 quadrilaterals tilted up to 17 degrees, at the origin and far from it: every
+// grid point and every edge midpoint, written to a point file with 3 decimals and read back,
+// lies within the projector's tolerance of its grid or edge. A grid point carries its grid, an
+// edge midpoint its edge's two grids at half weight each, a face centre its element's four
+// grids; a point 20 tolerances off the plate beside an edge midpoint is on nothing.
+TEST(PointProjector, EdgeMidpointsOfTiltedPlatesCarryTheirEdgesGrids)
+{
+    const float pi = 3.14159265f;
+    const nyV3d origins[] = {{0, 0, 0}, {12000, 3000, 500}};
+    // Rotations about y by beta, then about x by alpha (degrees).
+    const float tilts[][2] = {{0, 0}, {5, 3}, {11, 7}, {17, 0}, {0, 17}, {12, 12}};
+    const int n = 5;            // grids per side
+    const float spacing = 25.0f;
+    for (const nyV3d& origin : origins) {
+        for (const auto& tilt : tilts) {
+            SCOPED_TRACE(testing::Message() << "origin " << origin.x << ", tilt " << tilt[0]
+                                            << " and " << tilt[1] << " degrees");
+            const float alpha = tilt[0] * pi / 180, beta = tilt[1] * pi / 180;
+            const nyV3d a{std::cos(beta), std::sin(beta) * std::sin(alpha),
+                          -std::sin(beta) * std::cos(alpha)};
+            const nyV3d b{0, std::cos(alpha), std::sin(alpha)};
+            const nyV3d normal = cross(a, b);
+            // Grid i + n j + 1 at plane coordinates (i, j) times the spacing, in large fields.
+            QVector<nyV3d> grids;
+            QList<QByteArray> lines;
+            for (int j = 0; j < n; ++j) {
+                for (int i = 0; i < n; ++i) {
+                    nyV3d g = origin + (spacing * i) * a + (spacing * j) * b;
+                    QByteArray fields[3];
+                    for (int k = 0; k < 3; ++k) {
+                        float* x = k == 0 ? &g.x : k == 1 ? &g.y : &g.z;
+                        fields[k] = QByteArray::number(double(*x), 'f', 6);
+                        *x = fields[k].toFloat();
+                    }
+                    grids << g;
+                    const QByteArray id = QByteArray::number(grids.size());
+                    lines << QByteArray("GRID*").leftJustified(8) + id.leftJustified(16) +
+                                 QByteArray(16, ' ') + fields[0].leftJustified(16) +
+                                 fields[1].leftJustified(16) + "*"
+                          << QByteArray("*").leftJustified(8) + fields[2];
+                }
+            }
+            lines << line8({"MAT1", "1", "70000.", "", "0.3"})
+                  << line8({"PSHELL", "5", "1", "1.0", "1"});
+            auto gridOf = [n](int i, int j) { return i + n * j + 1; };
+            for (int j = 0; j + 1 < n; ++j)
+                for (int i = 0; i + 1 < n; ++i)
+                    lines << line8({"CQUAD4", QByteArray::number(i + n * j + 1).constData(), "5",
+                                    QByteArray::number(gridOf(i, j)).constData(),
+                                    QByteArray::number(gridOf(i + 1, j)).constData(),
+                                    QByteArray::number(gridOf(i + 1, j + 1)).constData(),
+                                    QByteArray::number(gridOf(i, j + 1)).constData()});
+            nyTestDir dir;
+            ASSERT_TRUE(dir.write("plate.bdf", lines.join("\r\n") + "\r\n"));
+            auto* model = new nyBdfModel;
+            ASSERT_TRUE(model->load(dir.file("plate.bdf"))) << qPrintable(model->errorText());
+            nyPointProjector projector(model);
+
+            // Each point with the grids it must carry (weights equal) or, for a centre, four.
+            struct Expected
+            {
+                QString name;
+                nyV3d point;
+                QVector<qint32> ids;
+            };
+            QVector<Expected> expected;
+            for (int j = 0; j < n; ++j) {
+                for (int i = 0; i < n; ++i) {
+                    const qint32 g = gridOf(i, j);
+                    expected.append({QString::asprintf("grid %d", g), grids[g - 1], {g}});
+                    for (const auto& step : {std::make_pair(1, 0), std::make_pair(0, 1)}) {
+                        if (i + step.first >= n || j + step.second >= n)
+                            continue;
+                        const qint32 h = gridOf(i + step.first, j + step.second);
+                        expected.append({QString::asprintf("edge %d-%d", g, h),
+                                         0.5f * (grids[g - 1] + grids[h - 1]), {g, h}});
+                    }
+                    if (i + 1 < n && j + 1 < n)
+                        expected.append(
+                            {QString::asprintf("centre of %d", g),
+                             0.25f * (grids[g - 1] + grids[gridOf(i + 1, j) - 1] +
+                                      grids[gridOf(i + 1, j + 1) - 1] + grids[gridOf(i, j + 1) - 1]),
+                             {g, gridOf(i + 1, j), gridOf(i + 1, j + 1), gridOf(i, j + 1)}});
+                }
+            }
+            QByteArray file;
+            for (const Expected& e : expected)
+                file += QString::asprintf("%.3f %.3f %.3f\r\n", double(e.point.x),
+                                          double(e.point.y), double(e.point.z))
+                            .toLatin1();
+            ASSERT_EQ(projector.readPoints(file), expected.size());
+            EXPECT_EQ(projector.projectAll(), -1);
+            QHash<int, nyProjectionResult> placed;
+            for (const nyProjectionResult& r : projector.m_results)
+                placed.insert(r.pointIndex, r);
+            // Every point placed otherwise, with what it got.
+            QStringList wrong;
+            for (int k = 0; k < expected.size(); ++k) {
+                const Expected& e = expected[k];
+                const nyProjectionResult r = placed.value(k);
+                QVector<qint32> ids = r.gridIds, want = e.ids;
+                std::sort(ids.begin(), ids.end());
+                std::sort(want.begin(), want.end());
+                bool right = ids == want && r.weights.size() == r.gridIds.size();
+                QStringList got;
+                for (int g = 0; g < r.gridIds.size(); ++g) {
+                    got << QString::asprintf("%d at %.4f", r.gridIds[g], r.weights.value(g));
+                    right = right && std::fabs(r.weights.value(g) - 1.0 / e.ids.size()) < 1e-3;
+                }
+                if (!right)
+                    wrong << e.name + ": " + (got.isEmpty() ? "not placed" : got.join(", "));
+            }
+            EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << expected.size()
+                                         << " points placed otherwise, e.g.\n"
+                                         << qPrintable(wrong.mid(0, 4).join("\n"));
+
+            // Off the plate beside each edge midpoint, by 20 times the tolerance of its scale.
+            for (const Expected& e : expected) {
+                if (e.ids.size() != 2)
+                    continue;
+                const float reach = 1e-5f * std::max(length(e.point), length(grids.last() -
+                                                                             grids.first()));
+                EXPECT_TRUE(projector.locate(e.point + 20 * reach * normal, 1e-5f).isEmpty())
+                    << qPrintable(e.name);
+            }
         }
     }
 }

@@ -163,6 +163,31 @@ TEST_F(HoleShiftsTest, LimitsFollowTheHoleWhenTheHoleListChanges)
     }
 }
 
+// Two fastened holes through one node pair each get tangential rows of their own: both keep
+// their limits, in the order of the holes, and neither writes over the other's.
+TEST_F(HoleShiftsTest, TwoFastenedHolesOnOneNodePairKeepTheirOwnRows)
+{
+    hole({0, 1}, 5.0f, FIXTURE_FASTENER, 4.8f, V(0.05f, 0, 0));
+    hole({0, 1}, 5.0f, FIXTURE_FASTENER, 4.6f, V(0, 0.03f, 0));
+    ASSERT_TRUE(set.buildContactConstraints(0));
+    ASSERT_TRUE(set.buildContactConstraints3d(0));
+    ASSERT_EQ(spatial->m_extraCount, 4);
+    ASSERT_EQ(spatial->m_rhs.size(), 9u);
+    // Contact row 0; hole pair 0 at rows 1, 2 and 5, 6, pair 1 at rows 3, 4 and 7, 8, all on
+    // the unknowns of the one node pair.
+    EXPECT_EQ(spatial->m_pairs[1], spatial->m_pairs[3]);
+    EXPECT_EQ(spatial->m_pairs[5], spatial->m_pairs[7]);
+
+    set.applyHoleShifts(0, 2 * spatial->m_extraCount, spatial->m_rhs, 0.2f);
+
+    // Hole 0 is shifted along t (0.05), hole 1 along n x t = y (0.03).
+    const double w0 = 0.2 / std::sqrt(2.0), w1 = 0.4 / std::sqrt(2.0);
+    const std::vector<double> expected = {-0.5,        0.05 - w0, -w0,        -w1, 0.03 - w1,
+                                          -0.05 - w0, -w0,        -w1, -0.03 - w1};
+    for (size_t i = 1; i < expected.size(); ++i)
+        EXPECT_NEAR(spatial->m_rhs[i], expected[i], 1e-6) << "row " << i;
+}
+
 TEST_F(HoleShiftsTest, UnshiftedFastenerUsesTheDefaultTangentialGap)
 {
     hole({0, 1}, 5.0f, FIXTURE_FASTENER, 4.8f);

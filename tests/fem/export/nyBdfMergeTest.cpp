@@ -126,6 +126,13 @@ TEST(BdfMerge, ConstraintCopyCutsOnlyAContactSectionAMergeWrote)
         {"a section with its marker", user + marker + "\r\n" + oldSection + "ENDDATA\r\n", user},
         {"the marker with blanks after it", user + marker + "  \r\nGRID    2\r\n", user},
         {"a section written before the marker", user + oldSection + "ENDDATA\r\n", user},
+        {"that section with its cards in lower case",
+         user + "$ Multipoint Constraints of Group : \r\n"
+                "mpcadd  3       1       2       \r\n"
+                "mpc     1       5       1       1.0     6       1       -1.0\r\n"
+                "$ MPC Constraints for Points : \r\n"
+                "mpc     2       10      3       -1.0000 \r\nenddata\r\n",
+         user},
         {"that section as large fields", user + "$ Multipoint Constraints of Group :\r\n"
                                               "MPCADD* 3               1\r\n"
                                               "$ MPC Constraints for Points :\r\n",

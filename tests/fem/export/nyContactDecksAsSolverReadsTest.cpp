@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -103,6 +104,46 @@ double written(float v)
     char text[8];
     EXPECT_TRUE(bdfSmallRealText(v, text));
     return solverReal(QByteArray(text, 8));
+}
+
+// Grid A's components in the order the contact equations write them, the dependent first, by
+// the record's kind (3 normal, 1 along the tangent, 2 along normal x tangent) and direction.
+QVector<int> componentTable(int kind, const nyV3d& d)
+{
+    if (kind == 3)
+        return std::fabs(d.z) > 1e-5f ? QVector<int>{3, 2, 1} : QVector<int>{2, 3, 1};
+    if (kind == 2)
+        return std::fabs(d.y) > 1e-5f ? QVector<int>{2, 3, 1} : QVector<int>{3, 2, 1};
+    return std::fabs(d.x) > 1e-5f ? QVector<int>{1, 2, 3} : QVector<int>{3, 1, 2};
+}
+
+// The table holds where it applies: a record whose table component is written nonzero and is
+// no earlier record's dependent takes it as its dependent; every record's card gives grid A's
+// components with its dependent first and the other two in the table's order.
+void expectComponentOrder(const QVector<SolverEquation>& equations, int count,
+                          const std::function<std::pair<int, nyV3d>(int)>& record)
+{
+    QVector<int> dependents;
+    for (int k = 0; k < count && k < equations.size(); ++k) {
+        const std::pair<int, nyV3d> r = record(k);
+        const QVector<int> table = componentTable(r.first, r.second);
+        QVector<int> card;
+        for (const auto& term : equations[k].terms)
+            if (term.first.first == 10)
+                card << term.first.second;
+        ASSERT_EQ(card.size(), 3) << "record " << k;
+        const int first = table[0];
+        const nyV3d& d = r.second;
+        const float c = first == 1 ? d.x : first == 2 ? d.y : d.z;
+        if (written(0.0f - c) != 0.0 && !dependents.contains(first))
+            EXPECT_EQ(card[0], first) << "record " << k << " of kind " << r.first;
+        QVector<int> expected = {card[0]};
+        for (const int component : table)
+            if (component != card[0])
+                expected << component;
+        EXPECT_EQ(card, expected) << "record " << k << " of kind " << r.first;
+        dependents << card[0];
+    }
 }
 
 nyV3d unitOf(const nyV3d& v)
@@ -259,6 +300,9 @@ TEST_F(SolverReads, EveryEquationHasANonzeroDependentTermOfItsOwn)
                 // The dependent term is a component of grid A.
                 EXPECT_EQ(equations[k].terms.first().first.first, 10);
             }
+            expectComponentOrder(equations, records.size(), [&records](int k) {
+                return std::make_pair(records[k].kind, records[k].direction);
+            });
         }
     }
 
