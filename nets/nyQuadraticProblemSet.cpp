@@ -391,14 +391,23 @@ QVector<int> nyQuadraticProblemSet::fastenerConstraints(int net, float offset, i
                                                         std::vector<int>& holeIndices,
                                                         QVector<nyFastenerDiameterGroup>& groups)
 {
+    return fastenerConstraints(net, offset, count, values, holeIndices, groups,
+                               m_scene && m_scene->netSolve3d());
+}
+
+QVector<int> nyQuadraticProblemSet::fastenerConstraints(int net, float offset, int& count,
+                                                        std::vector<double>& values,
+                                                        std::vector<int>& holeIndices,
+                                                        QVector<nyFastenerDiameterGroup>& groups,
+                                                        bool threeD)
+{
     QVector<int> result;
     count = 0;
     groups.clear();
     if (!m_scene)
         return result;
 
-    // 1. The contact constraints of the primal problem the solution uses.
-    const bool threeD = m_scene->netSolve3d();
+    // 1. The contact constraints of the primal problem asked for.
     const nyQuadraticProblem* problem = find(net, 0, threeD, 0);
     if (!problem)
         return result;
