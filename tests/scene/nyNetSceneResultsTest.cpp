@@ -205,10 +205,11 @@ TEST_F(NetSceneResultsTest, FreePartsInEveryOrderKeepTheContactConditionsOrRefus
         layout.rigidPart = o.rigid;
         layout.freePart = o.free;
         layout.stiffness = {1000.0, 400.0, 700.0};
-        layout.initialGap = 0.05;
-        layout.gapSlope = 0.02;
-        layout.gapRowSlope = -0.015;
-        layout.gapPartStep = 0.01;
+        // A Skin-Frame gap that is no plane, so that the rigid move tilts the free part and
+        // lowers it at some nodes onto the part below it.
+        layout.gapField = [](int, int part, int column, int row) {
+            return part == 0 ? 0.02 + 0.05 * (column - row) * (column - row) : 0.01;
+        };
         QDir(m_dir.file("project")).removeRecursively();
         open(layout);
         m_dialogs.m_shown.clear();
@@ -235,7 +236,7 @@ TEST_F(NetSceneResultsTest, FreePartsInEveryOrderKeepTheContactConditionsOrRefus
                     dot(b.m_displacement, b.m_normal);
                 EXPECT_GE(pair.gap, -1e-5f) << a.m_id << " " << b.m_id;
                 EXPECT_GE(fromDisplacements, -1e-5f) << a.m_id << " " << b.m_id;
-                EXPECT_NEAR(pair.gap, std::max(fromDisplacements, 0.0f), 1e-5f)
+                EXPECT_NEAR(pair.gap, fromDisplacements, 1e-5f)
                     << a.m_id << " " << b.m_id;
             }
         EXPECT_EQ(pairs, 24);
