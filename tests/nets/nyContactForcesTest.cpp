@@ -384,8 +384,9 @@ protected:
         ASSERT_EQ(m_scene->m_holes.size(), 3);
         for (const nyHoleTerm* hole : m_scene->m_holes) {
             const int c = hole->netComplexNodes.value(0, -1);
-            ASSERT_GE(c, 0) << hole->name.toStdString();
-            EXPECT_EQ(m_scene->m_complexNodes.at(c).m_parts.size(), parts);
+            EXPECT_GE(c, 0) << hole->name.toStdString();
+            if (c >= 0)
+                EXPECT_EQ(m_scene->m_complexNodes.at(c).m_parts.size(), parts);
         }
 
         // The independent solve of each fastened stack.
