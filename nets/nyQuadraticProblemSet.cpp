@@ -436,8 +436,7 @@ QVector<int> nyQuadraticProblemSet::fastenerConstraints(int net, float offset, i
         // A hole on this net without its stack would tie nothing where a part is held (the
         // missing nodes below are then allowed): its fastener's force would read as zero.
         if (stack.m_nodes.isEmpty() && !noFixedParts) {
-            nyDialogs::information(nyAppServices::instance().mainWindow(),
-                                   "Calculate forces error",
+            nyDialogs::information(nyAppServices::instance().mainWindow(), "Calculate forces error",
                                    QStringLiteral("Hole %1 has no node on net %2, cannot find "
                                                   "nodes for its installed fastener")
                                        .arg(hole->name)

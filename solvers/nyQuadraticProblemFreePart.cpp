@@ -383,7 +383,8 @@ void nyQuadraticProblemFreePart::moveRigidBodies(const std::vector<int>& baseLis
                 if (L == 0.0)
                     continue;
                 const double side = dot3(cross(u, vi), sideOfP2) >= 0.0 ? 1.0 : -1.0;
-                m_movedGaps[size_t(i)] -= double(sign(i)) * std::sqrt(L) * sine(vi, u) * theta * side;
+                m_movedGaps[size_t(i)] -=
+                    double(sign(i)) * std::sqrt(L) * sine(vi, u) * theta * side;
             }
         }
     }

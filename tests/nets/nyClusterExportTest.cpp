@@ -368,7 +368,8 @@ TEST_F(ClusterExportTest, FastenerRowsNameTheUnknownsOfTheOtherFilesWhicheverPar
 {
     for (const int held : {-1, 0, 1, 2}) {
         for (const bool threeD : {false, true}) {
-            SCOPED_TRACE(QString("held %1, %2").arg(held).arg(threeD ? "3-D" : "2-D").toStdString());
+            SCOPED_TRACE(
+                QString("held %1, %2").arg(held).arg(threeD ? "3-D" : "2-D").toStdString());
             nyTestProjectLayout l = layout();
             l.fixedPart = held;
             l.threeD = threeD;

@@ -336,7 +336,10 @@ std::vector<double> heldStackMultipliers(const std::vector<double>& k, const std
 class HeldPartForcesTest : public ContactForcesTest
 {
 protected:
-    static double stiffness(int p) { return std::vector<double>{1000, 3000, 2000, 1500}.at(size_t(p)); }
+    static double stiffness(int p)
+    {
+        return std::vector<double>{1000, 3000, 2000, 1500}.at(size_t(p));
+    }
     static double gap(int part, int column, int row)
     {
         return 0.05 + 0.03 * part + 0.01 * column + 0.007 * row;
@@ -491,8 +494,7 @@ protected:
 
     // After Calculate: the stacks of fastened holes closed, each part at the independent
     // solve's displacement, every other pair at its initial gap.
-    void checkCalculatedStacks(const nyTestProjectLayout& l, const std::vector<double>& k,
-                               int held)
+    void checkCalculatedStacks(const nyTestProjectLayout& l, const std::vector<double>& k, int held)
     {
         for (const qint32 c : baseNet()->complexNodes()) {
             const nyComplexNode& stack = m_scene->m_complexNodes.at(c);

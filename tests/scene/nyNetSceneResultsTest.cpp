@@ -231,13 +231,12 @@ TEST_F(NetSceneResultsTest, FreePartsInEveryOrderKeepTheContactConditionsOrRefus
                 const nyNetNode& a = m_scene->m_netNodes.at(pair.nodeA);
                 const nyNetNode& b = m_scene->m_netNodes.at(pair.nodeB);
                 // The gap the displacements give: the upper part moving down closes it.
-                const float fromDisplacements =
-                    pair.initialGap + dot(a.m_displacement, a.m_normal) -
-                    dot(b.m_displacement, b.m_normal);
+                const float fromDisplacements = pair.initialGap +
+                                                dot(a.m_displacement, a.m_normal) -
+                                                dot(b.m_displacement, b.m_normal);
                 EXPECT_GE(pair.gap, -1e-5f) << a.m_id << " " << b.m_id;
                 EXPECT_GE(fromDisplacements, -1e-5f) << a.m_id << " " << b.m_id;
-                EXPECT_NEAR(pair.gap, fromDisplacements, 1e-5f)
-                    << a.m_id << " " << b.m_id;
+                EXPECT_NEAR(pair.gap, fromDisplacements, 1e-5f) << a.m_id << " " << b.m_id;
             }
         EXPECT_EQ(pairs, 24);
     }
