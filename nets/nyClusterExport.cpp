@@ -285,13 +285,14 @@ nyClusterExport::Result nyClusterExport::writeConstraintFiles()
         }))
         return FileNotWritten;
 
-    // The fastener constraints: the reverse pair of every fastened contact pair.
+    // The fastener constraints: the reverse pair of every fastened contact pair, over the
+    // unknowns of the 2-D primal problem that every other file describes, in 3-D mode too.
     int k = 0;
     std::vector<double> values;
     std::vector<int> holeIndices;
     QVector<nyFastenerDiameterGroup> groups;
     const QVector<int> fastenerPairs = m_scene.netProblemSet()->fastenerConstraints(
-        m_netIndex, fastenerOffset, k, values, holeIndices, groups);
+        m_netIndex, fastenerOffset, k, values, holeIndices, groups, false);
     k = std::max(0, std::min({k, int(fastenerPairs.size() / 2), int(values.size())}));
 
     // The right-hand sides follow the initial gaps as they are now.
@@ -383,6 +384,7 @@ nyClusterExport::Result nyClusterExport::buildHoleLoads(bool installedLoads)
         }
         record.point = hole->posStart.value(0, nyV3d{0.0f, 0.0f, 0.0f});
         const nyFixtureTerm* installed = hole->installedFixture;
+        record.offNet = nyQuadraticProblemSet::holeOffNet(hole, m_netIndex);
 
         // 1. The force, ten times the fastener's normal force.
         if (installedLoads) {
@@ -399,9 +401,12 @@ nyClusterExport::Result nyClusterExport::buildHoleLoads(bool installedLoads)
             record.force = entry->forceN * 10.0f;
         }
 
-        // 2. The nodes of the first pierced part that take the load.
-        const nyFixtureLoad load = mapHolePoint(hole, 0);
-        if (load.isEmpty()) {
+        // 2. The nodes of the first pierced part that take the load; a hole off this net
+        // loads none of its nodes (the solve maps no fixture of it here either).
+        if (record.offNet)
+            record.force = 0.0f;
+        const nyFixtureLoad load = record.offNet ? nyFixtureLoad() : mapHolePoint(hole, 0);
+        if (load.isEmpty() && !record.offNet) {
             error(exportingTitle, QStringLiteral("Hole is not decomposed at nodes"));
             nyAppLog::appendLine(
                 QStringLiteral("The hole #%1 is not exported to bin model").arg(i));
@@ -497,6 +502,8 @@ bool nyClusterExport::writeHoleForces()
             writeLoad(d, record.nodes, record.weights);
             for (const int position : record.complexPositions)
                 nyBinaryIo::writeInt32(d, position);
+            if (record.offNet)
+                continue;
             if (record.nodes.isEmpty())
                 error(exportTitle, QStringLiteral("Hole is not decomposed at nodes"));
             else if (record.complexPositions.isEmpty())

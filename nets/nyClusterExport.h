@@ -47,6 +47,9 @@ public:
         QVector<double> weights;
         // Positions in the net's complex-node list of the first-part nodes that are stacked.
         QVector<int> complexPositions;
+        // A hole off the exported further net: no force and no nodes, as the net's own load
+        // vector has nothing of it.
+        bool offNet = false;
     };
 
     nyClusterExport(nyNetScene& scene, QWidget* parent);

@@ -273,6 +273,17 @@ bool nyMultinet::solveNet(nyCalcNet* net)
     }
     if (!formMatricesLoaded(s, *set, g, D, R)) {
         formNotAvailable();
+        // The user is told, not left with a Calculate that ends without a word.
+        const QString text = QStringLiteral("The %1 form of net %2 is not available: its "
+                                            "matrices could not be loaded or built. The "
+                                            "computations were not done.")
+                                 .arg(s.problemType != nyPRIMAL ? QStringLiteral("dual")
+                                                                : QStringLiteral("relative"))
+                                 .arg(g);
+        if (m_quietRefusals)
+            nyAppLog::appendLine(text);
+        else
+            nyDialogs::warning(nullptr, QStringLiteral("Warning"), text, QMessageBox::Ok);
         return false;
     }
 

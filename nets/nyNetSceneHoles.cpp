@@ -168,6 +168,14 @@ void nyNetScene::extendHolesThroughStack()
     }
 }
 
+int nyNetScene::firstUnheldPart(const nyHoleTerm& hole) const
+{
+    for (int k = 0; k < hole.partIndices.size(); ++k)
+        if (!m_fixedParts.contains(hole.partIndices.at(k)))
+            return k;
+    return 0;
+}
+
 void nyNetScene::assignHoleComplexNodes()
 {
     if (!m_multinet)
@@ -182,13 +190,17 @@ void nyNetScene::assignHoleComplexNodes()
             // 2.
             if (hole->partIndices.isEmpty() || hole->posStart.isEmpty())
                 continue;
-            const int node = net->nearestCandidateNode(
-                hole->posStart.first(), hole->partIndices.first(), candidates, hole->subAreaIndex);
+            // A part held in the jig has no computed node: the hole's stack is found through
+            // its first pierced part that is not held, at that part's start point.
+            const int k = firstUnheldPart(*hole);
+            const nyV3d point = hole->posStart.value(k, hole->posStart.first());
+            const int node = net->nearestCandidateNode(point, hole->partIndices.at(k), candidates,
+                                                       hole->subAreaIndex);
             if (node < 0)
                 continue;
             // A hole off this further net (its nearest node's quadrangles do not hold it, the
             // test that places holes) has no stack here, however near that node may be.
-            if (j > 0 && net->pointOffNodeQuadrangles(node, hole->posStart.first())) {
+            if (j > 0 && net->pointOffNodeQuadrangles(node, point)) {
                 if (hole->netComplexNodes.size() > j)
                     hole->netComplexNodes[j] = -1;
                 continue;

@@ -391,14 +391,23 @@ QVector<int> nyQuadraticProblemSet::fastenerConstraints(int net, float offset, i
                                                         std::vector<int>& holeIndices,
                                                         QVector<nyFastenerDiameterGroup>& groups)
 {
+    return fastenerConstraints(net, offset, count, values, holeIndices, groups,
+                               m_scene && m_scene->netSolve3d());
+}
+
+QVector<int> nyQuadraticProblemSet::fastenerConstraints(int net, float offset, int& count,
+                                                        std::vector<double>& values,
+                                                        std::vector<int>& holeIndices,
+                                                        QVector<nyFastenerDiameterGroup>& groups,
+                                                        bool threeD)
+{
     QVector<int> result;
     count = 0;
     groups.clear();
     if (!m_scene)
         return result;
 
-    // 1. The contact constraints of the primal problem the solution uses.
-    const bool threeD = m_scene->netSolve3d();
+    // 1. The contact constraints of the primal problem asked for.
     const nyQuadraticProblem* problem = find(net, 0, threeD, 0);
     if (!problem)
         return result;
@@ -424,6 +433,17 @@ QVector<int> nyQuadraticProblemSet::fastenerConstraints(int net, float offset, i
         if (!fastener || fastener->type != FIXTURE_FASTENER || holeOffNet(hole, net))
             continue;
         const nyComplexNode stack = holeComplexNode(hole, net);
+        // A hole on this net without its stack would tie nothing where a part is held (the
+        // missing nodes below are then allowed): its fastener's force would read as zero.
+        if (stack.m_nodes.isEmpty() && !noFixedParts) {
+            nyDialogs::information(nyAppServices::instance().mainWindow(), "Calculate forces error",
+                                   QStringLiteral("Hole %1 has no node on net %2, cannot find "
+                                                  "nodes for its installed fastener")
+                                       .arg(hole->name)
+                                       .arg(net),
+                                   QMessageBox::Ok);
+            return result;
+        }
         for (int k = 0; k + 1 < fastener->partCount(); ++k) {
             const int a = stack.nodeAt(k);
             const int b = stack.nodeAt(k + 1);

@@ -154,9 +154,15 @@ public:
     // pair that has a contact constraint, the reverse pair (returned, two ints each) with the
     // value initialGap - offset, its hole index and its diameter group. values and holeIndices
     // grow as needed; count and groups are built afresh.
+    // The rows name the unknowns of the primal problem the solution uses (3-D or not).
     QVector<int> fastenerConstraints(int net, float offset, int& count, std::vector<double>& values,
                                      std::vector<int>& holeIndices,
                                      QVector<nyFastenerDiameterGroup>& groups);
+    // The same over the unknowns of the 3-D primal problem when threeD is set, else of the
+    // 2-D one.
+    QVector<int> fastenerConstraints(int net, float offset, int& count, std::vector<double>& values,
+                                     std::vector<int>& holeIndices,
+                                     QVector<nyFastenerDiameterGroup>& groups, bool threeD);
 
     // Per-net problem set-up and result write-back. A net index names the base net (0) or
     // further net i - 1 of the multinet (i >= 1); a missing net or problem makes these do
@@ -277,6 +283,11 @@ public:
     bool m_autoRotationCenter = true;
     qint32 m_rigidMotionPart = 0;
 
+    // True when the hole lies off a further net (it has no stack there): its fastener then
+    // loads, ties and limits nothing in that net, and the net's 3-D problem has no tangential
+    // constraints for it. Holes all lie on the base net.
+    static bool holeOffNet(const nyHoleTerm* hole, int net);
+
 private:
     // Contact forces: solves the net's problem chosen by the settings with the loads set to
     // zero and the constraints pairs / values (P's own ones first, extraCount more after P's
@@ -321,10 +332,6 @@ private:
     std::vector<int> nodePositions(int net, bool dofs) const;
     // The hole's complex node on the net; an empty one when the hole has none there.
     nyComplexNode holeComplexNode(const nyHoleTerm* hole, int net) const;
-    // True when the hole lies off a further net (it has no stack there): its fastener then
-    // loads, ties and limits nothing in that net, and the net's 3-D problem has no tangential
-    // constraints for it. Holes all lie on the base net.
-    static bool holeOffNet(const nyHoleTerm* hole, int net);
     // The information box of a fastened part pair without net nodes.
     static void reportMissingFastenerNodes();
     // The first clearance record of the hole at the current stage; null when none.

@@ -422,9 +422,12 @@ public:
     // its parts.
     void extendHolesThroughStack();
     // For every net, gives every hole the complex node of the nearest computed node of its
-    // first part (no node serving two holes of one net) when that stack holds as many parts
-    // as the hole pierces: entry j of netComplexNodes for net j.
+    // first part that is not held in the jig (no node serving two holes of one net) when that
+    // stack holds as many parts as the hole pierces: entry j of netComplexNodes for net j.
     void assignHoleComplexNodes();
+    // Position in the hole's pierced parts of the first part that is not held in the jig; 0
+    // when every part is held.
+    int firstUnheldPart(const nyHoleTerm& hole) const;
     // Every hole's gap: the sum of the non-negative current gaps between its consecutive
     // pierced parts at their entry points.
     void updateHoleGaps();

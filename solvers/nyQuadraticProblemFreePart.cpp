@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -183,8 +184,9 @@ void nyQuadraticProblemFreePart::markFreeRigidPairs()
         const bool secondFree = blockOf(p.second) == m_freeBlock;
         if (!firstFree && !secondFree)
             continue;
-        if (blockOf(p.first) == m_rigidBlock || blockOf(p.second) == m_rigidBlock)
-            m_pairOrientation[size_t(i)] = firstFree ? 1 : 0;
+        // The free node is the free side whatever the other part is: a pair with an ordinary
+        // part moves with the free part's rigid move as a pair with the rigid part does.
+        m_pairOrientation[size_t(i)] = firstFree ? 1 : 0;
     }
 }
 
@@ -313,6 +315,12 @@ void nyQuadraticProblemFreePart::moveRigidBodies(const std::vector<int>& baseLis
             return blockOf(v) == m_freeBlock && tagInGroup(v, group);
         };
         const int firstBase = baseList[r * size_t(m_basesPerBody)];
+        // A pair whose free node is on the other side of it than the bases' (the free part
+        // between the rigid part and an ordinary one) sees the move with the opposite sign.
+        auto sign = [&](int i) {
+            return m_pairOrientation[size_t(i)] == m_pairOrientation[size_t(firstBase)] ? 1.0f
+                                                                                        : -1.0f;
+        };
         const nyFreePartNode& base0 = node(freeSide(firstBase));
         if (k == 0) {
             const nyV3d n0 = base0.normal;
@@ -324,7 +332,7 @@ void nyQuadraticProblemFreePart::moveRigidBodies(const std::vector<int>& baseLis
                     continue;
                 const int v = freeSide(i);
                 const nyFreePartNode& nd = node(v);
-                const float along = float(dot(nd.normal, n0)) * g;
+                const float along = sign(i) * float(dot(nd.normal, n0)) * g;
                 m_movedGaps[size_t(i)] = double(float(m_movedGaps[size_t(i)]) - along);
                 const nyV3d rel = diff(gapPoints[size_t(i)], nd.position) - nd.normal * along;
                 const float E = float(dot3(nd.normal, rel));
@@ -352,7 +360,7 @@ void nyQuadraticProblemFreePart::moveRigidBodies(const std::vector<int>& baseLis
                 const nyV3d ri = diff(P0, node(freeSide(i)).position);
                 const double d = len2(ri) > 0.0 ? std::sqrt(len2(ri)) * sine(ri, a) : 0.0;
                 const double side = dot3(base1.normal, cross(a, ri)) > 0.0 ? 1.0 : -1.0;
-                m_movedGaps[size_t(i)] -= d * theta * side;
+                m_movedGaps[size_t(i)] -= double(sign(i)) * d * theta * side;
             }
         } else {
             const nyV3d P0 = base0.position;
@@ -375,7 +383,8 @@ void nyQuadraticProblemFreePart::moveRigidBodies(const std::vector<int>& baseLis
                 if (L == 0.0)
                     continue;
                 const double side = dot3(cross(u, vi), sideOfP2) >= 0.0 ? 1.0 : -1.0;
-                m_movedGaps[size_t(i)] -= std::sqrt(L) * sine(vi, u) * theta * side;
+                m_movedGaps[size_t(i)] -=
+                    double(sign(i)) * std::sqrt(L) * sine(vi, u) * theta * side;
             }
         }
     }
@@ -760,7 +769,45 @@ void nyQuadraticProblemFreePart::solveFreeParts(int netIndex)
         m_blocks[b]->data = saved[b].data;
     m_movedGaps.clear();
     storeContactForces();
-    refuseNonFiniteSolution(*this, nullptr);
+    if (!refuseNonFiniteSolution(*this, nullptr) && !solveStatusFailed(m_status))
+        checkContactPairs(netIndex);
+}
+
+bool nyQuadraticProblemFreePart::checkContactPairs(int netIndex)
+{
+    auto value = [&](int j) {
+        return j >= 0 && j < int(m_solution.size()) ? m_solution[size_t(j)] : 0.0;
+    };
+    // x_a - x_b >= c for every pair; the gaps' scale as the KKT check takes it.
+    double scale = std::numeric_limits<double>::min();
+    int worst = -1;
+    double depth = 0.0;
+    for (int i = 0; i < m_constraintCount; ++i) {
+        const nyNodePair& p = m_pairs[size_t(i)];
+        scale = std::max(scale, std::fabs(m_rhs[size_t(i)]) + std::fabs(value(p.first)) +
+                                    std::fabs(value(p.second)));
+        const double s = value(p.first) - value(p.second) - m_rhs[size_t(i)];
+        if (-s > depth) {
+            depth = -s;
+            worst = i;
+        }
+    }
+    if (worst < 0 || depth <= nyKktTolerance * scale)
+        return true;
+    m_status = nySTATUS_KKT_VIOLATED;
+    const nyNodePair& p = m_pairs[size_t(worst)];
+    auto named = [&](int j) {
+        if (j < 0)
+            return QStringLiteral("a node held in the jig");
+        const nyFreePartNode& n = node(j);
+        return QStringLiteral("node %1 of part %2").arg(n.nodeId).arg(n.partIndex);
+    };
+    nyAppLog::appendLine(QStringLiteral("Free parts: net %1: the contact pair of %2 and %3 "
+                                        "interpenetrates by %4; the result is refused")
+                             .arg(netIndex)
+                             .arg(named(p.first), named(p.second))
+                             .arg(depth, 0, 'g', 6));
+    return false;
 }
 
 double nyQuadraticProblemFreePart::equilibriumTerm(int node) const

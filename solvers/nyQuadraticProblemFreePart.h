@@ -41,7 +41,8 @@ public:
     // Rebuilds the rigid bodies and free groups from the model's motion groups: one body per
     // "Free" group, the members of the first "Rigid" group that the Free group also lists.
     void setupMotionBodies();
-    // Sets m_pairOrientation: 1 where the constraint's first node is its free-side node.
+    // Sets m_pairOrientation: 1 where the constraint's first node is its free-side node (the
+    // node of the free block, whatever block the other node lies in).
     void markFreeRigidPairs();
     // Smallest and largest squared distance between the free-side nodes of two qualifying
     // contacts of the body (2147483647 and 0 when there are fewer than two).
@@ -74,6 +75,10 @@ public:
     void storeContactForces();
     // (K x + f) of a problem node, x the solution, with the blocks the problem holds.
     double equilibriumTerm(int node) const;
+    // True when the solution keeps every contact pair from interpenetrating (beyond the KKT
+    // tolerance of the gaps); otherwise makes the status nySTATUS_KKT_VIOLATED, logs the
+    // deepest pair with its parts and grid ids and returns false.
+    bool checkContactPairs(int netIndex);
 
     // Free-side and rigid-side node of constraint i under its orientation.
     int freeSide(int i) const;

@@ -196,6 +196,41 @@ protected:
         return records;
     }
 
+    // Checks "constrIdxVecForce.bin" and "gapVecForce.bin" against the 2-D primal problem:
+    // its c pairs and gaps first, then per fastener row the reverse of one of its contact
+    // pairs with that pair's initial gap less 0.2. Returns the number of fastener rows (-1
+    // when the files do not hold the primal problem's rows).
+    int fastenerRowContacts()
+    {
+        const nyQuadraticProblem* P = primal();
+        const int c = P->m_constraintCount;
+        LeReader force(read("constrIdxVecForce.bin"));
+        LeReader forceGaps(read("gapVecForce.bin"));
+        const int rows = force.i32() / 2 - c;
+        EXPECT_EQ(forceGaps.i32(), 1);
+        EXPECT_EQ(forceGaps.i32(), c + rows);
+        for (int i = 0; i < c; ++i) {
+            EXPECT_EQ(force.i32(), P->m_pairs[size_t(i)].first);
+            EXPECT_EQ(force.i32(), P->m_pairs[size_t(i)].second);
+            EXPECT_DOUBLE_EQ(forceGaps.f64(), P->m_rhs[size_t(i)]);
+        }
+        for (int j = 0; j < rows; ++j) {
+            const int d = force.i32();
+            const int e = force.i32();
+            int contact = -1;
+            for (int i = 0; i < c; ++i)
+                if (P->m_pairs[size_t(i)].first == e && P->m_pairs[size_t(i)].second == d)
+                    contact = i;
+            EXPECT_GE(contact, 0) << "fastener row " << j << ": " << d << ", " << e;
+            if (contact < 0)
+                return -1;
+            EXPECT_NEAR(forceGaps.f64(), -P->m_rhs[size_t(contact)] - 0.2, 1e-6);
+        }
+        EXPECT_TRUE(force.ok() && force.atEnd());
+        EXPECT_TRUE(forceGaps.ok() && forceGaps.atEnd());
+        return rows;
+    }
+
     // "nodeConstraints.bin" as {position, constraint indices}.
     std::vector<QPair<int, QVector<int>>> nodeConstraints()
     {
@@ -276,31 +311,7 @@ TEST_F(ClusterExportTest, ConstraintGapAndMatrixFilesMatchTheProblems)
     EXPECT_LT(*std::max_element(gapVector.begin(), gapVector.end()), -0.04);
 
     // The fastened hole ties both of its part pairs: c + 2 constraints with forces.
-    LeReader force(read("constrIdxVecForce.bin"));
-    ASSERT_EQ(force.i32(), 2 * (c + 2));
-    for (int i = 0; i < c; ++i) {
-        EXPECT_EQ(force.i32(), P->m_pairs[size_t(i)].first);
-        EXPECT_EQ(force.i32(), P->m_pairs[size_t(i)].second);
-    }
-    // Each fastener pair is the reverse of a contact pair; its value is that pair's initial
-    // gap less 0.2.
-    LeReader forceGaps(read("gapVecForce.bin"));
-    ASSERT_EQ(forceGaps.i32(), 1);
-    ASSERT_EQ(forceGaps.i32(), c + 2);
-    for (int i = 0; i < c; ++i)
-        EXPECT_DOUBLE_EQ(forceGaps.f64(), gapVector[size_t(i)]);
-    for (int j = 0; j < 2; ++j) {
-        const int d = force.i32();
-        const int e = force.i32();
-        int contact = -1;
-        for (int i = 0; i < c; ++i)
-            if (P->m_pairs[size_t(i)].first == e && P->m_pairs[size_t(i)].second == d)
-                contact = i;
-        ASSERT_GE(contact, 0) << "fastener pair " << d << ", " << e;
-        EXPECT_NEAR(forceGaps.f64(), -P->m_rhs[size_t(contact)] - 0.2, 1e-6);
-    }
-    EXPECT_TRUE(force.atEnd());
-    EXPECT_TRUE(forceGaps.atEnd());
+    EXPECT_EQ(fastenerRowContacts(), 2);
 
     // Primal stiffness blocks and factors.
     ASSERT_EQ(P->m_blocks.size(), 3u);
@@ -348,6 +359,36 @@ TEST_F(ClusterExportTest, ConstraintGapAndMatrixFilesMatchTheProblems)
                   relative()->m_blocks[i]->data);
     EXPECT_EQ(readMatrix(read("cholMatrR.bin")).values, relative()->m_chol->data);
     EXPECT_EQ(readMatrix(read("icholMatrR.bin")).values, relative()->m_ichol->data);
+}
+
+// Whichever part of the stack is held in the jig, and in 3-D mode too, the fastener rows
+// name the unknowns of the 2-D primal problem that every other file describes: each is the
+// reverse of one of its contact pairs.
+TEST_F(ClusterExportTest, FastenerRowsNameTheUnknownsOfTheOtherFilesWhicheverPartIsHeld)
+{
+    for (const int held : {-1, 0, 1, 2}) {
+        for (const bool threeD : {false, true}) {
+            SCOPED_TRACE(
+                QString("held %1, %2").arg(held).arg(threeD ? "3-D" : "2-D").toStdString());
+            nyTestProjectLayout l = layout();
+            l.fixedPart = held;
+            l.threeD = threeD;
+            QDir(m_dir.file("p")).removeRecursively();
+            QDir(out()).removeRecursively();
+            open(l);
+            m_scene->m_threeD = threeD;
+            // The held part's pair has one unknown only, but every pair of the hole is tied.
+            nyScriptedDialogs dialogs;
+            ASSERT_EQ(exportModel(dialogs, true), nyClusterExport::Complete);
+            EXPECT_EQ(boxes(dialogs).last(), loadQuestion);
+            EXPECT_EQ(fastenerRowContacts(), 2);
+            // The hole's load record: its first part's node and the last part's counterpart.
+            const std::vector<HoleRecord> records = holeRecords();
+            ASSERT_EQ(records.size(), 3u);
+            EXPECT_EQ(records[0].force, 1500.0f);
+            EXPECT_EQ(records[0].nodes.size(), 2);
+        }
+    }
 }
 
 // The dual form in use keeps its matrices; the export writes its initial factors, not the
@@ -563,6 +604,17 @@ TEST_F(ClusterExportTest, FurtherNetCopiesOfBaseStacksAreNoError)
     for (int i = 0; i < P->m_constraintCount; ++i)
         everyConstraint << i;
     EXPECT_EQ(seen, everyConstraint);
+
+    // The holes all lie on the base net: none of them loads this net, as none does in the
+    // net's own load vector.
+    for (const HoleRecord& record : holeRecords()) {
+        EXPECT_EQ(record.force, 0.0f) << record.index;
+        EXPECT_TRUE(record.nodes.isEmpty()) << record.index;
+    }
+    ASSERT_TRUE(further->mapStageFixtures());
+    set().assembleLoadVector(1);
+    for (const double load : P->m_linear)
+        EXPECT_EQ(load, 0.0);
 
     // A stack of the net's own without constraints is still an error.
     const int own = further->complexNodeIndex(copies);

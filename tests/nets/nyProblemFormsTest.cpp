@@ -242,19 +242,24 @@ TEST_F(ProblemFormsTest, DecliningTheRelativeBuildRefusesWithoutTouchingTheNet)
 
     m_dialogs.answer(QMessageBox::No);
     EXPECT_FALSE(calculate({nyPRIMAL, true, nyASM, false}, got));
-    ASSERT_EQ(m_dialogs.m_shown.size(), 1);
+    ASSERT_EQ(m_dialogs.m_shown.size(), 2);
     EXPECT_EQ(m_dialogs.m_shown[0].kind, "question");
     EXPECT_EQ(m_dialogs.m_shown[0].title, "Warning");
     EXPECT_EQ(m_dialogs.m_shown[0].text,
               "Creation of the relative problem requires some time (once per model). Do you "
               "want to proceed?");
+    // The Calculate that does not happen says so.
+    EXPECT_EQ(m_dialogs.m_shown[1].kind, "warning");
+    EXPECT_EQ(m_dialogs.m_shown[1].text,
+              "The relative form of net 0 is not available: its matrices could not be loaded "
+              "or built. The computations were not done.");
     EXPECT_EQ(m_scene->m_complexNodes.at(0).m_pairs.at(0).gap, gapBefore);
     EXPECT_TRUE(m_scene->m_needsComputation);
 
     // Asked again at the next Calculate; agreed, the relative form is built and solved.
     m_dialogs.answer(QMessageBox::Yes);
     EXPECT_TRUE(calculate({nyPRIMAL, true, nyASM, false}, got));
-    EXPECT_EQ(m_dialogs.m_shown.size(), 2);
+    EXPECT_EQ(m_dialogs.m_shown.size(), 3);
 }
 
 TEST_F(ProblemFormsTest, ANetWithoutDualProblemRefusesTheDualForm)

@@ -563,6 +563,22 @@ TEST_F(FastenerTest, FixedPartsAndPairsWithoutContactConstraint)
     EXPECT_TRUE(dialogs.m_shown.isEmpty());
 }
 
+TEST_F(FastenerTest, AFastenedHoleWithoutItsStackIsNamedWhenAPartIsHeld)
+{
+    // With a part held, missing nodes are allowed; a hole with no stack at all is not.
+    model.m_fixedParts = {0};
+    hole({0, 1}, s[0], 4.8f, "F1");
+    hole({0, 1}, -1, 4.8f, "F2")->name = "Hole07";
+    ASSERT_TRUE(set.buildContactConstraints(0));
+    const QVector<int> pairs = set.fastenerConstraints(0, 0.0f, count, values, holeIndices, groups);
+    EXPECT_EQ(pairs, (QVector<int>{0, -1}));
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(dialogs.m_shown.size(), 1);
+    EXPECT_EQ(dialogs.m_shown[0].title, "Calculate forces error");
+    EXPECT_EQ(dialogs.m_shown[0].text,
+              "Hole Hole07 has no node on net 0, cannot find nodes for its installed fastener");
+}
+
 TEST_F(FastenerTest, APairOfTwoFixedNodesGivesAConstraintWithoutUnknowns)
 {
     model.m_fixedParts = {0, 1};

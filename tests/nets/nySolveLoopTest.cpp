@@ -391,9 +391,17 @@ TEST_F(SolveLoopTest, FormWithoutItsHessianGetsOneStatusAndALogLine)
             QFile::remove(dir.file("test.log"));
             dialogs.answer(QMessageBox::No); // to building the relative rigidity again
             nyCalcNet* net = c.net == 0 ? model.m_multinet->m_baseNet : model.net(c.net);
+            dialogs.m_shown.clear();
             EXPECT_FALSE(model.m_multinet->solveNet(net)) << c.line;
             EXPECT_EQ(c.refused->m_status, nySTATUS_FORM_NOT_AVAILABLE) << c.line << method;
             EXPECT_TRUE(log().contains(c.line)) << log().toStdString();
+            // The Calculate that cannot be done says so in a box.
+            ASSERT_FALSE(dialogs.m_shown.isEmpty()) << c.line;
+            EXPECT_EQ(dialogs.m_shown.last().kind, QStringLiteral("warning"));
+            EXPECT_TRUE(dialogs.m_shown.last().text.contains(
+                c.net == 0 ? QString("form of net 0 is not available")
+                           : QString("contact problem of net 1 was not built")))
+                << dialogs.m_shown.last().text.toStdString();
         }
     }
 

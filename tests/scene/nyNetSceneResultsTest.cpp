@@ -185,6 +185,65 @@ TEST_F(NetSceneResultsTest, FreePartsCalculateWritesItsResultsIntoTheNet)
     EXPECT_FALSE(QFile::exists(m_dir.file("moveAsRigidBody.txt")));
 }
 
+// The free-parts mode over every order of a rigid, a free and an ordinary part in a stack of
+// three: Calculate either leaves every contact pair of the stack without interpenetration, its
+// gaps those of the displacements, or refuses with a warning and is not called current.
+TEST_F(NetSceneResultsTest, FreePartsInEveryOrderKeepTheContactConditionsOrRefuse)
+{
+    struct Order
+    {
+        int rigid, free;
+    };
+    const Order orders[] = {{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}};
+    int solved = 0;
+    for (const Order& o : orders) {
+        SCOPED_TRACE(QString("rigid %1, free %2").arg(o.rigid).arg(o.free).toStdString());
+        nyTestProjectLayout layout;
+        layout.partCount = 3;
+        layout.columns = 4;
+        layout.rows = 3;
+        layout.rigidPart = o.rigid;
+        layout.freePart = o.free;
+        layout.stiffness = {1000.0, 400.0, 700.0};
+        // A Skin-Frame gap that is no plane, so that the rigid move tilts the free part and
+        // lowers it at some nodes onto the part below it.
+        layout.gapField = [](int, int part, int column, int row) {
+            return part == 0 ? 0.02 + 0.05 * (column - row) * (column - row) : 0.01;
+        };
+        QDir(m_dir.file("project")).removeRecursively();
+        open(layout);
+        m_dialogs.m_shown.clear();
+        m_scene->m_needsComputation = true;
+        const bool done = m_scene->m_multinet->solveAllNets();
+        if (!done) {
+            // Refused: said so, and nothing shown as current.
+            ASSERT_FALSE(m_dialogs.m_shown.isEmpty());
+            EXPECT_EQ(m_dialogs.m_shown.last().kind, QStringLiteral("warning"));
+            EXPECT_TRUE(m_scene->m_needsComputation);
+            continue;
+        }
+        ++solved;
+        EXPECT_TRUE(m_dialogs.m_shown.isEmpty());
+        int pairs = 0;
+        for (const nyComplexNode& c : m_scene->m_complexNodes)
+            for (const nyNodePairGap& pair : c.m_pairs) {
+                ++pairs;
+                const nyNetNode& a = m_scene->m_netNodes.at(pair.nodeA);
+                const nyNetNode& b = m_scene->m_netNodes.at(pair.nodeB);
+                // The gap the displacements give: the upper part moving down closes it.
+                const float fromDisplacements = pair.initialGap +
+                                                dot(a.m_displacement, a.m_normal) -
+                                                dot(b.m_displacement, b.m_normal);
+                EXPECT_GE(pair.gap, -1e-5f) << a.m_id << " " << b.m_id;
+                EXPECT_GE(fromDisplacements, -1e-5f) << a.m_id << " " << b.m_id;
+                EXPECT_NEAR(pair.gap, fromDisplacements, 1e-5f) << a.m_id << " " << b.m_id;
+            }
+        EXPECT_EQ(pairs, 24);
+    }
+    // The orders the mode takes (the free part right below the rigid one) are solved.
+    EXPECT_EQ(solved, 2);
+}
+
 // A project saved after a change and before Calculate holds the gaps of the model before the
 // change in its files; opening it calculates instead of showing them as current.
 TEST_F(NetSceneResultsTest, OpeningCalculatesRatherThanShowingSavedGaps)

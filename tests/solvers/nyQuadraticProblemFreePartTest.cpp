@@ -187,6 +187,31 @@ TEST_F(FreePartTest, PairOrientationMarksTheFreeSide)
     EXPECT_EQ(p.blockOf(4), -1);
 }
 
+// The last guard of the mode: a result that lets a pair interpenetrate is refused, naming the
+// deepest pair by its grid ids and parts; one within the gaps' tolerance stands.
+TEST_F(FreePartTest, AnInterpenetratingResultIsRefusedNamingThePair)
+{
+    Plates plates(2, 1, 1.0, 1.0, flat, 0.0); // rigid nodes 0, 1; free nodes 2, 3
+    nyQuadraticProblemFreePart& p = plates.problem;
+    std::vector<int> bases, slotList;
+    plates.prepare(bases, slotList);
+    p.m_rhs = {-0.1, -0.1};
+    // x_a - x_b >= c: the first pair just closed, the second 0.02 into each other.
+    p.m_solution = {0.0, 0.0, 0.1, 0.12};
+    p.m_status = 0;
+    EXPECT_FALSE(p.checkContactPairs(4));
+    EXPECT_EQ(p.m_status, nySTATUS_KKT_VIOLATED);
+    EXPECT_TRUE(log().contains("Free parts: net 4: the contact pair of node 101 of part 0 and "
+                               "node 101 of part 1 interpenetrates by 0.02; the result is "
+                               "refused"))
+        << log().toStdString();
+
+    p.m_solution = {0.0, 0.0, 0.1, 0.1000001};
+    p.m_status = 0;
+    EXPECT_TRUE(p.checkContactPairs(4));
+    EXPECT_EQ(p.m_status, 0);
+}
+
 TEST_F(FreePartTest, BaseSelectionKeepsSpacingAndAvoidsCollinearBases)
 {
     {
