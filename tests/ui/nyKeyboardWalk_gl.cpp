@@ -297,9 +297,11 @@ protected:
             << where.toStdString() << ": a change of the project that is not one undo step\n"
             << shown(before).toStdString() << "\nbecame\n" << shown(after).toStdString();
         stack->undo();
-        EXPECT_EQ(shown(model()), shown(before)) << where.toStdString() << ": its undo";
+        EXPECT_EQ(shown(model()).toStdString(), shown(before).toStdString())
+            << where.toStdString() << ": its undo";
         stack->redo();
-        EXPECT_EQ(shown(model()), shown(after)) << where.toStdString() << ": its redo";
+        EXPECT_EQ(shown(model()).toStdString(), shown(after).toStdString())
+            << where.toStdString() << ": its redo";
     }
 
     // Drives each view of the page with every step; after each step fresh(view number) gives
@@ -329,10 +331,11 @@ protected:
                     continue;
                 const QStringList live = shownLines(view);
                 if (anySelected(expected))
-                    EXPECT_EQ(shown(live), shown(expected))
+                    EXPECT_EQ(shown(live).toStdString(), shown(expected).toStdString())
                         << where.toStdString() << ": the highlight is not the project's";
                 else
-                    EXPECT_EQ(shown(withoutSelection(live)), shown(expected))
+                    EXPECT_EQ(shown(withoutSelection(live)).toStdString(),
+                              shown(expected).toStdString())
                         << where.toStdString() << ": a check box is not the project's";
             }
         }
@@ -548,7 +551,7 @@ TEST_F(KeyboardWalkTest, InitGapValueConfirmedByTabIsNeverOverwrittenByMovingOn)
                     const nyStgPoint p = branch == 0 ? stencil->masterPoint(row)
                                                      : stencil->slavePoint(row);
                     if (column == 0)
-                        EXPECT_EQ(p.name, text);
+                        EXPECT_EQ(p.name.toStdString(), text.toStdString());
                     else
                         EXPECT_EQ(column == 1   ? p.gap
                                   : column == 2 ? p.x
@@ -562,7 +565,7 @@ TEST_F(KeyboardWalkTest, InitGapValueConfirmedByTabIsNeverOverwrittenByMovingOn)
                         QTest::keyClick(next, Qt::Key_Escape);
                         QCoreApplication::processEvents();
                     }
-                    EXPECT_EQ(item->text(column), text);
+                    EXPECT_EQ(item->text(column).toStdString(), text.toStdString());
                 }
             }
         }
@@ -713,7 +716,8 @@ TEST_F(CustomizeWalkTest, ReorderingButtonsMoveTheHighlightedRow)
                             for (int r = 0; t2 && r < t2->rowCount(); ++r)
                                 fresh << t2->item(r, 0)->text();
                         });
-                        EXPECT_EQ(fresh, after) << "the project's order is not the table's";
+                        EXPECT_EQ(shown(fresh).toStdString(), shown(after).toStdString())
+                            << "the project's order is not the table's";
                     }
                 }
             }
