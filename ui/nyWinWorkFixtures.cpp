@@ -259,8 +259,7 @@ int nyWinWork::shownSetting(const QTreeWidgetItem* item) const
             return scene->m_colorByTension;
         if (v >= ID_HOLE_MODE_FIRST && v <= ID_HOLE_MODE_LAST)
             return scene->m_holeColorMode == v - ID_HOLE_MODE_FIRST;
-    } else if (item->treeWidget() == m_treeFfe && v >= ID_FIXTURE_BASE &&
-               v < ID_FIXTURE_SET_END) {
+    } else if (item->treeWidget() == m_treeFfe && v >= ID_FIXTURE_BASE && v < ID_FIXTURE_SET_END) {
         if (const nyFixtureTerm* entry = scene->m_fixtureLibrary.find(item->text(0)))
             return entry->visible;
     } else if (item->treeWidget() == m_treeHole && v >= ID_HOLE_GROUP_BASE &&

@@ -61,8 +61,7 @@ QStringList shownLines(const QAbstractItemView* view)
 {
     QStringList lines;
     const QAbstractItemModel* model = view->model();
-    std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent,
-                                                            int depth) {
+    std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
         for (int r = 0; r < model->rowCount(parent); ++r) {
             QString line(depth * 2, ' ');
             for (int c = 0; c < model->columnCount(parent); ++c) {
@@ -289,13 +288,15 @@ protected:
         QUndoStack* stack = m_window->undoStack();
         const QStringList after = model();
         if (after == before) {
-            EXPECT_EQ(stack->index(), index) << where.toStdString() << ": an undo step without "
+            EXPECT_EQ(stack->index(), index) << where.toStdString()
+                                             << ": an undo step without "
                                                 "a change of the project";
             return;
         }
         ASSERT_EQ(stack->index(), index + 1)
             << where.toStdString() << ": a change of the project that is not one undo step\n"
-            << shown(before).toStdString() << "\nbecame\n" << shown(after).toStdString();
+            << shown(before).toStdString() << "\nbecame\n"
+            << shown(after).toStdString();
         stack->undo();
         EXPECT_EQ(shown(model()).toStdString(), shown(before).toStdString())
             << where.toStdString() << ": its undo";
@@ -344,7 +345,7 @@ protected:
     // The dock's views, each paired with its twin in a dock built alike.
     static QList<QAbstractItemView*> dockViews(const nyWinWork* d)
     {
-        return {d->m_treeGeometry, d->m_treeInitGap, d->m_treeHole, d->m_treeFfe,
+        return {d->m_treeGeometry, d->m_treeInitGap, d->m_treeHole,    d->m_treeFfe,
                 d->m_treeClamp,    d->m_treeProbe,   d->m_treeMonitor, d->m_treeOperation,
                 d->m_treeBestFit,  d->iconList()};
     }
@@ -542,14 +543,14 @@ TEST_F(KeyboardWalkTest, InitGapValueConfirmedByTabIsNeverOverwrittenByMovingOn)
                     QLineEdit* editor = openEditor();
                     ASSERT_NE(editor, nullptr);
                     ++typed;
-                    const QString text = column == 0 ? QString("N%1").arg(typed)
-                                                     : QString::number(typed * 0.001);
+                    const QString text =
+                        column == 0 ? QString("N%1").arg(typed) : QString::number(typed * 0.001);
                     editor->selectAll();
                     QTest::keyClicks(editor, text);
                     QTest::keyClick(editor, key);
                     QCoreApplication::processEvents();
-                    const nyStgPoint p = branch == 0 ? stencil->masterPoint(row)
-                                                     : stencil->slavePoint(row);
+                    const nyStgPoint p =
+                        branch == 0 ? stencil->masterPoint(row) : stencil->slavePoint(row);
                     if (column == 0)
                         EXPECT_EQ(p.name.toStdString(), text.toStdString());
                     else
@@ -559,8 +560,7 @@ TEST_F(KeyboardWalkTest, InitGapValueConfirmedByTabIsNeverOverwrittenByMovingOn)
                                                 : p.z,
                                   text.toFloat());
                     if (QLineEdit* next = openEditor()) {
-                        EXPECT_FALSE(tree->currentItem() == item &&
-                                     tree->currentColumn() == column)
+                        EXPECT_FALSE(tree->currentItem() == item && tree->currentColumn() == column)
                             << "the confirmed cell is open again";
                         QTest::keyClick(next, Qt::Key_Escape);
                         QCoreApplication::processEvents();
@@ -649,8 +649,10 @@ TEST_F(CustomizeWalkTest, EveryPageShowsTheSettingsInForceAfterKeysAndClicks)
                     QTest::keyClick(box, Qt::Key_Space);
                     bool freshChecked = !box->isChecked();
                     readFresh([&](nyWinDialogCustomize& fresh) {
-                        freshChecked =
-                            fresh.m_tabs->widget(t)->findChildren<QCheckBox*>().value(b)->isChecked();
+                        freshChecked = fresh.m_tabs->widget(t)
+                                           ->findChildren<QCheckBox*>()
+                                           .value(b)
+                                           ->isChecked();
                     });
                     EXPECT_EQ(box->isChecked(), freshChecked)
                         << "\"" << box->text().toStdString() << "\" after Space";
@@ -712,7 +714,8 @@ TEST_F(CustomizeWalkTest, ReorderingButtonsMoveTheHighlightedRow)
                         QStringList fresh;
                         readFresh([&](nyWinDialogCustomize& d) {
                             auto* t2 = qobject_cast<QTableWidget*>(
-                                itemViews(d.m_tabs->widget(t)).value(itemViews(page).indexOf(view)));
+                                itemViews(d.m_tabs->widget(t))
+                                    .value(itemViews(page).indexOf(view)));
                             for (int r = 0; t2 && r < t2->rowCount(); ++r)
                                 fresh << t2->item(r, 0)->text();
                         });
