@@ -309,7 +309,8 @@ protected:
     // the lines of the same view built afresh from the project (empty: not compared), and
     // what the view shows checked, and selected where the fresh one selects, is that.
     void walkViews(QWidget* page, const std::function<QStringList(int)>& fresh,
-                   const std::function<void(QAbstractItemView*)>& afterStep = {})
+                   const std::function<void(QAbstractItemView*)>& afterStep = {},
+                   const QStringList& skippedSteps = {}, bool stepsAreUndoSteps = true)
     {
         const QList<QAbstractItemView*> views = itemViews(page);
         for (int v = 0; v < views.size(); ++v) {
@@ -317,6 +318,8 @@ protected:
             if (!view->isVisible())
                 continue;
             for (const Step& step : walkSteps()) {
+                if (skippedSteps.contains(step.what))
+                    continue;
                 // A refill in the step replaces the view's items, never the view.
                 const QString where = viewName(view) + ", " + step.what;
                 const QStringList before = model();
@@ -324,7 +327,8 @@ protected:
                 view->setFocus();
                 step.act(view);
                 QCoreApplication::processEvents();
-                checkUndo(before, index, where);
+                if (stepsAreUndoSteps)
+                    checkUndo(before, index, where);
                 if (afterStep)
                     afterStep(view);
                 const QStringList expected = fresh(v);
@@ -727,6 +731,80 @@ TEST_F(CustomizeWalkTest, ReorderingButtonsMoveTheHighlightedRow)
         }
         EXPECT_GT(tables, 0) << "no table with buttons that reorder it";
     });
+}
+
+// The window's actions that the dialog walk does not trigger, with the reason.
+const QMap<QString, QString> kActionsNotTriggered = {
+    {"Exit", "closes the window the walk goes on in"},
+    {"Close project", "leaves the project the walk goes on with"},
+    {"recent project", "opens another project in place of the walked one"},
+};
+
+// Actions whose own change of the project is no new undo step, with the reason.
+const QMap<QString, QString> kActionsMovingInTheHistory = {
+    {"Undo", "takes back the last undo step"},
+    {"Redo", "does the next undo step again"},
+};
+
+// Each dialog the window's actions open, walked as it opens: its tables, trees and lists with
+// the steps but Enter (which presses the dialog's default button: what OK does is each
+// dialog's own tests' matter); each dialog is then cancelled, after which what the action did
+// to the project is one undo step or nothing (a dialog edits the project until it is
+// cancelled, as the fastening library does, so the steps inside it are not undo steps of their
+// own). half: the first or the second half of the actions, so that neither test case runs
+// long.
+class DialogWalkTest : public KeyboardWalkTest
+{
+protected:
+    void walkDialogs(int half)
+    {
+        const auto actions = nyWindowSession::windowActions(*m_window);
+        const int from = half == 0 ? 0 : actions.size() / 2;
+        const int to = half == 0 ? actions.size() / 2 : actions.size();
+        QStringList walked;
+        for (int a = from; a < to; ++a) {
+            const QString key = actions[a].first;
+            QAction* action = actions[a].second;
+            if (kActionsNotTriggered.contains(key.section(" (", 0, 0)) || !action->isEnabled() ||
+                action->menu())
+                continue;
+            SCOPED_TRACE(key.toStdString());
+            const QStringList before = model();
+            const int index = m_window->undoStack()->index();
+            nyDialogRunner::install([&](QDialog& dialog) {
+                if (!dialog.isVisible()) {
+                    dialog.show();
+                    QCoreApplication::processEvents();
+                }
+                if (!itemViews(&dialog).isEmpty())
+                    walked << key + ": " + dialog.windowTitle();
+                walkViews(
+                    &dialog, [](int) { return QStringList(); }, {}, {"Enter"}, false);
+                return int(QDialog::Rejected);
+            });
+            action->trigger();
+            QCoreApplication::processEvents();
+            nyDialogRunner::install(nullptr);
+            ASSERT_NE(scene(), nullptr) << "the project was left";
+            // An action that changes nothing may still leave a step (Remove fastenings on a
+            // stage without any): only a change is asked to be one.
+            if (!kActionsMovingInTheHistory.contains(key) && model() != before)
+                checkUndo(before, index, key);
+        }
+        // The Customize dialog has a walk of its own above, and the fastening library its own
+        // keyboard tests; both are walked here too as the actions open them.
+        EXPECT_FALSE(walked.isEmpty()) << "no action opened a dialog with a table, tree or list";
+    }
+};
+
+TEST_F(DialogWalkTest, DialogsOfTheFirstHalfOfTheActions)
+{
+    walkDialogs(0);
+}
+
+TEST_F(DialogWalkTest, DialogsOfTheSecondHalfOfTheActions)
+{
+    walkDialogs(1);
 }
 
 } // namespace keyboardWalk
