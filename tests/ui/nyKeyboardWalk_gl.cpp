@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -118,6 +119,37 @@ QString viewName(const QWidget* view)
             break;
         }
     return name;
+}
+
+// Brings the widget into sight as a user does: every tab and stacked page that holds it made
+// current.
+void reveal(QWidget* widget)
+{
+    for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (!stack)
+            continue;
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            tabs->setCurrentWidget(w);
+        else
+            stack->setCurrentWidget(w);
+    }
+    QCoreApplication::processEvents();
+}
+
+// Space on every check box of the widget that a user can reach, twice, so that each ends as
+// it began.
+void pressEveryBox(QWidget* root)
+{
+    for (QCheckBox* box : root->findChildren<QCheckBox*>()) {
+        reveal(box);
+        if (!box->isVisible() || !box->isEnabled())
+            continue;
+        for (int press = 0; press < 2; ++press) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        }
+    }
 }
 
 // One step of the walk: keys, or a click on a row followed by keys.
@@ -315,8 +347,11 @@ protected:
         const QList<QAbstractItemView*> views = itemViews(page);
         for (int v = 0; v < views.size(); ++v) {
             QAbstractItemView* view = views[v];
-            if (!view->isVisible())
+            reveal(view);
+            if (!view->isVisible()) {
+                ADD_FAILURE() << viewName(view).toStdString() << " cannot be shown to be driven";
                 continue;
+            }
             for (const Step& step : walkSteps()) {
                 if (skippedSteps.contains(step.what))
                     continue;
@@ -747,9 +782,9 @@ const QMap<QString, QString> kActionsMovingInTheHistory = {
 };
 
 // Each dialog the window's actions open, walked as it opens: its tables, trees and lists with
-// the steps but Enter (which presses the dialog's default button: what OK does is each
-// dialog's own tests' matter); each dialog is then cancelled, after which what the action did
-// to the project is one undo step or nothing (a dialog edits the project until it is
+// the steps but Enter, Space twice on each check box (which presses the dialog's default button:
+// what OK does is each dialog's own tests' matter); each dialog is then cancelled, after which what
+// the action did to the project is one undo step or nothing (a dialog edits the project until it is
 // cancelled, as the fastening library does, so the steps inside it are not undo steps of their
 // own). half: the first or the second half of the actions, so that neither test case runs
 // long.
@@ -780,6 +815,7 @@ protected:
                     walked << key + ": " + dialog.windowTitle();
                 walkViews(
                     &dialog, [](int) { return QStringList(); }, {}, {"Enter"}, false);
+                pressEveryBox(&dialog);
                 return int(QDialog::Rejected);
             });
             action->trigger();
