@@ -69,11 +69,17 @@ nyCustomizeMultinet::nyCustomizeMultinet(nyNetScene* scene, QWidget* parent)
             &nyCustomizeMultinet::onToggledSelective);
     connect(m_radioPrecise, &QRadioButton::toggled, this, &nyCustomizeMultinet::onToggledPrecise);
     connect(m_table, &QTableWidget::cellClicked, this, &nyCustomizeMultinet::onTableClicked);
+    // The arrow keys, Home, End and typing move the highlight too: the buttons follow it.
+    connect(m_table, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { onTableClicked(row, column); });
     connect(m_table, &QTableWidget::cellChanged, this, &nyCustomizeMultinet::onTableChanged);
 }
 
 void nyCustomizeMultinet::swapClickedRow(int offset)
 {
+    // The row the user sees highlighted, whatever moved the highlight there.
+    if (m_table->currentRow() >= 0)
+        m_clickedRow = m_table->currentRow();
     const int other = m_clickedRow + offset;
     if (m_clickedRow < 0 || other < 0 || other >= m_table->rowCount() ||
         m_clickedRow >= m_table->rowCount())

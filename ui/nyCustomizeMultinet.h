@@ -36,7 +36,8 @@ public slots:
     void onTableChanged(int row, int column);
 
 private:
-    // Swaps the items of the clicked row and the row offset away from it.
+    // Swaps the items of the highlighted row (the clicked one, or the one the keys reached) and
+    // the row offset away from it.
     void swapClickedRow(int offset);
 
     nyNetScene* m_scene = nullptr;

@@ -180,6 +180,25 @@ void nyWinTreeInitGap::keyPressEvent(QKeyEvent* event)
     }
 }
 
+QModelIndex nyWinTreeInitGap::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action != MoveNext && action != MovePrevious)
+        return nyWinTree::moveCursor(action, modifiers);
+    const QModelIndex current = currentIndex();
+    QTreeWidgetItem* item = itemFromIndex(current);
+    QTreeWidgetItem* parent = item ? item->parent() : nullptr;
+    if (!parent)
+        return {};
+    const int step = action == MoveNext ? 1 : -1;
+    const int column = current.column() + step;
+    if (column >= 0 && column < columnCount())
+        return indexFromItem(item, column);
+    QTreeWidgetItem* row = parent->child(parent->indexOfChild(item) + step);
+    if (!row)
+        return {};
+    return indexFromItem(row, step > 0 ? 0 : columnCount() - 1);
+}
+
 nyWinTreeOperation::nyWinTreeOperation()
 {
     m_menu = new QMenu();

@@ -83,6 +83,10 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab out of an edited cell: the next (previous) cell of the row, then the
+    // first (last) cell of the next (previous) point of the same list; none past its ends, so
+    // that the editing ends there and no cell is opened again over the value just typed.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -113,6 +117,9 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Both end with the dock's followStageHighlight (nyWinWorkStages.cpp).
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private slots:
     void onActionCopyStage();

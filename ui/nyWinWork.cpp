@@ -152,6 +152,9 @@ void nyWinWork::setupTabs()
     connect(m_treeInitGap, &QTreeWidget::itemChanged, this, &nyWinWork::onItemChangedInitGap);
     connect(m_treeInitGap, &QTreeWidget::itemClicked, this, &nyWinWork::onItemClickInitGap);
     connect(m_treeOperation, &QTreeWidget::itemClicked, this, &nyWinWork::onItemClickOperations);
+    for (QTreeWidget* tree :
+         std::initializer_list<QTreeWidget*>{m_treeFfe, m_treeHole, m_treeClamp, m_treeProbe})
+        connect(tree, &QTreeWidget::itemChanged, this, &nyWinWork::onCheckChanged);
 }
 
 void nyWinWork::clearTrees()

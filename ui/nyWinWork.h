@@ -65,6 +65,15 @@ public:
     // Item clicks of the FFE, Hole, Clamp and Probe trees, and the right click on a fastener.
     void handleItemClick(QTreeWidgetItem* item, int col);
     void handleFastenerRightClick(QTreeWidgetItem* item, int col);
+    // A box of the FFE, Hole, Clamp or Probe tree changed, by a click, Space or the program:
+    // the setting it stands for follows it.
+    void onCheckChanged(QTreeWidgetItem* item, int col);
+    // The setting a box of those trees stands for (0 off, 1 on); -1 for an item that is no
+    // such box.
+    int shownSetting(const QTreeWidgetItem* item) const;
+    // The Operations tree's highlight moved (a key, a drag): the highlighted stage becomes
+    // current as a click makes it, or the highlight goes back to the current stage.
+    void followStageHighlight();
     // Forgets the tree items of the monitor quantities.
     void forgetMonitorQuantityItems();
 
@@ -138,5 +147,10 @@ private slots:
     void onPressedScript(int index);
 
 private:
+    // Sets the setting a box stands for from the box; false for an item that is no such box.
+    bool applyCheck(QTreeWidgetItem* item);
+    // Makes stage i current as one undo step, when it is not the current one already.
+    void makeStageCurrent(int i);
+
     QWidget* m_scriptPage = nullptr;
 };

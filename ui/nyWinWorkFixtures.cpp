@@ -244,6 +244,65 @@ void nyWinWork::fillHoleTree()
     scene->m_treesFilled = true;
 }
 
+int nyWinWork::shownSetting(const QTreeWidgetItem* item) const
+{
+    const nyNetScene* scene = nyWinWork::scene();
+    if (!scene || !item || !(item->flags() & Qt::ItemIsUserCheckable))
+        return -1;
+    const int v = id(item);
+    if (item->parent()) {
+        if (v >= 0 && v < FIXTURE_TYPE_COUNT)
+            return scene->m_kindVisible[v];
+        if (v == ID_COLOR_BY_DIAMETER)
+            return scene->m_colorByDiameter;
+        if (v == ID_COLOR_BY_TENSION)
+            return scene->m_colorByTension;
+        if (v >= ID_HOLE_MODE_FIRST && v <= ID_HOLE_MODE_LAST)
+            return scene->m_holeColorMode == v - ID_HOLE_MODE_FIRST;
+    } else if (item->treeWidget() == m_treeFfe && v >= ID_FIXTURE_BASE && v < ID_FIXTURE_SET_END) {
+        if (const nyFixtureTerm* entry = scene->m_fixtureLibrary.find(item->text(0)))
+            return entry->visible;
+    } else if (item->treeWidget() == m_treeHole && v >= ID_HOLE_GROUP_BASE &&
+               v < ID_HOLE_GROUP_END) {
+        const int q = v - ID_HOLE_GROUP_BASE;
+        if (q < scene->m_linkVisible.size())
+            return scene->m_linkVisible[q];
+    }
+    return -1;
+}
+
+bool nyWinWork::applyCheck(QTreeWidgetItem* item)
+{
+    nyNetScene* scene = nyWinWork::scene();
+    const int v = id(item);
+    if (!scene || shownSetting(item) < 0)
+        return false;
+    if (item->parent()) {
+        if (v >= 0 && v < FIXTURE_TYPE_COUNT) {
+            scene->m_kindVisible[v] = isChecked(item);
+        } else if (v == ID_COLOR_BY_DIAMETER || v == ID_COLOR_BY_TENSION) {
+            (v == ID_COLOR_BY_DIAMETER ? scene->m_colorByDiameter : scene->m_colorByTension) =
+                isChecked(item);
+            enableSiblings(item);
+        } else {
+            scene->m_holeColorMode = v - ID_HOLE_MODE_FIRST;
+            enableSiblings(item);
+            QTreeWidgetItem* parent = item->parent();
+            bool any = false;
+            for (int i = 0; i < parent->childCount(); ++i)
+                any = any || isChecked(parent->child(i));
+            if (!any)
+                scene->m_holeColorMode = HOLE_COLOR_NONE;
+        }
+    } else if (item->treeWidget() == m_treeFfe) {
+        if (nyFixtureTerm* entry = scene->m_fixtureLibrary.find(item->text(0)))
+            entry->visible = isChecked(item);
+    } else {
+        scene->m_linkVisible[v - ID_HOLE_GROUP_BASE] = isChecked(item);
+    }
+    return true;
+}
+
 void nyWinWork::handleItemClick(QTreeWidgetItem* item, int col)
 {
     nyNetScene* scene = nyWinWork::scene();
@@ -253,38 +312,28 @@ void nyWinWork::handleItemClick(QTreeWidgetItem* item, int col)
         hole->highlighted = false;
 
     const int v = id(item);
-    if (item->parent()) {
-        if (v >= 0 && v < FIXTURE_TYPE_COUNT) {
-            scene->m_kindVisible[v] = isChecked(item);
-        } else if (v == ID_COLOR_BY_DIAMETER || v == ID_COLOR_BY_TENSION) {
-            (v == ID_COLOR_BY_DIAMETER ? scene->m_colorByDiameter : scene->m_colorByTension) =
-                isChecked(item);
-            enableSiblings(item);
-        } else if (v >= ID_HOLE_MODE_FIRST && v <= ID_HOLE_MODE_LAST) {
-            scene->m_holeColorMode = v - ID_HOLE_MODE_FIRST;
-            enableSiblings(item);
-            QTreeWidgetItem* parent = item->parent();
-            bool any = false;
-            for (int i = 0; i < parent->childCount(); ++i)
-                any = any || isChecked(parent->child(i));
-            if (!any)
-                scene->m_holeColorMode = HOLE_COLOR_NONE;
-        } else if (item->treeWidget() == m_treeHole && v >= ID_HOLE_GROUP_BASE) {
-            // Only the Hole tree's own items name holes: fastener ids of high library entries
-            // reach the same range.
-            if (nyHoleTerm* hole = scene->hole(v % ID_HOLE_GROUP_BASE))
-                hole->highlighted = true;
-        }
-    } else if (item->treeWidget() == m_treeFfe && v >= ID_FIXTURE_BASE && v < ID_FIXTURE_SET_END) {
-        if (nyFixtureTerm* entry = scene->m_fixtureLibrary.find(item->text(0)))
-            entry->visible = isChecked(item);
-    } else if (item->treeWidget() == m_treeHole && v >= ID_HOLE_GROUP_BASE &&
-               v < ID_HOLE_GROUP_END) {
-        const int q = v - ID_HOLE_GROUP_BASE;
-        if (q < scene->m_linkVisible.size())
-            scene->m_linkVisible[q] = isChecked(item);
+    // Only the Hole tree's own items name holes: fastener ids of high library entries reach
+    // the same range.
+    if (!applyCheck(item) && item->parent() && item->treeWidget() == m_treeHole &&
+        v >= ID_HOLE_GROUP_BASE) {
+        if (nyHoleTerm* hole = scene->hole(v % ID_HOLE_GROUP_BASE))
+            hole->highlighted = true;
     }
     repaintView(scene);
+}
+
+void nyWinWork::onCheckChanged(QTreeWidgetItem* item, int col)
+{
+    // Space toggles a box without a click: the setting follows the box whatever toggled it.
+    // Only a box that no longer shows its setting acts, so that the enabled states the
+    // colourings give their siblings change nothing.
+    if (m_filling || col != 0 || !item)
+        return;
+    const int setting = shownSetting(item);
+    if (setting < 0 || setting == int(isChecked(item)))
+        return;
+    applyCheck(item);
+    repaintView(nyWinWork::scene());
 }
 
 void nyWinWork::handleFastenerRightClick(QTreeWidgetItem* item, int col)

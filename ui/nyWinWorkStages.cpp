@@ -85,8 +85,11 @@ void nyWinWork::fillStageTree()
             stage->name().isEmpty() ? QString("Stage#") + QString::number(i) : stage->name();
         QTreeWidgetItem* item = addTop(m_treeOperation, name, i);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        if (stage->isCurrent())
+        if (stage->isCurrent()) {
             item->setSelected(true);
+            // The keys move on from the current stage, not from the top of the list.
+            m_treeOperation->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        }
 
         const QVector<int>& parts = stage->stageParts();
         for (int j = 0; j < parts.size(); ++j)
@@ -126,18 +129,68 @@ void nyWinWork::onItemClickOperations(QTreeWidgetItem* item, int col)
             stageItem->setSelected(true);
     } else {
         const int i = id(item);
-        nyOperationStage* stage = scene->m_stages.value(i);
-        if (stage && item->isSelected() && !stage->isCurrent()) {
-            // An undo step with its script line, so that Undo, the log and Save all see it.
-            nyUndoWindow::instance().pushCommand(
-                new nyCommandStage(nyCommandStage::MAKE_CURRENT, i));
-            repaintView(scene);
-        }
+        if (item->isSelected())
+            makeStageCurrent(i);
     }
     // The item goes with the refill.
     fillStageTree();
     fillFastenerTree();
     fillProbeTree();
+}
+
+void nyWinWork::makeStageCurrent(int i)
+{
+    nyNetScene* scene = nyWinWork::scene();
+    const nyOperationStage* stage = scene ? scene->m_stages.value(i, nullptr) : nullptr;
+    if (!stage || stage->isCurrent())
+        return;
+    // An undo step with its script line, so that Undo, the log and Save all see it.
+    nyUndoWindow::instance().pushCommand(new nyCommandStage(nyCommandStage::MAKE_CURRENT, i));
+    repaintView(scene);
+}
+
+void nyWinWork::followStageHighlight()
+{
+    nyNetScene* scene = nyWinWork::scene();
+    if (!scene || m_filling)
+        return;
+    // The selection is the tree's only mark of the current stage.
+    int chosen = -1;
+    for (const QTreeWidgetItem* item : m_treeOperation->selectedItems())
+        if (!item->parent() && scene->m_stages.value(id(item), nullptr))
+            chosen = id(item);
+    if (chosen >= 0 && !scene->m_stages[chosen]->isCurrent()) {
+        makeStageCurrent(chosen);
+        fillStageTree();
+        fillFastenerTree();
+        fillProbeTree();
+        return;
+    }
+    // A move onto a row, or a key that took the highlight away: it stays on the current
+    // stage, and the rows opened stay open.
+    for (int i = 0; i < m_treeOperation->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_treeOperation->topLevelItem(i);
+        const nyOperationStage* stage = scene->m_stages.value(id(item), nullptr);
+        const bool current = stage && stage->isCurrent();
+        if (item->isSelected() != current)
+            item->setSelected(current);
+    }
+}
+
+void nyWinTreeOperation::keyPressEvent(QKeyEvent* event)
+{
+    nyWinTree::keyPressEvent(event);
+    if (nyWinWork* dock = dockOf(this))
+        dock->followStageHighlight();
+}
+
+void nyWinTreeOperation::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A click has made its stage current by now; a drag from one stage to another has only
+    // moved the highlight.
+    nyWinTree::mouseReleaseEvent(event);
+    if (nyWinWork* dock = dockOf(this))
+        dock->followStageHighlight();
 }
 
 void nyWinTreeOperation::onActionCopyStage()
