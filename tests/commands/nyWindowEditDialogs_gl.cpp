@@ -137,6 +137,7 @@ QVector<DialogStep> dialogSteps(QDialog& dialog)
 }
 
 const QMap<QString, QString>& notReopened();
+const QVector<QPair<QString, QString>>& unchangingStepList();
 const QMap<QString, QString>& unchangingSteps();
 
 class WindowEditDialogsTest : public nyWindowTest
@@ -356,9 +357,9 @@ const QMap<QString, QString>& notReopened()
 
 // Steps after which the model is as it was, each with its reason: every other step must change
 // the model, so that a dialog that drops what was typed into a field fails the walk.
-const QMap<QString, QString>& unchangingSteps()
+const QVector<QPair<QString, QString>>& unchangingStepList()
 {
-    static const QMap<QString, QString> steps = {
+    static const QVector<QPair<QString, QString>> steps = {
         {"fastener: m_forceX", "the force components are shown from the normal force along the "
                                "fixture's normal: what is typed there is shown again from it"},
         {"fastener: m_forceY", "as m_forceX"},
@@ -495,6 +496,17 @@ const QMap<QString, QString>& unchangingSteps()
     return steps;
 }
 
+const QMap<QString, QString>& unchangingSteps()
+{
+    static const QMap<QString, QString> steps = [] {
+        QMap<QString, QString> keyed;
+        for (const auto& step : unchangingStepList())
+            keyed.insert(step.first, step.second);
+        return keyed;
+    }();
+    return steps;
+}
+
 // Each target's dialog walked field by field, one test per dialog, so that the shards of the
 // full run share the walks; the names keep the families of dialogs.
 TEST_F(WindowEditDialogsTest, FastenerRivetAndDrillDialogs_Fastener)
@@ -576,7 +588,7 @@ TEST_F(WindowEditDialogsTest, HoleDialogs_EveryHole)
     walk(group("every hole", FIXTURE_HOLE));
 }
 
-// Every step named in the lists is one of a dialog the walks take.
+// Every step named in the lists is one of a dialog the walks take, and named once.
 TEST_F(WindowEditDialogsTest, TheNamedStepsAreOfTheWalkedDialogs)
 {
     const QStringList targets = {"fastener", "rivet",  "drill",        "fasteners",
@@ -584,6 +596,8 @@ TEST_F(WindowEditDialogsTest, TheNamedStepsAreOfTheWalkedDialogs)
                                  "clamps",   "probes", "empty hole",   "every hole"};
     for (const QString& key : notReopened().keys() + unchangingSteps().keys())
         EXPECT_TRUE(targets.contains(key.section(": ", 0, 0))) << key.toStdString();
+    // No step is named twice.
+    EXPECT_EQ(unchangingSteps().size(), unchangingStepList().size());
 }
 
 // A group hole edit, then the fastener of one of its holes removed, both undone and redone:
