@@ -527,26 +527,8 @@ quint32 nyScriptArguments::unsignedNumber(int i)
     return value.toUInt32();
 }
 
-namespace {
-
-unsigned g_realReads = 0;
-
-} // namespace
-
-unsigned nyScriptArguments::realReads()
-{
-    return g_realReads;
-}
-
-void nyScriptArguments::clearRealReads()
-{
-    g_realReads = 0;
-}
-
 float nyScriptArguments::real(int i)
 {
-    if (i >= 0 && i < 32)
-        g_realReads |= 1u << i;
     if (!ok())
         return 0.0f;
     const QScriptValue value = m_context->argument(i);

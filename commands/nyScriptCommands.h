@@ -53,12 +53,6 @@ public:
     bool ok() const { return m_code == 0; }
     int code() const { return m_code; }
 
-    // The arguments the commands asked real() for since clearRealReads(), argument i as bit i,
-    // counted also when an earlier check had failed: the tests find a command's real arguments
-    // by what it reads.
-    static unsigned realReads();
-    static void clearRealReads();
-
 private:
     QScriptContext* m_context;
     int m_code = 0;

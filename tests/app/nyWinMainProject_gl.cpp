@@ -1111,8 +1111,7 @@ TEST_F(ProjectWindowTest, TheRunCommandShowsTheJointInRainbowAndCalculateRecolou
     scene()->addShownPartner(1, 0);
     // A range that spreads the sample's gaps (about 0.1 to 0.3 mm) over the colours.
     type(w().maxEdit(), "0.3");
-    QTest::qWait(50);
-    const QVector<int> wide = rainbowPixels(w().view()->grabFrameBuffer());
+    const QVector<int> wide = rainbowPixels(w().view()->grabFrame());
     int huesShown = 0;
     for (int count : wide)
         huesShown += count > 10 ? 1 : 0;
@@ -1121,8 +1120,7 @@ TEST_F(ProjectWindowTest, TheRunCommandShowsTheJointInRainbowAndCalculateRecolou
 
     // A narrower range recolours the same gaps: more of the joint turns red.
     type(w().maxEdit(), "0.12");
-    QTest::qWait(50);
-    const QVector<int> narrow = rainbowPixels(w().view()->grabFrameBuffer());
+    const QVector<int> narrow = rainbowPixels(w().view()->grabFrame());
     EXPECT_GT(narrow[0], wide[0] + 20);
     EXPECT_LT(narrow[4], wide[4]);
 }
@@ -1138,10 +1136,9 @@ TEST_F(ProjectWindowTest, TheRunCommandPaintsTheSkinWithTheDefaultChecksAndRange
     EXPECT_EQ(scene()->m_textureMode, 1);
     EXPECT_EQ(scene()->m_shownPartners[0].partners, QVector<qint32>({1}));
     EXPECT_TRUE(scene()->m_shownPartners[1].partners.isEmpty());
-    QTest::qWait(50);
     // The sample's gaps lie at the low end of the default range: the painted joint is blue,
     // a colour that neither the part colours, the fasteners nor the background have.
-    const QVector<int> hues = rainbowPixels(w().view()->grabFrameBuffer());
+    const QVector<int> hues = rainbowPixels(w().view()->grabFrame());
     EXPECT_GT(hues[4], 200) << hues[0] << " " << hues[1] << " " << hues[2] << " " << hues[3] << " "
                             << hues[4] << " " << hues[5];
 }

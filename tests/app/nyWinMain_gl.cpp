@@ -645,8 +645,7 @@ TEST_F(WindowTest, OpensTheStartProjectAfterTheIntroWithThePlatesInView)
     EXPECT_TRUE(w.getVertToolBar()->action("User scale range")->isChecked());
 
     // Both plates are drawn over a good part of the view, not all of it.
-    QTest::qWait(50);
-    const QImage frame = w.view()->grabFrameBuffer();
+    const QImage frame = w.view()->grabFrame();
     int covered = 0;
     for (int y = 0; y < frame.height(); y += 4)
         for (int x = 0; x < frame.width(); x += 4)

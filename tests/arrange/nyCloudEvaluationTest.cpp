@@ -9,15 +9,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace {
 
 // The arrangement fixture with its deterministic solve installed as the thread-safe hook: it
 // writes the gaps into the table it is given and only reads the model. A member whose hole-0
-// initial gap equals m_slowGap sleeps first, so that it finishes after the members started
-// with it; m_finished records the hole-0 initial gap of each member as it finishes.
+// initial gap equals m_slowGap waits until m_slowWaitsFor members have finished, so that it
+// finishes after the members started with it; m_finished records the hole-0 initial gap of each
+// member as it finishes.
 class nyCloudEvaluationTest : public nyArrangeTest
 {
 protected:
@@ -49,10 +50,13 @@ protected:
             }
             nodes.replace(i, c);
         }
+        std::unique_lock<std::mutex> lock(m_finishedMutex);
+        // The bound only ends a test whose members do not run side by side.
         if (holeZero == m_slowGap)
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        std::lock_guard<std::mutex> lock(m_finishedMutex);
+            m_memberFinished.wait_for(lock, std::chrono::minutes(10),
+                                      [this] { return m_finished.size() >= m_slowWaitsFor; });
         m_finished << holeZero;
+        m_memberFinished.notify_all();
         return holeZero != m_failGap && !(m_failWhen && m_failWhen(installed.size()));
     }
 
@@ -96,7 +100,9 @@ protected:
     float m_failGap = -2.0f;
     // When set, a solve with this many holes fastened fails when it answers true.
     std::function<bool(int fastened)> m_failWhen;
+    int m_slowWaitsFor = 0;
     std::mutex m_finishedMutex;
+    std::condition_variable m_memberFinished;
     QVector<float> m_finished;
 };
 
@@ -257,6 +263,7 @@ TEST_F(nyCloudEvaluationTest, TiedVotesKeepTheEarlierLeaderWhateverFinishesFirst
     nyCloudEvaluation::setThreadCount(4);
     open({0.1, 0.1, 0.1, 0.1, 0.1});
     m_slowGap = 0.11f;
+    m_slowWaitsFor = 3;
     const QString folder = writeCloud({{0.11f, 0.1f, 0.1f, 0.6f, 0.1f},
                                        {0.12f, 0.6f, 0.1f, 0.1f, 0.1f},
                                        {0.13f, 0.1f, 0.1f, 0.6f, 0.2f},

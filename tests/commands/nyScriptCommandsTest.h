@@ -66,3 +66,58 @@ inline QString lit(const QString& text)
 {
     return "\"" + text + "\"";
 }
+
+// Valid argument texts for every command, built by the writers the undo commands use.
+struct ValidTexts
+{
+    ValidTexts()
+    {
+        fastener.name = "TF-32";
+        fixture = writeFixtureTermText(&fastener, "Fixture", true);
+        base = writeConnectionTermText(&fastener, "Fixture", true);
+        const QVector<nyThroughConnectionTerm*> one = {&fastener};
+        types = writeFixtureTypeListText(one, "FixtureTypes");
+        fixtures = writeTermListText(one, "Fixtures", "Fixture");
+        const QVector<nyThroughConnectionTerm*> holeList = {&hole};
+        holes = writeTermListText(holeList, "Holes", "Hole");
+    }
+
+    // Every command but OpenNyr with valid arguments; with the project of the test each one
+    // answers 0.
+    QStringList calls() const
+    {
+        return {
+            "AddClampProbe(\"FIXTURE_CLAMP\", 0, \"Normal(0, 0, 1)\", "
+            "\"Points(Vector3(1, 2, 0), Vector3(1, 2, 0))\", \"Indices(0, 1)\")",
+            "DeleteClampProbe(7)",
+            "SelectSet(\"SELECTION_MODE_HOLE_GROUP\", \"Select\", \"SelectedIndicies(0)\", "
+            "\"OldSelectedStates(false)\")",
+            "DeselectSet(\"SELECTION_MODE_HOLE_GROUP\", \"Deselect\", \"DeselectedIndicies(0)\", "
+            "\"OldSelectedStates(false)\")",
+            "AddFFE(\"TF-32\", 0, 0, 1)",
+            "DeleteFFE(0)",
+            "AddFFEToSelected(\"TF-32\", " + fixture + ", \"HoleIndices(0)\")",
+            "DeleteFFEFromSelected(\"TF-32\", \"HoleIndices(0)\")",
+            "AddFFEToSet(\"HoleIndices(0)\")",
+            "DeleteFFEFromSet(\"HoleIndices(0)\")",
+            "DeleteFixture(\"FIXTURE_FASTENER\", " + base + ")",
+            "AddFixture(\"FIXTURE_FASTENER\", 2, " + base + ")",
+            "DeleteFixtureSet(" + types + ", \"Indices(5)\", " + fixtures + ")",
+            "AddFixtureSet(" + types + ", \"Indices(0)\", " + fixtures + ")",
+            "DeleteHolesSet(\"FIXTURE_HOLE\", \"Indices(9)\", " + holes + ")",
+            "AddHolesSet(\"FIXTURE_HOLE\", \"Indices(3)\", " + holes + ")",
+            "ClearHolesSet(" + types + ", \"Indices(9)\", " + fixtures + ")",
+            "FillHolesSet(" + types + ", \"Indices(9)\", " + fixtures + ")",
+            "ModifyFixtureSet(\"FIXTURE_FASTENER\", 2, " + fixture + ", \"Indices(0)\")",
+            "RollbackFixtureSet(\"FIXTURE_FASTENER\", " + fixtures + ", \"Indices(0)\")",
+            "ModifyFixture(0, \"FIXTURE_FASTENER\", " + fixture + ")",
+            "RollbackFixture(0, \"FIXTURE_FASTENER\", " + fixture + ")",
+            "DeleteAllFixtures()",
+            "RestoreAllFixtures(" + types + ", " + fixtures + ")",
+        };
+    }
+
+    nyFastenerTerm fastener;
+    nyHoleTerm hole;
+    QString fixture, base, types, fixtures, holes;
+};

@@ -26,13 +26,72 @@ const QMap<QString, RealCall>& realArgumentCalls()
     return calls;
 }
 
-// The arguments a command reads as reals, found by calling it: a call without arguments fails
-// its count, but the command still asks for each argument in turn.
-unsigned realArgumentsRead(nyKLDScriptManager& manager, const QString& name)
+// A call of each command that answers 0 on the test's project (once the setup line did), with
+// a number literal for each number it takes.
+struct CommandCall
 {
-    nyScriptArguments::clearRealReads();
-    manager.evaluate(name + "()", "probe.js");
-    return nyScriptArguments::realReads();
+    QString setup;
+    QString call;
+};
+QMap<QString, CommandCall> commandCalls()
+{
+    const ValidTexts texts;
+    QMap<QString, CommandCall> calls;
+    for (const QString& call : texts.calls())
+        calls[call.section('(', 0, 0)] = {QString(), call};
+    calls["SetCurrentStage"] = {QString(), "SetCurrentStage(0)"};
+    calls["CreateStage"] = {QString(), "CreateStage(\"Next\")"};
+    calls["CopyStage"] = {QString(), "CopyStage(0)"};
+    calls["RenameStage"] = {QString(), "RenameStage(0, \"Renamed\")"};
+    calls["DeleteStage"] = {QString(), "DeleteStage(0)"};
+    calls["RestoreStage"] = {"DeleteStage(0)", "RestoreStage(0)"};
+    calls["RemoveLastStage"] = {QString(), "RemoveLastStage()"};
+    calls["MoveHoles"] = {QString(), "MoveHoles(0, 0, \"HoleIndices(0, 1)\")"};
+    calls["SetStageGravity"] = {QString(), "SetStageGravity(0, \"\")"};
+    calls["SetLibraryEntry"] = {QString(), "SetLibraryEntry(0, \"FIXTURE_FASTENER\", " +
+                                               texts.fixture + ", 0)"};
+    calls["SetLibrarySize"] = {QString(), "SetLibrarySize(0)"};
+    calls["SetDefaultFastener"] = {QString(), "SetDefaultFastener(0, \"TF-32\")"};
+    return calls;
+}
+
+// Commands with no call, with the reason.
+const QMap<QString, QString> kNoCall = {
+    {"OpenNyr", "takes a file name alone"},
+};
+
+// The arguments of a call, split at the commas outside strings and parentheses.
+QStringList callArguments(const QString& call)
+{
+    const int open = call.indexOf('(');
+    const QString inner = call.mid(open + 1, call.lastIndexOf(')') - open - 1);
+    QStringList out;
+    QString current;
+    int depth = 0;
+    bool quoted = false;
+    for (int i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        if (quoted && c == '\\' && i + 1 < inner.size()) {
+            current += c;
+            current += inner[++i];
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '(')
+            ++depth;
+        else if (!quoted && c == ')')
+            --depth;
+        if (!quoted && depth == 0 && c == ',') {
+            out << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
 }
 
 QString callText(const QString& key, const QStringList& arguments, int at, const QString& value)
@@ -48,7 +107,7 @@ QString callText(const QString& key, const QStringList& arguments, int at, const
 // finite doubles beyond the float range.
 const QStringList kNotFloats = {"NaN", "Infinity", "-Infinity", "1e39", "1e400", "-3.5e38"};
 
-// Every command of the runner's table, with every real argument it reads given a number that
+// Every command of the runner's table, with every real argument the table marks given a number that
 // is no finite float, is refused at its line with the message naming that argument: the model
 // stays as it was, and no log line is written.
 TEST_F(nyScriptCommandTest, ARealArgumentThatIsNoFiniteFloatRefusesTheLine)
@@ -57,9 +116,7 @@ TEST_F(nyScriptCommandTest, ARealArgumentThatIsNoFiniteFloatRefusesTheLine)
     QStringList covered;
     for (const nyScriptCommand& command : scriptCommands()) {
         const QString name = QString::fromLatin1(command.name);
-        const unsigned reals = realArgumentsRead(m_manager, name);
-        // The table says so too, for the reader of the table.
-        EXPECT_EQ(command.realArguments, reals) << name.toStdString();
+        const unsigned reals = command.realArguments;
         const QStringList keys = realArgumentCalls().keys().filter(
             QRegularExpression("^" + QRegularExpression::escape(name) + "(/|$)"));
         if (reals == 0) {
@@ -111,6 +168,53 @@ TEST_F(nyScriptCommandTest, ARealArgumentThatIsNoFiniteFloatRefusesTheLine)
     QStringList listed = realArgumentCalls().keys();
     listed.sort();
     EXPECT_EQ(covered, listed);
+}
+
+// The runner's table marks exactly the arguments a command refuses when they are no finite float:
+// every command called with each of its numbers in turn given as NaN on the project afresh. A
+// number read as an integer takes NaN as 0; a real refuses NaN at its place, where 0 is taken
+// (a refusal changes nothing, so 0 is tried on the same project).
+TEST_F(nyScriptCommandTest, TheTableMarksTheRealArgumentsEachCommandRefusesAsNoFloat)
+{
+    const QMap<QString, CommandCall> calls = commandCalls();
+    QStringList named;
+    const auto afresh = [&](const CommandCall& c) {
+        return openScene(holes(4), {0, 1}) && (c.setup.isEmpty() || run(c.setup) == SCRIPT_OK);
+    };
+    for (const nyScriptCommand& command : scriptCommands()) {
+        const QString name = QString::fromLatin1(command.name);
+        named << name;
+        SCOPED_TRACE(name.toStdString());
+        if (kNoCall.contains(name)) {
+            EXPECT_EQ(command.realArguments, 0u) << "a command with a real argument needs a call";
+            continue;
+        }
+        ASSERT_TRUE(calls.contains(name)) << "add a call of the command, or name it in kNoCall";
+        const CommandCall& c = calls[name];
+        ASSERT_TRUE(afresh(c));
+        ASSERT_EQ(run(c.call), SCRIPT_OK) << c.call.toStdString();
+        const QStringList arguments = callArguments(c.call);
+        static const QRegularExpression number("^[-+]?[0-9.]+([eE][-+]?[0-9]+)?$");
+        unsigned found = 0;
+        for (int i = 0; i < arguments.size(); ++i) {
+            if (!number.match(arguments[i]).hasMatch())
+                continue;
+            QStringList withNaN = arguments, withZero = arguments;
+            withNaN[i] = "NaN";
+            withZero[i] = "0";
+            ASSERT_TRUE(afresh(c));
+            if (run(name + "(" + withNaN.join(", ") + ")") != SCRIPT_BAD_FIRST_ARGUMENT + i)
+                continue;
+            const int zero = run(name + "(" + withZero.join(", ") + ")");
+            EXPECT_NE(zero, SCRIPT_BAD_FIRST_ARGUMENT + i)
+                << "argument " << i << " refuses 0 too: give the call a number 0 takes";
+            if (zero != SCRIPT_BAD_FIRST_ARGUMENT + i)
+                found |= 1u << i;
+        }
+        EXPECT_EQ(command.realArguments, found);
+    }
+    for (const QString& name : calls.keys() + kNoCall.keys())
+        EXPECT_TRUE(named.contains(name)) << name.toStdString() << " is no command";
 }
 
 // A finite float is taken up to the float limit; a move that would carry a place past that

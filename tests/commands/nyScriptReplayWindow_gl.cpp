@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -171,8 +172,9 @@ TEST_F(ScriptReplayWindowTest, RecordedLogReplaysToTheSameFixtures)
 
 namespace {
 
-// A script that would loop for minutes, started from the Script tab: the window keeps repainting
-// and answering, and Escape typed into the window stops the script instead of closing the window.
+// A script that would loop for minutes, started from the Script tab: the window keeps answering
+// (its view paints, its events are handled, again and again) while the script runs, and Escape
+// typed into the window stops the script instead of closing the window.
 TEST_F(ScriptReplayWindowTest, EscapeInTheWindowStopsAnEndlessScript)
 {
     nyWinMain& w = makeWindow();
@@ -186,23 +188,22 @@ TEST_F(ScriptReplayWindowTest, EscapeInTheWindowStopsAnEndlessScript)
     runner->onButtonOpen();
     ASSERT_EQ(runner->lines().size(), 2);
 
-    int paintsDuringRun = 0;
-    bool runningWhenEscaped = false;
-    QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, [&] {
-        ++paintsDuringRun;
+    // Each answer of the window queues the next one, so that the answers follow each other
+    // through the event loop while the script runs; the last one types Escape.
+    constexpr int kAnswers = 3;
+    QStringList answers;
+    std::function<void()> answer = [&] {
+        answers << (runner->isRunning() ? "running" : "not running");
         w.view()->repaint();
-    });
-    repaint.start(20);
-    QTimer::singleShot(300, [&] {
-        runningWhenEscaped = runner->isRunning();
-        QTest::keyClick(&w, Qt::Key_Escape);
-    });
+        if (answers.size() < kAnswers)
+            QTimer::singleShot(0, answer);
+        else
+            QTest::keyClick(&w, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, answer);
     runner->onButtonRun();
-    repaint.stop();
 
-    EXPECT_TRUE(runningWhenEscaped);
-    EXPECT_GE(paintsDuringRun, 3);
+    EXPECT_EQ(answers, QStringList({"running", "running", "running"}));
     EXPECT_FALSE(runner->isRunning());
     EXPECT_EQ(runner->m_lineStatus->text().toStdString(),
               ("Script stopped by the user: file = " + m_dir.file("endless.js")).toStdString());

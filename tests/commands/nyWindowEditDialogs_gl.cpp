@@ -137,6 +137,8 @@ QVector<DialogStep> dialogSteps(QDialog& dialog)
 }
 
 const QMap<QString, QString>& notReopened();
+const QVector<QPair<QString, QString>>& unchangingStepList();
+const QMap<QString, QString>& unchangingSteps();
 
 class WindowEditDialogsTest : public nyWindowTest
 {
@@ -242,10 +244,12 @@ protected:
             ASSERT_TRUE(inDialog(target, step.act));
             m_dialogs->m_answers.clear();
             const std::string after = model();
+            const QString key = target.name + ": " + step.name;
             if (w.undoStack()->index() == index) {
                 // Refused (a fastener made a drill in its own dialog): nothing changed.
                 EXPECT_EQ(after, before);
                 atStart = after == before;
+                changedNothing(key);
                 continue;
             }
             EXPECT_EQ(w.undoStack()->index(), index + 1);
@@ -254,10 +258,11 @@ protected:
             EXPECT_EQ(model(), before) << "Undo";
             w.onActionRedo();
             EXPECT_EQ(model(), after) << "Redo";
-            // A field the dialog does not apply changed nothing: there is nothing to replay
-            // or to save.
+            // A step that changed nothing has nothing to replay or to save; unless it is named
+            // with its reason, the dialog dropped what was typed.
             if (after == before) {
                 atStart = model() == before;
+                changedNothing(key);
                 continue;
             }
             EXPECT_EQ(replayLog(m_project), "Script executed successfully");
@@ -269,12 +274,35 @@ protected:
             m_dialogs->m_answers.clear();
             w.onActionOpenProject(m_project);
             // The label flags the dialogs' boxes set are display choices no file keeps.
-            const QString key = target.name + ": " + step.name;
             if (!notReopened().contains(key))
                 EXPECT_EQ(withoutLabels(model()), withoutLabels(after)) << "saved and opened";
             else
                 m_leftOut << key;
         }
+        // Every step named as changing nothing is still one the walk takes, and still changes
+        // nothing; every step left out of the comparison is still one the walk takes.
+        for (const QString& key : unchangingSteps().keys()) {
+            if (key.startsWith(target.name + ": ")) {
+                EXPECT_TRUE(m_unchanged.contains(key))
+                    << key.toStdString() << " is named as changing nothing but changed the model "
+                    << "or is no step of the dialog";
+            }
+        }
+        for (const QString& key : notReopened().keys()) {
+            if (key.startsWith(target.name + ": ")) {
+                EXPECT_TRUE(m_leftOut.contains(key)) << key.toStdString();
+            }
+        }
+    }
+
+    // A step after which the model is as before: a failure unless it is named with its reason.
+    void changedNothing(const QString& key)
+    {
+        if (unchangingSteps().contains(key))
+            m_unchanged << key;
+        else
+            ADD_FAILURE() << key.toStdString()
+                          << ": the value typed changed nothing (the dialog dropped it?)";
     }
 
     // The dialog of one fixture of a kind (the k-th of the stage), or of an empty hole.
@@ -311,11 +339,12 @@ protected:
     }
 
     QString m_project;
-    QStringList m_leftOut; // steps of notReopened that the walk met
+    QStringList m_leftOut;   // steps of notReopened that the walk met
+    QStringList m_unchanged; // steps of unchangingSteps that changed nothing
 };
 
-// Steps whose Save and new opening are not compared, each with its reason; a test that walks
-// a target checks that each listed step of it still exists.
+// Steps whose Save and new opening are not compared, each with its reason; the walk of a target
+// checks that each listed step of it still exists.
 const QMap<QString, QString>& notReopened()
 {
     static const QMap<QString, QString> steps = {
@@ -326,49 +355,249 @@ const QMap<QString, QString>& notReopened()
     return steps;
 }
 
-// Each target's dialog walked field by field; one test per kind of dialog, so that the
-// shards of the full run share the walks.
-TEST_F(WindowEditDialogsTest, FastenerRivetAndDrillDialogs)
+// Steps after which the model is as it was, each with its reason: every other step must change
+// the model, so that a dialog that drops what was typed into a field fails the walk.
+const QVector<QPair<QString, QString>>& unchangingStepList()
+{
+    static const QVector<QPair<QString, QString>> steps = {
+        {"fastener: m_forceX", "the force components are shown from the normal force along the "
+                               "fixture's normal: what is typed there is shown again from it"},
+        {"fastener: m_forceY", "as m_forceX"},
+        {"fastener: m_forceZ", "as m_forceX"},
+        {"fastener: m_holeName",
+         "the hole's name is shown for reference; the hole's own dialog names the hole"},
+        {"rivet: m_forceX", "the force components are shown from the normal force along the "
+                            "fixture's normal: what is typed there is shown again from it"},
+        {"rivet: m_forceY", "as m_forceX"},
+        {"rivet: m_forceZ", "as m_forceX"},
+        {"rivet: m_holeName",
+         "the hole's name is shown for reference; the hole's own dialog names the hole"},
+        {"drill: m_forceX", "the force components are shown from the normal force along the "
+                            "fixture's normal: what is typed there is shown again from it"},
+        {"drill: m_forceY", "as m_forceX"},
+        {"drill: m_forceZ", "as m_forceX"},
+        {"drill: m_holeName",
+         "the hole's name is shown for reference; the hole's own dialog names the hole"},
+        {"fasteners: m_forceX", "the force components are shown from the normal force along the "
+                                "fixture's normal: what is typed there is shown again from it"},
+        {"fasteners: m_forceY", "as m_forceX"},
+        {"fasteners: m_forceZ", "as m_forceX"},
+        {"fasteners: m_holeName",
+         "the hole's name is shown for reference; the hole's own dialog names the hole"},
+        {"rivets: m_forceX", "the force components are shown from the normal force along the "
+                             "fixture's normal: what is typed there is shown again from it"},
+        {"rivets: m_forceY", "as m_forceX"},
+        {"rivets: m_forceZ", "as m_forceX"},
+        {"rivets: m_holeName",
+         "the hole's name is shown for reference; the hole's own dialog names the hole"},
+        {"drills: m_forceX", "the force components are shown from the normal force along the "
+                             "fixture's normal: what is typed there is shown again from it"},
+        {"drills: m_forceY", "as m_forceX"},
+        {"drills: m_forceZ", "as m_forceX"},
+        {"drills: m_holeName",
+         "the hole's name is shown for reference; the hole's own dialog names the hole"},
+        {"fastener: m_comboPartPos Frame",
+         "chooses the part whose entry point the position fields show"},
+        {"rivet: m_comboPartPos Frame",
+         "chooses the part whose entry point the position fields show"},
+        {"drill: m_comboPartPos Frame",
+         "chooses the part whose entry point the position fields show"},
+        {"fastener: m_comboType Drill",
+         "a fastener or rivet is not made a drill in its own dialog: the change is refused"},
+        {"fastener: m_comboType Drill with every field",
+         "a fastener or rivet is not made a drill in its own dialog: the change is refused"},
+        {"rivet: m_comboType Drill",
+         "a fastener or rivet is not made a drill in its own dialog: the change is refused"},
+        {"rivet: m_comboType Drill with every field",
+         "a fastener or rivet is not made a drill in its own dialog: the change is refused"},
+        {"drill: m_comboPartToDrill Frame",
+         "chooses the part whose drilling force the force fields show"},
+        {"fasteners: m_checkName", "the group dialog gives its fixtures only the normal-force and "
+                                   "result labels; this box is the single dialog's"},
+        {"fasteners: m_checkPos", "the group dialog gives its fixtures only the normal-force and "
+                                  "result labels; this box is the single dialog's"},
+        {"fasteners: m_checkDir", "the group dialog gives its fixtures only the normal-force and "
+                                  "result labels; this box is the single dialog's"},
+        {"fasteners: m_checkForce3D", "the group dialog gives its fixtures only the normal-force "
+                                      "and result labels; this box is the single dialog's"},
+        {"rivets: m_checkName", "the group dialog gives its fixtures only the normal-force and "
+                                "result labels; this box is the single dialog's"},
+        {"rivets: m_checkPos", "the group dialog gives its fixtures only the normal-force and "
+                               "result labels; this box is the single dialog's"},
+        {"rivets: m_checkDir", "the group dialog gives its fixtures only the normal-force and "
+                               "result labels; this box is the single dialog's"},
+        {"rivets: m_checkForce3D", "the group dialog gives its fixtures only the normal-force and "
+                                   "result labels; this box is the single dialog's"},
+        {"drills: m_checkName", "the group dialog gives its fixtures only the normal-force and "
+                                "result labels; this box is the single dialog's"},
+        {"drills: m_checkPos", "the group dialog gives its fixtures only the normal-force and "
+                               "result labels; this box is the single dialog's"},
+        {"drills: m_checkDir", "the group dialog gives its fixtures only the normal-force and "
+                               "result labels; this box is the single dialog's"},
+        {"drills: m_checkForce3D", "the group dialog gives its fixtures only the normal-force and "
+                                   "result labels; this box is the single dialog's"},
+        {"drills: m_comboPartToDrill Skin",
+         "chooses the part whose drilling force the force field shows"},
+        {"drills: m_comboPartToDrill Frame", "as m_comboPartToDrill Skin"},
+        {"drills: m_forceNormal",
+         "drills take a force per part, and no part is chosen when the group dialog opens: the "
+         "force typed alone goes nowhere; a fault of its own, open"},
+        {"second clamp: m_posY", "the walk's value puts the point off the part's net, where "
+                                 "nothing stands: the move is refused"},
+        {"second clamp: m_posZ", "the walk's value puts the point off the part's net, where "
+                                 "nothing stands: the move is refused"},
+        {"second clamp: m_comboPartPos Frame",
+         "chooses the part whose entry point the position fields show"},
+        {"second probe: m_posY", "the walk's value puts the point off the part's net, where "
+                                 "nothing stands: the move is refused"},
+        {"second probe: m_posZ", "the walk's value puts the point off the part's net, where "
+                                 "nothing stands: the move is refused"},
+        {"second probe: m_comboPartPos Frame",
+         "chooses the part whose entry point the position fields show"},
+        {"second clamp: m_forceNormal",
+         "a clamp placed with the window's tool has no force entries, and the dialog sets only an "
+         "entry there is: the force typed is dropped; a fault of its own, open"},
+        {"second clamp: m_comboForce Frame", "chooses the part whose force the force fields show"},
+        {"clamps: m_forceNormal",
+         "as second clamp: m_forceNormal, for each clamp of the group; a fault of its own, open"},
+        {"clamps: m_comboForce Frame", "chooses the part whose force the force field shows"},
+        {"clamps: m_comboForce Frame with every field", "as clamps: m_forceNormal"},
+        {"clamps: m_checkName",
+         "the group dialog of clamps gives its clamps no labels; this box is the single dialog's"},
+        {"clamps: m_checkPos",
+         "the group dialog of clamps gives its clamps no labels; this box is the single dialog's"},
+        {"clamps: m_checkDir",
+         "the group dialog of clamps gives its clamps no labels; this box is the single dialog's"},
+        {"clamps: m_checkNormalForce",
+         "the group dialog of clamps gives its clamps no labels; this box is the single dialog's"},
+        {"clamps: m_checkForce3D",
+         "the group dialog of clamps gives its clamps no labels; this box is the single dialog's"},
+        {"probes: m_name",
+         "the group's name field shows the name its members share; names are given one by one"},
+        {"probes: m_checkName",
+         "the group dialog gives its members no labels; this box is the single dialog's"},
+        {"probes: m_checkPos",
+         "the group dialog gives its members no labels; this box is the single dialog's"},
+        {"probes: m_checkDir",
+         "the group dialog gives its members no labels; this box is the single dialog's"},
+        {"every hole: m_name",
+         "the group's name field shows the name its members share; names are given one by one"},
+        {"every hole: m_checkName",
+         "the group dialog gives its members no labels; this box is the single dialog's"},
+        {"every hole: m_checkPos",
+         "the group dialog gives its members no labels; this box is the single dialog's"},
+        {"every hole: m_checkDir",
+         "the group dialog gives its members no labels; this box is the single dialog's"},
+        {"empty hole: m_posZ", "the walk's value puts the point off the part's net, where nothing "
+                               "stands: the move is refused"},
+        {"empty hole: m_comboPartPos Frame",
+         "chooses the part whose entry point the position fields show"},
+    };
+    return steps;
+}
+
+const QMap<QString, QString>& unchangingSteps()
+{
+    static const QMap<QString, QString> steps = [] {
+        QMap<QString, QString> keyed;
+        for (const auto& step : unchangingStepList())
+            keyed.insert(step.first, step.second);
+        return keyed;
+    }();
+    return steps;
+}
+
+// Each target's dialog walked field by field, one test per dialog, so that the shards of the
+// full run share the walks; the names keep the families of dialogs.
+TEST_F(WindowEditDialogsTest, FastenerRivetAndDrillDialogs_Fastener)
+{
+    ASSERT_TRUE(prepare());
+    walk(single("fastener", FIXTURE_FASTENER));
+}
+
+TEST_F(WindowEditDialogsTest, FastenerRivetAndDrillDialogs_Rivet)
+{
+    ASSERT_TRUE(prepare());
+    ASSERT_EQ(positionsOf(FIXTURE_RIVET).size(), 1);
+    walk(single("rivet", FIXTURE_RIVET));
+}
+
+TEST_F(WindowEditDialogsTest, FastenerRivetAndDrillDialogs_Drill)
 {
     ASSERT_TRUE(prepare());
     ASSERT_EQ(positionsOf(FIXTURE_DRILL).size(), 2);
-    ASSERT_EQ(positionsOf(FIXTURE_RIVET).size(), 1);
-    for (const DialogTarget& target :
-         {single("fastener", FIXTURE_FASTENER), single("rivet", FIXTURE_RIVET),
-          single("drill", FIXTURE_DRILL)})
-        walk(target);
+    walk(single("drill", FIXTURE_DRILL));
 }
 
-TEST_F(WindowEditDialogsTest, FastenerRivetAndDrillGroupDialogs)
+TEST_F(WindowEditDialogsTest, FastenerRivetAndDrillGroupDialogs_Fasteners)
 {
     ASSERT_TRUE(prepare());
-    for (const DialogTarget& target :
-         {group("fasteners", FIXTURE_FASTENER), group("rivets", FIXTURE_RIVET),
-          group("drills", FIXTURE_DRILL)})
-        walk(target);
+    walk(group("fasteners", FIXTURE_FASTENER));
 }
 
-TEST_F(WindowEditDialogsTest, ClampAndProbeDialogsOfEqualFixtures)
+TEST_F(WindowEditDialogsTest, FastenerRivetAndDrillGroupDialogs_Rivets)
 {
     ASSERT_TRUE(prepare());
-    // The list loaded twice left two equal clamps and two equal probes.
+    walk(group("rivets", FIXTURE_RIVET));
+}
+
+TEST_F(WindowEditDialogsTest, FastenerRivetAndDrillGroupDialogs_Drills)
+{
+    ASSERT_TRUE(prepare());
+    walk(group("drills", FIXTURE_DRILL));
+}
+
+// The list loaded twice left two equal clamps and two equal probes.
+TEST_F(WindowEditDialogsTest, ClampAndProbeDialogsOfEqualFixtures_SecondClamp)
+{
+    ASSERT_TRUE(prepare());
     ASSERT_EQ(positionsOf(FIXTURE_CLAMP).size(), 2);
-    ASSERT_EQ(positionsOf(FIXTURE_PROBE).size(), 2);
-    for (const DialogTarget& target :
-         {single("second clamp", FIXTURE_CLAMP, 1), single("second probe", FIXTURE_PROBE, 1),
-          group("clamps", FIXTURE_CLAMP), group("probes", FIXTURE_PROBE)})
-        walk(target);
+    walk(single("second clamp", FIXTURE_CLAMP, 1));
 }
 
-TEST_F(WindowEditDialogsTest, HoleDialogs)
+TEST_F(WindowEditDialogsTest, ClampAndProbeDialogsOfEqualFixtures_SecondProbe)
 {
     ASSERT_TRUE(prepare());
-    for (const DialogTarget& target :
-         {single("empty hole", FIXTURE_HOLE), group("every hole", FIXTURE_HOLE)})
-        walk(target);
-    // Every step left out of the comparison is still one the walk takes.
-    for (const QString& key : notReopened().keys())
-        EXPECT_TRUE(m_leftOut.contains(key)) << key.toStdString();
+    ASSERT_EQ(positionsOf(FIXTURE_PROBE).size(), 2);
+    walk(single("second probe", FIXTURE_PROBE, 1));
+}
+
+TEST_F(WindowEditDialogsTest, ClampAndProbeDialogsOfEqualFixtures_Clamps)
+{
+    ASSERT_TRUE(prepare());
+    ASSERT_EQ(positionsOf(FIXTURE_CLAMP).size(), 2);
+    walk(group("clamps", FIXTURE_CLAMP));
+}
+
+TEST_F(WindowEditDialogsTest, ClampAndProbeDialogsOfEqualFixtures_Probes)
+{
+    ASSERT_TRUE(prepare());
+    ASSERT_EQ(positionsOf(FIXTURE_PROBE).size(), 2);
+    walk(group("probes", FIXTURE_PROBE));
+}
+
+TEST_F(WindowEditDialogsTest, HoleDialogs_EmptyHole)
+{
+    ASSERT_TRUE(prepare());
+    walk(single("empty hole", FIXTURE_HOLE));
+}
+
+TEST_F(WindowEditDialogsTest, HoleDialogs_EveryHole)
+{
+    ASSERT_TRUE(prepare());
+    walk(group("every hole", FIXTURE_HOLE));
+}
+
+// Every step named in the lists is one of a dialog the walks take, and named once.
+TEST_F(WindowEditDialogsTest, TheNamedStepsAreOfTheWalkedDialogs)
+{
+    const QStringList targets = {"fastener", "rivet",  "drill",        "fasteners",
+                                 "rivets",   "drills", "second clamp", "second probe",
+                                 "clamps",   "probes", "empty hole",   "every hole"};
+    for (const QString& key : notReopened().keys() + unchangingSteps().keys())
+        EXPECT_TRUE(targets.contains(key.section(": ", 0, 0))) << key.toStdString();
+    // No step is named twice.
+    EXPECT_EQ(unchangingSteps().size(), unchangingStepList().size());
 }
 
 // A group hole edit, then the fastener of one of its holes removed, both undone and redone:

@@ -75,6 +75,28 @@ QString firstDifference(const NodeResults& expected, const NodeResults& actual)
     return QString();
 }
 
+// The session's kinds are checked in groups, one test case each, so that the shards of the full
+// run share the walk: group g takes every kind whose place in the session's list is g modulo
+// the number of groups, so that a kind added to the list falls into one of them.
+constexpr int kKindGroups = 8;
+
+// Kinds left out, with the reason.
+const QMap<QString, QString>& kindsLeftOut()
+{
+    static const QMap<QString, QString> leftOut = {
+        {"undo", "every step is also checked after its Undo"},
+        {"redo", "every step is also checked after its Undo and Redo"},
+        {"open cancelled", "keeps the model as it is"},
+        {"open during script", "opens the project afresh, which is the comparison itself"},
+        {"tool bar button", "clicks no button that changes the model"},
+        {"load stg gaps", "acts only on stencils that an earlier reset of the stencil made; "
+                          "the result session solves it afresh"},
+        {"interpolate gap", "acts only on stencils that an earlier reset of the stencil made; "
+                            "the result session solves it afresh"},
+    };
+    return leftOut;
+}
+
 class WindowFreshCalculateTest : public nyWindowTest
 {
 protected:
@@ -273,12 +295,46 @@ protected:
         nyDialogRunner::install(nullptr);
     }
 
+    // Every kind of the group the window session takes, on this project: Calculate after it,
+    // after its Undo and after its Undo and Redo is that of the saved model opened afresh.
+    void checkKindGroup(int group)
+    {
+        const QString base = writeBase();
+        ASSERT_FALSE(base.isEmpty());
+        const QStringList kinds = nyWindowSession::kinds();
+        QStringList failures;
+        for (int k = group; k < kinds.size(); k += kKindGroups) {
+            const QString& kind = kinds[k];
+            if (kindsLeftOut().contains(kind))
+                continue;
+            // The session draws its targets from its seed: the first seed with which the kind
+            // acts on the project, the same for the three variants.
+            quint32 used = 0;
+            const QStringList found = checkStep(base, kind, [&] {
+                for (quint32 seed = used ? used : 1; seed <= (used ? used : 12); ++seed) {
+                    nyWindowSession session(*m_window, *m_dialogs, scene()->projectPath(), seed);
+                    QString failure = session.prepare(false);
+                    if (failure.isEmpty() && session.takeStep(kind, &failure) &&
+                        failure.isEmpty()) {
+                        used = seed;
+                        return true;
+                    }
+                    if (!failure.isEmpty()) {
+                        failures << kind + ": " + failure;
+                        return false;
+                    }
+                }
+                return false;
+            });
+            failures << found;
+        }
+        EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+    }
+
     int m_cases = 0;
     // Calculate of each saved project opened afresh, by its files' bytes.
     QMap<QByteArray, NodeResults> m_fresh;
 };
-
-} // namespace
 
 // The clamp slides the parts to the clearance at the clamped fastener, which then holds them;
 // deleting that fastener and taking the deletion back, or deleting the empty hole below it,
@@ -356,52 +412,51 @@ TEST_F(WindowFreshCalculateTest, DeletionsAndTheirUndoSolveAsTheModelOpenedAfres
     }
 }
 
-// Every kind of step the window session takes, on this project: Calculate after it, after its
-// Undo and after its Undo and Redo is that of the saved model opened afresh.
-TEST_F(WindowFreshCalculateTest, EverySessionStepSolvesAsTheModelOpenedAfresh)
+// Every kind left out is one the session takes.
+TEST_F(WindowFreshCalculateTest, EveryKindLeftOutIsOneTheSessionTakes)
 {
-    const QString base = writeBase();
-    ASSERT_FALSE(base.isEmpty());
-
-    // Kinds left out, with the reason.
-    const QMap<QString, QString> leftOut = {
-        {"undo", "every step is also checked after its Undo"},
-        {"redo", "every step is also checked after its Undo and Redo"},
-        {"open cancelled", "keeps the model as it is"},
-        {"open during script", "opens the project afresh, which is the comparison itself"},
-        {"tool bar button", "clicks no button that changes the model"},
-        {"load stg gaps", "acts only on stencils that an earlier reset of the stencil made; "
-                          "the result session solves it afresh"},
-        {"interpolate gap", "acts only on stencils that an earlier reset of the stencil made; "
-                            "the result session solves it afresh"},
-    };
-    QStringList failures;
-    for (const QString& kind : nyWindowSession::kinds()) {
-        if (leftOut.contains(kind))
-            continue;
-        // The session draws its targets from its seed: the first seed with which the kind acts
-        // on the project, the same for the three variants.
-        quint32 used = 0;
-        const QStringList found = checkStep(base, kind, [&] {
-            for (quint32 seed = used ? used : 1; seed <= (used ? used : 12); ++seed) {
-                nyWindowSession session(*m_window, *m_dialogs, scene()->projectPath(), seed);
-                QString failure = session.prepare(false);
-                if (failure.isEmpty() && session.takeStep(kind, &failure) && failure.isEmpty()) {
-                    used = seed;
-                    return true;
-                }
-                if (!failure.isEmpty()) {
-                    failures << kind + ": " + failure;
-                    return false;
-                }
-            }
-            return false;
-        });
-        failures << found;
-    }
-    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
-
-    // Every kind left out is one the session takes.
-    for (const QString& kind : leftOut.keys())
+    for (const QString& kind : kindsLeftOut().keys())
         EXPECT_TRUE(nyWindowSession::kinds().contains(kind)) << kind.toStdString();
 }
+
+TEST_F(WindowFreshCalculateTest, EverySessionStepSolvesAsTheModelOpenedAfresh_1of8)
+{
+    checkKindGroup(0);
+}
+
+TEST_F(WindowFreshCalculateTest, EverySessionStepSolvesAsTheModelOpenedAfresh_2of8)
+{
+    checkKindGroup(1);
+}
+
+TEST_F(WindowFreshCalculateTest, EverySessionStepSolvesAsTheModelOpenedAfresh_3of8)
+{
+    checkKindGroup(2);
+}
+
+TEST_F(WindowFreshCalculateTest, EverySessionStepSolvesAsTheModelOpenedAfresh_4of8)
+{
+    checkKindGroup(3);
+}
+
+TEST_F(WindowFreshCalculateTest, EverySessionStepSolvesAsTheModelOpenedAfresh_5of8)
+{
+    checkKindGroup(4);
+}
+
+TEST_F(WindowFreshCalculateTest, EverySessionStepSolvesAsTheModelOpenedAfresh_6of8)
+{
+    checkKindGroup(5);
+}
+
+TEST_F(WindowFreshCalculateTest, EverySessionStepSolvesAsTheModelOpenedAfresh_7of8)
+{
+    checkKindGroup(6);
+}
+
+TEST_F(WindowFreshCalculateTest, EverySessionStepSolvesAsTheModelOpenedAfresh_8of8)
+{
+    checkKindGroup(7);
+}
+
+} // namespace

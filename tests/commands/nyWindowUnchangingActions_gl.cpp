@@ -26,10 +26,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +433,32 @@ TEST_F(WindowUnchangingActionsTest, EachChangesNothingSaveWritesNorCountsAsUnsav
     EXPECT_EQ(nyWindowSession::modelText(scene()), model);
     EXPECT_EQ(nyWindowSession::outsideText(scene()).join('\n').toStdString(),
               outsideText.join('\n').toStdString());
+}
+
+// The window's actions are found by what holds them, never by what the window's width shows: a
+// window too narrow for its menu bar, whose menus then sit behind the bar's overflow arrow,
+// has the same actions under the same keys.
+TEST_F(WindowUnchangingActionsTest, TheActionsAreTheSameWhenTheMenuBarOverflows)
+{
+    ASSERT_FALSE(openLayoutProject(nyWindowSession::projectLayout()).isEmpty());
+    nyWinMain& w = *m_window;
+    const auto keys = [&w] {
+        QStringList out;
+        for (const auto& a : nyWindowSession::windowActions(w))
+            out << a.first;
+        return out;
+    };
+    const QStringList wide = keys();
+    ASSERT_TRUE(wide.contains("Help (menu bar)")) << wide.join(", ").toStdString();
+    w.show();
+    w.resize(160, 400);
+    QApplication::processEvents();
+    // The overflow arrow takes the menus that do not fit (its menu is filled as it lays out).
+    auto* arrow = w.menuBar()->findChild<QToolButton*>("qt_menubar_ext_button");
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(arrow->menu(), nullptr);
+    ASSERT_FALSE(arrow->menu()->actions().isEmpty());
+    EXPECT_EQ(keys().join("\n").toStdString(), wide.join("\n").toStdString());
 }
 
 } // namespace

@@ -6,14 +6,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -368,10 +366,15 @@ TEST(FileTransaction, ASecondProcessIsHeldOffAtEveryStepAndTheTransactionStaysWh
                 EXPECT_TRUE(after == kOldSet || after == kNewSet)
                     << ::testing::PrintToString(after);
             } else {
-                // A second transaction that waits for the lock follows the first one whole.
-                nyPausingChild second(
-                    [&](const std::function<void()>&) { return writeSecondSet(dir); });
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                // A second transaction that waits for the lock follows the first one whole: the
+                // first goes on once the second found the lock held, and the second waits as
+                // long as the first takes (the bound only ends a hung test).
+                nyLockTryWatch tries(nyFileTransactionLock::lockPath(dir.file("p.nyr")));
+                nyPausingChild second([&](const std::function<void()>&) {
+                    nyFileTransactionLock::setWait(10 * 60 * 1000);
+                    return writeSecondSet(dir);
+                });
+                ASSERT_TRUE(tries.waitForTry());
                 EXPECT_EQ(first.resume(), 0);
                 EXPECT_EQ(second.finish(), 0);
                 EXPECT_EQ(folderFiles(dir), newSetThenSecond());

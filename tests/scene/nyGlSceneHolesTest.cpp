@@ -186,7 +186,7 @@ TEST_F(SceneHoles, InstallFixtureSeatsACopyInTheHole)
     EXPECT_EQ(f->forceZ, 8.0f);
     EXPECT_EQ(f->forceT, 0.0f);
     EXPECT_EQ(m_scene.m_holes[3]->installedFixture, f);
-    EXPECT_EQ(m_stage->holeClearances().size(), 2);
+    ASSERT_EQ(m_stage->holeClearances().size(), 2);
     EXPECT_EQ(m_stage->holeClearances().last()->hole, 3);
     expectMarked(1);
     EXPECT_EQ(proto->holeIndex, -1); // the prototype stays with the caller, unchanged

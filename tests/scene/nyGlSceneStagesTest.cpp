@@ -170,7 +170,8 @@ TEST_F(SceneStages, CopyStageAppendsAnEqualStageWithNewFixtures)
         EXPECT_TRUE(copy->fixture(i)->isEqual(source->fixture(i))) << "fixture " << i;
     }
     // The copy has its own hole records, fresh ones.
-    EXPECT_EQ(copy->holeClearances().size(), 1);
+    ASSERT_EQ(copy->holeClearances().size(), 1);
+    ASSERT_EQ(source->holeClearances().size(), 1);
     EXPECT_NE(copy->holeClearances()[0], source->holeClearances()[0]);
 
     // Nothing else changes: the current stage, the holes, the flag.

@@ -34,13 +34,12 @@
 #include <QSet>
 #include <QWidget>
 #include <algorithm>
-#include <chrono>
 #include <clocale>
-#include <limits>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <random>
 #include <thread>
@@ -1273,14 +1272,21 @@ TEST_F(OpenSaveTest, ASecondProcessOpeningOrSavingDuringASaveIsHeldOffAndTheSave
             // Neither changed a file; the refused save left no temporary.
             EXPECT_EQ(folderBytes(folder), paused);
 
-            // An opening that waits for the save reads it whole. (The opening stays in this
-            // process: the contact model's parallel loops do not survive a fork.)
+            // An opening that waits for the save reads it whole: the save goes on once the
+            // opening found the lock held, and the opening waits as long as the save takes (the
+            // bound only ends a hung test). (The opening stays in this process: the contact
+            // model's parallel loops do not survive a fork.)
             int resumed = -1;
+            nyLockTryWatch tries(nyFileTransactionLock::lockPath(target));
             std::thread goOn([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                resumed = saver.resume();
+                if (tries.waitForTry())
+                    resumed = saver.resume();
+                else
+                    saver.kill();
             });
+            nyFileTransactionLock::setWait(10 * 60 * 1000);
             const OpenedFolder opened = openFolder(target);
+            nyFileTransactionLock::setWait(wait);
             goOn.join();
             EXPECT_EQ(resumed, 0);
             EXPECT_TRUE(opened == saved) << describe(opened);

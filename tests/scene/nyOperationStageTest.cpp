@@ -146,6 +146,7 @@ TEST(nyOperationStageTest, RemovingFixturesAndRecords)
     stage.addFixture(fixtureIn<nyFastenerTerm>(4, "first"));
     stage.addFixture(fixtureIn<nyFastenerTerm>(4, "second"));
     stage.addFixture(new nyClampTerm);
+    ASSERT_EQ(stage.holeClearances().size(), 2);
     stage.holeClearances()[0]->clearance = 1.0;
     stage.holeClearances()[1]->clearance = 2.0;
 
@@ -182,6 +183,7 @@ TEST(nyOperationStageTest, ClearancesFollowTheInstalledFixtures)
     nyOperationStage stage;
     stage.addFixture(fixtureIn<nyFastenerTerm>(1, "kept"));
     stage.addFixture(fixtureIn<nyFastenerTerm>(2, "removed"));
+    ASSERT_EQ(stage.holeClearances().size(), 2);
     stage.holeClearances()[0]->clearance = 0.0;
     stage.holeClearances()[0]->free = false;
     stage.holeClearances()[0]->shift1 = 0.2;
@@ -208,10 +210,12 @@ TEST(nyOperationStageTest, ClearancesFollowTheInstalledFixtures)
     // fixture, holes 3 and 5 get new ones, hole 2 has none left.
     EXPECT_EQ(holes, (QVector<int>{1, 1, 3, 5}));
     const nyHoleClearance* kept = stage.holeClearance(1);
+    ASSERT_NE(kept, nullptr) << "hole 1 has no clearance record";
     EXPECT_FALSE(kept->free);
     EXPECT_EQ(kept->shift1, 0.2);
     for (int hole : {3, 5}) {
         const nyHoleClearance* made = stage.holeClearance(hole);
+        ASSERT_NE(made, nullptr) << "hole " << hole << " has no clearance record";
         EXPECT_TRUE(made->free && made->clearance == 1000.0 && made->shift1 == 0.0 &&
                     made->shift2 == 0.0)
             << hole;

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -202,4 +204,35 @@ bool handOverToUnprivileged(const QString& folder)
     while (it.hasNext())
         ok = ::lchown(QFile::encodeName(it.next()).constData(), 65534, 65534) == 0 && ok;
     return ok;
+}
+
+nyLockTryWatch::nyLockTryWatch(const QString& lockFile)
+{
+    m_fd = inotify_init1(IN_CLOEXEC);
+    if (m_fd >= 0 &&
+        inotify_add_watch(m_fd, QFile::encodeName(lockFile).constData(), IN_CLOSE) < 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
+nyLockTryWatch::~nyLockTryWatch()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+bool nyLockTryWatch::waitForTry()
+{
+    if (m_fd < 0)
+        return false;
+    pollfd watched = {m_fd, POLLIN, 0};
+    int ready;
+    do
+        ready = poll(&watched, 1, 10 * 60 * 1000);
+    while (ready < 0 && errno == EINTR);
+    if (ready != 1)
+        return false;
+    alignas(inotify_event) char events[4096];
+    return read(m_fd, events, sizeof events) > 0;
 }

@@ -65,3 +65,22 @@ private:
     int m_result = -1;
     bool m_ended = false;
 };
+
+// Watches a lock file for a process that tries to take it while another holds it: such a try
+// opens the file and closes it again without the lock. Made before the try can start, so that
+// a test lets the holder go on only once the other is known to be waiting for it.
+class nyLockTryWatch
+{
+public:
+    explicit nyLockTryWatch(const QString& lockFile);
+    ~nyLockTryWatch();
+    nyLockTryWatch(const nyLockTryWatch&) = delete;
+    nyLockTryWatch& operator=(const nyLockTryWatch&) = delete;
+
+    // Waits until the lock file was opened and closed since the watch was made; false when the
+    // file cannot be watched, or after ten minutes without a try (a hung test ends).
+    bool waitForTry();
+
+private:
+    int m_fd = -1;
+};

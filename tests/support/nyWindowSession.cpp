@@ -35,19 +35,20 @@
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScriptEngine>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -209,6 +210,19 @@ QString nyWindowSession::actionKey(const QAction* action)
 
 namespace {
 
+// Whether menu is the one a menu bar or tool bar shows behind its overflow arrow, which holds
+// the bar's actions that do not fit at the bar's width.
+bool isOverflowMenu(const QMenu* menu)
+{
+    const QWidget* bar = menu->parentWidget();
+    if (!qobject_cast<const QMenuBar*>(bar) && !qobject_cast<const QToolBar*>(bar))
+        return false;
+    for (const QToolButton* arrow : bar->findChildren<const QToolButton*>())
+        if (arrow->menu() == menu && arrow->objectName().endsWith(QLatin1String("_ext_button")))
+            return true;
+    return false;
+}
+
 // Where an action sits, for a key that its text alone does not make unique: the menus and tool
 // bars that show it, by title ("menu bar" for a menu of the bar), "tool bar toggle" for the
 // action a tool bar makes to show and hide itself, or else the class of what owns it.
@@ -217,9 +231,13 @@ QString placeOf(const QAction* action)
     QStringList places;
     for (const QWidget* widget : action->associatedWidgets()) {
         QString name;
-        if (const auto* menu = qobject_cast<const QMenu*>(widget))
+        if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
+            // The overflow menu of a menu bar too narrow for its menus shows the bar's own
+            // actions: where they sit does not change with the window's width.
+            if (isOverflowMenu(menu))
+                continue;
             name = menu->title();
-        else if (const auto* bar = qobject_cast<const QToolBar*>(widget))
+        } else if (const auto* bar = qobject_cast<const QToolBar*>(widget))
             name = bar->windowTitle();
         else if (qobject_cast<const QMenuBar*>(widget))
             name = QStringLiteral("menu bar");
