@@ -285,6 +285,11 @@ nyClusterExport::Result nyClusterExport::writeConstraintFiles()
         }))
         return FileNotWritten;
 
+    // The right-hand sides follow the initial gaps as they are now, before the fastener
+    // constraints take their values from them: a gap translation or a cloud run leaves the
+    // last gap file's there.
+    refreshGapVector();
+
     // The fastener constraints: the reverse pair of every fastened contact pair.
     int k = 0;
     std::vector<double> values;
@@ -294,8 +299,6 @@ nyClusterExport::Result nyClusterExport::writeConstraintFiles()
         m_netIndex, fastenerOffset, k, values, holeIndices, groups);
     k = std::max(0, std::min({k, int(fastenerPairs.size() / 2), int(values.size())}));
 
-    // The right-hand sides follow the initial gaps as they are now.
-    refreshGapVector();
     const std::vector<double>& gaps = m_primal->m_rhs;
 
     if (!writeFile(path(QStringLiteral("constrIdxVecForce.bin")), [&](QIODevice* d) {
