@@ -225,6 +225,13 @@ TEST_F(ResultsFollowModelTest, RandomForceTestAndGapCloudUseNoSavedGaps)
     const QString saved = m_project.projectFile;
     scene = reopen(saved);
     std::unique_ptr<nyNetScene> fresh = open("fresh", layout());
+    // Opened, the further nets hold the gaps of the same model opened from files without
+    // displacement columns: none.
+    for (int net = 1; net < 3; ++net)
+        EXPECT_EQ(firstDifference(netResults(*scene, net).filter(" gap "),
+                                  netResults(*fresh, net).filter(" gap "))
+                      .toStdString(),
+                  "");
 
     // Every gap a Calculate gives is below 1 mm; the saved ones are above 2 mm.
     int failed = -1;
@@ -314,8 +321,12 @@ TEST_F(RigidMotionRestoreTest, RestoreGivesBackTheCurrentNetsOwnValuesOrNothing)
         problems.m_excludeRotation = true;
         setActive(*scene, test.active);
         calculate(*scene);
+        const QStringList calculated = allResults(*scene);
         test.act(*scene);
         const QStringList before = allResults(*scene);
+        // The removal on the base net, through its holes, moves the buttstrap's hole nodes.
+        if (QString(test.what) == "removals on the base net")
+            EXPECT_NE(firstDifference(before, calculated).toStdString(), "");
         const int current = scene->m_multinet->currentNet()->m_index;
         EXPECT_EQ(problems.restoreRigidMotion(part, current), test.restored);
         const QStringList after = allResults(*scene);
