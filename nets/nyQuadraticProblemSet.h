@@ -15,6 +15,7 @@
 
 class nyRunOutput;
 
+class nyCalcNet;
 class nyComplexNode;
 class nyComplexNodeTable;
 class nyHoleTerm;
@@ -313,8 +314,10 @@ private:
         int count = 0;
     };
     ForceSource forceSource(int net, bool threeD) const;
-    // The removal of removeRigidMotion itself, on the values the nodes hold.
-    void removeRigidMotionValues(int part, int net);
+    // The removal of removeRigidMotion itself, on the values the nodes hold: the part's record
+    // and the net found.
+    void removeRigidMotionValues(int part, int net, const nyCalcNet& calcNet,
+                                 const nyButtstrapPart& record);
     // The write-back of storeResults (2-D) and storeResults3d.
     void storeNetResults(int net, bool threeD);
 

@@ -147,19 +147,13 @@ void nyQuadraticProblemSet::removeRigidMotion(int part, int net)
         save.nodes = nodes;
         nodeValues(table, nodes, save.displacements, save.forces);
     }
-    removeRigidMotionValues(part, net);
+    removeRigidMotionValues(part, net, *calcNet, m_rigidMotionParts.at(recordIndex));
     nodeValues(m_scene->m_netNodes, nodes, save.removedDisplacements, save.removedForces);
 }
 
-void nyQuadraticProblemSet::removeRigidMotionValues(int part, int net)
+void nyQuadraticProblemSet::removeRigidMotionValues(int part, int net, const nyCalcNet& calcNet,
+                                                    const nyButtstrapPart& record)
 {
-    if (!m_scene || !m_scene->m_multinet)
-        return;
-    const nyCalcNet* calcNet = m_scene->m_multinet->net(net);
-    const int recordIndex = findRigidMotionPart(m_scene->netPartName(part));
-    if (!calcNet || recordIndex < 0)
-        return;
-    const nyButtstrapPart& record = m_rigidMotionParts.at(recordIndex);
     nyNetNodeTable& nodes = m_scene->m_netNodes;
     auto displacement = [&](int n) { return nodes.at(n).m_displacement; };
     auto setDisplacement = [&](int n, const nyV3d& d) {
@@ -169,7 +163,7 @@ void nyQuadraticProblemSet::removeRigidMotionValues(int part, int net)
     };
 
     // 1. The part's 3-D computed nodes at the holes, each once.
-    const QVector<qint32> computed = calcNet->computedNodeIndices(false);
+    const QVector<qint32> computed = calcNet.computedNodeIndices(false);
     QVector<qint32> selected;
     int centreNode = -1;
     nyV3d centre{0.0f, 0.0f, 0.0f};
@@ -270,7 +264,7 @@ void nyQuadraticProblemSet::removeRigidMotionValues(int part, int net)
 
     // 9. The contact forces follow the removed motion through the part's stiffness block; a
     // part without a block of its size gets no correction.
-    const QVector<qint32> dofs = calcNet->partNodeIndices(part, true);
+    const QVector<qint32> dofs = calcNet.partNodeIndices(part, true);
     const nyQuadraticProblem* problem = find(net, 0, true, 0);
     if (!problem || part < 0 || size_t(part) >= problem->m_blocks.size())
         return;
