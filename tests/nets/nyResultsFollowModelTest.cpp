@@ -244,9 +244,8 @@ TEST_F(ResultsFollowModelTest, RandomForceTestAndGapCloudUseNoSavedGaps)
         ASSERT_TRUE(s->loadInitialGapFromBin(m_dir.file("member.bin"), true));
         s->setNeedsComputation(true, false);
         ASSERT_TRUE(s->m_multinet->solveAllNets());
-        ASSERT_TRUE(s->saveRandomGapToBinFile(m_dir.file(s == fresh.get() ? "fresh_gap.bin"
-                                                                           : "shown_gap.bin"),
-                                              false));
+        ASSERT_TRUE(s->saveRandomGapToBinFile(
+            m_dir.file(s == fresh.get() ? "fresh_gap.bin" : "shown_gap.bin"), false));
     }
     EXPECT_EQ(m_dir.read("shown_gap.bin").toHex().toStdString(),
               m_dir.read("fresh_gap.bin").toHex().toStdString());
@@ -296,15 +295,19 @@ TEST_F(RigidMotionRestoreTest, RestoreGivesBackTheCurrentNetsOwnValuesOrNothing)
     const Case cases[] = {
         // Net 2 was solved last: its values must not reach net 1.
         {"two further nets computed, no removal", {true, true}, [](nyNetScene&) {}, false},
-        {"removal on the current further net", {true, true},
-         [](nyNetScene& s) { s.m_problemSet->removeRigidMotion(part, 1); }, true},
-        {"removals on the base net", {false, false},
+        {"removal on the current further net",
+         {true, true},
+         [](nyNetScene& s) { s.m_problemSet->removeRigidMotion(part, 1); },
+         true},
+        {"removals on the base net",
+         {false, false},
          [](nyNetScene& s) {
              s.m_problemSet->removeRigidMotion(part, 0);
              s.m_problemSet->removeRigidMotion(part, 0);
          },
          true},
-        {"removal, then a Calculate of a changed model", {false, false},
+        {"removal, then a Calculate of a changed model",
+         {false, false},
          [](nyNetScene& s) {
              s.m_problemSet->removeRigidMotion(part, 0);
              s.m_holes.at(0)->installedFixture->forceN = 35.0f;
