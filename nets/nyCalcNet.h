@@ -161,13 +161,18 @@ public:
     // record missing or cut short; 7 a quadrangle names a node that is not in this net in
     // its part. On any error the net and the scene are unchanged.
     int readStructure(const QString& fileName, int netCount);
-    // Gives this further net a copy of every complex node of the base net (gaps included),
-    // appended to the scene's table and to this net's list and registered with its nodes.
+    // Gives this further net a copy of every complex node of the base net (initial gaps
+    // included, no computed gap), appended to the scene's table and to this net's list and
+    // registered with its nodes.
     void copyBaseNetComplexNodes();
-    // Gives the copies at the head of this further net the stacks and gaps their base-net
-    // originals hold now (after a gap load into the base net), as the copies of an opening
-    // have them. A copy whose original no longer begins with its nodes is left as it is.
+    // Gives the copies at the head of this further net the stacks and initial gaps their
+    // base-net originals hold now (after a gap load into the base net), as the copies of an
+    // opening have them; the computed gaps stay the copies' own. A copy whose original no
+    // longer begins with its nodes is left as it is.
     void refreshBaseNetCopies();
+    // Every computed gap of the net's complex nodes (its copies of the base net's included)
+    // becomes nyNoCurrentGap: a net that a Calculate leaves out holds none.
+    void clearComputedGaps();
     // Reads a per-net gap text file into this net's complex nodes: makes stacks, extends them
     // and sets initial gaps, and with five or more fields current gaps and displacements.
     // 0 on success; 1 the file cannot be opened; 3 a data line has fewer than three fields;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -535,6 +536,10 @@ void nyCalcNet::copyBaseNetComplexNodes()
         copy.m_nodes = original.m_nodes;
         copy.m_parts = original.m_parts;
         copy.m_pairs = original.m_pairs;
+        // The base net's computed gaps (read from its file's displacement columns) are no
+        // solution of this net: it holds computed gaps only once a Calculate computes it.
+        for (nyNodePairGap& pair : copy.m_pairs)
+            pair.gap = nyNoCurrentGap;
         copy.m_subAreaId = original.m_subAreaId;
         copy.m_index = m_scene->m_complexNodes.size();
         copy.m_net = this;
@@ -564,10 +569,33 @@ void nyCalcNet::refreshBaseNetCopies()
         // Nodes the load added to the original's stack join the copy too.
         for (int j = copy.m_nodes.size(); j < original.m_nodes.size(); ++j)
             m_scene->addComplexNodeToNetNode(original.m_nodes.at(j), c);
+        // The initial gaps are the base net's; the computed ones stay this net's own (none
+        // for a pair the load added).
+        QVector<nyNodePairGap> pairs = original.m_pairs;
+        for (int j = 0; j < pairs.size(); ++j)
+            pairs[j].gap = j < copy.m_pairs.size() ? copy.m_pairs.at(j).gap : nyNoCurrentGap;
         copy.m_nodes = original.m_nodes;
         copy.m_parts = original.m_parts;
-        copy.m_pairs = original.m_pairs;
+        copy.m_pairs = pairs;
         m_scene->setComplexNode(c, copy);
+    }
+}
+
+void nyCalcNet::clearComputedGaps()
+{
+    if (!m_scene)
+        return;
+    for (const qint32 c : qAsConst(m_complexNodes)) {
+        if (c < 0 || c >= m_scene->m_complexNodes.size())
+            continue;
+        const nyComplexNode& original = m_scene->m_complexNodes.at(c);
+        if (std::none_of(original.m_pairs.begin(), original.m_pairs.end(),
+                         [](const nyNodePairGap& p) { return p.gap != nyNoCurrentGap; }))
+            continue;
+        nyComplexNode stack = original;
+        for (nyNodePairGap& pair : stack.m_pairs)
+            pair.gap = nyNoCurrentGap;
+        m_scene->setComplexNode(c, stack);
     }
 }
 

@@ -285,6 +285,11 @@ nyClusterExport::Result nyClusterExport::writeConstraintFiles()
         }))
         return FileNotWritten;
 
+    // The right-hand sides follow the initial gaps as they are now, before the fastener
+    // constraints take their values from them: a gap translation or a cloud run leaves the
+    // last gap file's there.
+    refreshGapVector();
+
     // The fastener constraints: the reverse pair of every fastened contact pair, over the
     // unknowns of the 2-D primal problem that every other file describes, in 3-D mode too.
     int k = 0;
@@ -295,8 +300,6 @@ nyClusterExport::Result nyClusterExport::writeConstraintFiles()
         m_netIndex, fastenerOffset, k, values, holeIndices, groups, false);
     k = std::max(0, std::min({k, int(fastenerPairs.size() / 2), int(values.size())}));
 
-    // The right-hand sides follow the initial gaps as they are now.
-    refreshGapVector();
     const std::vector<double>& gaps = m_primal->m_rhs;
 
     if (!writeFile(path(QStringLiteral("constrIdxVecForce.bin")), [&](QIODevice* d) {

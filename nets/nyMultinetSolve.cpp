@@ -317,7 +317,6 @@ bool nyMultinet::solveNet(nyCalcNet* net)
                 set->storeResults(g);
         } else if (s.solve3d) {
             T = solve3d(*set, s, g, P, D, R);
-            set->captureButtstrapParts(g);
         } else {
             T = solve2d(s, P, D, R);
             set->storeResults(g);
@@ -480,7 +479,8 @@ bool nyMultinet::solveAllNets()
     // files of the others as they were.
     const int n = m_nets.size();
     const bool computeAll = m_scene->netSolveSettings().computeAllNets;
-    if (m_scene->m_needsComputation) {
+    const bool computing = m_scene->m_needsComputation;
+    if (computing) {
         QVector<const nyCalcNet*> computed;
         computed << m_baseNet;
         for (int i = 0; i < n && i < m_order.size(); ++i) {
@@ -528,6 +528,10 @@ bool nyMultinet::solveAllNets()
             if (!solveNet(net))
                 return false;
             net->writeGapFile(base, false, false);
+        } else if (computing) {
+            // Gaps of an earlier computation (or of the base net's copies) are no results of
+            // the model as it is now: a net left out holds none, as after a fresh opening.
+            net->clearComputedGaps();
         }
         if (net->m_index == c)
             m_scene->netComputeMonitorValues(*net);

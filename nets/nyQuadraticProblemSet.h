@@ -5,6 +5,7 @@
 #include "solvers/nyNodePair.h"
 
 #include <QHash>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QVector>
@@ -14,6 +15,7 @@
 
 class nyRunOutput;
 
+class nyCalcNet;
 class nyComplexNode;
 class nyComplexNodeTable;
 class nyHoleTerm;
@@ -35,16 +37,30 @@ struct nySolverTestConfig
     }
 };
 
-// One part whose rigid motion can be removed, with the results saved after the last solution.
+// The values of a part's nodes on one net from before the first removal of its rigid motion,
+// and what the removals left there: Restore puts the first back only while the nodes still
+// hold the second (a solution or a reading since has replaced them).
+struct nyRigidMotionSave
+{
+    // The part's nodes on the net (scene net-node indices), in net order.
+    QVector<qint32> nodes;
+    // Displacement and contact force of each node before the removal.
+    QVector<nyV3d> displacements;
+    QVector<nyV3d> forces;
+    // The same after the last removal.
+    QVector<nyV3d> removedDisplacements;
+    QVector<nyV3d> removedForces;
+};
+
+// One part whose rigid motion can be removed, with its values from before the removal kept
+// per net.
 struct nyButtstrapPart
 {
     QString partName;
     // Hole number of the rotation centre; -1 until the user gives one.
     qint32 rotationCenterHole = -1;
-    // Displacement of each 3-D node of the part after the last solution.
-    QVector<nyV3d> savedDisplacements3d;
-    // Contact force of each node of the part after the last solution.
-    QVector<nyV3d> savedContactForces;
+    // By net index.
+    QMap<qint32, nyRigidMotionSave> saved;
 };
 
 // The fastener constraints of one hole diameter: the diameter, the name of the first fastener
@@ -210,10 +226,6 @@ public:
     // Where setInitialGaps takes each right-hand side from: the complex node and its pair, in
     // constraint order.
     QVector<QPair<qint32, qint32>> initialGapSources(int net) const;
-    // For every part whose name contains "buttstrap", the displacements of its 3-D nodes and
-    // the contact forces of all its nodes among the net's computed nodes, kept in its
-    // rigid-motion records.
-    void captureButtstrapParts(int net);
 
     // Contact forces and pressure, rigid-motion removal and the solver test.
 
@@ -246,11 +258,14 @@ public:
     // 3-D hole nodes on the net from their displacements, corrects the contact forces of the
     // part's nodes and appends the rotation estimates to "rotAxis.txt" and "finRotAxis.txt"
     // in the current folder. Nothing happens when no hole node of the part is selected; the
-    // rotation is skipped when its centre or its estimate is undefined.
+    // rotation is skipped when its centre or its estimate is undefined. The part's values on
+    // that net from before the first of a row of removals are kept for Restore.
     void removeRigidMotion(int part, int net);
-    // Puts back the displacements and contact forces of the part's nodes on the net as the
-    // last 3-D computation saved them; nodes without a saved value keep theirs.
-    void restoreRigidMotion(int part, int net);
+    // Puts back the displacements and contact forces of the part's nodes on the net from
+    // before the removals, while the nodes still hold what the last removal left. False, with
+    // nothing changed, when there is no such removal on this net to undo (none yet, or the
+    // values were replaced since, by a solution for instance).
+    bool restoreRigidMotion(int part, int net);
     // Position in m_rigidMotionParts of the first record of that part name; -1 when none.
     int findRigidMotionPart(const QString& name) const;
     // Among the net-node indices, the node with the smallest (search from 1000) and the
@@ -310,6 +325,10 @@ private:
         int count = 0;
     };
     ForceSource forceSource(int net, bool threeD) const;
+    // The removal of removeRigidMotion itself, on the values the nodes hold: the part's record
+    // and the net found.
+    void removeRigidMotionValues(int part, int net, const nyCalcNet& calcNet,
+                                 const nyButtstrapPart& record);
     // The write-back of storeResults (2-D) and storeResults3d.
     void storeNetResults(int net, bool threeD);
 

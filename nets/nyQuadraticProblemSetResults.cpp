@@ -390,35 +390,3 @@ void nyQuadraticProblemSet::storeNetResults(int net, bool threeD)
             applyForce(c, entry(multipliers, c));
     }
 }
-
-void nyQuadraticProblemSet::captureButtstrapParts(int net)
-{
-    if (!m_scene || !m_scene->m_multinet)
-        return;
-    const nyCalcNet* calcNet = m_scene->m_multinet->net(net);
-    if (!calcNet)
-        return;
-    const nyNetNodeTable& nodes = m_scene->m_netNodes;
-    for (int part = 0; part < m_scene->netPartCount(); ++part) {
-        const QString name = m_scene->netPartName(part);
-        if (!name.contains("buttstrap", Qt::CaseSensitive))
-            continue;
-        for (nyButtstrapPart& record : m_rigidMotionParts) {
-            if (record.partName != name)
-                continue;
-            const QVector<qint32> list = calcNet->computedNodeIndices(false);
-            record.savedDisplacements3d.resize(list.size());
-            record.savedContactForces.resize(list.size());
-            int displacements = 0;
-            int forces = 0;
-            for (const qint32 n : list) {
-                if (n < 0 || n >= nodes.size() || nodes.at(n).m_part != part)
-                    continue;
-                const nyNetNode& node = nodes.at(n);
-                if (node.m_is3D)
-                    record.savedDisplacements3d[displacements++] = node.m_displacement;
-                record.savedContactForces[forces++] = node.m_force;
-            }
-        }
-    }
-}

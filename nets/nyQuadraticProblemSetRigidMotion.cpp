@@ -1,6 +1,6 @@
 // Removing the rigid motion (shift and rotation) of a buttstrap part from the computed
 // displacements of its hole nodes, with the matching correction of its contact forces, and
-// restoring the values of the last 3-D computation.
+// restoring the values from before the removal, kept per net.
 
 #include "core/nyTextFile.h"
 #include "nets/nyQuadraticProblemSet.h"
@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -96,6 +97,39 @@ int nyQuadraticProblemSet::mostSlidingNode(const QVector<qint32>& nodes) const
     return best;
 }
 
+namespace {
+
+// The displacements and contact forces of the nodes, in their order.
+void nodeValues(const nyNetNodeTable& table, const QVector<qint32>& nodes,
+                QVector<nyV3d>& displacements, QVector<nyV3d>& forces)
+{
+    displacements.clear();
+    forces.clear();
+    for (const qint32 n : nodes) {
+        displacements.append(table.at(n).m_displacement);
+        forces.append(table.at(n).m_force);
+    }
+}
+
+// True when the save's nodes are still the part's nodes and hold what the last removal left,
+// bit for bit: nothing has replaced them since.
+bool holdsRemovedValues(const nyNetNodeTable& table, const QVector<qint32>& nodes,
+                        const nyRigidMotionSave& save)
+{
+    if (save.nodes.isEmpty() || save.nodes != nodes)
+        return false;
+    QVector<nyV3d> displacements;
+    QVector<nyV3d> forces;
+    nodeValues(table, nodes, displacements, forces);
+    const auto same = [](const QVector<nyV3d>& a, const QVector<nyV3d>& b) {
+        return a.size() == b.size() &&
+               std::memcmp(a.constData(), b.constData(), sizeof(nyV3d) * size_t(a.size())) == 0;
+    };
+    return same(displacements, save.removedDisplacements) && same(forces, save.removedForces);
+}
+
+} // namespace
+
 void nyQuadraticProblemSet::removeRigidMotion(int part, int net)
 {
     if (!m_scene || !m_scene->m_multinet)
@@ -104,7 +138,22 @@ void nyQuadraticProblemSet::removeRigidMotion(int part, int net)
     const int recordIndex = findRigidMotionPart(m_scene->netPartName(part));
     if (!calcNet || recordIndex < 0)
         return;
-    const nyButtstrapPart& record = m_rigidMotionParts.at(recordIndex);
+    // The values before the first of a row of removals on this net are what Restore gives
+    // back; a removal after something replaced them starts a new row.
+    const nyNetNodeTable& table = m_scene->m_netNodes;
+    const QVector<qint32> nodes = calcNet->partNodeIndices(part, false);
+    nyRigidMotionSave& save = m_rigidMotionParts[recordIndex].saved[net];
+    if (!holdsRemovedValues(table, nodes, save)) {
+        save.nodes = nodes;
+        nodeValues(table, nodes, save.displacements, save.forces);
+    }
+    removeRigidMotionValues(part, net, *calcNet, m_rigidMotionParts.at(recordIndex));
+    nodeValues(m_scene->m_netNodes, nodes, save.removedDisplacements, save.removedForces);
+}
+
+void nyQuadraticProblemSet::removeRigidMotionValues(int part, int net, const nyCalcNet& calcNet,
+                                                    const nyButtstrapPart& record)
+{
     nyNetNodeTable& nodes = m_scene->m_netNodes;
     auto displacement = [&](int n) { return nodes.at(n).m_displacement; };
     auto setDisplacement = [&](int n, const nyV3d& d) {
@@ -114,7 +163,7 @@ void nyQuadraticProblemSet::removeRigidMotion(int part, int net)
     };
 
     // 1. The part's 3-D computed nodes at the holes, each once.
-    const QVector<qint32> computed = calcNet->computedNodeIndices(false);
+    const QVector<qint32> computed = calcNet.computedNodeIndices(false);
     QVector<qint32> selected;
     int centreNode = -1;
     nyV3d centre{0.0f, 0.0f, 0.0f};
@@ -215,7 +264,7 @@ void nyQuadraticProblemSet::removeRigidMotion(int part, int net)
 
     // 9. The contact forces follow the removed motion through the part's stiffness block; a
     // part without a block of its size gets no correction.
-    const QVector<qint32> dofs = calcNet->partNodeIndices(part, true);
+    const QVector<qint32> dofs = calcNet.partNodeIndices(part, true);
     const nyQuadraticProblem* problem = find(net, 0, true, 0);
     if (!problem || part < 0 || size_t(part) >= problem->m_blocks.size())
         return;
@@ -258,36 +307,30 @@ void nyQuadraticProblemSet::removeRigidMotion(int part, int net)
     }
 }
 
-void nyQuadraticProblemSet::restoreRigidMotion(int part, int net)
+bool nyQuadraticProblemSet::restoreRigidMotion(int part, int net)
 {
     if (!m_scene || !m_scene->m_multinet)
-        return;
+        return false;
     const nyCalcNet* calcNet = m_scene->m_multinet->net(net);
-    if (!calcNet)
-        return;
-    const QString name = m_scene->netPartName(part);
-    const QVector<qint32> list = calcNet->computedNodeIndices(false);
-    nyNetNodeTable& nodes = m_scene->m_netNodes;
-    for (const nyButtstrapPart& record : qAsConst(m_rigidMotionParts)) {
-        if (record.partName != name)
-            continue;
-        // The saving step sizes both lists to the computed-node count of the net it saved;
-        // lists of another size were not saved for this net (or not at all), and restoring
-        // from them would put values of other nodes on these.
-        if (record.savedContactForces.size() != list.size() ||
-            record.savedDisplacements3d.size() != list.size())
-            continue;
-        int displacements = 0;
-        int forces = 0;
-        for (const qint32 n : list) {
-            if (n < 0 || n >= nodes.size() || nodes.at(n).m_part != part)
-                continue;
-            nyNetNode node = nodes.at(n);
-            if (node.m_is3D && displacements < record.savedDisplacements3d.size())
-                node.m_displacement = record.savedDisplacements3d.at(displacements++);
-            if (forces < record.savedContactForces.size())
-                node.m_force = record.savedContactForces.at(forces++);
-            m_scene->setNetNode(n, node);
-        }
+    const int recordIndex = findRigidMotionPart(m_scene->netPartName(part));
+    if (!calcNet || recordIndex < 0)
+        return false;
+    // Only this net's own values, and only over what the removal left: values another net
+    // saved, or older than a solution since, are no values of these nodes now.
+    QMap<qint32, nyRigidMotionSave>& saves = m_rigidMotionParts[recordIndex].saved;
+    const auto found = saves.find(net);
+    const QVector<qint32> nodes = calcNet->partNodeIndices(part, false);
+    if (found == saves.end() || !holdsRemovedValues(m_scene->m_netNodes, nodes, *found)) {
+        if (found != saves.end())
+            saves.erase(found);
+        return false;
     }
+    for (int i = 0; i < nodes.size(); ++i) {
+        nyNetNode node = m_scene->m_netNodes.at(nodes.at(i));
+        node.m_displacement = found->displacements.at(i);
+        node.m_force = found->forces.at(i);
+        m_scene->setNetNode(nodes.at(i), node);
+    }
+    saves.erase(found);
+    return true;
 }

@@ -111,20 +111,24 @@ void nyCustomizeMultinet::applyNetOrder()
     nyMultinet* multinet = m_scene ? m_scene->multinet() : nullptr;
     if (!multinet)
         return;
-    const nyCalcNet* current = multinet->currentNet();
+    const QVector<int> order = multinet->m_order;
     for (int i = 0; i < m_table->rowCount() && i < multinet->m_order.size(); ++i) {
         if (const QTableWidgetItem* item = m_table->item(i, 0))
             multinet->m_order[i] = item->data(Qt::UserRole).toInt();
     }
-    // Another current net has its own results and monitor points to compute.
-    if (multinet->currentNet() != current)
+    // The nets are computed in this order, and a later net's values at shared nodes are the
+    // ones shown: results of the old order are stale, whether the current net changed or not.
+    if (multinet->m_order != order)
         m_scene->setNeedsComputation(true, false);
 }
 
 void nyCustomizeMultinet::onToggledSelective(bool on)
 {
-    if (on && m_scene)
-        m_scene->m_computeAllNets = false;
+    if (!on || !m_scene || !m_scene->m_computeAllNets)
+        return;
+    m_scene->m_computeAllNets = false;
+    // The nets left out from now on must not keep the results of the precise computation.
+    m_scene->setNeedsComputation(true, false);
 }
 
 void nyCustomizeMultinet::onToggledPrecise(bool on)

@@ -1,5 +1,6 @@
 #include "ui/nyRigidMotion.h"
 
+#include "core/nyDialogs.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyQuadraticProblemSet.h"
@@ -14,7 +15,7 @@ nyRigidMotion::nyRigidMotion(QWidget* parent) : QDialog(parent)
         problems.removeRigidMotion(group, net);
     };
     m_restoreRigidMotion = [](nyQuadraticProblemSet& problems, int group, int net) {
-        problems.restoreRigidMotion(group, net);
+        return problems.restoreRigidMotion(group, net);
     };
 
     nyQuadraticProblemSet* problems = problemSet();
@@ -133,7 +134,16 @@ void nyRigidMotion::onRestore()
     int net = 0;
     if (!chosenGroup(entry, group, net))
         return;
-    if (m_restoreRigidMotion)
-        m_restoreRigidMotion(*problemSet(), group, net);
+    // Values of another net, or from before a calculation since, are no values of these nodes:
+    // the user is told that nothing was restored rather than shown them.
+    if (m_restoreRigidMotion && !m_restoreRigidMotion(*problemSet(), group, net))
+        nyDialogs::information(this, QStringLiteral("Rigid Motion"), noRestoreText(),
+                               QMessageBox::Ok);
     accept();
+}
+
+QString nyRigidMotion::noRestoreText()
+{
+    return QStringLiteral("Nothing is restored: the displacements of this part on the current "
+                          "net have not been changed by a removal since they were calculated.");
 }

@@ -17,8 +17,11 @@ class nyRigidMotion : public QDialog
 {
     Q_OBJECT
 public:
-    // The removal and restore of a group index on a net index.
+    // The removal of a group index on a net index.
     using Operation = std::function<void(nyQuadraticProblemSet& problems, int group, int net)>;
+    // The restore: false when there was nothing to restore.
+    using RestoreOperation =
+        std::function<bool(nyQuadraticProblemSet& problems, int group, int net)>;
 
     // Builds the form from the settings of the open project, then connects the controls.
     explicit nyRigidMotion(QWidget* parent);
@@ -26,7 +29,7 @@ public:
     Ui_Form_Print_Preview m_form;
     // The problem set's own removal and restore unless replaced (tests record the calls).
     Operation m_removeRigidMotion;
-    Operation m_restoreRigidMotion;
+    RestoreOperation m_restoreRigidMotion;
 
 public slots:
     void onRemoveShift(int state);
@@ -37,6 +40,9 @@ public slots:
     void onHoleIndexChanged(int ind);
     void onApply();
     void onRestore();
+
+    // The text of the box that says that Restore found nothing to restore.
+    static QString noRestoreText();
 
 private:
     // The problem set of the open project; null without one.

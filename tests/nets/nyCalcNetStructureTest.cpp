@@ -486,7 +486,15 @@ TEST_F(StructureFileTest, FurtherNetCopiesTheBaseNetComplexNodes)
         EXPECT_EQ(copy.m_subAreaId, 4);
         EXPECT_EQ(copy.m_nodes, original.m_nodes);
         EXPECT_EQ(copy.m_parts, original.m_parts);
-        EXPECT_EQ(copy.m_pairs, original.m_pairs);
+        // The pairs and their initial gaps; a computed gap of the base net is none of the
+        // further net's.
+        ASSERT_EQ(copy.m_pairs.size(), original.m_pairs.size());
+        for (int j = 0; j < copy.m_pairs.size(); ++j) {
+            EXPECT_EQ(copy.m_pairs[j].nodeA, original.m_pairs[j].nodeA);
+            EXPECT_EQ(copy.m_pairs[j].nodeB, original.m_pairs[j].nodeB);
+            EXPECT_EQ(copy.m_pairs[j].initialGap, original.m_pairs[j].initialGap);
+            EXPECT_EQ(copy.m_pairs[j].gap, nyNoCurrentGap);
+        }
     }
     EXPECT_EQ(model.m_netNodes.at(a).m_complexNodes, QVector<qint32>({0, own, 3}));
     EXPECT_EQ(model.m_netNodes.at(b).m_complexNodes, QVector<qint32>({0, 1, 3, 4}));

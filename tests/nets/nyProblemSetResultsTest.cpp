@@ -472,34 +472,4 @@ TEST_F(ProblemSet3dTest, MethodsThatSolveNothingIn3dLeaveNoForces)
     }
 }
 
-// Buttstrap parts.
-
-TEST_F(ProblemSetResultsTest, ButtstrapPartsAreCapturedByLowerCaseName)
-{
-    model.m_partNames = QStringList{"left_buttstrap_1", "Buttstrap"};
-    const int a = model.addNode(net, 0, 1, V::v(0, 0, 0), 0, true);
-    const int b = model.addNode(net, 1, 2);
-    const int c = model.addNode(net, 0, 3, V::v(1, 0, 0), 0, false);
-    model.setResults(a, V::v(1, 2, 3), V::v(4, 5, 6));
-    model.setResults(b, V::v(7, 7, 7), V::v(8, 8, 8));
-    model.setResults(c, V::v(9, 9, 9), V::v(-1, -2, -3));
-    problems.addBaseProblem(0, false);
-    ASSERT_EQ(problems.m_rigidMotionParts.size(), 1);
-    // A record named after the capitalised part is not captured.
-    nyButtstrapPart other;
-    other.partName = "Buttstrap";
-    problems.m_rigidMotionParts.append(other);
-
-    problems.captureButtstrapParts(0);
-
-    const nyButtstrapPart& captured = problems.m_rigidMotionParts.at(0);
-    ASSERT_EQ(captured.savedDisplacements3d.size(), 3);
-    ASSERT_EQ(captured.savedContactForces.size(), 3);
-    expectVector(captured.savedDisplacements3d[0], V::v(1, 2, 3), "3-D node displacement");
-    expectVector(captured.savedDisplacements3d[1], V::v(0, 0, 0), "after the counter");
-    expectVector(captured.savedContactForces[0], V::v(4, 5, 6), "first force");
-    expectVector(captured.savedContactForces[1], V::v(-1, -2, -3), "second force");
-    EXPECT_TRUE(problems.m_rigidMotionParts.at(1).savedContactForces.isEmpty());
-}
-
 } // namespace

@@ -133,8 +133,7 @@ TEST_F(ProblemSetTest, ButtstrapPartsAreCollectedOnceInPartOrder)
     ASSERT_EQ(set.m_rigidMotionParts.size(), 2);
     EXPECT_EQ(set.m_rigidMotionParts[0].partName, "Front buttstrap");
     EXPECT_EQ(set.m_rigidMotionParts[0].rotationCenterHole, -1);
-    EXPECT_TRUE(set.m_rigidMotionParts[0].savedDisplacements3d.isEmpty());
-    EXPECT_TRUE(set.m_rigidMotionParts[0].savedContactForces.isEmpty());
+    EXPECT_TRUE(set.m_rigidMotionParts[0].saved.isEmpty());
     EXPECT_EQ(set.m_rigidMotionParts[1].partName, "buttstrap aft");
     set.addBaseProblem(0, true);
     EXPECT_EQ(set.m_rigidMotionParts.size(), 2);

@@ -278,12 +278,11 @@ TEST_F(RigidMotionTest, RestoreGivesBackTheSavedValuesExactly)
     set.m_rigidMotionParts[0].rotationCenterHole = 2;
     move(V::v(0.1f, 0.2f, 0.05f), V::v(0.001f, 0, 0.01f));
 
-    // Before any saved 3-D computation there is nothing to restore.
-    set.restoreRigidMotion(0, 0);
+    // Before any removal there is nothing to restore.
+    EXPECT_FALSE(set.restoreRigidMotion(0, 0));
     for (int i = 0; i < 4; ++i)
         expectNear(node(i).m_force, force0(i), 0, "nothing saved");
 
-    set.captureButtstrapParts(0);
     QVector<nyNetNode> saved;
     for (int i = 0; i < 4; ++i)
         saved << node(i);
@@ -291,7 +290,7 @@ TEST_F(RigidMotionTest, RestoreGivesBackTheSavedValuesExactly)
     set.removeRigidMotion(0, 0);
     EXPECT_NE(node(1).m_displacement, saved[1].m_displacement);
 
-    set.restoreRigidMotion(0, 0);
+    EXPECT_TRUE(set.restoreRigidMotion(0, 0));
 
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(node(i).m_displacement, saved[i].m_displacement) << i;

@@ -161,14 +161,16 @@ TEST_F(CustomizePages, MultinetMovesANetUpTheOrder)
     EXPECT_EQ(page.m_table->item(1, 0)->text(), "Multinet_2");
     EXPECT_FALSE(page.m_buttonUp->isEnabled());
     EXPECT_FALSE(page.m_buttonDown->isEnabled());
-    // Moving changes no active flag and marks nothing stale.
+    // Moving changes no active flag; the nets are computed in another order, so the results
+    // are stale although the current net stays Multinet_3.
     EXPECT_FALSE(m_scene->m_multinet->m_nets[0]->m_active);
-    EXPECT_TRUE(m_services.callsStartingWith("calcState").isEmpty());
+    EXPECT_EQ(m_scene->m_multinet->currentNet(), m_scene->m_multinet->m_nets[2]);
+    EXPECT_EQ(m_services.callsStartingWith("calcState"), QStringList{"calcState 1"});
 }
 
 // Unchecking a net excludes it and marks the results stale; the computation mode follows the
-// radio buttons, and the precise mode, which computes the nets left out before, marks the
-// results stale too.
+// radio buttons, and each change of it marks the results stale too: the precise mode computes
+// the nets left out before, the selective one leaves nets out that hold results.
 TEST_F(CustomizePages, MultinetActiveFlagsAndComputationMode)
 {
     sceneWithNets(2);
@@ -192,8 +194,8 @@ TEST_F(CustomizePages, MultinetActiveFlagsAndComputationMode)
     m_scene->m_needsComputation = false;
     page.m_radioSelective->setChecked(true);
     EXPECT_FALSE(m_scene->m_computeAllNets);
-    EXPECT_FALSE(m_scene->m_needsComputation);
-    EXPECT_TRUE(m_services.callsStartingWith("calcState").isEmpty());
+    EXPECT_TRUE(m_scene->m_needsComputation);
+    EXPECT_EQ(m_services.callsStartingWith("calcState"), QStringList{"calcState 1"});
 }
 
 // Moving another net to the head of the order makes it the current net, whose results and

@@ -31,8 +31,8 @@ protected:
         nyWinWork::overrideScene(m_scene.get());
         // Two of the project's parts offered for the removal, with their centre holes.
         problems().m_rigidMotionParts.clear();
-        problems().m_rigidMotionParts.append(nyButtstrapPart{"Frame", 12, {}, {}});
-        problems().m_rigidMotionParts.append(nyButtstrapPart{"Doubler", -1, {}, {}});
+        problems().m_rigidMotionParts.append(nyButtstrapPart{"Frame", 12, {}});
+        problems().m_rigidMotionParts.append(nyButtstrapPart{"Doubler", -1, {}});
     }
     void TearDown() override { nyWinWork::overrideScene(nullptr); }
 
@@ -49,6 +49,7 @@ protected:
         dialog->m_restoreRigidMotion = [this](nyQuadraticProblemSet& set, int group, int net) {
             EXPECT_EQ(&set, m_scene->m_problemSet);
             m_calls.append({"restore", group, net});
+            return true;
         };
         return dialog;
     }
