@@ -2011,7 +2011,8 @@ TEST_F(OpenSaveTest, EveryFileNameTheProjectFileListsReadsBackAsWritten)
             ASSERT_EQ(m_scene->writeProjectFile(copy, sideFiles), 0);
             nyNetScene read(nullptr);
             EXPECT_EQ(read.readProjectFile(copy), 0);
-            EXPECT_EQ(fieldFileNames(read.m_project, field), written);
+            EXPECT_EQ(fieldFileNames(read.m_project, field).join(" | ").toStdString(),
+                      written.join(" | ").toStdString());
         }
     }
     // Project files written before keep opening: their names are read as they stand.
@@ -2047,7 +2048,8 @@ TEST_F(OpenSaveTest, ACoordinateGridOfAnyNameIsTheGridOfTheSavedProjectAndItsCop
         for (const QString& saved : {path, copy}) {
             nyNetScene reopened(nullptr);
             EXPECT_EQ(reopened.openProject(saved), 0) << saved.toStdString();
-            EXPECT_EQ(reopened.m_project.coordinateGrid, QFileInfo(saved).path() + "/" + name);
+            EXPECT_EQ(reopened.m_project.coordinateGrid.toStdString(),
+                      (QFileInfo(saved).path() + "/" + name).toStdString());
         }
         EXPECT_EQ(QFileInfo(copy).dir().entryList({"*.dat"}).contains(name), true);
     }
@@ -2099,7 +2101,9 @@ TEST_F(OpenSaveTest, AStageGravityLoadFileInsideTheFolderTravelsWithTheProject)
         {
             nyNetScene copy(nullptr);
             ASSERT_EQ(copy.openProject(dir.file("copy/b.nyr")), 0);
-            EXPECT_EQ(copy.m_stages.value(1) ? copy.m_stages[1]->gravityLoadFile() : "-", copied);
+            EXPECT_EQ(
+                (copy.m_stages.value(1) ? copy.m_stages[1]->gravityLoadFile() : "-").toStdString(),
+                copied.toStdString());
         }
         if (c.travels) {
             EXPECT_EQ(dir.read("copy/" + c.file), load);
@@ -2112,8 +2116,9 @@ TEST_F(OpenSaveTest, AStageGravityLoadFileInsideTheFolderTravelsWithTheProject)
         {
             nyNetScene moved(nullptr);
             EXPECT_EQ(moved.openProject(dir.file("moved/wing.nyr")), 0);
-            EXPECT_EQ(moved.m_stages.value(1) ? moved.m_stages[1]->gravityLoadFile() : "-",
-                      c.travels ? dir.file("moved/" + c.file) : c.file);
+            EXPECT_EQ(
+                (moved.m_stages.value(1) ? moved.m_stages[1]->gravityLoadFile() : "-").toStdString(),
+                (c.travels ? dir.file("moved/" + c.file) : c.file).toStdString());
         }
         ASSERT_TRUE(QDir().rename(dir.file("moved"), project.path()));
     }
@@ -2196,11 +2201,11 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedBySaveAndSaveAs)
             ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
             // Save As: the files it writes from the model it does not read.
             if (!copied)
-                EXPECT_EQ(lines[0], "0  - ");
+                EXPECT_EQ(lines[0].toStdString(), "0  - ");
             else if (runsWithout)
-                EXPECT_EQ(lines[0], "0  - " + file);
+                EXPECT_EQ(lines[0].toStdString(), ("0  - " + file).toStdString());
             else
-                EXPECT_EQ(lines[0], "12 " + file + " unread ");
+                EXPECT_EQ(lines[0].toStdString(), ("12 " + file + " unread ").toStdString());
             passedOver += copied && runsWithout;
             // Save: done, refused naming the file, or (a file it rewrites, which it cannot
             // check is still the one it read) asked about and cancelled; its bytes are kept.
