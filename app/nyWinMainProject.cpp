@@ -452,7 +452,15 @@ bool refusedName(QWidget* parent, const nyNetScene* scene, const QString& path, 
 
 void nyWinMain::reportFailedSave()
 {
-    // The save names the file it could not write (or that its refusal is about).
+    // The save names the file it could not write (or that its refusal is about), or the file
+    // of the project that a copy needs and that cannot be read.
+    const nyNetScene* scene = m_view->scene();
+    if (scene && !currentFileName.isEmpty() && currentFileName == scene->m_copyUnreadSource) {
+        nyDialogs::critical(this, "Cannot save project",
+                            "Cannot read " + currentFileName +
+                                ", a file of the project that the copy needs");
+        return;
+    }
     nyDialogs::critical(this, "Cannot save project",
                         "Cannot write one of the project files " + currentFileName);
 }
@@ -523,6 +531,12 @@ bool nyWinMain::saveProjectAs()
         saved = code == 0;
         if (saved)
             clearChanges();
+        // The copy lacks the files the open project runs without; the user is told which.
+        if (saved && !scene->m_copyPassedOver.isEmpty())
+            nyDialogs::information(this, "Save Project File As...",
+                                   "The copy was saved without these files, which the project "
+                                   "was opened without and which cannot be read:\n\n" +
+                                       scene->m_copyPassedOver.join('\n'));
     }
     repaintNow(this);
     return saved;

@@ -244,6 +244,8 @@ bool nyNetScene::saveInitialGapFiles(const QString& folder, const QString& prefi
         if (!rewriteInitialGapText(QString::fromLatin1(bytes), find, *this, e == 0, out, written))
             return fail(net->m_initialGapText.isNull() ? source : target);
         out += rowsLeftOut(*this, *net, written, e == 0);
+        if (out.isEmpty())
+            out = net->gapTextWithoutRows();
         nyAtomicFile file(target);
         if (!file.open(QIODevice::WriteOnly))
             return fail(target);

@@ -186,6 +186,11 @@ public:
     // the ids and positions of both nodes of each pair, to gapFileName(...). False when the
     // file cannot be written.
     bool writeGapFile(const QString& basePath, bool initialGaps, bool txtSuffix) const;
+    // The text of a gap file of this net without a row: empty for a project of one part, else
+    // one block header (its first stack's sub-area and that sub-area's first two parts), so
+    // that a further net whose stacks are all copies of the base net's gets a file the reader
+    // takes back rather than an empty one, which it refuses as cut short.
+    QByteArray gapTextWithoutRows() const;
 
     // Gravity forces.
 

@@ -894,7 +894,25 @@ bool nyCalcNet::writeGapFile(const QString& basePath, bool initialGaps, bool txt
         }
     }
 
+    if (out.isEmpty())
+        out = gapTextWithoutRows();
     if (file.write(out) != out.size())
         return false;
     return file.commit();
+}
+
+QByteArray nyCalcNet::gapTextWithoutRows() const
+{
+    if (!m_scene || m_scene->netPartCount() < 2)
+        return QByteArray();
+    int subArea = 0;
+    for (const qint32 c : m_complexNodes)
+        if (c >= 0 && c < m_scene->m_complexNodes.size()) {
+            subArea = m_scene->m_complexNodes.at(c).m_subAreaId;
+            break;
+        }
+    const QVector<qint32> parts = m_scene->netSubAreaParts(subArea);
+    return "SubAreaId = " + QByteArray::number(subArea) + "\r\nPartId1 = " +
+           QByteArray::number(parts.value(0, 0)) + "\r\nPartId2 = " +
+           QByteArray::number(parts.value(1, 1)) + "\r\n\r\n";
 }

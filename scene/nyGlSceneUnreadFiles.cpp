@@ -5,9 +5,13 @@
 #include "core/nyAppServices.h"
 #include "core/nyAtomicFile.h"
 #include "core/nyDialogs.h"
+#include "core/nyTextFile.h"
 #include "scene/nyGlScene.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 void nyGlScene::noteUnreadFile(const QString& path, const QString& instead, bool keepAside)
 {
@@ -59,8 +63,17 @@ bool nyGlScene::keepUnreadFilesAside(QString& failed, const QString& folder)
             continue;
         const QString copy = unreadCopyName(unread.path);
         if (!copyFileAtomically(unread.path, copy)) {
-            failed = copy;
-            return false;
+            // A file that cannot be read is kept by a second name for its bytes, which the
+            // save's rename into place leaves to it; when even that fails, the file that
+            // cannot be read is the one named.
+            QFile source(unread.path);
+            const bool readable = openRegularFile(source);
+            source.close();
+            if (readable || ::link(QFile::encodeName(unread.path).constData(),
+                                   QFile::encodeName(copy).constData()) != 0) {
+                failed = readable ? copy : unread.path;
+                return false;
+            }
         }
         nyAppLog::appendLine(QStringLiteral("The unread file ") + unread.path +
                              QStringLiteral(" is kept as ") + copy);

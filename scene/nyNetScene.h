@@ -546,6 +546,9 @@ public:
     // Writes the stages; an empty path names the file after the open project and stores it in
     // the description. False when the file cannot be written (the old file stays).
     bool saveStages(const QString& path);
+    // The folder of the open project (that of its installed-fixtures file), whose gravity load
+    // files travel with it; empty for a model that was never opened.
+    QString travellingFilesFolder() const;
     // Appends the stages of a stages file and makes the flagged one current. 0 read; 1 empty
     // path, the file cannot be opened, or a stage record is bad (the stages before it stay).
     int loadStages(const QString& path);
@@ -584,9 +587,21 @@ public:
     // folder, replacing an older file of its name, and points the part at the copy. The first
     // target that could not be written, or empty.
     QString copyPartFiles(const QString& folder);
+    // Copies the gravity load file of every stage that lies inside the open project's folder,
+    // and the gravity matrices it names, to the same places in folder; the first target that
+    // could not be written (or source that cannot be read), or empty.
+    QString copyGravityLoadFiles(const QString& folder) const;
+    // What the copies of the last save passed over and could not read: the files of the open
+    // project that were there but were not copied, as the project runs without them (the user
+    // is told), and the first source that fails the copy as it cannot be read (empty when
+    // none), which is named as the file the save could not read rather than as its copy.
+    mutable QStringList m_copyPassedOver;
+    mutable QString m_copyUnreadSource;
     // The files of the open project as it was opened (absolute, symbolic links resolved): those
     // of its description, its edge lines, its library and its project file.
     QSet<QString> ownProjectFiles() const;
+    // Adds to m_copyPassedOver and sets m_copyUnreadSource when it is empty.
+    void noteCopyOutcome(const QStringList& passedOver, const QString& unreadSource) const;
     // The first file of the open project that a Save As to path would write under a name
     // made from the copy's base name; empty when there is none.
     QString openProjectFileNamedByCopy(const QString& path) const;

@@ -4,6 +4,7 @@
 #include "core/nyAtomicFile.h"
 #include "core/nyNumberText.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyStoredName.h"
 #include "core/nyTextFile.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyProjectFileFields.h"
@@ -25,6 +26,20 @@ constexpr int READ_FORMAT_ERROR = 4;
 
 // Length of the "FixedPart" marker that precedes a fixed part's name in a matrix value.
 constexpr int FIXED_PART_MARKER_LENGTH = 9;
+
+// The file name a token of the project file stands for: a name its tokens could not hold as it
+// is (a blank, "=", ",", a letter outside Latin-1) is written in the stored form, which reads
+// back to the name; any other token is the name itself, as in every older file.
+QString fileNameOfToken(const QString& token)
+{
+    return nyStoredName::fromStored(token);
+}
+
+// The token that names a file in the project file: the name itself, or its stored form.
+QString tokenOfFileName(const QString& name)
+{
+    return QString::fromLatin1(nyStoredName::toToken(name));
+}
 
 // A name taken from the project file must stay inside the project folder.
 bool isPlainFileName(const QString& name)
@@ -180,6 +195,7 @@ bool ProjectFileReader::takeFileName(QString& value)
 {
     if (!take(value))
         return false;
+    value = fileNameOfToken(value);
     return isPlainFileName(value) || formatError();
 }
 
@@ -390,6 +406,7 @@ bool ProjectFileReader::readAbsoluteMatrices(int& count)
                 --count;
                 continue;
             }
+            value = fileNameOfToken(value);
             if (!isPlainFileName(value))
                 return formatError();
             if (value.contains(QLatin1String("_3D"))) {
@@ -405,6 +422,7 @@ bool ProjectFileReader::readAbsoluteMatrices(int& count)
                 return false;
             if (value.contains(QLatin1String("FixedPart")))
                 continue;
+            value = fileNameOfToken(value);
             if (!isPlainFileName(value))
                 return formatError();
             m_project.netFlexMatrices.append(value);
@@ -545,13 +563,20 @@ public:
     {
         const QString name = fileNameOf(path);
         if (!name.isEmpty())
-            line(key + QStringLiteral(" = ") + name);
+            line(key + QStringLiteral(" = ") + tokenOfFileName(name));
     }
     const QByteArray& bytes() const { return m_bytes; }
 
 private:
     QByteArray m_bytes;
 };
+
+// The token of a matrix line: the file's name as the reader takes it back, empty for none.
+QString matrixToken(const QString& path)
+{
+    const QString name = fileNameOf(path);
+    return name.isEmpty() ? name : tokenOfFileName(name);
+}
 
 QString real(float value)
 {
@@ -595,14 +620,14 @@ int nyNetScene::writeProjectFile(const QString& path, const QStringList& sideFil
     for (int i = 0; i < partCount; ++i) {
         const nySceneGroup* group = partGroup(i);
         const QString file = fileNameOf(p.partFiles[i]);
-        QString text = p.partNames[i] + QLatin1Char(' ') + file;
+        QString text = p.partNames[i] + QLatin1Char(' ') + tokenOfFileName(file);
         if (group && group->m_hasEdgeLines) {
             // The reader knows the edge-line token by ".lef".
             QString edgeLines = file;
             edgeLines.replace(QLatin1String(".stl"), QLatin1String(".lef"));
             if (!edgeLines.contains(QLatin1String(".lef")))
                 edgeLines += QLatin1String(".lef");
-            text += QLatin1Char(' ') + edgeLines;
+            text += QLatin1Char(' ') + tokenOfFileName(edgeLines);
         }
         // "Free" before "Rigid", as the reader takes them; a rigid free part carries both.
         const QString mode = group ? group->m_mode : QString();
@@ -667,7 +692,7 @@ int nyNetScene::writeProjectFile(const QString& path, const QStringList& sideFil
                 for (int j = 1; j <= count && first + j - 1 < files.size(); ++j) {
                     matrixLines << QStringLiteral("RigidityMatrix%1 = %2")
                                        .arg(j)
-                                       .arg(fileNameOf(files[first + j - 1]));
+                                       .arg(matrixToken(files[first + j - 1]));
                     ++written;
                 }
                 listed += written;
@@ -687,7 +712,7 @@ int nyNetScene::writeProjectFile(const QString& path, const QStringList& sideFil
             for (int j = 1; j <= freeBodyFiles && first + j - 1 < p.netFlexMatrices.size(); ++j)
                 matrixLines << QStringLiteral("NetFlexMatrix%1 = %2")
                                    .arg(j)
-                                   .arg(fileNameOf(p.netFlexMatrices[first + j - 1]));
+                                   .arg(matrixToken(p.netFlexMatrices[first + j - 1]));
             // The reader takes back one free-body file per listed line that is neither a
             // fixed part nor a 3-D file.
             out.line(QStringLiteral("NumMatrices = %1").arg(listed));
@@ -696,10 +721,10 @@ int nyNetScene::writeProjectFile(const QString& path, const QStringList& sideFil
             for (int j = 1; j <= count; ++j)
                 matrixLines << QStringLiteral("RigidityMatrix%1 = %2")
                                    .arg(j)
-                                   .arg(fileNameOf(p.relativeMatrices.value(first + j - 1)));
+                                   .arg(matrixToken(p.relativeMatrices.value(first + j - 1)));
             matrixLines << QStringLiteral("RigidityMatrix%1 = %2")
                                .arg(count + 1)
-                               .arg(fileNameOf(p.rigidityMatrices.value(i)));
+                               .arg(matrixToken(p.rigidityMatrices.value(i)));
         }
         for (const QString& matrixLine : matrixLines)
             out.line(matrixLine);

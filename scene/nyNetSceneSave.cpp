@@ -9,6 +9,7 @@
 #include "core/nyFileTransaction.h"
 #include "core/nyTextFile.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
 #include "scene/nyProjectFileFields.h"
 #include "scene/nyProjectNames.h"
 
@@ -47,28 +48,60 @@ void logFailure(const char* message)
     nyAppLog::appendLine(QString::fromLatin1(message) + QStringLiteral("\r\n"));
 }
 
+// How a Save As copy went for the files it could not copy: the first that fails the copy, the
+// files passed over and the sources it could not read.
+struct CopyOutcome
+{
+    // The open project's files it was opened without (absolute paths): a copy is not worse
+    // without them than the open project is.
+    QSet<QString> runsWithout;
+    // The first file that failed the copy: its target, or the source that is gone or cannot be
+    // read.
+    QString failed;
+    // Whether failed is a source the copy could not read.
+    bool failedReading = false;
+    // Files of the project that were there but not copied, as the project runs without them.
+    QStringList passedOver;
+};
+
 // Copies source to target, replacing an older file of that name whole (a stale mesh or
 // matrix left there would give the copy the wrong geometry). A source that is not there is
 // passed over, as the project may list files it does not need, unless the opening found it
-// (opened): gone since, the copy would lack it. False, with the file noted in failed when it
-// is the first, when the copy could not be written or its source is gone.
+// (opened): gone since, the copy would lack it. A source that cannot be read is passed over
+// when the open project runs without it, and fails the copy naming the source otherwise.
+// False, with the file noted in outcome when it is the first, when the copy could not be
+// written or its source is gone or cannot be read.
 bool copyTo(const QString& source, const QString& target, const QSet<QString>& opened,
-            QString& failed)
+            CopyOutcome& outcome)
 {
     const QFileInfo from(source);
-    if ((!from.isFile() && !opened.contains(from.absoluteFilePath())) ||
-        (from.isFile() && copyFileAtomically(source, target)))
+    const QString absolute = from.absoluteFilePath();
+    if (!from.isFile() && !opened.contains(absolute)) {
+        // A folder or FIFO in the file's place that the opening could not read is no file.
+        if (from.exists() && outcome.runsWithout.contains(absolute))
+            outcome.passedOver << source;
         return true;
-    if (failed.isEmpty())
-        failed = from.isFile() ? target : source;
+    }
+    if (from.isFile() && copyFileAtomically(source, target))
+        return true;
+    QFile readable(source);
+    const bool unreadable = from.isFile() && !openRegularFile(readable);
+    if (unreadable && outcome.runsWithout.contains(absolute)) {
+        outcome.passedOver << source;
+        return true;
+    }
+    if (outcome.failed.isEmpty()) {
+        outcome.failed = from.isFile() && !unreadable ? target : source;
+        outcome.failedReading = unreadable;
+    }
     return false;
 }
 
 // copyTo under the source's own file name in folder.
 bool copyInto(const QString& source, const QString& folder, const QSet<QString>& opened,
-              QString& failed)
+              CopyOutcome& outcome)
 {
-    return copyTo(source, folder + fileNameOf(source), opened, failed);
+    return copyTo(source, folder + fileNameOf(source), opened, outcome);
 }
 
 // A regular file as it is now: device, inode, size and modification time; empty when there is
@@ -311,6 +344,8 @@ QStringList nyNetScene::filesReplacedUnasked(const nyFileTransaction& transactio
 
 int nyNetScene::saveProject(const QString& path, int mode)
 {
+    m_copyPassedOver.clear();
+    m_copyUnreadSource.clear();
     const QString folder = folderOf(path);
     const QString baseName = projectBaseName(path);
     // The project file lists its side and gap files by names made from the base name; a name
@@ -389,10 +424,14 @@ int nyNetScene::saveProject(const QString& path, int mode)
         names = sideFileNames(path);
         const QString netCopy = copyNetFiles(folder);
         const QString partCopy = copyPartFiles(folder);
-        if (!netCopy.isEmpty() || !partCopy.isEmpty()) {
+        const QString gravityCopy = copyGravityLoadFiles(folder);
+        if (!netCopy.isEmpty() || !partCopy.isEmpty() || !gravityCopy.isEmpty()) {
             logFailure("An error occurred during copying part and net files");
-            noteFailure(netCopy.isEmpty() ? partCopy : netCopy);
+            noteFailure(!netCopy.isEmpty() ? netCopy : !partCopy.isEmpty() ? partCopy : gravityCopy);
         }
+        for (const QString& file : qAsConst(m_copyPassedOver))
+            nyAppLog::appendLine(QStringLiteral("Save As does not copy ") + file +
+                                 QStringLiteral(", which the project was opened without"));
         QString gapFailed;
         if (!saveInitialGapFiles(folder, names[0], &gapFailed)) {
             logFailure("An error occurred during writing gap fields for all nets");
@@ -486,37 +525,115 @@ int nyNetScene::saveProject(const QString& path, int mode)
     return r != 0 ? r : CANNOT_CREATE_FILE;
 }
 
+namespace {
+
+// The outcome of a copy for a scene that runs without files.
+CopyOutcome copyOutcome(const QVector<nyGlScene::UnreadFile>& unread)
+{
+    CopyOutcome outcome;
+    for (const nyGlScene::UnreadFile& file : unread)
+        outcome.runsWithout.insert(QFileInfo(file.path).absoluteFilePath());
+    return outcome;
+}
+
+} // namespace
+
+namespace {
+
+// The gravity matrix files a gravity load file names, each a file name in its folder (what the
+// load reads); none when it cannot be read.
+QStringList gravityMatrixNames(const QString& loadFile)
+{
+    QStringList lines;
+    QStringList names;
+    if (readTextFileLines(loadFile, lines) != nyTextRead::Done)
+        return names;
+    for (const QString& line : qAsConst(lines)) {
+        const QStringList pieces = line.trimmed().split(QStringLiteral(" ="), Qt::SkipEmptyParts);
+        if (pieces.size() < 2 || !pieces.at(0).contains(QLatin1String("GravityMatrix")))
+            continue;
+        const QString& name = pieces.at(1);
+        if (!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+            name != QLatin1String(".") && name != QLatin1String("..") && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+} // namespace
+
+QString nyNetScene::copyGravityLoadFiles(const QString& folder) const
+{
+    // A stage's load file inside the project's folder travels with it: the copy's stages file
+    // names it relative to that folder, so the copy needs it, and the matrices it names, at
+    // the same places in its own folder. Load files elsewhere are named by their paths.
+    const QString projectFolder = travellingFilesFolder();
+    CopyOutcome outcome = copyOutcome(m_unreadFiles);
+    QSet<QString> copied;
+    for (const nyOperationStage* stage : m_stages) {
+        const QString source = stage->gravityLoadFile();
+        const QString inside = pathInsideFolder(source, projectFolder);
+        if (inside.isEmpty() || copied.contains(inside))
+            continue;
+        copied.insert(inside);
+        const QString target = folder + inside;
+        if (sameFile(source, target))
+            continue;
+        if (!QDir().mkpath(folderOf(target))) {
+            if (outcome.failed.isEmpty())
+                outcome.failed = target;
+            continue;
+        }
+        copyTo(source, target, m_openedFiles, outcome);
+        for (const QString& matrix : gravityMatrixNames(source))
+            copyTo(folderOf(source) + matrix, folderOf(target) + matrix, m_openedFiles, outcome);
+    }
+    noteCopyOutcome(outcome.passedOver, outcome.failedReading ? outcome.failed : QString());
+    return outcome.failed;
+}
+
+void nyNetScene::noteCopyOutcome(const QStringList& passedOver, const QString& unreadSource) const
+{
+    for (const QString& file : passedOver)
+        if (!m_copyPassedOver.contains(file))
+            m_copyPassedOver << file;
+    if (m_copyUnreadSource.isEmpty())
+        m_copyUnreadSource = unreadSource;
+}
+
 QString nyNetScene::copyNetFiles(const QString& folder) const
 {
     // The copy's project file names these too; without them the copy would open without its
     // grid, matrices, gravity loads or fixations. The files every save writes come later.
-    QString failed;
+    CopyOutcome outcome = copyOutcome(m_unreadFiles);
     for (const nyProjectFileField& field : projectFileFields())
         if (field.copiedBySaveAs && (field.file || field.list))
             for (const QString& file : projectFieldFiles(m_project, field))
-                copyInto(file, folder, m_openedFiles, failed);
-    return failed;
+                copyInto(file, folder, m_openedFiles, outcome);
+    noteCopyOutcome(outcome.passedOver, outcome.failedReading ? outcome.failed : QString());
+    return outcome.failed;
 }
 
 QString nyNetScene::copyPartFiles(const QString& folder)
 {
-    QString failed;
+    CopyOutcome outcome = copyOutcome(m_unreadFiles);
     for (int i = 0; i < m_project.partCount; ++i) {
         // The mesh the part was read from: after an earlier Save As the part names its copy,
         // whose folder may be gone or changed since.
         const QString read = m_partMeshSources.value(i);
         const QString source = read.isEmpty() ? m_project.partFiles[i] : read;
         const QString target = folder + fileNameOf(source);
-        copyTo(source, target, m_openedFiles, failed);
+        copyTo(source, target, m_openedFiles, outcome);
         if (i < m_groups.size() && m_groups[i]->m_kind == GROUP_PART &&
             m_groups[i]->m_hasEdgeLines) {
             QString edgeSource = source;
             QString edgeTarget = target;
             edgeSource.replace(QLatin1String(".stl"), QLatin1String(".lef"), Qt::CaseSensitive);
             edgeTarget.replace(QLatin1String(".stl"), QLatin1String(".lef"), Qt::CaseSensitive);
-            copyTo(edgeSource, edgeTarget, m_openedFiles, failed);
+            copyTo(edgeSource, edgeTarget, m_openedFiles, outcome);
         }
         m_project.partFiles[i] = target;
     }
-    return failed;
+    noteCopyOutcome(outcome.passedOver, outcome.failedReading ? outcome.failed : QString());
+    return outcome.failed;
 }

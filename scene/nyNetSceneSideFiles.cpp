@@ -29,6 +29,12 @@ constexpr int MAX_HOLE_LINE_TOKENS = 6;
 // Tokens of a hole line without its name.
 constexpr int HOLE_LINE_VALUES = 5;
 
+// The path up to and including its last "/"; empty without one.
+QString folderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 // The name a hole at that position of the hole list gets when the map names none.
 QString defaultHoleName(int position)
 {
@@ -242,6 +248,11 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
     return MAP_OK;
 }
 
+QString nyNetScene::travellingFilesFolder() const
+{
+    return folderOf(m_project.fixtureInstalled);
+}
+
 bool nyNetScene::saveStages(const QString& path)
 {
     QString target = path;
@@ -254,9 +265,13 @@ bool nyNetScene::saveStages(const QString& path)
     nyAtomicFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Gravity load files inside the open project's folder are kept relative to it: a copy
+    // made by Save As holds copies of them at the same places.
+    const QString folder = travellingFilesFolder();
     bool written = nyBinaryIo::writeInt32(&file, m_stages.size());
     for (const nyOperationStage* stage : m_stages)
-        written = written && stage->writeBinary(&file);
+        written =
+            written && stage->writeBinary(&file, folder.isEmpty() ? folderOf(target) : folder);
     // A failed write leaves the previous file as it was.
     if (!written) {
         file.cancelWriting();
@@ -281,7 +296,7 @@ int nyNetScene::loadStages(const QString& path)
         return 1;
     for (int i = 0; i < count; ++i) {
         nyOperationStage* stage = new nyOperationStage;
-        if (!stage->readBinary(&file)) {
+        if (!stage->readBinary(&file, folderOf(path))) {
             delete stage;
             return 1;
         }

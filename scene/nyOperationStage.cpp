@@ -5,6 +5,8 @@
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyThroughConnectionTerm.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
 
@@ -202,7 +204,7 @@ void nyOperationStage::setLastHoleDisplacement(double tangent1, double tangent2)
     last->tangent2 = tangent2;
 }
 
-bool nyOperationStage::writeBinary(QIODevice* device) const
+bool nyOperationStage::writeBinary(QIODevice* device, const QString& projectFolder) const
 {
     using namespace nyBinaryIo;
     if (!writeByte(device, m_current ? 1 : 0) || !writeText(device, nyStoredName::toBytes(m_name)) ||
@@ -218,11 +220,12 @@ bool nyOperationStage::writeBinary(QIODevice* device) const
         if (!writeInt32(device, part))
             return false;
     }
-    return writeText(device, nyStoredName::toBytes(m_gravityFileName)) &&
+    return writeText(device, nyStoredName::toBytes(
+                                 storedGravityLoadFile(m_gravityFileName, projectFolder))) &&
            writeV3d(device, m_gravity);
 }
 
-bool nyOperationStage::readBinary(QIODevice* file)
+bool nyOperationStage::readBinary(QIODevice* file, const QString& projectFolder)
 {
     using namespace nyBinaryIo;
     // 1. current: any non-zero byte
@@ -263,8 +266,68 @@ bool nyOperationStage::readBinary(QIODevice* file)
     nyV3d gravity;
     if (!readText(file, storedGravityFile) || !readV3d(file, gravity))
         return false;
-    const QString gravityFileName = nyStoredName::fromStored(storedGravityFile);
+    const QString gravityFileName = gravityLoadFileFromStored(
+        nyStoredName::fromStored(storedGravityFile), projectFolder);
     m_gravityFileName = gravityFileName;
     m_gravity = gravityFileName.isEmpty() ? nyV3d{0.0f, 0.0f, 0.0f} : gravity;
     return true;
+}
+
+namespace {
+
+// Whether path is absolute here or on the system that wrote the file ("C:/", "\\server").
+bool isAbsolutePath(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')) ||
+           (path.size() > 2 && path.at(1) == QLatin1Char(':') &&
+            (path.at(2) == QLatin1Char('/') || path.at(2) == QLatin1Char('\\')));
+}
+
+// path relative to folder when it lies inside, both cleaned; empty otherwise.
+QString relativeInside(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return QString();
+    const QString relative = QDir(folder).relativeFilePath(path);
+    if (relative.isEmpty() || relative == QLatin1String(".") || isAbsolutePath(relative) ||
+        relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")))
+        return QString();
+    return relative;
+}
+
+} // namespace
+
+QString pathInsideFolder(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty() || !isAbsolutePath(path))
+        return QString();
+    const QString plain = relativeInside(QDir::cleanPath(path), QDir::cleanPath(folder));
+    if (!plain.isEmpty())
+        return plain;
+    // The same places by other names: a link to the folder, or the folder through one.
+    const QFileInfo file(path);
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalPath = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalPath.isEmpty())
+        return QString();
+    return relativeInside(canonicalPath + QLatin1Char('/') + file.fileName(), canonicalFolder);
+}
+
+QString storedGravityLoadFile(const QString& path, const QString& projectFolder)
+{
+    const QString inside = pathInsideFolder(path, projectFolder);
+    return inside.isEmpty() ? path : inside;
+}
+
+QString gravityLoadFileFromStored(const QString& stored, const QString& projectFolder)
+{
+    if (stored.isEmpty() || projectFolder.isEmpty() || isAbsolutePath(stored))
+        return stored;
+    QString folder = projectFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString inFolder = folder + stored;
+    if (!QFileInfo::exists(inFolder) && QFileInfo::exists(stored))
+        return stored;
+    return inFolder;
 }

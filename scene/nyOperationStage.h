@@ -113,12 +113,15 @@ public:
     // Sets both tangential displacements of the last record.
     void setLastHoleDisplacement(double tangent1, double tangent2);
 
-    // Writes the stage record (little-endian); false when the device refuses a byte.
-    bool writeBinary(QIODevice* device) const;
+    // Writes the stage record (little-endian); false when the device refuses a byte. A gravity
+    // load file inside projectFolder is kept by its path relative to that folder, so that it
+    // travels with the project (storedGravityLoadFile).
+    bool writeBinary(QIODevice* device, const QString& projectFolder = QString()) const;
     // Reads a stage record into a freshly constructed stage. False on a short read, a negative
     // or oversized length or count, an unknown or hole type code or a rejected fixture record;
-    // the fixtures read so far then stay in this (partly read) stage.
-    bool readBinary(QIODevice* file);
+    // the fixtures read so far then stay in this (partly read) stage. A relative gravity load
+    // file is found in projectFolder (gravityLoadFileFromStored).
+    bool readBinary(QIODevice* file, const QString& projectFolder = QString());
 
 private:
     QString m_name;
@@ -131,3 +134,16 @@ private:
     QList<nyHoleDisplacement*> m_holeDisplacements;
     QList<nyHoleClearance*> m_holeClearances;
 };
+
+// The path of a file that lies inside folder, relative to it (without "." or ".." steps); empty
+// when it lies outside (links followed when the plain paths differ).
+QString pathInsideFolder(const QString& path, const QString& folder);
+// How a stages file keeps a stage's gravity load file: by its path relative to the project's
+// folder when it lies inside (a moved project, and a Save As copy, then name their own), else
+// by the path as it is.
+QString storedGravityLoadFile(const QString& path, const QString& projectFolder);
+// The gravity load file a stored name stands for: a relative name is found in the project's
+// folder; an absolute one, as stages files always kept them, is the path itself. A relative
+// name that is not in that folder but is found from the working folder, as a stages file
+// written before kept a relative name, stays as it is.
+QString gravityLoadFileFromStored(const QString& stored, const QString& projectFolder);

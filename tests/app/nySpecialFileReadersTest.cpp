@@ -29,6 +29,7 @@
 #include "scene/nyGlStl.h"
 #include "scene/nyHoleFiles.h"
 #include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
 #include "scene/nyThroughConnectionTerm.h"
 #include "solvers/nyCholFullPreconditioner.h"
 #include "solvers/nyDenseMatrix.h"
@@ -104,6 +105,14 @@ const QMap<QString, QString> kReadersLeftOut = {
     {"fem/nyCfemCoupling.cpp:fileDigests",
      "reads, by readRegularFileBytes, only the files the bulk-data reader (which opens them "
      "with openRegularFile) has just read whole as the coupling model"},
+    {"scene/nyNetSceneSave.cpp:copyTo",
+     "opens a source through openRegularFile (tested here) only after stat found a regular "
+     "file that the copy could not read, to tell an unreadable source from an unwritable copy; "
+     "a special file is passed over before"},
+    {"scene/nyGlSceneUnreadFiles.cpp:nyGlScene::keepUnreadFilesAside",
+     "opens an unread file through openRegularFile (tested here) only after stat found a "
+     "regular file that could not be copied, to tell an unreadable file from an unwritable "
+     "copy; a special file is passed over before"},
     {"core/nyFileTransaction.cpp:nyFileTransaction::ownsJournal",
      "reads only the journal of its own running save, after lstat showed a regular file"},
 };
@@ -311,6 +320,17 @@ std::vector<ReaderCase> SpecialFileReaders::cases()
          {"nets/nyGravityForces.cpp:nyNetModel::loadGravityFile"},
          [&scene](const QString& base, const Place& place) {
              return lengthSquared(scene.loadGravityFile(place(base + "/gravity.dat"))) == 0.0f;
+         }},
+        {"gravity load copied by Save As",
+         {"scene/nyNetSceneSave.cpp:gravityMatrixNames"},
+         [](const QString& base, const Place& place) {
+             nyNetScene copied(nullptr);
+             copied.m_project.fixtureInstalled = base + "/project/p_fixinst.dat";
+             nyOperationStage* stage = new nyOperationStage;
+             stage->setGravityLoadFile(place(base + "/project/gravity.dat"));
+             copied.m_stages << stage;
+             const QString failed = copied.copyGravityLoadFiles(base + "/copy/");
+             return failed.isEmpty() && !QFileInfo::exists(base + "/copy/gravity.dat");
          }},
         {"monitor file",
          {"nets/nyMonitorPointFile.cpp:readMonitorPointFile", "nets/nyMonitorPointFile.cpp:readTextFile"},

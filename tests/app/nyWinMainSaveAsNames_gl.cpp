@@ -5,10 +5,12 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "ui/nyToolBar.h"
 
 #include "nyScriptedDialogs.h"
 #include "nyWindowTest.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QUndoCommand>
@@ -162,4 +164,68 @@ TEST_F(SaveAsNamesTest, ANameWhoseFilesWouldBeTooLongIsRefusedWithTheReasonWhenC
     EXPECT_TRUE(dialogs.m_shown[1].text.contains("longer than the file system allows"))
         << dialogs.m_shown[1].text.toStdString();
     EXPECT_EQ(folderBytes(QFileInfo(m_project).path()), before);
+}
+
+// A coordinate grid loaded from a file whose name holds blanks, "=", ",", quotes or letters
+// outside Latin-1 is the grid of the project after Save and of the copy Save As makes.
+TEST_F(SaveAsNamesTest, AGridOfAnyNameIsTheGridOfTheSavedProjectAndOfItsCopy)
+{
+    const QString folder = QFileInfo(m_project).path();
+    const QString names[] = {"my grid.dat", "g=1,2.dat", "\"q\" 'x'.dat",
+                             QString::fromUtf8("сетка №2.dat")};
+    int k = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(m_dir.write("sample/" + name, "NumLines 1\r\na 0 0 0\r\na 10 0 0\r\n"));
+        {
+            nyScriptedDialogs dialogs;
+            dialogs.answer(folder + "/" + name);
+            dialogs.answer(int(QMessageBox::Yes));
+            m_window->getHorToolBar()->action("Load coordinate grid")->trigger();
+            m_window->onActionSaveProject();
+            ASSERT_EQ(dialogs.m_shown.size(), 2) << dialogs.m_shown.last().text.toStdString();
+        }
+        const QString copy = m_dir.file(QString("other%1/copy.nyr").arg(++k));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        EXPECT_EQ(saveAs(copy), QStringList());
+        for (const QString& saved : {copy, m_project}) {
+            nyScriptedDialogs dialogs;
+            m_window->onActionOpenProject(saved);
+            EXPECT_TRUE(dialogs.m_shown.isEmpty()) << dialogs.m_shown.value(0).text.toStdString();
+            ASSERT_NE(scene(), nullptr);
+            EXPECT_EQ(scene()->m_project.coordinateGrid, QFileInfo(saved).path() + "/" + name);
+        }
+    }
+}
+
+// A file the open project runs without (a folder in place of its grid) is left out of the copy,
+// and the user is told which.
+TEST_F(SaveAsNamesTest, SaveAsTellsWhichFilesTheCopyIsSavedWithout)
+{
+    const QString grid = QFileInfo(m_project).path() + "/grid.dat";
+    ASSERT_TRUE(m_dir.write("sample/grid.dat", "NumLines 1\r\na 0 0 0\r\na 10 0 0\r\n"));
+    {
+        nyScriptedDialogs dialogs;
+        dialogs.answer(grid);
+        dialogs.answer(int(QMessageBox::Yes));
+        m_window->getHorToolBar()->action("Load coordinate grid")->trigger();
+        m_window->onActionSaveProject();
+    }
+    ASSERT_TRUE(QFile::remove(grid));
+    ASSERT_TRUE(QDir().mkdir(grid));
+    {
+        nyScriptedDialogs dialogs;
+        m_window->onActionOpenProject(m_project);
+        ASSERT_EQ(dialogs.m_shown.size(), 1);
+        EXPECT_EQ(dialogs.m_shown[0].title, "Files not read");
+    }
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("other")));
+    const QStringList shown = saveAs(m_dir.file("other/copy.nyr"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("information: Save Project File As...: The copy was saved "
+                                    "without these files"))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith("\n" + grid)) << shown[0].toStdString();
+    EXPECT_TRUE(m_window->undoStack()->isClean());
+    EXPECT_FALSE(QFileInfo::exists(m_dir.file("other/grid.dat")));
 }

@@ -1,10 +1,14 @@
 #include "core/nyAppLog.h"
+#include "core/nyAtomicFile.h"
 #include "core/nyErrorTexts.h"
 #include "core/nyFileTransaction.h"
 #include "gaps/nyStencilFile.h"
+#include "nets/nyCalcNet.h"
 #include "nets/nyComplexNode.h"
+#include "nets/nyMultinet.h"
 #include "nets/nyMonitorPointBase.h"
 #include "nyChildProcess.h"
+#include "nyHardNames.h"
 #include "nyNumberFormatScope.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
@@ -1933,4 +1937,345 @@ TEST_F(OpenSaveTest, SaveAsAsksBeforeItReplacesAnyFileItWrites)
     m_dialogs.answer(0);
     EXPECT_EQ(m_scene->saveProject(m_dir.file("copy/plane.nyr"), 1), 0);
     EXPECT_EQ(folderBytes(m_dir.file("copy")), folderBytes(m_dir.file("first")));
+}
+
+namespace {
+
+// The file fields the project file does not list by the names the description holds, with the
+// reason.
+const QMap<QString, QString> kFieldsNamedByTheWriter = {
+    {"initial gaps", "listed under names made from the project's base name, which Save As "
+                     "refuses when chosen (the Save As names tests)"},
+};
+
+// A file name of the field holding name: the 3-D matrices are known by "_3D", the others must
+// not hold it.
+QString fieldFileName(const nyProjectFileField& field, const QString& name, int k)
+{
+    const QString suffix = field.list == &nyProjectDescription::rigidityMatrices3D ? "_3D.bnr"
+                           : field.list == &nyProjectDescription::gravityMatrices  ? ".bnr"
+                                                                                   : ".dat";
+    return name + QString("_%1").arg(k) + suffix;
+}
+
+// The file names (paths reduced to names) of a field of a description.
+QStringList fieldFileNames(const nyProjectDescription& p, const nyProjectFileField& field)
+{
+    QStringList names;
+    for (const QString& file : projectFieldFiles(p, field))
+        names << QFileInfo(file).fileName();
+    return names;
+}
+
+} // namespace
+
+// Every file name the project file lists, whatever it holds (blanks, "=", ",", quotes, tabs,
+// letters outside Latin-1, a very long name), reads back as it was written: a name its tokens
+// cannot hold is written in the stored form, which reads back to it.
+TEST_F(OpenSaveTest, EveryFileNameTheProjectFileListsReadsBackAsWritten)
+{
+    ProjectOptions options;
+    options.everyFileField = true;
+    const QString path = writeProject(m_dir, options);
+    ASSERT_EQ(open(path), 0);
+    const nyProjectDescription opened = m_scene->m_project;
+    QList<nyHardName> names;
+    for (const nyHardName& hard : hardNames() + controlCharacterNames())
+        if (!hard.name.isEmpty() && !hard.name.contains('/') && !hard.name.contains(QChar(0)))
+            names << hard;
+    names.append({"Latin-1 with equals", QStringLiteral("Stück=2")});
+    for (const nyProjectFileField& field : projectFileFields()) {
+        SCOPED_TRACE(field.name);
+        if (kFieldsNamedByTheWriter.contains(field.name))
+            continue;
+        for (const nyHardName& hard : qAsConst(names)) {
+            SCOPED_TRACE(hard.label);
+            nyProjectDescription& p = m_scene->m_project;
+            p = opened;
+            // Relative files are listed in relative mode only.
+            const bool relative = field.list == &nyProjectDescription::relativeMatrices;
+            if (relative) {
+                p.absoluteDisplacement = false;
+                p.relativeMatrices = p.rigidityMatrices;
+            }
+            if (!field.file && !field.list) {
+                for (int i = 0; i < p.partCount; ++i)
+                    p.partFiles[i] = m_dir.file(hard.name + QString("_%1.stl").arg(i));
+            } else if (field.file) {
+                p.*field.file = m_dir.file(fieldFileName(field, hard.name, 0));
+            } else {
+                QStringList& list = p.*field.list;
+                for (int k = 0; k < list.size(); ++k)
+                    list[k] = m_dir.file(fieldFileName(field, hard.name, k));
+            }
+            const QStringList written = fieldFileNames(p, field);
+            ASSERT_FALSE(written.isEmpty());
+            // The side files as Save lists them.
+            const QStringList sideFiles{"names", p.fixtureInstalled, p.fasteningMap,
+                                        p.fastenerHoleLinks, p.operationStages};
+            const QString copy = m_dir.file("names.nyr");
+            ASSERT_EQ(m_scene->writeProjectFile(copy, sideFiles), 0);
+            nyNetScene read(nullptr);
+            EXPECT_EQ(read.readProjectFile(copy), 0);
+            EXPECT_EQ(fieldFileNames(read.m_project, field).join(" | ").toStdString(),
+                      written.join(" | ").toStdString());
+        }
+    }
+    // Project files written before keep opening: their names are read as they stand.
+    m_scene->m_project = opened;
+    nyNetScene again(nullptr);
+    EXPECT_EQ(again.openProject(path), 0);
+    EXPECT_EQ(fieldFileNames(again.m_project, projectFileFields()[0]),
+              QStringList({"Skin.stl", "Frame.stl"}));
+}
+
+// A coordinate grid the user loads from a file whose name holds blanks, "=", ",", quotes or
+// letters outside Latin-1 is the project's grid after Save and in the copy Save As makes.
+TEST_F(OpenSaveTest, ACoordinateGridOfAnyNameIsTheGridOfTheSavedProjectAndItsCopy)
+{
+    ProjectOptions options;
+    options.everyFileField = true;
+    const QString path = writeProject(m_dir, options);
+    const QByteArray grid = m_dir.read("wing_grid.txt");
+    const QString names[] = {"my grid.dat", "grid=2.dat", "a,b.dat", "\"g\" 'x'.dat",
+                             QString::fromUtf8("сетка.dat"),
+                             QString::fromUtf8("Стык-") + QString(150, 'g') + ".dat"};
+    int copyNumber = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(open(path), 0);
+        ASSERT_TRUE(m_dir.write(name, grid));
+        ASSERT_EQ(m_scene->readCoordinateGrid(m_dir.file(name)), 0);
+        m_scene->m_project.coordinateGrid = m_dir.file(name);
+        EXPECT_EQ(m_scene->saveProject(path, 0), 0);
+        const QString copy = m_dir.file(QString("copy%1/b.nyr").arg(++copyNumber));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        EXPECT_EQ(m_scene->saveProject(copy, 1), 0);
+        for (const QString& saved : {path, copy}) {
+            nyNetScene reopened(nullptr);
+            EXPECT_EQ(reopened.openProject(saved), 0) << saved.toStdString();
+            EXPECT_EQ(reopened.m_project.coordinateGrid.toStdString(),
+                      (QFileInfo(saved).path() + "/" + name).toStdString());
+        }
+        EXPECT_EQ(QFileInfo(copy).dir().entryList({"*.dat"}).contains(name), true);
+    }
+}
+
+// A stage's gravity load file inside the project's folder travels with the project: Save As
+// copies it, with the matrices it names, to the same place in the copy's folder and the copy
+// names its own; the project saved and then moved finds it in its new folder. A load file
+// outside the folder keeps its path and is not copied.
+TEST_F(OpenSaveTest, AStageGravityLoadFileInsideTheFolderTravelsWithTheProject)
+{
+    nyTestDir outside;
+    ASSERT_TRUE(outside.write("far_gravity.dat", "Value = 2\r\nDirection = 0 0 -1\r\n"));
+    const QByteArray load = "Value = 9.81\r\nDirection = 0 0 -1\r\n"
+                            "GravityMatrix =GravMatrSkin_0.bnr\r\n";
+    struct Case
+    {
+        const char* label;
+        QString file;   // the load file, under the project's folder when relative
+        bool travels;
+    };
+    const Case cases[] = {
+        {"beside the project", "grav.dat", true},
+        {"in a sub-folder", QString::fromUtf8("loads/Нагрузка 1/grav.dat"), true},
+        {"outside the folder", outside.file("far_gravity.dat"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        nyTestDir dir;
+        nyTestDir project;
+        nyAppLog::setFileName(dir.file("app.log"));
+        const QString path = writeProject(project, ProjectOptions());
+        const QString file = c.travels ? project.file(c.file) : c.file;
+        if (c.travels) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+            ASSERT_TRUE(project.write(c.file, load));
+            ASSERT_TRUE(
+                project.write(QFileInfo(c.file).path() + "/GravMatrSkin_0.bnr", gravityMatrix()));
+        }
+        ASSERT_EQ(open(path), 0);
+        m_scene->m_stages[1]->setGravityLoadFile(file);
+        ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+
+        // The copy holds its own load file and matrices, and names them.
+        ASSERT_TRUE(QDir().mkpath(dir.file("copy")));
+        ASSERT_EQ(m_scene->saveProject(dir.file("copy/b.nyr"), 1), 0);
+        EXPECT_EQ(m_scene->m_stages[1]->gravityLoadFile(), file);
+        const QString copied = c.travels ? dir.file("copy/" + c.file) : c.file;
+        {
+            nyNetScene copy(nullptr);
+            ASSERT_EQ(copy.openProject(dir.file("copy/b.nyr")), 0);
+            EXPECT_EQ(
+                (copy.m_stages.value(1) ? copy.m_stages[1]->gravityLoadFile() : "-").toStdString(),
+                copied.toStdString());
+        }
+        if (c.travels) {
+            EXPECT_EQ(dir.read("copy/" + c.file), load);
+            EXPECT_EQ(dir.read(QFileInfo("copy/" + c.file).path() + "/GravMatrSkin_0.bnr"),
+                      gravityMatrix());
+        }
+
+        // The project folder moved elsewhere: the project saved there finds its own load file.
+        ASSERT_TRUE(QDir().rename(project.path(), dir.file("moved")));
+        {
+            nyNetScene moved(nullptr);
+            EXPECT_EQ(moved.openProject(dir.file("moved/wing.nyr")), 0);
+            EXPECT_EQ(
+                (moved.m_stages.value(1) ? moved.m_stages[1]->gravityLoadFile() : "-").toStdString(),
+                (c.travels ? dir.file("moved/" + c.file) : c.file).toStdString());
+        }
+        ASSERT_TRUE(QDir().rename(dir.file("moved"), project.path()));
+    }
+    nyAppLog::setFileName(m_dir.file("app.log"));
+}
+
+// Every file of the project made unreadable (no read permission, for a user without root's
+// rights) after the opening read it: Save keeps it or fails naming it; Save As fails naming the
+// file that cannot be read, never its copy, when it copies it. A file the opening could not
+// read (here damaged, then unreadable), which the project runs without, is passed over by
+// Save As, which says so. (An opening of an unreadable file is tested with a folder in its
+// place: the opening's solver threads do not run in the forked child of a test.)
+TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedBySaveAndSaveAs)
+{
+    ProjectOptions options;
+    options.everyFileField = true;
+    QMap<QString, QString> files; // file name: what it is
+    {
+        nyTestDir dir;
+        const QString path = writeProject(dir, options);
+        ASSERT_EQ(open(path), 0);
+        const QMap<QString, QString> present = filesOfTheProject(*m_scene, path);
+        for (auto f = present.cbegin(); f != present.cend(); ++f)
+            files.insert(QFileInfo(f.key()).fileName(), f.value());
+    }
+    ASSERT_GT(files.size(), 15);
+    int passedOver = 0;
+    for (auto entry = files.cbegin(); entry != files.cend(); ++entry) {
+        const QString& name = entry.key();
+        SCOPED_TRACE((name + " (" + entry.value() + ")").toStdString());
+        bool copied = entry.value() == "edge lines" ||
+                      entry.value() == "gravity load of the current stage";
+        for (const nyProjectFileField& field : projectFileFields())
+            copied = copied || (field.copiedBySaveAs && entry.value() == field.name);
+        for (const bool runsWithout : {false, true}) {
+            // Save As reads only the files it copies.
+            if (runsWithout && !copied)
+                continue;
+            SCOPED_TRACE(runsWithout ? "opened without it" : "opened with it");
+            nyTestDir dir;
+            const QString path = writeProject(dir, options);
+            ASSERT_TRUE(QDir(dir.path()).mkdir("copy"));
+            const QString file = dir.file(name);
+            const QByteArray bytes = dir.read(name);
+            if (runsWithout)
+                ASSERT_TRUE(dir.write(name, "\x7f damaged ;"));
+            nyNetScene scene(nullptr);
+            const int opened = scene.openProject(path);
+            const bool noted = std::any_of(
+                scene.m_unreadFiles.cbegin(), scene.m_unreadFiles.cend(),
+                [&](const nyGlScene::UnreadFile& unread) { return unread.path == file; });
+            if (runsWithout && (opened != 0 || !noted))
+                continue;
+            ASSERT_EQ(opened, 0);
+            ASSERT_TRUE(dir.write(name, bytes));
+            ASSERT_TRUE(handOverToUnprivileged(dir.path()));
+            ASSERT_TRUE(QFile(file).setPermissions(QFileDevice::WriteOwner));
+            // What the unprivileged child found: Save As's result, the file named, whether it
+            // is named as unread, and the files passed over; then Save's result and file.
+            const QString report = dir.file("report.txt");
+            const int child = runUnprivileged([&] {
+                nyAppLog::setFileName(dir.file("app.log"));
+                QStringList lines;
+                setLastFailedFileName(QString());
+                const int copy = scene.saveProject(dir.file("copy/b.nyr"), 1);
+                lines << QString::number(copy) + " " + currentFileName + " " +
+                             (!currentFileName.isEmpty() &&
+                                      currentFileName == scene.m_copyUnreadSource
+                                  ? "unread"
+                                  : "-") +
+                             " " + scene.m_copyPassedOver.join(',');
+                setLastFailedFileName(QString());
+                const int save = scene.saveProject(path, 0);
+                lines << QString::number(save) + " " + currentFileName;
+                return writeFileAtomically(report, lines.join('\n').toUtf8()) ? 0 : 1;
+            });
+            QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            ASSERT_EQ(child, 0);
+            const QStringList lines = QString::fromUtf8(dir.read("report.txt")).split('\n');
+            ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+            // Save As: the files it writes from the model it does not read.
+            if (!copied)
+                EXPECT_EQ(lines[0].toStdString(), "0  - ");
+            else if (runsWithout)
+                EXPECT_EQ(lines[0].toStdString(), ("0  - " + file).toStdString());
+            else
+                EXPECT_EQ(lines[0].toStdString(), ("12 " + file + " unread ").toStdString());
+            passedOver += copied && runsWithout;
+            // Save: done, refused naming the file, or (a file it rewrites, which it cannot
+            // check is still the one it read) asked about and cancelled; its bytes are kept.
+            EXPECT_TRUE(lines[1] == "0 " || lines[1] == "12 " + file ||
+                        lines[1] == QString::number(nyNetScene::saveCancelled) + " ")
+                << lines[1].toStdString();
+            EXPECT_TRUE(keptOnDisk(file, bytes));
+        }
+    }
+    // The grid, the matrices the solve does without and the edge lines are run without.
+    EXPECT_GE(passedOver, 3);
+}
+
+// A further net whose stacks are all copies of the base net's has no pairs of its own: the gap
+// files Save and Save As write for it, and the one "Save Init gap to txt file" exports, are
+// read back by the opening and by the gap loader.
+TEST_F(OpenSaveTest, AFurtherNetWithoutPairsOfItsOwnGetsGapFilesThatReadBack)
+{
+    const QByteArray header = "SubAreaId = 0\r\nPartId1 = 0\r\nPartId2 = 1\r\n";
+    struct Case
+    {
+        const char* label;
+        QByteArray furtherNetGaps;
+    };
+    const Case cases[] = {
+        {"block header only", header + "\r\n"},
+        {"rows of its copies of the base net's pairs", header + "1  10001  0.1\r\n5  10005  0.1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        nyTestDir dir;
+        nyAppLog::setFileName(dir.file("app.log"));
+        nyTestProjectLayout layout;
+        layout.baseName = "lap";
+        layout.netCount = 2;
+        const nyTestProject project = writeTestProject(dir.path(), layout);
+        ASSERT_FALSE(project.projectFile.isEmpty());
+        ASSERT_TRUE(dir.write(QFileInfo(project.initialGapFiles[1]).fileName(), c.furtherNetGaps));
+        ASSERT_EQ(open(project.projectFile), 0);
+        const nyMultinet* multinet = m_scene->multinet();
+        ASSERT_TRUE(multinet && multinet->m_baseNet && multinet->m_nets.size() == 1);
+        ASSERT_EQ(multinet->m_nets[0]->complexNodeCount(),
+                  multinet->m_baseNet->complexNodeCount());
+
+        ASSERT_EQ(m_scene->saveProject(project.projectFile, 0), 0);
+        ASSERT_TRUE(QDir(dir.path()).mkdir("copy"));
+        ASSERT_EQ(m_scene->saveProject(dir.file("copy/b.nyr"), 1), 0);
+        for (const QString& saved : {project.projectFile, dir.file("copy/b.nyr")}) {
+            nyNetScene reopened(nullptr);
+            EXPECT_EQ(reopened.openProject(saved), 0) << saved.toStdString();
+        }
+
+        // The export of every net, each loaded back into its net.
+        ASSERT_TRUE(QDir(dir.path()).mkdir("export"));
+        const QString base = dir.file("export/lap");
+        QVector<const nyCalcNet*> nets{multinet->m_baseNet, multinet->m_nets[0]};
+        for (const nyCalcNet* net : nets)
+            ASSERT_TRUE(net->writeGapFile(base, true, true));
+        nyNetScene loaded(nullptr);
+        ASSERT_EQ(loaded.openProject(project.projectFile), 0);
+        for (int i = 0; i < nets.size(); ++i)
+            EXPECT_EQ(loaded.multinet()->net(i)->readInitialGap(nets[i]->gapFileName(base, true, true)),
+                      0)
+                << i;
+    }
+    nyAppLog::setFileName(m_dir.file("app.log"));
 }
