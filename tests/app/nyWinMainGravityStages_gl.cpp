@@ -379,11 +379,20 @@ TEST_F(WindowGravityStagesTest, GravityLoadsSolveAsTheModelOpenedAfresh)
         {"Load gravity (base net only)", [&] { return loadGravity(m_loadBase); }},
         {"Load gravity (a file that cannot be read whole)",
          [&] {
-             return !loadGravity(m_loadBroken) &&
-                    m_dialogs->m_shown.last().title == "Read gravityfile";
+             const bool refused = !loadGravity(m_loadBroken) &&
+                                  m_dialogs->m_shown.last().title == "Read gravityfile";
+             // Then solved again, as after any change of the solver settings: with the load
+             // the stage has.
+             scene()->setNeedsComputation(true, false);
+             return refused;
          }},
         {"SetStageGravity on another stage",
          [&] { return runScript(QString("SetStageGravity(1, \"%1\");").arg(m_loadOther)); }},
+        {"SetStageGravity on another stage, the current stage without a file",
+         [&] {
+             select(2);
+             return runScript(QString("SetStageGravity(1, \"%1\");").arg(m_loadOther));
+         }},
         {"SetStageGravity on the current stage, no file",
          [&] { return runScript("SetStageGravity(0, \"\");"); }},
     });
