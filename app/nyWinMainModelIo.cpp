@@ -119,8 +119,7 @@ void nyWinMain::onActionGravityLoad()
     // Read whole to check it, changing nothing: the undo step gives the stage its load, and
     // the nets take the current stage's load when a solve needs it.
     nyV3d gravity;
-    QVector<QVector<nyGravityPartForces>> tables;
-    const bool read = scene->readGravityFile(path, gravity, tables);
+    const bool read = scene->readGravityFile(path, gravity);
     nyOperationStage* stage = scene->m_stages.value(scene->m_currentStage, nullptr);
     if (read && lengthSquared(gravity) > 0.0f && stage) {
         // One undo step with its script line, so that Undo and the log give the load back.

@@ -172,8 +172,7 @@ QScriptValue scriptSetStageGravity(QScriptContext* c, QScriptEngine*)
     nyV3d gravity{0.0f, 0.0f, 0.0f};
     if (!file.isEmpty()) {
         // Read whole to check it; the nets take the current stage's load when a solve needs it.
-        QVector<QVector<nyGravityPartForces>> tables;
-        if (!scene->readGravityFile(file, gravity, tables) || lengthSquared(gravity) == 0.0f)
+        if (!scene->readGravityFile(file, gravity) || lengthSquared(gravity) == 0.0f)
             return stageAnswer(SCRIPT_BAD_SECOND_ARGUMENT);
     }
     stage->setGravityLoadFile(file);

@@ -166,6 +166,12 @@ public:
     // cannot be used (the reason is logged with the file).
     bool readGravityFile(const QString& path, nyV3d& gravity,
                          QVector<QVector<nyGravityPartForces>>& tables) const;
+    // The same, for its vector only: whether the file can be taken.
+    bool readGravityFile(const QString& path, nyV3d& gravity) const
+    {
+        QVector<QVector<nyGravityPartForces>> tables;
+        return readGravityFile(path, gravity, tables);
+    }
     // Reads a gravity load file whole (readGravityFile): the nets it lists take its matrices,
     // and the gravity vector is returned. The zero vector, with no net changed, when the file
     // cannot be used.
