@@ -116,9 +116,12 @@ void nyWinMain::onActionGravityLoad()
     repaintNow(this);
     if (path.isEmpty())
         return;
-    const nyV3d gravity = scene->loadGravityFile(path);
+    // Read whole to check it, changing nothing: the undo step gives the stage its load, and
+    // the nets take the current stage's load when a solve needs it.
+    nyV3d gravity;
+    const bool read = scene->readGravityFile(path, gravity);
     nyOperationStage* stage = scene->m_stages.value(scene->m_currentStage, nullptr);
-    if (lengthSquared(gravity) > 0.0f && stage) {
+    if (read && lengthSquared(gravity) > 0.0f && stage) {
         // One undo step with its script line, so that Undo and the log give the load back.
         m_undoStack->push(new nyCommandStageGravity(path, gravity));
     } else {

@@ -82,17 +82,6 @@ QScriptValue stageCommand(QScriptContext* c, bool none, bool named,
 
 } // namespace
 
-namespace nyStageSteps {
-
-void restoreCurrentGravity(nyNetScene* scene, int loaded)
-{
-    const nyOperationStage* current = scene->m_stages.value(scene->m_currentStage, nullptr);
-    if (loaded != scene->m_currentStage && current && !current->gravityLoadFile().isEmpty())
-        scene->loadGravityFile(current->gravityLoadFile());
-}
-
-} // namespace nyStageSteps
-
 QScriptValue scriptSetCurrentStage(QScriptContext* c, QScriptEngine*)
 {
     return stageCommand(c, true, false, [](nyNetScene* scene, int stage, const QString&) {
@@ -131,6 +120,7 @@ QScriptValue scriptDeleteStage(QScriptContext* c, QScriptEngine*)
 {
     return stageCommand(c, false, false, [](nyNetScene* scene, int stage, const QString&) {
         nyDeletedStages::of(scene)->stages.push_back(nyStageSteps::takeStage(scene, stage));
+        nyStageSteps::followCurrentGravity(scene);
     });
 }
 
@@ -181,14 +171,14 @@ QScriptValue scriptSetStageGravity(QScriptContext* c, QScriptEngine*)
     nyOperationStage* stage = scene->m_stages[index];
     nyV3d gravity{0.0f, 0.0f, 0.0f};
     if (!file.isEmpty()) {
-        gravity = scene->loadGravityFile(file);
-        // The nets hold the matrices of the current stage's load.
-        nyStageSteps::restoreCurrentGravity(scene, index);
-        if (lengthSquared(gravity) == 0.0f)
+        // Read whole to check it; the nets take the current stage's load when a solve needs it.
+        if (!scene->readGravityFile(file, gravity) || lengthSquared(gravity) == 0.0f)
             return stageAnswer(SCRIPT_BAD_SECOND_ARGUMENT);
     }
     stage->setGravityLoadFile(file);
     stage->setGravity(gravity);
+    if (index == scene->m_currentStage)
+        scene->setNeedsComputation(true, false);
     nyUndoSteps::scriptChanged(nyStageSteps::stageTrees());
     return stageAnswer(SCRIPT_OK);
 }

@@ -1,6 +1,8 @@
 #include "commands/nyUndoStageCommands.h"
 
 #include "commands/nyUndoWindow.h"
+#include "core/nyAppServices.h"
+#include "core/nyDialogs.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
 
@@ -29,9 +31,19 @@ void makeCurrent(nyNetScene* scene, int i)
 {
     scene->setCurrentStage(i);
     scene->attachStageFixturesToHoles();
-    nyOperationStage* stage = scene->m_stages.value(i, nullptr);
-    if (stage && !stage->gravityLoadFile().isEmpty())
-        stage->setGravity(scene->loadGravityFile(stage->gravityLoadFile()));
+    followCurrentGravity(scene);
+}
+
+void followCurrentGravity(nyNetScene* scene)
+{
+    const QString instead = scene->readCurrentStageGravity();
+    if (instead.isEmpty())
+        return;
+    const nyOperationStage* stage = scene->m_stages.value(scene->m_currentStage, nullptr);
+    nyDialogs::warning(nyAppServices::instance().mainWindow(), QStringLiteral("Read gravityfile"),
+                       QStringLiteral("Cannot read ") + stage->gravityLoadFile() +
+                           QStringLiteral(": ") + instead,
+                       QMessageBox::Ok);
 }
 
 std::unique_ptr<nyOperationStage> takeStage(nyNetScene* scene, int i)
@@ -134,6 +146,7 @@ void nyCommandStage::redo()
         if (!known)
             return;
         m_deleted = nyStageSteps::takeStage(scene, m_stage);
+        nyStageSteps::followCurrentGravity(scene);
         nyUndoSteps::appendLog(stageLine("DeleteStage", m_stage));
         break;
     }
@@ -202,11 +215,9 @@ void nyCommandStageGravity::apply(const QString& file, const nyV3d& gravity)
     nyOperationStage* stage = scene->m_stages[index];
     stage->setGravityLoadFile(file);
     stage->setGravity(gravity);
-    // The nets take the matrices of the current stage's load (the window's slot has read them
-    // for the first redo).
-    if (!m_first && index == scene->m_currentStage && !file.isEmpty())
-        scene->loadGravityFile(file);
-    m_first = false;
+    // The solve reads the current stage's load (the nets take it when they next need it).
+    if (index == scene->m_currentStage)
+        scene->setNeedsComputation(true, false);
     nyUndoSteps::log("SetStageGravity",
                      {QString::number(index), nyUndoSteps::nameArgument(file)});
     nyStageSteps::refreshAfterStageChange();

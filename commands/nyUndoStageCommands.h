@@ -63,7 +63,6 @@ private:
     QString m_oldFile;
     nyV3d m_oldGravity{0.0f, 0.0f, 0.0f};
     bool m_recorded = false;
-    bool m_first = true; // the window has read the file for the first redo
 };
 
 // The stage steps that the stage commands and the stage script commands share.
@@ -71,6 +70,9 @@ namespace nyStageSteps {
 // Makes stage i current (-1: none), puts its fixtures into their holes and loads its gravity
 // from its gravity-load file when it has one; what a click on the stage in the workspace does.
 void makeCurrent(nyNetScene* scene, int i);
+// The nets take the gravity forces of the current stage, its load file read again; a file that
+// gives no load is named to the user, as the opening names it.
+void followCurrentGravity(nyNetScene* scene);
 // Takes stage i out of the list (not deleted), makes stage 0 current (none when no stage is
 // left) and fills the holes from it: the stage menu's Delete, keeping the stage.
 std::unique_ptr<nyOperationStage> takeStage(nyNetScene* scene, int i);
@@ -79,9 +81,6 @@ void insertStage(nyNetScene* scene, int i, std::unique_ptr<nyOperationStage> sta
 // The workspace tabs that show the stages and the current stage's fixtures, the window and the
 // view follow the change.
 void refreshAfterStageChange();
-// After a gravity load file was read for stage loaded: the nets take the matrices of the
-// current stage's load file again when that is another stage's.
-void restoreCurrentGravity(nyNetScene* scene, int loaded);
 // The workspace trees that show the stages and the current stage's fixtures and probes.
 const QStringList& stageTrees();
 } // namespace nyStageSteps

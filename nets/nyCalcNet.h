@@ -201,6 +201,10 @@ public:
     // number of degrees of freedom; failedFile (when given) then names that file.
     int readGravityMatrices(int first, int last, const QStringList& files,
                             QString* failedFile = nullptr);
+    // The same reading into table (emptied first), the net's own table left as it is.
+    int readGravityMatrices(int first, int last, const QStringList& files,
+                            QVector<nyGravityPartForces>& table,
+                            QString* failedFile = nullptr) const;
     // The values of the first node record numbered nodeNumber (node id + 1) in the records of
     // that part whose 3-D flag is the scene's 3-D setting; false when there is none.
     bool gravityForces(int part, int nodeNumber, QVector<float>& values) const;
@@ -263,8 +267,12 @@ public:
     // in file order: the layout in which a save writes the net's initial gaps, so that the
     // save needs no file on disk. Null while the net has read none.
     QByteArray m_initialGapText;
-    // Gravity forces of the net's parts, one record per gravity matrix file read, in order.
+    // Gravity forces of the net's parts, one record per gravity matrix file read, in order:
+    // those of the current stage's load (nyNetModel::followStageGravity).
     QVector<nyGravityPartForces> m_gravityForces;
+    // The gravity forces of the project's own gravity matrices, as the opening read them: the
+    // net's load while the current stage's load file names none for it.
+    QVector<nyGravityPartForces> m_projectGravityForces;
     // One map per part index: for every corner of every triangle of the part's display mesh
     // (three per triangle, in triangle order), the position in m_quadrangles of the
     // quadrangle of that part that holds the corner; negative when none.

@@ -11,6 +11,7 @@
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetModel.h"
+#include "scene/nyOperationStage.h"
 #include "solvers/nyQuadraticProblem.h"
 
 #include <QFile>
@@ -118,8 +119,14 @@ nyGravityMatrixName parseGravityMatrixName(const QString& path)
 int nyCalcNet::readGravityMatrices(int first, int last, const QStringList& files,
                                    QString* failedFile)
 {
+    return readGravityMatrices(first, last, files, m_gravityForces, failedFile);
+}
+
+int nyCalcNet::readGravityMatrices(int first, int last, const QStringList& files,
+                                   QVector<nyGravityPartForces>& table, QString* failedFile) const
+{
     // 1. A new table every time, so that a second load never doubles the forces.
-    m_gravityForces.clear();
+    table.clear();
 
     for (int a = first; a < last; ++a) {
         // 2.1 - 2.3: the list must hold the file, a ".bnr" file that opens.
@@ -204,7 +211,7 @@ int nyCalcNet::readGravityMatrices(int first, int last, const QStringList& files
         }
 
         // 2.8 - 2.9
-        m_gravityForces.append(record);
+        table.append(record);
         nyAppLog::appendLine("Finished reading gravity matrix " + name.remainder + " for part " +
                              name.partName + "\r\n");
     }
@@ -262,15 +269,18 @@ int applyGravityForces(const nyCalcNet& net, nyQuadraticProblem& problem, float 
     return 0;
 }
 
-nyV3d nyNetModel::loadGravityFile(const QString& path)
+bool nyNetModel::readGravityFile(const QString& path, nyV3d& gravity,
+                                 QVector<QVector<nyGravityPartForces>>& tables) const
 {
     const nyV3d none{0.0f, 0.0f, 0.0f};
+    gravity = none;
+    tables.clear();
 
     // 1. The lines of the whole text, whatever their ends; a zero byte makes the file damaged
     // (logged with its name).
     QStringList lines;
     if (readTextFileLines(path, lines) != nyTextRead::Done)
-        return none;
+        return false;
 
     // 2. The folder of the file, against which the matrix names are resolved.
     const int slash = path.lastIndexOf('/');
@@ -280,6 +290,10 @@ nyV3d nyNetModel::loadGravityFile(const QString& path)
     float value = 1.0f;
     nyV3d direction = none;
     QVector<QStringList> netFiles;
+    const auto outOfRange = [&path](const QString& what) {
+        logGravityError("number out of range in " + path + ", " + what);
+        return false;
+    };
     for (const QString& rawLine : lines) {
         const QString line = rawLine.trimmed();
         const QStringList pieces = line.split(" =", Qt::SkipEmptyParts);
@@ -287,31 +301,28 @@ nyV3d nyNetModel::loadGravityFile(const QString& path)
             continue;
         const QString& key = pieces.at(0);
         const QString& entry = pieces.at(1);
-        const auto outOfRange = [&]() {
-            logGravityError("number out of range in " + path + ", line \"" + line + "\"");
-            return none;
-        };
+        const QString where = "line \"" + line + "\"";
         if (key.contains("Value") && !parseNumber(entry, value))
-            return outOfRange();
+            return outOfRange(where);
         if (key.contains("Direction")) {
             const QStringList numbers =
                 entry.split(QRegularExpression("[ \t]+"), Qt::SkipEmptyParts);
             if (numbers.size() < 3)
-                return none;
+                return false;
             if (!parseNumber(numbers.at(0), direction.x) ||
                 !parseNumber(numbers.at(1), direction.y) ||
                 !parseNumber(numbers.at(2), direction.z))
-                return outOfRange();
+                return outOfRange(where);
         }
         if (key.contains("GravityMatrix")) {
             if (!entry.contains(".bnr")) {
                 logGravityError("file type must be bnr");
-                return none;
+                return false;
             }
             // The matrices lie next to the load file: a name may not lead elsewhere.
             if (!isPlainFileName(entry)) {
                 logGravityError("matrix file must lie in the folder of the gravity file: " + entry);
-                return none;
+                return false;
             }
             const int k = netNumberOfMatrixName(entry);
             if (k < 0 || !m_multinet || !m_multinet->net(k)) {
@@ -324,23 +335,72 @@ nyV3d nyNetModel::loadGravityFile(const QString& path)
         }
     }
 
-    // 4. The matrices of every listed net; nets without a list keep their tables.
+    // The vector the stage keeps and saves: each component a float, as the numbers are.
+    nyV3d product;
+    if (narrowNumber(double(direction.x) * double(value), product.x) != nyNumberRead::Read ||
+        narrowNumber(double(direction.y) * double(value), product.y) != nyNumberRead::Read ||
+        narrowNumber(double(direction.z) * double(value), product.z) != nyNumberRead::Read)
+        return outOfRange("Value x Direction");
+
+    // 4. The matrices of every listed net, each read whole before any net takes them.
+    tables.resize(netFiles.size());
     for (int i = 0; i < netFiles.size(); ++i) {
         const int bodies = netFreeBodyCount();
         const int matrices = netFiles.at(i).size();
         if (matrices < bodies) {
             logGravityError("numMatr = " + QString::number(matrices) +
                             ", netMatr = " + QString::number(bodies));
-            return none;
+            tables.clear();
+            return false;
         }
-        nyCalcNet* net = m_multinet->net(i);
-        if (!net || net->readGravityMatrices(0, matrices, netFiles.at(i)) != 0) {
+        const nyCalcNet* net = m_multinet->net(i);
+        if (!net || net->readGravityMatrices(0, matrices, netFiles.at(i), tables[i]) != 0) {
             logGravityError("net index = " + QString::number(i) +
                             ", file number = " + QString::number(i + 1));
-            return none;
+            tables.clear();
+            return false;
         }
     }
 
     // 5.
-    return nyV3d{direction.x * value, direction.y * value, direction.z * value};
+    gravity = product;
+    return true;
+}
+
+nyV3d nyNetModel::loadGravityFile(const QString& path)
+{
+    nyV3d gravity;
+    QVector<QVector<nyGravityPartForces>> tables;
+    if (!readGravityFile(path, gravity, tables))
+        return gravity;
+    // Nets without a list entry keep their tables.
+    for (int i = 0; i < tables.size(); ++i)
+        m_multinet->net(i)->m_gravityForces = tables.at(i);
+    // The nets may now hold another load than the current stage's.
+    m_gravityTablesMade = false;
+    return gravity;
+}
+
+bool nyNetModel::followStageGravity(bool reread, nyV3d* gravity)
+{
+    const nyOperationStage* stage = netCurrentStage();
+    const QString file = stage ? stage->gravityLoadFile() : QString();
+    if (gravity)
+        *gravity = nyV3d{0.0f, 0.0f, 0.0f};
+    if (!reread && m_gravityTablesMade && m_gravityTablesFrom == file)
+        return m_gravityTablesRead;
+
+    nyV3d read{0.0f, 0.0f, 0.0f};
+    QVector<QVector<nyGravityPartForces>> tables;
+    const bool taken = file.isEmpty() || readGravityFile(file, read, tables);
+    if (m_multinet) {
+        for (int i = 0; nyCalcNet* net = m_multinet->net(i); ++i)
+            net->m_gravityForces = i < tables.size() ? tables.at(i) : net->m_projectGravityForces;
+    }
+    m_gravityTablesFrom = file;
+    m_gravityTablesMade = true;
+    m_gravityTablesRead = taken;
+    if (gravity)
+        *gravity = read;
+    return taken;
 }

@@ -4,6 +4,7 @@
 #include "gaps/nyGapField.h"
 #include "gaps/nyStgInterpolationSettings.h"
 #include "nets/nyComplexNode.h"
+#include "nets/nyGravityForces.h"
 #include "nets/nyNetTables.h"
 #include "nets/nySolveSettings.h"
 #include "solvers/nyProblemType.h"
@@ -159,10 +160,30 @@ public:
     // Per-axis tolerance box for placing points in net quadrangles and cells ("QuadTolerance").
     virtual nyV3d netQuadTolerance() const { return nyV3d{10.0f, 10.0f, 1.0f}; }
 
-    // Reads a gravity load file: loads the gravity matrices it names into the nets (replacing
-    // their gravity-force tables net by net) and returns the gravity vector, the direction
-    // times the value. The zero vector when the file cannot be used (the reason is logged).
+    // Reads a gravity load file whole and changes nothing: its gravity vector (the direction
+    // times the value) and, for each net from 0 to the last the file lists, the forces of the
+    // gravity matrices it names. False, with the zero vector and no tables, when the file
+    // cannot be used (the reason is logged with the file).
+    bool readGravityFile(const QString& path, nyV3d& gravity,
+                         QVector<QVector<nyGravityPartForces>>& tables) const;
+    // The same, for its vector only: whether the file can be taken.
+    bool readGravityFile(const QString& path, nyV3d& gravity) const
+    {
+        QVector<QVector<nyGravityPartForces>> tables;
+        return readGravityFile(path, gravity, tables);
+    }
+    // Reads a gravity load file whole (readGravityFile): the nets it lists take its matrices,
+    // and the gravity vector is returned. The zero vector, with no net changed, when the file
+    // cannot be used.
     nyV3d loadGravityFile(const QString& path);
+    // Gives every net the gravity forces of the current stage, those a solve applies: the
+    // matrices of the stage's load file for the nets it lists, taken only when the file reads
+    // whole, and the project's gravity matrices for the others (and for a stage without a
+    // file, or whose file cannot be read). Reads the files only when the nets hold another
+    // load than the current stage's, or always with reread. False when the current stage's
+    // file cannot be read whole; gravity, when given, receives the vector read from it (zero
+    // when none was read).
+    bool followStageGravity(bool reread = false, nyV3d* gravity = nullptr);
 
     // Table accessors.
 
@@ -295,6 +316,13 @@ public:
     bool m_needsComputation = true;
 
 private:
+    // The load the nets' gravity-force tables were last made from by followStageGravity: the
+    // current stage's file then (empty for the project's matrices), whether it read, and
+    // whether the tables still hold it.
+    QString m_gravityTablesFrom;
+    bool m_gravityTablesRead = true;
+    bool m_gravityTablesMade = false;
+
     // Visits the counted complex nodes of the active nets in sweep order.
     void sweepActiveNets(const std::function<void(const nyComplexNode&)>& visit) const;
 };

@@ -193,8 +193,11 @@ void nyQuadraticProblemSet::assembleLoadVector(int net)
     // 3. Gravity, when the current stage switches it on; a node without gravity forces is
     // logged by the gravity step and does not stop the computation.
     const nyOperationStage* stage = m_scene->netCurrentStage();
-    if (stage && stage->gravityOn())
+    if (stage && stage->gravityOn()) {
+        // The forces of the stage as it is now, whatever load was read last.
+        m_scene->followStageGravity();
         applyGravityForces(*calcNet, *q, 1.0f);
+    }
 }
 
 bool nyQuadraticProblemSet::setInitialGaps(int net)

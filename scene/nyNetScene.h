@@ -552,6 +552,11 @@ public:
     // Appends the stages of a stages file and makes the flagged one current. 0 read; 1 empty
     // path, the file cannot be opened, or a stage record is bad (the stages before it stay).
     int loadStages(const QString& path);
+    // Makes the nets' gravity forces those of the current stage, reading its load file again
+    // (followStageGravity); the stage keeps the vector read. When the stage names a file that
+    // gives no load (it cannot be read whole, or its vector is zero), the text that says what
+    // the stage computes with instead; else empty.
+    QString readCurrentStageGravity();
 
     // Opening and saving a project.
 

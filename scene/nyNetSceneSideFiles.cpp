@@ -280,6 +280,21 @@ bool nyNetScene::saveStages(const QString& path)
     return file.commit();
 }
 
+QString nyNetScene::readCurrentStageGravity()
+{
+    nyV3d gravity;
+    const bool read = followStageGravity(true, &gravity);
+    nyOperationStage* stage = m_stages.value(m_currentStage, nullptr);
+    if (!stage || stage->gravityLoadFile().isEmpty())
+        return QString();
+    stage->setGravity(gravity);
+    if (read && lengthSquared(gravity) > 0.0f)
+        return QString();
+    return QStringLiteral("the stage \"") + stage->name() +
+           QStringLiteral("\" has no gravity load; its forces are those of the project's "
+                          "gravity matrices");
+}
+
 int nyNetScene::loadStages(const QString& path)
 {
     if (path.isEmpty())
@@ -305,16 +320,10 @@ int nyNetScene::loadStages(const QString& path)
         if (stage->isCurrent()) {
             m_currentStage = m_stages.size() - 1;
             attachStageFixturesToHoles();
-            if (!stage->gravityLoadFile().isEmpty()) {
-                // A load file that gives no load is named; the stage keeps naming it.
-                const nyV3d gravity = loadGravityFile(stage->gravityLoadFile());
-                stage->setGravity(gravity);
-                if (lengthSquared(gravity) == 0.0f)
-                    noteUnreadFile(stage->gravityLoadFile(),
-                                   QStringLiteral("the stage \"") + stage->name() +
-                                       QStringLiteral("\" has no gravity load"),
-                                   false);
-            }
+            // A load file that gives no load is named; the stage keeps naming it.
+            const QString instead = readCurrentStageGravity();
+            if (!instead.isEmpty())
+                noteUnreadFile(stage->gravityLoadFile(), instead, false);
         }
     }
     // Bytes after the last counted stage: the count or a record is wrong.

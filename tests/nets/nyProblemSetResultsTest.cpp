@@ -157,7 +157,8 @@ TEST_F(ProblemSetResultsTest, GravityIsAddedOnlyWhenTheStageSwitchesItOn)
     nyGravityPartForces forces;
     forces.part = 0;
     forces.nodes.append(nyGravityNodeForces{1, 5, {2.5f}});
-    net->m_gravityForces.append(forces);
+    // The project's own matrices: the load of a stage without a load file.
+    net->m_projectGravityForces.append(forces);
     nyQuadraticProblem* p = problems.addBaseProblem(0, false);
     p->m_size = 1;
     p->m_linear = {0};

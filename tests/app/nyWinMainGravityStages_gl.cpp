@@ -1,0 +1,453 @@
+// Calculate with gravity after each window step that changes the gravity load of the current
+// stage or which stage is current, after its Undo and after its Undo and Redo: node by node what
+// Calculate gives when the same model is saved and opened afresh. The project has two nets (both
+// computed), the project's own gravity matrices and four stages: stage 0 with a load file for
+// both nets, stage 1 with one for the base net only, stage 2 without a load file and stage 3
+// whose load file cannot be read whole.
+
+#include "app/nyWinMain.h"
+#include "commands/nyScriptCommands.h"
+#include "commands/nyScriptManager.h"
+#include "nets/nyMultinet.h"
+#include "scene/nyNetScene.h"
+#include "scene/nyOperationStage.h"
+#include "ui/nyWinTree.h"
+#include "ui/nyWinWork.h"
+#include "view/nyGlWidget.h"
+
+#include "nyGravityFiles.h"
+#include "nyTestProject.h"
+#include "nyWindowTest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTreeWidgetItem>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kNets = 2;
+constexpr int kColumns = 3;
+constexpr int kRows = 2;
+
+// Every net node's displacement and contact force after a Calculate.
+struct NodeResults
+{
+    QVector<nyV3d> displacements;
+    QVector<nyV3d> forces;
+};
+
+QString firstDifference(const NodeResults& expected, const NodeResults& actual)
+{
+    if (expected.displacements.size() != actual.displacements.size())
+        return QString("%1 nodes, %2 expected")
+            .arg(actual.displacements.size())
+            .arg(expected.displacements.size());
+    for (int i = 0; i < expected.displacements.size(); ++i) {
+        const nyV3d& d = actual.displacements[i];
+        const nyV3d& e = expected.displacements[i];
+        if (length(d - e) > 1e-5f ||
+            length(actual.forces[i] - expected.forces[i]) >
+                1e-4f * (1.0f + length(expected.forces[i])))
+            return QString("node %1: displacement z %2, force z %3; opened afresh %4, %5")
+                .arg(i)
+                .arg(double(d.z))
+                .arg(double(actual.forces[i].z))
+                .arg(double(e.z))
+                .arg(double(expected.forces[i].z));
+    }
+    return QString();
+}
+
+// The gravity matrix of a part on a net for load s (0: the project's own): a force along the
+// node normal that differs from node to node, net to net and load to load, pressing the parts
+// together or apart by more than their initial gap.
+QByteArray gravityMatrix(int s, int net, int part)
+{
+    QVector<nyGravityBlock> blocks;
+    for (int position = 0; position < kColumns * kRows; ++position) {
+        const int id = 10000 * part + 1000 * net + position + 1;
+        const float value = (part == 0 ? 1.0f : -1.0f) * float(40 + 25 * s + 9 * position + 13 * net);
+        blocks.append({1, id + 1, {s % 2 == 0 ? value : -value}});
+    }
+    return nyGravityMatrixBytes(blocks);
+}
+
+class WindowGravityStagesTest : public nyWindowTest
+{
+protected:
+    // A load file in its own folder with the matrices of load s for the nets listed; its path.
+    QString writeLoad(int s, const QVector<int>& nets)
+    {
+        const QString folder = m_dir.file(QString("loads/%1").arg(s));
+        QDir().mkpath(folder);
+        QByteArray text = "Value = 9.81\r\nDirection = 0 0 -1\r\n";
+        for (const int net : nets)
+            for (const QString& part : {QString("Skin"), QString("Frame")}) {
+                const QString name = QString("GravMatr%1_%2.bnr").arg(part).arg(net);
+                text += "GravityMatrix =" + name.toLatin1() + "\r\n";
+                writeFile(folder + "/" + name, gravityMatrix(s, net, part == "Skin" ? 0 : 1));
+            }
+        writeFile(folder + "/gravity.dat", text);
+        return folder + "/gravity.dat";
+    }
+    void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    // The base project in "base", saved by the window with its four stages; its project file,
+    // or empty.
+    QString writeBase()
+    {
+        nyTestProjectLayout layout;
+        layout.netCount = kNets;
+        layout.columns = kColumns;
+        layout.rows = kRows;
+        layout.stiffness = {1000, 1000};
+        layout.initialGap = 0.05;
+        layout.gapSlope = 0.01;
+        const nyTestProject project = writeTestProject(m_dir.file("base"), layout);
+        if (project.projectFile.isEmpty())
+            return QString();
+        // The project's own gravity matrices, listed with each net.
+        QString text = QString::fromLatin1(m_dir.read(project.projectFile));
+        for (int net = kNets - 1; net >= 0; --net) {
+            const QRegularExpression line(QString("InitialGap = [^\\r\\n]*%1\\.dat\\r\\n").arg(net));
+            const QRegularExpressionMatch m = line.match(text);
+            if (!m.hasMatch())
+                return QString();
+            QString lines;
+            for (int part = 0; part < 2; ++part) {
+                const QString name =
+                    QString("GravMatr%1_%2.bnr").arg(part == 0 ? "Skin" : "Frame").arg(net);
+                writeFile(project.folder + "/" + name, gravityMatrix(0, net, part));
+                lines += QString("GravityMatrix%1 = %2\r\n").arg(part + 1).arg(name);
+            }
+            text.insert(m.capturedEnd(), lines);
+        }
+        writeFile(project.projectFile, text.toLatin1());
+        m_loadBoth = writeLoad(1, {0, 1});
+        m_loadBase = writeLoad(2, {0});
+        m_loadBroken = writeLoad(3, {0, 1});
+        m_loadOther = writeLoad(4, {0, 1});
+
+        makeWindow();
+        scriptDialogs();
+        m_window->setTempPath(m_dir.file("temp"));
+        if (!open(project.projectFile))
+            return QString();
+        // Stage 0 takes the load of both nets; three copies of it follow.
+        if (!loadGravity(m_loadBoth))
+            return QString();
+        nyWinTreeOperation* stages = m_window->workspace()->operationTree();
+        for (int k = 0; k < 3; ++k) {
+            stages->m_menuStage = 0;
+            stages->m_actionCopy->trigger();
+        }
+        if (scene()->m_stages.size() != 4)
+            return QString();
+        select(1);
+        if (!loadGravity(m_loadBase))
+            return QString();
+        if (!runScript("SetStageGravity(2, \"\");"))
+            return QString();
+        select(3);
+        if (!loadGravity(m_loadBroken))
+            return QString();
+        select(0);
+        // The further net's Frame matrix of stage 3's load is gone.
+        QFile::remove(QFileInfo(m_loadBroken).absolutePath() + "/GravMatrFrame_1.bnr");
+        m_dialogs->answer(int(QMessageBox::Yes));
+        m_window->onActionSaveProject();
+        m_dialogs->m_answers.clear();
+        if (m_window->hasUnsavedChanges())
+            return QString();
+        return project.projectFile;
+    }
+
+    // Opens the project with every net computed and every stage's gravity switched on, as the
+    // window's check boxes and the Customize dialog leave them (neither is saved).
+    bool open(const QString& project)
+    {
+        m_dialogs->answer(int(QMessageBox::No));
+        m_window->onActionOpenProject(project);
+        m_dialogs->m_answers.clear();
+        nyNetScene* s = scene();
+        if (!s || QFileInfo(s->projectPath()).absoluteFilePath() !=
+                      QFileInfo(project).absoluteFilePath()) {
+            ADD_FAILURE() << project.toStdString() << " did not open";
+            return false;
+        }
+        s->m_computeAllNets = true;
+        for (nyOperationStage* stage : s->m_stages)
+            stage->setGravityOn(true);
+        s->setNeedsComputation(true, false);
+        return true;
+    }
+
+    // A copy of the base project's folder into folder, opened; its project file, or empty.
+    QString openCopy(const QString& base, const QString& folder)
+    {
+        const QString from = QFileInfo(base).absolutePath();
+        const QString to = m_dir.file(folder);
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = to + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (!QFile::copy(file, target))
+                return QString();
+        }
+        const QString project = to + "/" + QFileInfo(base).fileName();
+        return open(project) ? project : QString();
+    }
+
+    // "Load gravity" with the file chosen; true when the stage took it (no box after the file
+    // dialog).
+    bool loadGravity(const QString& file)
+    {
+        m_dialogs->answer(file);
+        const int shown = m_dialogs->m_shown.size();
+        m_window->onActionGravityLoad();
+        return m_dialogs->m_shown.size() == shown + 1 &&
+               scene()->m_stages[scene()->m_currentStage]->gravityLoadFile() == file;
+    }
+
+    // A click on stage i in the Operations tab.
+    void select(int i)
+    {
+        nyWinTreeOperation* tree = m_window->workspace()->operationTree();
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        ASSERT_NE(item, nullptr);
+        tree->clearSelection();
+        item->setSelected(true);
+        m_window->workspace()->onItemClickOperations(item, 0);
+    }
+
+    // The stage menu's Delete on stage i, confirmed.
+    void deleteStage(int i)
+    {
+        nyWinTreeOperation* tree = m_window->workspace()->operationTree();
+        tree->m_menuStage = i;
+        m_dialogs->answer(int(QMessageBox::Yes));
+        tree->m_actionDelete->trigger();
+        m_dialogs->m_answers.clear();
+    }
+
+    bool runScript(const QString& line)
+    {
+        return m_window->scriptManager()->evaluate(line, "gravity.kld").isEmpty();
+    }
+
+    // Calculate with every stage's gravity switched on: a stage the step made or copied gets
+    // the switch as a click on its check box gives it.
+    bool calculate(NodeResults& results)
+    {
+        for (nyOperationStage* stage : scene()->m_stages)
+            if (!stage->gravityOn()) {
+                stage->setGravityOn(true);
+                scene()->setNeedsComputation(true, false);
+            }
+        if (!m_window->onActionCalculate())
+            return false;
+        results = NodeResults();
+        for (int i = 0; i < scene()->m_netNodes.size(); ++i) {
+            results.displacements << scene()->m_netNodes.at(i).m_displacement;
+            results.forces << scene()->m_netNodes.at(i).m_force;
+        }
+        return true;
+    }
+
+    // Calculate on the model as it stands, then on the same model saved and opened afresh: the
+    // first difference, or empty.
+    QString againstFreshOpening(const QString& project)
+    {
+        NodeResults live;
+        if (!calculate(live))
+            return "Calculate failed";
+        m_dialogs->answer(int(QMessageBox::Yes));
+        m_window->onActionSaveProject();
+        m_dialogs->m_answers.clear();
+        if (m_window->hasUnsavedChanges())
+            return "the model was not saved";
+        NodeResults fresh;
+        if (!open(project))
+            return "the saved project did not open";
+        if (!calculate(fresh))
+            return "Calculate of the opened project failed";
+        return firstDifference(fresh, live);
+    }
+
+    // The step on a copy of base as is, undone, and undone and redone, each against the saved
+    // model opened afresh; the failures.
+    QStringList checkStep(const QString& base, const QString& name,
+                          const std::function<bool()>& step)
+    {
+        QStringList failures;
+        const QStringList variants = {"", "Undo", "Undo, Redo"};
+        for (int v = 0; v < variants.size(); ++v) {
+            const QString what = variants[v].isEmpty() ? name : name + ", " + variants[v];
+            const QString project = openCopy(base, QString("case%1_%2").arg(m_cases++).arg(v));
+            if (project.isEmpty())
+                return failures << what + ": the project did not open";
+            // Calculated as opened, so that a step that leaves the results marked current shows
+            // the results of the model before it.
+            NodeResults before;
+            if (!calculate(before))
+                return failures << what + ": Calculate failed before the step";
+            QUndoStack* stack = m_window->undoStack();
+            const int index = stack->index();
+            if (!step())
+                return failures << what + ": the step cannot act on the project";
+            if (stack->index() == index) {
+                if (v == 0)
+                    if (const QString d = againstFreshOpening(project); !d.isEmpty())
+                        failures << what + ": " + d;
+                break;
+            }
+            if (v >= 1)
+                m_window->onActionUndo();
+            if (v == 2)
+                m_window->onActionRedo();
+            if (const QString d = againstFreshOpening(project); !d.isEmpty())
+                failures << what + ": " + d;
+        }
+        return failures;
+    }
+
+    // Steps keyed by the script command their undo step logs; each command of the program's
+    // list that names a stage is either among them or left out with its reason.
+    void checkSteps(const QVector<QPair<QString, std::function<bool()>>>& steps)
+    {
+        const QString base = writeBase();
+        ASSERT_FALSE(base.isEmpty());
+        QStringList failures;
+        for (const auto& step : steps)
+            failures << checkStep(base, step.first, step.second);
+        EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+    }
+
+    int m_cases = 0;
+    QString m_loadBoth, m_loadBase, m_loadBroken, m_loadOther;
+};
+
+// The members of the program's script commands (the lines the stage and gravity steps of the
+// undo history log) that change which stage is current or its gravity load, each with the
+// window steps that take it, in the test below that covers it; the others left out.
+const QMap<QString, QString> kLeftOut = {
+    {"RenameStage", "changes only a name, which no solve reads"},
+    {"RestoreStage", "the Undo of DeleteStage: checked as the Undo of each deletion"},
+    {"RemoveLastStage", "the Undo of CreateStage and CopyStage: checked as their Undo"},
+};
+const QStringList kCovered = {"SetStageGravity", "SetCurrentStage", "DeleteStage", "CreateStage",
+                              "CopyStage"};
+
+} // namespace
+
+TEST(WindowGravityStagesList, EveryStageCommandIsCoveredOrLeftOut)
+{
+    QStringList stageCommands;
+    for (const nyScriptCommand& command : scriptCommands())
+        if (QString(command.name).contains("Stage"))
+            stageCommands << command.name;
+    ASSERT_FALSE(stageCommands.isEmpty());
+    for (const QString& name : stageCommands)
+        EXPECT_TRUE(kCovered.contains(name) != kLeftOut.contains(name)) << name.toStdString();
+    for (const QString& name : kCovered + kLeftOut.keys())
+        EXPECT_TRUE(stageCommands.contains(name)) << name.toStdString();
+}
+
+// SetStageGravity: "Load gravity" on the current stage with a file for both nets, with a file
+// that cannot be read whole (refused: no net changes), and the script line on another stage
+// and on the current one.
+TEST_F(WindowGravityStagesTest, GravityLoadsSolveAsTheModelOpenedAfresh)
+{
+    checkSteps({
+        {"Load gravity (both nets)", [&] { return loadGravity(m_loadOther); }},
+        {"Load gravity (base net only)", [&] { return loadGravity(m_loadBase); }},
+        {"Load gravity (a file that cannot be read whole)",
+         [&] {
+             const bool refused = !loadGravity(m_loadBroken) &&
+                                  m_dialogs->m_shown.last().title == "Read gravityfile";
+             // Then solved again, as after any change of the solver settings: with the load
+             // the stage has.
+             scene()->setNeedsComputation(true, false);
+             return refused;
+         }},
+        {"SetStageGravity on another stage",
+         [&] { return runScript(QString("SetStageGravity(1, \"%1\");").arg(m_loadOther)); }},
+        {"SetStageGravity on another stage, the current stage without a file",
+         [&] {
+             select(2);
+             return runScript(QString("SetStageGravity(1, \"%1\");").arg(m_loadOther));
+         }},
+        {"SetStageGravity on the current stage, no file",
+         [&] { return runScript("SetStageGravity(0, \"\");"); }},
+    });
+}
+
+// SetCurrentStage: a click on each other stage; the stage whose file cannot be read says so.
+TEST_F(WindowGravityStagesTest, StageSwitchesSolveAsTheModelOpenedAfresh)
+{
+    QVector<QPair<QString, std::function<bool()>>> steps;
+    for (int i = 1; i <= 3; ++i)
+        steps.append({QString("SetCurrentStage %1").arg(i), [this, i] {
+                          select(i);
+                          return scene()->m_currentStage == i;
+                      }});
+    checkSteps(steps);
+
+    // The stage whose file cannot be read whole names it when it becomes current.
+    select(0);
+    m_dialogs->m_shown.clear();
+    select(3);
+    ASSERT_EQ(scene()->m_currentStage, 3);
+    ASSERT_EQ(m_dialogs->m_shown.size(), 1);
+    EXPECT_EQ(m_dialogs->m_shown[0].title, "Read gravityfile");
+    EXPECT_TRUE(m_dialogs->m_shown[0].text.contains(m_loadBroken))
+        << m_dialogs->m_shown[0].text.toStdString();
+}
+
+// DeleteStage, CreateStage and CopyStage: the stage menu's Delete on the current stage and on
+// another one, "Create empty stage" and the menu's Copy.
+TEST_F(WindowGravityStagesTest, StageDeletionsAndNewStagesSolveAsTheModelOpenedAfresh)
+{
+    checkSteps({
+        {"DeleteStage (the current stage 0)",
+         [&] {
+             deleteStage(0);
+             return scene()->m_stages.size() == 3;
+         }},
+        {"DeleteStage (stage 2, stage 1 current)",
+         [&] {
+             select(1);
+             m_window->undoStack()->clear();
+             deleteStage(2);
+             return scene()->m_stages.size() == 3;
+         }},
+        {"CreateStage",
+         [&] {
+             trigger("Create empty stage");
+             return scene()->m_stages.size() == 5;
+         }},
+        {"CopyStage (stage 1)",
+         [&] {
+             nyWinTreeOperation* tree = m_window->workspace()->operationTree();
+             tree->m_menuStage = 1;
+             tree->m_actionCopy->trigger();
+             return scene()->m_stages.size() == 5;
+         }},
+    });
+}
