@@ -132,6 +132,7 @@ QScriptValue scriptDeleteHolesSet(QScriptContext* c, QScriptEngine*)
         if (nyHoleTerm* h = s.scene->hole(index))
             s.scene->deleteHole(h); // a hole that still holds a fixture stays
     }
+    s.scene->reassignHoleComplexNodes();
     nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
@@ -152,6 +153,8 @@ QScriptValue scriptAddHolesSet(QScriptContext* c, QScriptEngine*)
     }
     if (count > 0 && s.scene->m_pickingReady)
         s.scene->buildHoleGlyphs(s.scene->m_glyphSize); // the new holes get their cones
+    // A hole's text holds no stacks: they are derived, as an opening does.
+    s.scene->reassignHoleComplexNodes();
     nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
@@ -431,8 +434,10 @@ QScriptValue scriptRollbackFixtureSet(QScriptContext* c, QScriptEngine*)
             // A hole text never carries its fixture: the hole keeps the one it holds.
             nyFixtureTerm* installed = h->installedFixture;
             const QVector<nyV3d> places = h->posStart;
+            const QVector<int> stacks = h->netComplexNodes; // a hole text holds none
             h->copyFrom(term);
             h->installedFixture = installed;
+            h->netComplexNodes = stacks;
             scene->relinkHole(h, size);
             // A hole back at another place: the stacks follow it, as the undo gives them.
             moved = moved || h->posStart != places;

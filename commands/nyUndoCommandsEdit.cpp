@@ -147,6 +147,9 @@ void nyCommandDelFixture::redo()
              QString::number(isHoleKind(m_copy->type)
                                  ? static_cast<const nyFixtureTerm*>(m_copy.get())->holeIndex
                                  : m_position)});
+    // The stacks an opening gives the holes left: a hole may take the node of the one gone.
+    if (m_removed && m_copy->type == FIXTURE_HOLE)
+        scene->reassignHoleComplexNodes();
     attach(scene);
     markPending(scene);
     refresh(kAllTrees);
@@ -176,6 +179,7 @@ void nyCommandDelFixture::undo()
         // The reverse of the lowering that deleteHole made, in every stage.
         scene->shiftStageHoleIndices(m_position, 1);
         rebuildHoleGlyphs(scene);
+        scene->reassignHoleComplexNodes();
     }
     m_removed = false;
     attach(scene);
@@ -294,6 +298,8 @@ void nyCommandDelHolesSet::redo()
         m_copies.prepend(copy);
         m_copyIndices.prepend(index);
     }
+    if (!m_copies.isEmpty())
+        scene->reassignHoleComplexNodes();
     // No line when no hole went (each still held a fixture): there is nothing to replay.
     if (!m_copies.isEmpty())
         log("DeleteHolesSet",
@@ -327,6 +333,7 @@ void nyCommandDelHolesSet::undo()
     }
     if (!m_copies.isEmpty()) {
         rebuildHoleGlyphs(scene);
+        scene->reassignHoleComplexNodes();
         m_linksBefore.restoreRemade(scene, linkedSizes);
     }
     deleteAll(m_copies);

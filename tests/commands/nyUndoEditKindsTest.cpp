@@ -248,7 +248,12 @@ TEST_F(nyUndoEditKindsTest, AHoleThatKeepsItsSizeKeepsItsDefaultFastener)
 {
     const auto prepare = [this] { makeOnlyHoleOfASize(m_scene.get(), m_stack); };
     const std::vector<std::pair<const char*, std::function<QUndoCommand*()>>> edits = {
-        {"group diameter of both", [] {
+        {"group diameter, the only hole first", [] {
+             nyHoleTerm record;
+             record.size = 4.8f;
+             return new nyCommandModiFixtureSet({1, 2}, 2, record);
+         }},
+        {"group diameter, the only hole last", [] {
              nyHoleTerm record;
              record.size = 4.8f;
              return new nyCommandModiFixtureSet({0, 1}, 2, record);
@@ -271,9 +276,12 @@ TEST_F(nyUndoEditKindsTest, AHoleThatKeepsItsSizeKeepsItsDefaultFastener)
         clearCalls();
         m_stack.push(edit());
         const QString edited = model();
-        if (QByteArray(what) == "group diameter of both") {
-            EXPECT_EQ(m_scene->m_holes[0]->defaultFastenerName, "F48");
-            EXPECT_EQ(m_scene->m_holes[1]->defaultFastenerName, "F48");
+        if (QByteArray(what).startsWith("group diameter")) {
+            // Both holes of the size have its default fastener.
+            for (int h = 0; h < 3; ++h)
+                EXPECT_EQ(m_scene->m_holes[h]->defaultFastenerName,
+                          m_scene->m_holes[h]->size == 4.8f ? "F48" : "TF-32")
+                    << h;
         } else if (QByteArray(what).startsWith("remove")) {
             EXPECT_LT(m_scene->fastenerHoleLinkIndex(4.8f), 0);
         } else {
@@ -281,12 +289,12 @@ TEST_F(nyUndoEditKindsTest, AHoleThatKeepsItsSizeKeepsItsDefaultFastener)
         }
         for (int round = 0; round < 2; ++round) {
             m_stack.undo();
-            EXPECT_EQ(model(), before);
+            EXPECT_EQ(model().toStdString(), before.toStdString());
             m_stack.redo();
-            EXPECT_EQ(model(), edited);
+            EXPECT_EQ(model().toStdString(), edited.toStdString());
         }
         m_stack.undo();
-        EXPECT_EQ(replayed(prepare), before);
+        EXPECT_EQ(replayed(prepare).toStdString(), before.toStdString());
     }
 }
 
@@ -314,7 +322,7 @@ TEST_F(nyUndoEditKindsTest, SelectAndFillOverTwoDefaultsReplaysTheStageInItsOrde
     // A later edit by stage position.
     m_stack.push(new nyCommandDelFixture(m_scene->stageFixture(1)));
     const QString live = model();
-    EXPECT_EQ(replayed(prepare), live);
+    EXPECT_EQ(replayed(prepare).toStdString(), live.toStdString());
 }
 
 // A hole moved by its own edit dialog's position fields takes the pivot, net cell, normal and
@@ -357,10 +365,10 @@ TEST_F(nyUndoEditKindsTest, AMovedHoleTakesThePlaceAnOpeningDerivesThere)
     const QString moved = model();
     m_stack.undo();
     EXPECT_EQ(derived(), before);
-    EXPECT_EQ(model(), modelBefore);
+    EXPECT_EQ(model().toStdString(), modelBefore.toStdString());
     m_stack.redo();
     EXPECT_EQ(derived(), there);
-    EXPECT_EQ(replayed(), moved);
+    EXPECT_EQ(replayed().toStdString(), moved.toStdString());
     EXPECT_EQ(derived(), there);
 }
 

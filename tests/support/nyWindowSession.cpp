@@ -193,7 +193,8 @@ QStringList nyWindowSession::kinds()
             "load statistics",   "interpolate gap",    "load grid",
             "arrange by probability", "fastening library", "default fasteners",
             "select all",        "edit hole set",      "change kind",
-            "load list twice"};
+            "load list twice",   "edit only hole",     "rename only hole",
+            "remove only hole",  "fill mixed defaults", "move hole by dialog"};
 }
 
 QString nyWindowSession::actionKey(const QAction* action)
@@ -480,10 +481,22 @@ QStringList nyWindowSession::modelText(const nyNetScene* scene)
         for (const nyThroughConnectionTerm* term : stage->terms())
             lines << "  " + termText(term);
     }
-    for (const nyHoleTerm* h : scene->m_holes)
+    // A hole's place on the nets as an opening derives it: the pivot, its net cell and the
+    // stack of each net (the hole's text leaves them out below, with the fixtures' places).
+    for (const nyHoleTerm* h : scene->m_holes) {
+        QStringList stacks;
+        for (int c : h->netComplexNodes)
+            stacks << QString::number(c);
         lines << "hole " + writeHoleTermText(h, "Hole", false) +
                      (h->installedFixture ? " filled" : " empty") + " default [" +
-                     h->defaultFastenerName + "]";
+                     h->defaultFastenerName + "]" +
+                     QString(" pivot part %1 cell %2 at %3 %4 stacks %5")
+                         .arg(h->pivotPartIndex)
+                         .arg(h->pivotCellIndex)
+                         .arg(double(h->uTexCoord), 0, 'g', 6)
+                         .arg(double(h->vTexCoord), 0, 'g', 6)
+                         .arg(stacks.join(","));
+    }
     // The fixture library and the default fastener of each hole size, which Save writes too
     // (the links by size: a link made again for a hole put back comes last).
     for (const nyFixtureTerm* entry : scene->m_fixtureLibrary.entries())
@@ -1093,6 +1106,10 @@ bool nyWindowSession::step(const QString& kind)
     } else if (stepGaps(kind)) {
     } else if (kind == "fastening library" || kind == "default fasteners") {
         return stepLibrary(kind);
+    } else if (kind == "edit only hole" || kind == "rename only hole" ||
+               kind == "remove only hole" || kind == "fill mixed defaults" ||
+               kind == "move hole by dialog") {
+        return stepHoles(kind);
     } else if (kind == "stage switch") {
         if (s->m_stages.size() < 2)
             return false;
@@ -1325,6 +1342,7 @@ QString nyWindowSession::run(int steps)
         if (open && (m_step / m_segment) % 2 == 0)
             continue;
         const QStringList before = modelText(scene());
+        const QByteArray outsideBefore = nyWinMain::outsideHistoryImage(scene());
         const int countBefore = m_window.undoStack()->count();
         const int indexBefore = m_window.undoStack()->index();
         m_stepFailure.clear();
@@ -1392,6 +1410,12 @@ QString nyWindowSession::run(int steps)
         if (after != before && stack->count() == countBefore && stack->index() == indexBefore &&
             !scriptRestart && !skipped(kind, "b"))
             return at + "check b: the change is no undo step";
+        // e, at once: an edit that changed nothing is no undo step (which would count as a
+        // change to save).
+        if (after == before && nyWinMain::outsideHistoryImage(scene()) == outsideBefore &&
+            !m_opened && stack->index() != indexBefore && !skipped(kind, "e"))
+            return at + "check e: a step that changed nothing is an undo step (" +
+                   stack->text(stack->index() - 1) + ")";
         if ((stack->count() < countBefore && stack->count() == 0) || scriptRestart) {
             // A step that emptied the stack starts the undo history afresh.
             m_models = {after};
