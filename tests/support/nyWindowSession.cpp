@@ -95,6 +95,21 @@ QString difference(const QStringList& want, const QStringList& got)
     return QString();
 }
 
+// The selected flags of the holes and of the current stage's fixtures, which the undo history
+// keeps but Save does not.
+QString selection(const nyNetScene* scene)
+{
+    QString flags;
+    if (!scene)
+        return flags;
+    for (const nyHoleTerm* h : scene->m_holes)
+        flags += h->selected ? '1' : '0';
+    flags += '/';
+    for (int i = 0; i < scene->stageFixtureCount(); ++i)
+        flags += scene->stageFixture(i)->selected ? '1' : '0';
+    return flags;
+}
+
 // Stage names the session gives: plain, with blanks, and with script quotes and commas.
 const QStringList kStageNames = {"Tacking", "Final stage", "Drilled, \"B\"", "S2"};
 
@@ -161,7 +176,13 @@ QString nyWindowSession::firstReplayDifference(const QByteArray& log, int lines,
 
 QSet<QString> nyWindowSession::knownOpen()
 {
-    return {};
+    // Still pushed as steps that change nothing: Unselect All with nothing selected (Select
+    // All with everything selected), Insert FFE into selected holes that fills none, a gravity
+    // load file loaded again, a hole Remove refused because a stage's fixture holds it, and the
+    // fixtures' dialogs, which give every field that reads alike its value again, and a clamp
+    // or probe added at a node that has one of its kind already.
+    return {"select all/e", "select and fill/e", "load gravity/e", "delete hole/e",
+            "remove only hole/e", "change kind/e", "edit set/e", "add clamp/e", "add probe/e"};
 }
 
 nyTestProjectLayout nyWindowSession::projectLayout()
@@ -880,9 +901,8 @@ bool nyWindowSession::step(const QString& kind)
             if (s->m_holes[h]->installedFixture)
                 filled << h;
         const bool clear = kind == "clear holes";
-        // Deleted rarely, and never the last few: the holes carry the rest of the session.
-        if (clear ? filled.isEmpty()
-                  : empty.isEmpty() || s->m_holes.size() <= 4 || below(3) != 0)
+        // Never the last few: the holes carry the rest of the session.
+        if (clear ? filled.isEmpty() : empty.isEmpty() || s->m_holes.size() <= 4)
             return false;
         // The hole group dialog: Clear, or Remove.
         QList<nyThroughConnectionTerm*> terms;
@@ -1343,6 +1363,7 @@ QString nyWindowSession::run(int steps)
             continue;
         const QStringList before = modelText(scene());
         const QByteArray outsideBefore = nyWinMain::outsideHistoryImage(scene());
+        const QString selectedBefore = selection(scene());
         const int countBefore = m_window.undoStack()->count();
         const int indexBefore = m_window.undoStack()->index();
         m_stepFailure.clear();
@@ -1413,7 +1434,8 @@ QString nyWindowSession::run(int steps)
         // e, at once: an edit that changed nothing is no undo step (which would count as a
         // change to save).
         if (after == before && nyWinMain::outsideHistoryImage(scene()) == outsideBefore &&
-            !m_opened && stack->index() != indexBefore && !skipped(kind, "e"))
+            selection(scene()) == selectedBefore && !m_opened && !scriptRestart &&
+            stack->index() != indexBefore && !skipped(kind, "e"))
             return at + "check e: a step that changed nothing is an undo step (" +
                    stack->text(stack->index() - 1) + ")";
         if ((stack->count() < countBefore && stack->count() == 0) || scriptRestart) {

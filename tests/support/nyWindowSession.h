@@ -106,7 +106,7 @@ public:
     static QMap<QString, QString> unchangingActions();
     // The keys that drawnActions or unchangingActions write twice; none when each is once.
     static QStringList keysListedTwice();
-    // Checks that fail on faults found and not yet mended, for m_knownOpen; none now. Add an
+    // Checks that fail on faults found and not yet mended, for m_knownOpen. Add an
     // entry ("kind/check") for a fault found and not mended at once, and remove it with the mend.
     static QSet<QString> knownOpen();
     // The session's project: one net of 4 x 3 nodes, holes at its first eight nodes, two of

@@ -86,8 +86,8 @@ bool nyWindowSession::stepHoles(const QString& kind)
         if (empty.isEmpty())
             return false;
         const bool remove = kind == "remove only hole";
-        // Removed rarely, and never the last few: the holes carry the rest of the session.
-        if (remove && (s->m_holes.size() <= 4 || below(2) != 0))
+        // Never the last few: the holes carry the rest of the session.
+        if (remove && s->m_holes.size() <= 4)
             return false;
         const QVector<int>& from = emptyAlone.isEmpty() || kind == "move hole by dialog"
                                        ? empty
