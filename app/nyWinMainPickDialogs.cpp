@@ -192,6 +192,9 @@ void nyWinMain::editTermSet(const QList<nyThroughConnectionTerm*>& terms)
         return;
     }
 
+    // An Update that changed no field is no step: it would only mark the project unsaved.
+    if (result == 2 && mask == 0)
+        return;
     if (kind == FIXTURE_HOLE) {
         QList<nyHoleTerm*> holes;
         for (nyThroughConnectionTerm* term : terms)

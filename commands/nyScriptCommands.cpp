@@ -412,7 +412,8 @@ QScriptValue scriptDeleteFixture(QScriptContext* c, QScriptEngine*)
             // The first such hole; one that still holds a fixture of the stage stays.
             for (int i = 0; i < scene->m_holes.size(); ++i) {
                 if (matches(scene->m_holes[i], i)) {
-                    scene->deleteHole(scene->m_holes[i]);
+                    if (scene->deleteHole(scene->m_holes[i]))
+                        scene->reassignHoleComplexNodes();
                     found = true;
                     break;
                 }
@@ -464,8 +465,11 @@ QScriptValue scriptAddFixture(QScriptContext* c, QScriptEngine*)
 
     if (placed) {
         if (term->type == FIXTURE_HOLE) {
-            if (scene->insertTerm(term.get(), position))
+            if (scene->insertTerm(term.get(), position)) {
                 scene->shiftStageHoleIndices(position, 1);
+                // A hole's text holds no stacks: they are derived, as an opening does.
+                scene->reassignHoleComplexNodes();
+            }
         } else if (!isHoleKind(term->type)) {
             scene->insertTerm(term.get(), position);
         } else if (auto* fixture = dynamic_cast<nyFixtureTerm*>(term.get())) {

@@ -132,6 +132,7 @@ QScriptValue scriptDeleteHolesSet(QScriptContext* c, QScriptEngine*)
         if (nyHoleTerm* h = s.scene->hole(index))
             s.scene->deleteHole(h); // a hole that still holds a fixture stays
     }
+    s.scene->reassignHoleComplexNodes();
     nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
@@ -152,6 +153,8 @@ QScriptValue scriptAddHolesSet(QScriptContext* c, QScriptEngine*)
     }
     if (count > 0 && s.scene->m_pickingReady)
         s.scene->buildHoleGlyphs(s.scene->m_glyphSize); // the new holes get their cones
+    // A hole's text holds no stacks: they are derived, as an opening does.
+    s.scene->reassignHoleComplexNodes();
     nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }
@@ -279,11 +282,11 @@ std::unique_ptr<nyThroughConnectionTerm> readDescription(int type, const QString
 // new size.
 void resizeHole(nyNetScene* scene, nyHoleTerm* h, float size)
 {
-    scene->unlinkHole(h);
+    const float oldSize = h->size;
     const float ratio = h->size != 0.0f ? size / h->size : 1.0f;
     h->size = size;
     h->rescaleGlyphs(ratio);
-    scene->linkHole(h);
+    scene->relinkHole(h, oldSize);
 }
 
 // The fixture at a stage position takes every field of term; a fixture of another kind is
@@ -292,7 +295,8 @@ void resizeHole(nyNetScene* scene, nyHoleTerm* h, float size)
 // line) keeps the fixture's own index field and seats a fixture moved to another hole there, as
 // the edit does; without it (an undo's line) the fixture is the text's, places included, as the
 // undo puts back the copy it took. The colour is not part of a term's text, so the fixture
-// keeps the one it had, as the edit that wrote the line did. False when nothing changed.
+// keeps the one it had, as the edit that wrote the line did, unless its kind changed. False
+// when nothing changed.
 bool copyIntoStageFixture(nyNetScene* scene, int position, const nyThroughConnectionTerm* term,
                           bool keepIndex)
 {
@@ -314,7 +318,9 @@ bool copyIntoStageFixture(nyNetScene* scene, int position, const nyThroughConnec
         nyUndoSteps::seatIfMoved(scene, target, before.get());
         target->index = index;
     }
-    if (auto* fixture = dynamic_cast<nyFixtureTerm*>(target); fixture && color)
+    // A fixture of a new kind has its new kind's colour, as the edit gives it.
+    if (auto* fixture = dynamic_cast<nyFixtureTerm*>(target);
+        fixture && color && target->type == before->type)
         fixture->color = *color;
     return true;
 }
@@ -385,20 +391,11 @@ QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine*)
                 h->fieldMask = holeRecord->fieldMask;
             if (mask & kDiameter)
                 resizeHole(scene, h, holeRecord->size);
-            if (mask & kPosition) {
-                // Only the parts that both have: nothing beyond the hole's own lists.
-                for (int i = 0; i < holeRecord->posStart.size(); ++i) {
-                    if (i < h->posStart.size())
-                        h->posStart[i] = holeRecord->posStart[i];
-                    if (i < h->posEnd.size() && i < holeRecord->posEnd.size())
-                        h->posEnd[i] = holeRecord->posEnd[i];
-                    if (i < h->glyphMatrices.size() && i < holeRecord->glyphMatrices.size()) {
-                        for (int e = 12; e <= 14; ++e)
-                            h->glyphMatrices[i][e] = holeRecord->glyphMatrices[i][e];
-                    }
-                }
-            }
+            if (mask & kPosition)
+                nyUndoSteps::moveHoleTo(scene, h, *holeRecord);
         }
+        if (mask & kPosition)
+            scene->reassignHoleComplexNodes();
     }
     // A clamp text carries no per-part forces and a probe nothing the mask selects: clamps and
     // probes stay as they are.
@@ -423,6 +420,7 @@ QScriptValue scriptRollbackFixtureSet(QScriptContext* c, QScriptEngine*)
         return answer(a.code());
 
     const int count = std::min(owned.terms.size(), indices.size());
+    bool moved = false;
     for (int k = 0; k < count; ++k) {
         const nyThroughConnectionTerm* term = owned.terms[k];
         const auto* holeTerm = dynamic_cast<const nyHoleTerm*>(term);
@@ -430,18 +428,25 @@ QScriptValue scriptRollbackFixtureSet(QScriptContext* c, QScriptEngine*)
             nyHoleTerm* h = scene->hole(indices[k]);
             if (!h)
                 continue;
-            scene->unlinkHole(h);
+            const float size = h->size;
             if (h->size != 0.0f && holeTerm->size != h->size)
                 h->rescaleGlyphs(holeTerm->size / h->size);
             // A hole text never carries its fixture: the hole keeps the one it holds.
             nyFixtureTerm* installed = h->installedFixture;
+            const QVector<nyV3d> places = h->posStart;
+            const QVector<int> stacks = h->netComplexNodes; // a hole text holds none
             h->copyFrom(term);
             h->installedFixture = installed;
-            scene->linkHole(h);
+            h->netComplexNodes = stacks;
+            scene->relinkHole(h, size);
+            // A hole back at another place: the stacks follow it, as the undo gives them.
+            moved = moved || h->posStart != places;
         } else {
             copyIntoStageFixture(scene, indices[k], term, false);
         }
     }
+    if (moved)
+        scene->reassignHoleComplexNodes();
     // The fixtures sit in the holes their hole indices name again.
     nyUndoSteps::attach(scene);
     nyUndoSteps::scriptChanged(kAllTrees);

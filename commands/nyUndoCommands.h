@@ -131,6 +131,7 @@ private:
     std::unique_ptr<nyThroughConnectionTerm> m_copy;
     int m_position = -1;    // its stage position, or for a hole its hole index
     bool m_removed = false; // the last redo removed the term
+    nyUndoSteps::LinksBefore m_linksBefore; // a hole's links before the last redo
 };
 
 // Deletes the fixtures at a set of stage positions.
@@ -165,6 +166,7 @@ private:
     QVector<int> m_indices;
     QVector<nyThroughConnectionTerm*> m_copies; // owned: the holes the last redo deleted
     QVector<int> m_copyIndices;                 // their hole indices, ascending
+    nyUndoSteps::LinksBefore m_linksBefore;     // the links before the last redo
 };
 
 // The places a move of holes changes, taken at one moment: the part-stack points of the holes
@@ -309,7 +311,5 @@ private:
     nyHoleTerm m_holeRecord;
     // A hole set's links before the last redo: a link the holes emptied, made again by undo,
     // takes back its default fastener and shown state.
-    QVector<nyFastenerHoleLink> m_linksBefore;
-    QVector<bool> m_linkVisibleBefore;
-    void restoreRemadeLinks(nyNetScene* scene, const QVector<float>& linkedSizes) const;
+    nyUndoSteps::LinksBefore m_linksBefore;
 };

@@ -291,8 +291,10 @@ void nyCommandAddFFEToSelected::redo()
     if (!onStage.ok())
         return;
     m_holeIndices.clear();
-    QStringList names;               // fastener names in the order first met
-    QVector<QVector<int>> nameHoles; // per name, its holes
+    // The holes filled by runs of one fastener name, in hole order: one line per run installs
+    // them in the order the window does, so that a replay gives the same stage positions.
+    QStringList names;               // the name of each run
+    QVector<QVector<int>> nameHoles; // per run, its holes
     const bool byDefaultFastener = m_record.type == FIXTURE_FASTENER;
     for (int i = 0; i < scene->m_holes.size(); ++i) {
         const nyHoleTerm* h = scene->m_holes[i];
@@ -312,13 +314,11 @@ void nyCommandAddFFEToSelected::redo()
             return;
         }
         scene->installFixture(entry, i);
-        int k = names.indexOf(name);
-        if (k < 0) {
+        if (names.isEmpty() || names.last() != name) {
             names.append(name);
             nameHoles.append(QVector<int>());
-            k = names.size() - 1;
         }
-        nameHoles[k].append(i);
+        nameHoles.last().append(i);
     }
     attach(scene);
     markPending(scene);
@@ -329,7 +329,7 @@ void nyCommandAddFFEToSelected::redo()
              writeIntListText(m_holeIndices, "HoleIndices", true)});
         return;
     }
-    // One call per fastener name in one appended text; the log ends it with its own line end.
+    // One call per run in one appended text; the log ends it with its own line end.
     QString text;
     for (int k = 0; k < names.size(); ++k) {
         const QStringList arguments = {

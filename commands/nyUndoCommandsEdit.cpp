@@ -131,6 +131,7 @@ void nyCommandDelFixture::redo()
     // for it would delete another term of the same text in a replay.
     const QString line = live ? writeConnectionTermText(live, "Fixture", true) : QString();
     m_removed = false;
+    m_linksBefore.take(scene);
     if (live) {
         if (m_copy->type == FIXTURE_HOLE)
             m_removed = scene->deleteHole(static_cast<nyHoleTerm*>(live));
@@ -146,6 +147,9 @@ void nyCommandDelFixture::redo()
              QString::number(isHoleKind(m_copy->type)
                                  ? static_cast<const nyFixtureTerm*>(m_copy.get())->holeIndex
                                  : m_position)});
+    // The stacks an opening gives the holes left: a hole may take the node of the one gone.
+    if (m_removed && m_copy->type == FIXTURE_HOLE)
+        scene->reassignHoleComplexNodes();
     attach(scene);
     markPending(scene);
     refresh(kAllTrees);
@@ -167,6 +171,7 @@ void nyCommandDelFixture::undo()
     // Only what the last redo removed comes back, at the place it had: a term it left alone is
     // still in the scene.
     // A hole filled since (outside the undo stack) keeps its newcomer.
+    const QVector<float> linkedSizes = LinksBefore::linkedSizes(scene);
     const bool back = m_removed && (isHoleKind(m_copy->type)
                                         ? fillHoleAt(scene, m_copy.get(), m_position)
                                         : scene->insertTerm(m_copy.get(), m_position));
@@ -174,6 +179,7 @@ void nyCommandDelFixture::undo()
         // The reverse of the lowering that deleteHole made, in every stage.
         scene->shiftStageHoleIndices(m_position, 1);
         rebuildHoleGlyphs(scene);
+        scene->reassignHoleComplexNodes();
     }
     m_removed = false;
     attach(scene);
@@ -183,6 +189,10 @@ void nyCommandDelFixture::undo()
     if (back)
         log("AddFixture", {quotedFixtureTypeName(m_copy->type), QString::number(holeArgument),
                            termTextByKind(m_copy.get()), QString::number(m_position)});
+    // A hole put back gets the default fastener its size had, also when it was the size's only
+    // hole.
+    if (back && m_copy->type == FIXTURE_HOLE)
+        m_linksBefore.restoreRemade(scene, linkedSizes);
 }
 
 // --- nyCommandDelFixtureSet ---
@@ -273,6 +283,7 @@ void nyCommandDelHolesSet::redo()
         return;
     deleteAll(m_copies);
     m_copyIndices.clear();
+    m_linksBefore.take(scene);
     for (int k = m_indices.size() - 1; k >= 0; --k) {
         const int index = m_indices[k];
         nyHoleTerm* h = scene->hole(index);
@@ -287,6 +298,8 @@ void nyCommandDelHolesSet::redo()
         m_copies.prepend(copy);
         m_copyIndices.prepend(index);
     }
+    if (!m_copies.isEmpty())
+        scene->reassignHoleComplexNodes();
     // No line when no hole went (each still held a fixture): there is nothing to replay.
     if (!m_copies.isEmpty())
         log("DeleteHolesSet",
@@ -310,6 +323,7 @@ void nyCommandDelHolesSet::undo()
         log("AddHolesSet", {quotedFixtureTypeName(FIXTURE_HOLE),
                             writeIntListText(m_copyIndices, "Indices", true),
                             writeTermListText(m_copies, "Holes", "Hole")});
+    const QVector<float> linkedSizes = LinksBefore::linkedSizes(scene);
     for (int k = 0; k < m_copies.size(); ++k) {
         const int index = m_copyIndices[k];
         if (!scene->insertTerm(m_copies[k], index))
@@ -317,8 +331,11 @@ void nyCommandDelHolesSet::undo()
         // The reverse of the lowering that deleteHole made, in every stage.
         scene->shiftStageHoleIndices(index, 1);
     }
-    if (!m_copies.isEmpty())
+    if (!m_copies.isEmpty()) {
         rebuildHoleGlyphs(scene);
+        scene->reassignHoleComplexNodes();
+        m_linksBefore.restoreRemade(scene, linkedSizes);
+    }
     deleteAll(m_copies);
     m_copyIndices.clear();
     refresh({"fillHoleTree"});
@@ -578,8 +595,9 @@ void nyCommandModiFixtureSet::redo()
         return;
     deleteOldCopies();
     const bool holeSet = m_kind == FIXTURE_HOLE;
-    m_linksBefore = holeSet ? scene->m_fastenerHoleLinks : QVector<nyFastenerHoleLink>();
-    m_linkVisibleBefore = holeSet ? scene->m_linkVisible : QVector<bool>();
+    m_linksBefore = LinksBefore();
+    if (holeSet)
+        m_linksBefore.take(scene);
     int branch = -1; // the kind of the last target
     for (int index : qAsConst(m_indices)) {
         const nyThroughConnectionTerm* target =
@@ -632,25 +650,17 @@ void nyCommandModiFixtureSet::redo()
             if (m_mask & MASK_HOLE_LABELS)
                 h->fieldMask = m_holeRecord.fieldMask;
             if (m_mask & MASK_DIAMETER) {
-                scene->unlinkHole(h);
+                const float oldSize = h->size;
                 const float ratio = h->size != 0.0f ? m_holeRecord.size / h->size : 1.0f;
                 h->size = m_holeRecord.size;
                 h->rescaleGlyphs(ratio);
-                scene->linkHole(h);
+                scene->relinkHole(h, oldSize);
             }
-            if (m_mask & MASK_POSITION) {
-                for (int i = 0; i < m_holeRecord.posStart.size(); ++i) {
-                    if (i < h->posStart.size())
-                        h->posStart[i] = m_holeRecord.posStart[i];
-                    if (i < h->posEnd.size() && i < m_holeRecord.posEnd.size())
-                        h->posEnd[i] = m_holeRecord.posEnd[i];
-                    if (i < h->glyphMatrices.size() && i < m_holeRecord.glyphMatrices.size()) {
-                        for (int e = 12; e <= 14; ++e)
-                            h->glyphMatrices[i][e] = m_holeRecord.glyphMatrices[i][e];
-                    }
-                }
-            }
+            if (m_mask & MASK_POSITION)
+                moveHoleTo(scene, h, m_holeRecord);
         }
+        if (m_mask & MASK_POSITION)
+            scene->reassignHoleComplexNodes();
     }
 
     attach(scene);
@@ -681,9 +691,7 @@ void nyCommandModiFixtureSet::undo()
                                writeIntListText(m_indices, "Indices", true)});
     // The links the holes leave may go with their last hole; made again below, they get back
     // their default fastener.
-    QVector<float> linkedSizes;
-    for (const nyFastenerHoleLink& link : qAsConst(scene->m_fastenerHoleLinks))
-        linkedSizes << link.size;
+    const QVector<float> linkedSizes = LinksBefore::linkedSizes(scene);
     for (int k = 0; k < m_oldCopies.size() && k < m_indices.size(); ++k) {
         const nyThroughConnectionTerm* old = m_oldCopies[k];
         if (!old)
@@ -693,14 +701,14 @@ void nyCommandModiFixtureSet::undo()
             if (!h)
                 continue;
             const auto* oldHole = static_cast<const nyHoleTerm*>(old);
-            scene->unlinkHole(h);
+            const float size = h->size;
             // The glyphs go back to the old diameter too; the hole keeps its fixture.
             if (h->size != 0.0f && oldHole->size != h->size)
                 h->rescaleGlyphs(oldHole->size / h->size);
             nyFixtureTerm* installed = h->installedFixture;
             h->copyFrom(old);
             h->installedFixture = installed;
-            scene->linkHole(h);
+            scene->relinkHole(h, size);
         } else {
             nyThroughConnectionTerm* target = scene->stageFixture(m_indices[k]);
             if (!target)
@@ -710,34 +718,14 @@ void nyCommandModiFixtureSet::undo()
             target->copyFrom(old);
         }
     }
-    restoreRemadeLinks(scene, linkedSizes);
+    m_linksBefore.restoreRemade(scene, linkedSizes);
+    // The holes are back at their places, and the stacks follow them.
+    if (m_kind == FIXTURE_HOLE && (m_mask & MASK_POSITION))
+        scene->reassignHoleComplexNodes();
     deleteOldCopies();
     attach(scene);
     markPending(scene);
     refresh(kFastenerHoleProbeTrees);
-}
-
-void nyCommandModiFixtureSet::restoreRemadeLinks(nyNetScene* scene,
-                                                 const QVector<float>& linkedSizes) const
-{
-    for (int i = 0; i < m_linksBefore.size(); ++i) {
-        const nyFastenerHoleLink& before = m_linksBefore[i];
-        const int c = scene->fastenerHoleLinkIndex(before.size);
-        // Only a link this undo made again: one that stayed keeps its name as it is now.
-        if (c < 0 || before.fastenerName.isEmpty() ||
-            std::any_of(linkedSizes.cbegin(), linkedSizes.cend(),
-                        [&](float size) { return scene->fastenerHoleLinkIndex(size) == c; }))
-            continue;
-        nyFastenerHoleLink& link = scene->m_fastenerHoleLinks[c];
-        link.fastenerName = before.fastenerName;
-        for (qint32 h : qAsConst(link.holes))
-            if (nyHoleTerm* hole = scene->hole(h))
-                hole->defaultFastenerName = link.fastenerName;
-        if (c < scene->m_linkVisible.size() && i < m_linkVisibleBefore.size())
-            scene->m_linkVisible[c] = m_linkVisibleBefore[i];
-        // The line the default fastener dialog writes, so that the replay names the link too.
-        log("SetDefaultFastener", {QString::number(c), nameArgument(link.fastenerName)});
-    }
 }
 
 bool nyHoleMovePlaces::Places::operator==(const Places& o) const

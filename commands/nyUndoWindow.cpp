@@ -13,6 +13,8 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace {
 
 nyUndoWindow s_mainWindowAccess;
@@ -160,6 +162,13 @@ void fitToKind(nyThroughConnectionTerm* term, int fromKind)
     auto* fixture = dynamic_cast<nyFixtureTerm*>(term);
     if (!fixture || !term->isFastenerKind() || term->type == fromKind)
         return;
+    // Only a fastener keeps a colour of its own (a copy of any other kind takes its kind's): the
+    // colour its new kind gets, so that Save, a copy and the log agree on it.
+    if (term->type != FIXTURE_FASTENER) {
+        const std::unique_ptr<nyThroughConnectionTerm> plain(createTerm(term->type));
+        if (const auto* kind = dynamic_cast<const nyFixtureTerm*>(plain.get()))
+            fixture->color = kind->color;
+    }
     if (auto* drill = dynamic_cast<nyDrillTerm*>(fixture)) {
         drill->partForces.resize(drill->partIndices.size());
         return;
@@ -300,6 +309,57 @@ StageScope::~StageScope()
     // The command refreshed the trees while its own stage was current.
     refresh({"fillStageTree", "fillFastenerTree", "fillProbeTree"});
     repaintWithView();
+}
+
+void moveHoleTo(nyNetScene* scene, nyHoleTerm* hole, const nyHoleTerm& record)
+{
+    // Only the parts that both have: nothing beyond the hole's own lists.
+    for (int i = 0; i < record.posStart.size(); ++i) {
+        if (i < hole->posStart.size())
+            hole->posStart[i] = record.posStart[i];
+        if (i < hole->posEnd.size() && i < record.posEnd.size())
+            hole->posEnd[i] = record.posEnd[i];
+        if (i < hole->glyphMatrices.size() && i < record.glyphMatrices.size()) {
+            for (int e = 12; e <= 14; ++e)
+                hole->glyphMatrices[i][e] = record.glyphMatrices[i][e];
+        }
+    }
+    scene->placeMovedHole(hole);
+}
+
+void LinksBefore::take(const nyNetScene* scene)
+{
+    links = scene->m_fastenerHoleLinks;
+    visible = scene->m_linkVisible;
+}
+
+QVector<float> LinksBefore::linkedSizes(const nyNetScene* scene)
+{
+    QVector<float> sizes;
+    for (const nyFastenerHoleLink& link : scene->m_fastenerHoleLinks)
+        sizes << link.size;
+    return sizes;
+}
+
+void LinksBefore::restoreRemade(nyNetScene* scene, const QVector<float>& linkedSizes) const
+{
+    for (int i = 0; i < links.size(); ++i) {
+        const nyFastenerHoleLink& before = links[i];
+        const int c = scene->fastenerHoleLinkIndex(before.size);
+        // Only a link this undo made again: one that stayed keeps its name as it is now.
+        if (c < 0 || before.fastenerName.isEmpty() ||
+            std::any_of(linkedSizes.cbegin(), linkedSizes.cend(),
+                        [&](float size) { return scene->fastenerHoleLinkIndex(size) == c; }))
+            continue;
+        nyFastenerHoleLink& link = scene->m_fastenerHoleLinks[c];
+        link.fastenerName = before.fastenerName;
+        for (qint32 h : qAsConst(link.holes))
+            if (nyHoleTerm* hole = scene->hole(h))
+                hole->defaultFastenerName = link.fastenerName;
+        if (c < scene->m_linkVisible.size() && i < visible.size())
+            scene->m_linkVisible[c] = visible[i];
+        log("SetDefaultFastener", {QString::number(c), nameArgument(link.fastenerName)});
+    }
 }
 
 } // namespace nyUndoSteps

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/nyFastenerHoleLink.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -77,8 +79,9 @@ bool restoreAt(nyNetScene* scene, const nyThroughConnectionTerm* term, int i);
 // A rivet, fastener or drill whose kind a change made from one of kind fromKind takes the
 // values its new kind needs, as reading it back from a saved project gives them: a drill one
 // force per pierced part (zero for a part it had none for), a rivet or fastener made from a
-// drill its force vector along its normal times its normal force, as placing it in a hole does.
-// Nothing when the kind stayed or for another kind of term.
+// drill its force vector along its normal times its normal force, as placing it in a hole does;
+// a rivet or drill the colour of its kind, as every copy of it has. Nothing when the kind stayed
+// or for another kind of term.
 void fitToKind(nyThroughConnectionTerm* term, int fromKind);
 // A rivet, fastener or drill that a change of values put into another hole than before's
 // takes that hole's part stack, places and normal, as installing it there does; so it is the
@@ -113,6 +116,28 @@ void appendLog(const QString& text);
 void scriptChanged(const QStringList& trees);
 // A name argument: the name as a script string literal.
 QString nameArgument(const QString& name);
+
+// A hole takes the places of a record that its edit dialog's position fields moved: the entry
+// and exit points and glyph positions of the parts both have, then the pivot, net cell and
+// normal that an opening of the saved project derives there. The stacks follow once every hole
+// of the change is moved (nyNetScene::reassignHoleComplexNodes).
+void moveHoleTo(nyNetScene* scene, nyHoleTerm* hole, const nyHoleTerm& record);
+
+// The fastener-hole links as a change found them (a hole set edited, a hole deleted): a link
+// the change took away with its last hole, made again by the undo that brings the hole back,
+// takes back its default fastener and shown state, and the log gets the line of the default
+// fastener dialog for it, so that a replay names the link too.
+struct LinksBefore
+{
+    QVector<nyFastenerHoleLink> links;
+    QVector<bool> visible;
+
+    void take(const nyNetScene* scene);
+    // The sizes linked now: what the undo finds, before it acts.
+    static QVector<float> linkedSizes(const nyNetScene* scene);
+    // After the undo: each link taken whose size had no link before the undo.
+    void restoreRemade(nyNetScene* scene, const QVector<float>& linkedSizes) const;
+};
 
 // The stage a command was first done on: known by the object, so that a stage deleted and put
 // back by undo (the same object) is found again at its place, and a stage gone is not taken

@@ -34,51 +34,57 @@ const nySceneGroup* subAreaGroup(const QList<nySceneGroup*>& groups, int n)
 
 } // namespace
 
-int nyNetScene::attachHolesToBaseNet()
+bool nyNetScene::placeHoleOnBaseNet(nyHoleTerm* hole)
 {
     const nyCalcNet* base = m_multinet ? m_multinet->m_baseNet : nullptr;
+    // 1. The pierced parts other than the pivot part.
+    QVector<qint32> others;
+    for (const int part : hole->partIndices)
+        if (part != hole->pivotPartIndex)
+            others.append(part);
+
+    // 2. Full scan, accepted when the quadrangle's stack stays in the hole's sub-area;
+    // 3. otherwise around the nearest node.
+    nyNetQuadrangle* quadrangle = nullptr;
+    int found = findQuadrangleAtPoint(hole->pivotPartIndex, others, 0, hole->pivotPosition,
+                                      &quadrangle);
+    if (found < 0 || !base || !base->quadrangleStackInSubArea(quadrangle, hole->subAreaIndex))
+        found = findQuadrangleNearNode(hole->pivotPartIndex, others, 0, hole->pivotPosition,
+                                       &quadrangle);
+
+    // 4. No quadrangle holds the pivot.
+    nyV3d corners[4];
+    if (found < 0 || !quadrangle || !quadrangleCorners(*this, *quadrangle, corners))
+        return false;
+
+    // 5. The pivot's place in the quadrangle; a hole in one part lies on its surface.
+    float u, v;
+    quadLocalCoords(corners, hole->pivotPosition, u, v);
+    if (hole->partCount() == 1) {
+        const nyV3d onSurface = bilinearQuadPoint(corners, u, v);
+        hole->pivotPosition = onSurface;
+        if (!hole->posStart.isEmpty())
+            hole->posStart[0] = onSurface;
+        if (!hole->posEnd.isEmpty())
+            hole->posEnd[0] = onSurface;
+    }
+    hole->uTexCoord = u;
+    hole->vTexCoord = v;
+    hole->pivotCellIndex = quadrangle->m_id;
+    return true;
+}
+
+int nyNetScene::attachHolesToBaseNet()
+{
     QVector<nyHoleTerm*> listed;
     for (nyHoleTerm* hole : m_holes) {
-        // 1. The pierced parts other than the pivot part.
-        QVector<qint32> others;
-        for (const int part : hole->partIndices)
-            if (part != hole->pivotPartIndex)
-                others.append(part);
-
-        // 2. Full scan, accepted when the quadrangle's stack stays in the hole's sub-area;
-        // 3. otherwise around the nearest node.
-        nyNetQuadrangle* quadrangle = nullptr;
-        int found = findQuadrangleAtPoint(hole->pivotPartIndex, others, 0, hole->pivotPosition,
-                                          &quadrangle);
-        if (found < 0 || !base || !base->quadrangleStackInSubArea(quadrangle, hole->subAreaIndex))
-            found = findQuadrangleNearNode(hole->pivotPartIndex, others, 0, hole->pivotPosition,
-                                           &quadrangle);
-
-        // 4. No quadrangle holds the pivot.
-        nyV3d corners[4];
-        if (found < 0 || !quadrangle || !quadrangleCorners(*this, *quadrangle, corners)) {
+        if (!placeHoleOnBaseNet(hole)) {
             listed.append(hole);
             const nyV3d& p = hole->pivotPosition;
             nyAppLog::appendLine("Hole " + hole->name +
                                  " is deleted, coord = " + holeCoordinate(p.x) + " " +
                                  holeCoordinate(p.y) + " " + holeCoordinate(p.z));
-            continue;
         }
-
-        // 5. The pivot's place in the quadrangle; a hole in one part lies on its surface.
-        float u, v;
-        quadLocalCoords(corners, hole->pivotPosition, u, v);
-        if (hole->partCount() == 1) {
-            const nyV3d onSurface = bilinearQuadPoint(corners, u, v);
-            hole->pivotPosition = onSurface;
-            if (!hole->posStart.isEmpty())
-                hole->posStart[0] = onSurface;
-            if (!hole->posEnd.isEmpty())
-                hole->posEnd[0] = onSurface;
-        }
-        hole->uTexCoord = u;
-        hole->vTexCoord = v;
-        hole->pivotCellIndex = quadrangle->m_id;
     }
 
     // 6. The project's fixture files number the holes as they were before the deletion:
@@ -99,25 +105,50 @@ int nyNetScene::attachHolesToBaseNet()
     return listed.size();
 }
 
-void nyNetScene::orientHoles()
+void nyNetScene::orientHole(nyHoleTerm* hole)
 {
     const nyCalcNet* base = m_multinet ? m_multinet->m_baseNet : nullptr;
-    for (nyHoleTerm* hole : m_holes) {
-        // 1-2. The net normal at the pivot, in the display frame.
-        const nyNetQuadrangle* q = base ? base->quadrangleById(hole->pivotCellIndex) : nullptr;
-        hole->normal =
-            toDisplayFrame(quadrangleNormalAt(q, hole->uTexCoord, hole->vTexCoord, *this));
-        // 3. One glyph matrix per pierced part; a normal that gives none becomes (0, 1, 0).
-        for (int k = 0; k < hole->partCount(); ++k) {
-            const nyV3d position = toDisplayFrame(hole->posStart.value(k, hole->pivotPosition));
-            nyMatrix4Float m;
-            if (!orientationMatrix4Float(m, position, hole->normal)) {
-                hole->normal = nyV3d{0.0f, 1.0f, 0.0f};
-                orientationMatrix4Float(m, position, hole->normal);
-            }
-            hole->glyphMatrices.append(m);
+    // 1-2. The net normal at the pivot, in the display frame.
+    const nyNetQuadrangle* q = base ? base->quadrangleById(hole->pivotCellIndex) : nullptr;
+    hole->normal = toDisplayFrame(quadrangleNormalAt(q, hole->uTexCoord, hole->vTexCoord, *this));
+    // 3. One glyph matrix per pierced part; a normal that gives none becomes (0, 1, 0).
+    for (int k = 0; k < hole->partCount(); ++k) {
+        const nyV3d position = toDisplayFrame(hole->posStart.value(k, hole->pivotPosition));
+        nyMatrix4Float m;
+        if (!orientationMatrix4Float(m, position, hole->normal)) {
+            hole->normal = nyV3d{0.0f, 1.0f, 0.0f};
+            orientationMatrix4Float(m, position, hole->normal);
         }
+        hole->glyphMatrices.append(m);
     }
+}
+
+void nyNetScene::orientHoles()
+{
+    for (nyHoleTerm* hole : m_holes)
+        orientHole(hole);
+}
+
+void nyNetScene::placeMovedHole(nyHoleTerm* hole)
+{
+    if (!hole)
+        return;
+    // The pivot is the point of the pivot part, as the fastening map gives it to an opening.
+    const int b = hole->partIndices.indexOf(hole->pivotPartIndex);
+    if (b >= 0 && b < hole->posStart.size())
+        hole->pivotPosition = hole->posStart[b];
+    // A place on no quadrangle (the move is checked on the nets first) keeps the old cell.
+    if (placeHoleOnBaseNet(hole)) {
+        hole->glyphMatrices.clear();
+        orientHole(hole);
+    }
+}
+
+void nyNetScene::reassignHoleComplexNodes()
+{
+    for (nyHoleTerm* hole : qAsConst(m_holes))
+        hole->netComplexNodes.clear();
+    assignHoleComplexNodes();
 }
 
 bool nyNetScene::holesNeedStackCompletion() const

@@ -228,6 +228,11 @@ public:
     // Removes the hole from the link of its size (clearing its default fastener name); a link
     // left without holes is removed with its visibility flag.
     void unlinkHole(nyHoleTerm* hole);
+    // After a hole of m_holes took new values that may have changed its size from oldSize: it
+    // moves to the link of its new size only when that is another link, so that a hole that
+    // keeps its size keeps its link and the link's default fastener (the only hole of a size
+    // would take its link away with it); either way its default fastener name is its link's.
+    void relinkHole(nyHoleTerm* hole, float oldSize);
     // The first link whose size differs from size by less than 1e-5; -1 when none.
     int fastenerHoleLinkIndex(float size) const;
     // The fastener name of link i (may be empty); empty for an i that names no link.

@@ -127,6 +127,23 @@ void nyGlScene::unlinkHole(nyHoleTerm* hole)
     }
 }
 
+void nyGlScene::relinkHole(nyHoleTerm* hole, float oldSize)
+{
+    if (!hole)
+        return;
+    const float newSize = hole->size;
+    const int c = fastenerHoleLinkIndex(oldSize);
+    if (c >= 0 && c == fastenerHoleLinkIndex(newSize) &&
+        m_fastenerHoleLinks.at(c).holes.contains(m_holes.indexOf(hole))) {
+        hole->defaultFastenerName = m_fastenerHoleLinks.at(c).fastenerName;
+        return;
+    }
+    hole->size = oldSize;
+    unlinkHole(hole);
+    hole->size = newSize;
+    linkHole(hole);
+}
+
 int nyGlScene::fastenerHoleLinkIndex(float size) const
 {
     for (int i = 0; i < m_fastenerHoleLinks.size(); ++i)

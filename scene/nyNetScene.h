@@ -411,9 +411,21 @@ public:
     // surface. Holes on no quadrangle are logged and deleted (a hole that holds a fixture of
     // the current stage stays). Returns the number of holes listed for deletion.
     int attachHolesToBaseNet();
+    // Steps 1 to 5 of attachHolesToBaseNet for one hole: false when no quadrangle holds its
+    // pivot (the hole is left as it was).
+    bool placeHoleOnBaseNet(nyHoleTerm* hole);
     // Gives every hole the net normal at its pivot in the display frame ((0, 1, 0) when it
     // gives no glyph matrix) and one glyph matrix per pierced part.
     void orientHoles();
+    // The normal and glyph matrices of one hole, as orientHoles gives them (appended).
+    void orientHole(nyHoleTerm* hole);
+    // A hole whose points moved (its own edit dialog's position fields) takes the pivot, net
+    // cell, normal and glyph matrices that an opening of the saved project derives for it; the
+    // stacks follow with reassignHoleComplexNodes.
+    void placeMovedHole(nyHoleTerm* hole);
+    // Every hole's stacks derived again, as an opening does: a moved hole may take another
+    // hole's node.
+    void reassignHoleComplexNodes();
     // True when the holes must be extended through their stacks: no sub-area, no hole in any
     // sub-area, or a sub-area whose first hole pierces fewer parts than the sub-area has.
     bool holesNeedStackCompletion() const;

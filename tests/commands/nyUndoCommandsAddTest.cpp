@@ -241,7 +241,7 @@ TEST_F(nyUndoAddTest, AddFFEIntoAnOccupiedHoleRemovesNothingOnUndo)
     EXPECT_EQ(lastLine(), "DeleteFFE(-1);");
 }
 
-TEST_F(nyUndoAddTest, AddFFEToSelectedCallsPerDefaultFastenerInFirstMetOrder)
+TEST_F(nyUndoAddTest, AddFFEToSelectedCallsPerRunOfOneDefaultFastenerInHoleOrder)
 {
     ASSERT_TRUE(open({QPoint(0, 0), QPoint(1, 0), QPoint(2, 0), QPoint(3, 0), QPoint(0, 1)}));
     nyFixtureTerm* a = m_scene->m_fixtureLibrary.addEntry(FIXTURE_FASTENER);
@@ -267,15 +267,19 @@ TEST_F(nyUndoAddTest, AddFFEToSelectedCallsPerDefaultFastenerInFirstMetOrder)
     EXPECT_EQ(m_scene->m_holes[1]->installedFixture->name, "A");
     EXPECT_EQ(fixtureCount(), 3);
 
+    // The holes as the window filled them, one call for each run of one name (hole 2 has no
+    // default and ends no run), so that a replay fills them in the same stage order.
     const QString text = lastLine();
     const QStringList calls = text.split("\r\n");
-    ASSERT_EQ(calls.size(), 3);
+    ASSERT_EQ(calls.size(), 4);
     EXPECT_TRUE(calls[0].startsWith("AddFFEToSelected(\"B\", \"Fixture(diameter: 5, "))
         << calls[0].toStdString();
-    EXPECT_TRUE(calls[0].endsWith(", \"HoleIndices(0, 3)\");"));
+    EXPECT_TRUE(calls[0].endsWith(", \"HoleIndices(0)\");"));
     EXPECT_TRUE(calls[1].startsWith("AddFFEToSelected(\"A\", \"Fixture(diameter: 4, "));
     EXPECT_TRUE(calls[1].endsWith(", \"HoleIndices(1)\");"));
-    EXPECT_EQ(calls[2], "");
+    EXPECT_TRUE(calls[2].startsWith("AddFFEToSelected(\"B\", \"Fixture(diameter: 5, "));
+    EXPECT_TRUE(calls[2].endsWith(", \"HoleIndices(3)\");"));
+    EXPECT_EQ(calls[3], "");
     EXPECT_EQ(shape(afterLeadingStates(m_services.m_calls)),
               QStringList({"tree fillStageTree", "tree fillFastenerTree", "log AddFFEToSelected"}));
     EXPECT_EQ(m_services.m_calls.value(m_services.m_calls.size() - 4), "calcState 1");
@@ -283,7 +287,7 @@ TEST_F(nyUndoAddTest, AddFFEToSelectedCallsPerDefaultFastenerInFirstMetOrder)
     // In the log file the calls end with an empty line.
     QFile log(m_window.m_log.path());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().endsWith(", \"HoleIndices(1)\");\r\n\r\n"));
+    EXPECT_TRUE(log.readAll().endsWith(", \"HoleIndices(3)\");\r\n\r\n"));
 
     m_stack.undo();
     EXPECT_EQ(fixtureCount(), 0);

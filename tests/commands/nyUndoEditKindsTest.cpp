@@ -11,6 +11,10 @@
 
 #include <QUndoStack>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace {
 
 class nyUndoEditKindsTest : public nyScriptCommandTest
@@ -215,6 +219,191 @@ TEST_F(nyUndoEditKindsTest, RemovingOneOfTwoEqualFixturesReplaysOnTheSameOne)
         if (kind == FIXTURE_CLAMP)
             EXPECT_EQ(static_cast<const nyClampTerm*>(m_scene->stageFixture(0))->thickness, 0.0f);
         m_stack.clear();
+    }
+}
+
+// Hole 1 made the only hole of 4.8 mm, whose link names the default fastener "F48" (a library
+// entry, a copy of the fastener with a new name), outside the undo history.
+void makeOnlyHoleOfASize(nyNetScene* scene, QUndoStack& stack, int hole = 1)
+{
+    nyHoleTerm record;
+    record.size = 4.8f;
+    stack.push(new nyCommandModiFixtureSet({hole}, 2, record));
+    stack.clear();
+    if (scene->m_fixtureLibrary.find("F48") == nullptr) {
+        nyFixtureTerm* entry = scene->m_fixtureLibrary.addEntry(FIXTURE_FASTENER);
+        entry->copyFrom(scene->m_fixtureLibrary.entry(0));
+        entry->name = "F48";
+    }
+    const int link = scene->fastenerHoleLinkIndex(4.8f);
+    scene->m_fastenerHoleLinks[link].fastenerName = "F48";
+    scene->applyDefaultFastenerNames();
+}
+
+// A hole that keeps its size keeps its link and the link's default fastener, also when it is
+// the only hole of that size: a group edit that gives its size to another hole too, a rename
+// and a removal undone, and an edit that changes nothing. Each done, undone, redone, and the
+// log replayed on the project as it was give the same model.
+TEST_F(nyUndoEditKindsTest, AHoleThatKeepsItsSizeKeepsItsDefaultFastener)
+{
+    const auto prepare = [this] { makeOnlyHoleOfASize(m_scene.get(), m_stack); };
+    const std::vector<std::pair<const char*, std::function<QUndoCommand*()>>> edits = {
+        {"group diameter, the only hole first", [] {
+             nyHoleTerm record;
+             record.size = 4.8f;
+             return new nyCommandModiFixtureSet({1, 2}, 2, record);
+         }},
+        {"group diameter, the only hole last", [] {
+             nyHoleTerm record;
+             record.size = 4.8f;
+             return new nyCommandModiFixtureSet({0, 1}, 2, record);
+         }},
+        {"rename", [] {
+             nyHoleTerm record;
+             record.name = "Renamed";
+             return new nyCommandModiFixtureSet({1}, 64, record);
+         }},
+        {"nothing changed", [] { return new nyCommandModiFixtureSet({1}, 0, nyHoleTerm()); }},
+        {"remove", [this] { return new nyCommandDelFixture(m_scene->m_holes[1]); }},
+        {"remove in a group", [] { return new nyCommandDelHolesSet({1}); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(openScene(holes(3)));
+        prepare();
+        ASSERT_EQ(m_scene->m_holes[1]->defaultFastenerName, "F48");
+        const QString before = model();
+        clearCalls();
+        m_stack.push(edit());
+        const QString edited = model();
+        if (QByteArray(what).startsWith("group diameter")) {
+            // Both holes of the size have its default fastener.
+            for (int h = 0; h < 3; ++h)
+                EXPECT_EQ(m_scene->m_holes[h]->defaultFastenerName,
+                          m_scene->m_holes[h]->size == 4.8f ? "F48" : "TF-32")
+                    << h;
+        } else if (QByteArray(what).startsWith("remove")) {
+            EXPECT_LT(m_scene->fastenerHoleLinkIndex(4.8f), 0);
+        } else {
+            EXPECT_EQ(m_scene->m_holes[1]->defaultFastenerName, "F48");
+        }
+        for (int round = 0; round < 2; ++round) {
+            m_stack.undo();
+            EXPECT_EQ(model().toStdString(), before.toStdString());
+            m_stack.redo();
+            EXPECT_EQ(model().toStdString(), edited.toStdString());
+        }
+        m_stack.undo();
+        EXPECT_EQ(replayed(prepare).toStdString(), before.toStdString());
+    }
+}
+
+// Select and fill over holes of two default fasteners installs them in hole order; the log's
+// replay gives the stage in that order, so that a later line naming a stage position edits the
+// same fixture.
+TEST_F(nyUndoEditKindsTest, SelectAndFillOverTwoDefaultsReplaysTheStageInItsOrder)
+{
+    const auto prepare = [this] {
+        makeOnlyHoleOfASize(m_scene.get(), m_stack, 1);
+        nyHoleTerm record;
+        record.size = 4.8f;
+        m_stack.push(new nyCommandModiFixtureSet({3}, 2, record));
+        m_stack.clear();
+    };
+    ASSERT_TRUE(openScene(holes(4)));
+    prepare();
+    clearCalls();
+    m_stack.push(new nyCommandSelectSet({0, 1, 2, 3}, SELECTION_MODE_HOLE_GROUP, true));
+    m_stack.push(new nyCommandAddFFEToSelected(nullptr));
+    ASSERT_EQ(fixtureCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(fixture(i)->holeIndex, i) << i;
+    EXPECT_EQ(fixture(1)->name, "F48");
+    // A later edit by stage position.
+    m_stack.push(new nyCommandDelFixture(m_scene->stageFixture(1)));
+    const QString live = model();
+    EXPECT_EQ(replayed(prepare).toStdString(), live.toStdString());
+}
+
+// A hole moved by its own edit dialog's position fields takes the pivot, net cell, normal and
+// stacks an opening gives a hole at the new place (here: the project written with the hole
+// there); undo gives back the old ones, and the log's replay the new ones.
+TEST_F(nyUndoEditKindsTest, AMovedHoleTakesThePlaceAnOpeningDerivesThere)
+{
+    const auto derived = [this] {
+        QStringList out;
+        for (const nyHoleTerm* h : m_scene->m_holes) {
+            QStringList stacks;
+            for (int c : h->netComplexNodes)
+                stacks << QString::number(c);
+            out << QString("pivot %1 %2 %3 part %4 cell %5 uv %6 %7 normal %8 %9 %10 stacks %11")
+                       .arg(h->pivotPosition.x).arg(h->pivotPosition.y).arg(h->pivotPosition.z)
+                       .arg(h->pivotPartIndex).arg(h->pivotCellIndex)
+                       .arg(h->uTexCoord).arg(h->vTexCoord)
+                       .arg(h->normal.x).arg(h->normal.y).arg(h->normal.z)
+                       .arg(stacks.join(","));
+        }
+        return out;
+    };
+    // Hole 0 at node (3, 2) from the start.
+    ASSERT_TRUE(openScene({QPoint(3, 2), QPoint(1, 0), QPoint(2, 0)}));
+    const QStringList there = derived();
+    ASSERT_TRUE(openScene(holes(3)));
+    const QStringList before = derived();
+    ASSERT_NE(before, there);
+    const QString modelBefore = model();
+    clearCalls();
+    // As the dialog moves it: every entry and exit point by the offset.
+    std::unique_ptr<nyHoleTerm> record(static_cast<nyHoleTerm*>(m_scene->m_holes[0]->clone()));
+    const nyV3d offset{30.0f, 20.0f, 0.0f};
+    for (nyV3d& p : record->posStart)
+        p += offset;
+    for (nyV3d& p : record->posEnd)
+        p += offset;
+    m_stack.push(new nyCommandModiFixtureSet({0}, 0x10, *record));
+    EXPECT_EQ(derived(), there);
+    const QString moved = model();
+    m_stack.undo();
+    EXPECT_EQ(derived(), before);
+    EXPECT_EQ(model().toStdString(), modelBefore.toStdString());
+    m_stack.redo();
+    EXPECT_EQ(derived(), there);
+    EXPECT_EQ(replayed().toStdString(), moved.toStdString());
+    EXPECT_EQ(derived(), there);
+}
+
+// A fixture whose kind a change made (fastener into rivet or drill, in the single and the group
+// dialog) has the record its new kind gets on every path: its own copy, the copy an undo takes,
+// and the log's replay agree, also on a fastener's own colour.
+TEST_F(nyUndoEditKindsTest, AKindChangeGivesTheColourTheNewKindHasOnEveryPath)
+{
+    const auto prepare = [this] { fixture(0)->color = 0xff123456u; };
+    for (const int kind : {int(FIXTURE_RIVET), int(FIXTURE_DRILL)}) {
+        for (const bool group : {true, false}) {
+            SCOPED_TRACE(QString("kind %1 group %2").arg(kind).arg(group).toStdString());
+            ASSERT_TRUE(openScene(holes(2), {0, 1}));
+            prepare();
+            clearCalls();
+            if (group) {
+                nyDrillTerm record;
+                record.type = kind;
+                m_stack.push(new nyCommandModiFixtureSet({0}, 4, record));
+            } else {
+                nyDrillTerm single;
+                single.copyFrom(fixture(0));
+                single.type = kind;
+                m_stack.push(new nyCommandModFixture(0, &single));
+            }
+            ASSERT_EQ(fixture(0)->type, kind);
+            const std::unique_ptr<nyThroughConnectionTerm> copy(fixture(0)->clone());
+            EXPECT_EQ(static_cast<const nyFixtureTerm*>(copy.get())->color, fixture(0)->color);
+            const QString edited = model();
+            m_stack.undo();
+            EXPECT_EQ(fixture(0)->color, 0xff123456u);
+            m_stack.redo();
+            EXPECT_EQ(model().toStdString(), edited.toStdString());
+            EXPECT_EQ(replayed(prepare).toStdString(), edited.toStdString());
+        }
     }
 }
 

@@ -96,6 +96,21 @@ QString difference(const QStringList& want, const QStringList& got)
     return QString();
 }
 
+// The selected flags of the holes and of the current stage's fixtures, which the undo history
+// keeps but Save does not.
+QString selection(const nyNetScene* scene)
+{
+    QString flags;
+    if (!scene)
+        return flags;
+    for (const nyHoleTerm* h : scene->m_holes)
+        flags += h->selected ? '1' : '0';
+    flags += '/';
+    for (int i = 0; i < scene->stageFixtureCount(); ++i)
+        flags += scene->stageFixture(i)->selected ? '1' : '0';
+    return flags;
+}
+
 // Stage names the session gives: plain, with blanks, and with script quotes and commas.
 const QStringList kStageNames = {"Tacking", "Final stage", "Drilled, \"B\"", "S2"};
 
@@ -162,7 +177,13 @@ QString nyWindowSession::firstReplayDifference(const QByteArray& log, int lines,
 
 QSet<QString> nyWindowSession::knownOpen()
 {
-    return {};
+    // Still pushed as steps that change nothing: Unselect All with nothing selected (Select
+    // All with everything selected), Insert FFE into selected holes that fills none, a gravity
+    // load file loaded again, a hole Remove refused because a stage's fixture holds it, and the
+    // fixtures' dialogs, which give every field that reads alike its value again, and a clamp
+    // or probe added at a node that has one of its kind already.
+    return {"select all/e", "select and fill/e", "load gravity/e", "delete hole/e",
+            "remove only hole/e", "change kind/e", "edit set/e", "add clamp/e", "add probe/e"};
 }
 
 nyTestProjectLayout nyWindowSession::projectLayout()
@@ -194,7 +215,8 @@ QStringList nyWindowSession::kinds()
             "load statistics",   "interpolate gap",    "load grid",
             "arrange by probability", "fastening library", "default fasteners",
             "select all",        "edit hole set",      "change kind",
-            "load list twice"};
+            "load list twice",   "edit only hole",     "rename only hole",
+            "remove only hole",  "fill mixed defaults", "move hole by dialog"};
 }
 
 QString nyWindowSession::actionKey(const QAction* action)
@@ -498,10 +520,22 @@ QStringList nyWindowSession::modelText(const nyNetScene* scene)
         for (const nyThroughConnectionTerm* term : stage->terms())
             lines << "  " + termText(term);
     }
-    for (const nyHoleTerm* h : scene->m_holes)
+    // A hole's place on the nets as an opening derives it: the pivot, its net cell and the
+    // stack of each net (the hole's text leaves them out below, with the fixtures' places).
+    for (const nyHoleTerm* h : scene->m_holes) {
+        QStringList stacks;
+        for (int c : h->netComplexNodes)
+            stacks << QString::number(c);
         lines << "hole " + writeHoleTermText(h, "Hole", false) +
                      (h->installedFixture ? " filled" : " empty") + " default [" +
-                     h->defaultFastenerName + "]";
+                     h->defaultFastenerName + "]" +
+                     QString(" pivot part %1 cell %2 at %3 %4 stacks %5")
+                         .arg(h->pivotPartIndex)
+                         .arg(h->pivotCellIndex)
+                         .arg(double(h->uTexCoord), 0, 'g', 6)
+                         .arg(double(h->vTexCoord), 0, 'g', 6)
+                         .arg(stacks.join(","));
+    }
     // The fixture library and the default fastener of each hole size, which Save writes too
     // (the links by size: a link made again for a hole put back comes last).
     for (const nyFixtureTerm* entry : scene->m_fixtureLibrary.entries())
@@ -885,9 +919,8 @@ bool nyWindowSession::step(const QString& kind)
             if (s->m_holes[h]->installedFixture)
                 filled << h;
         const bool clear = kind == "clear holes";
-        // Deleted rarely, and never the last few: the holes carry the rest of the session.
-        if (clear ? filled.isEmpty()
-                  : empty.isEmpty() || s->m_holes.size() <= 4 || below(3) != 0)
+        // Never the last few: the holes carry the rest of the session.
+        if (clear ? filled.isEmpty() : empty.isEmpty() || s->m_holes.size() <= 4)
             return false;
         // The hole group dialog: Clear, or Remove.
         QList<nyThroughConnectionTerm*> terms;
@@ -1111,6 +1144,10 @@ bool nyWindowSession::step(const QString& kind)
     } else if (stepGaps(kind)) {
     } else if (kind == "fastening library" || kind == "default fasteners") {
         return stepLibrary(kind);
+    } else if (kind == "edit only hole" || kind == "rename only hole" ||
+               kind == "remove only hole" || kind == "fill mixed defaults" ||
+               kind == "move hole by dialog") {
+        return stepHoles(kind);
     } else if (kind == "stage switch") {
         if (s->m_stages.size() < 2)
             return false;
@@ -1343,6 +1380,8 @@ QString nyWindowSession::run(int steps)
         if (open && (m_step / m_segment) % 2 == 0)
             continue;
         const QStringList before = modelText(scene());
+        const QByteArray outsideBefore = nyWinMain::outsideHistoryImage(scene());
+        const QString selectedBefore = selection(scene());
         const int countBefore = m_window.undoStack()->count();
         const int indexBefore = m_window.undoStack()->index();
         m_stepFailure.clear();
@@ -1410,6 +1449,13 @@ QString nyWindowSession::run(int steps)
         if (after != before && stack->count() == countBefore && stack->index() == indexBefore &&
             !scriptRestart && !skipped(kind, "b"))
             return at + "check b: the change is no undo step";
+        // e, at once: an edit that changed nothing is no undo step (which would count as a
+        // change to save).
+        if (after == before && nyWinMain::outsideHistoryImage(scene()) == outsideBefore &&
+            selection(scene()) == selectedBefore && !m_opened && !scriptRestart &&
+            stack->index() != indexBefore && !skipped(kind, "e"))
+            return at + "check e: a step that changed nothing is an undo step (" +
+                   stack->text(stack->index() - 1) + ")";
         if ((stack->count() < countBefore && stack->count() == 0) || scriptRestart) {
             // A step that emptied the stack starts the undo history afresh.
             m_models = {after};

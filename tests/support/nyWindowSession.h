@@ -34,6 +34,9 @@ class QToolBar;
 // cloud, library entries edited, added, deleted and moved, default fasteners chosen in
 // their dialogs, holes or fixtures selected and unselected all at once in a group mode, the
 // diameter of a set of holes (every hole of a size, or a few) changed in their group dialog,
+// the only hole of a size updated in the group dialog (alone or with another hole, its size
+// typed or left), renamed or removed in its own dialog, select and fill over holes of two
+// default fasteners, a hole moved by the position fields of its own dialog,
 // the kind of a fixture changed from the type box of its own or its group's dialog (at times
 // with a force typed), and the stage's fixtures saved as a list and loaded back twice, which
 // leaves equal clamps and probes for the later steps;
@@ -45,7 +48,8 @@ class QToolBar;
 //      opened one, and redoing them the final one;
 //   c  the script log run on the project opened afresh gives the final model;
 //   d  Save and a new opening give the final model, and what lives outside the undo history
-//      as the user had it (d runs before c, which replays on the files as the segment began).
+//      as the user had it (d runs before c, which replays on the files as the segment began);
+//   e  a step that changed nothing, in the model or outside the undo history, is no undo step.
 // The openings and the tool bar check their own outcome at once. A failed replay names the
 // first log line after which the replayed model leaves the live one.
 // b, c and d run at the end of every segment of steps; the session then goes on from the
@@ -102,7 +106,7 @@ public:
     static QMap<QString, QString> unchangingActions();
     // The keys that drawnActions or unchangingActions write twice; none when each is once.
     static QStringList keysListedTwice();
-    // Checks that fail on faults found and not yet mended, for m_knownOpen; none now. Add an
+    // Checks that fail on faults found and not yet mended, for m_knownOpen. Add an
     // entry ("kind/check") for a fault found and not mended at once, and remove it with the mend.
     static QSet<QString> knownOpen();
     // The session's project: one net of 4 x 3 nodes, holes at its first eight nodes, two of
@@ -111,7 +115,8 @@ public:
     // The actions of a tool bar that a person cannot click at its size (their button hidden
     // or cut off, or the bar's overflow arrow shown), by tool tip or text.
     static QStringList hiddenButtons(QToolBar* bar);
-    // The model as text: stages (name, current flag, parts), their fixtures and the holes.
+    // The model as text: stages (name, current flag, parts), their fixtures and the holes with
+    // their default fasteners, pivots, net cells and stacks, the library and the links.
     static QStringList modelText(const nyNetScene* scene);
     // What Save writes outside the undo history, readable: the grid and stencil files by name,
     // the grid's lines, the stencils' points, the initial gaps (to six digits, as their files
@@ -165,6 +170,15 @@ private:
     // "fastening library" and "default fasteners": their dialogs filled as a person fills them
     // (nyWindowSessionLibrary.cpp).
     bool stepLibrary(const QString& kind);
+    // The default fasteners dialog: link's fastener chosen in the list, then Finish, or the
+    // dialog closed without it.
+    void chooseDefaultFastener(int link, const QString& name, bool finish);
+    // The fastening library: a new fastener of that name and diameter, applied.
+    void addLibraryFastener(const QString& name, const QString& diameter);
+    // The edits of the hole dialogs on the only hole of a size, select and fill over holes of
+    // two default fasteners and a hole moved by its dialog's position fields
+    // (nyWindowSessionHoles.cpp).
+    bool stepHoles(const QString& kind);
 
     class LogTrace;
     std::unique_ptr<LogTrace> m_trace;

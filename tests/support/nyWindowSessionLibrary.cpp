@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <vector>
+
 bool nyWindowSession::stepLibrary(const QString& kind)
 {
     nyNetScene* s = scene();
@@ -93,7 +95,12 @@ bool nyWindowSession::stepLibrary(const QString& kind)
     if (names.isEmpty())
         return false;
     const QString name = names[below(names.size())];
-    const bool finish = below(4) != 0;
+    chooseDefaultFastener(link, name, below(4) != 0);
+    return true;
+}
+
+void nyWindowSession::chooseDefaultFastener(int link, const QString& name, bool finish)
+{
     m_dialogs.m_onDefaultFasteners = [&] {
         nyWinDialogDefaultFasteners dialog(scene(), &m_window);
         nyDialogRunner::install([&](QDialog& shown) {
@@ -119,5 +126,28 @@ bool nyWindowSession::stepLibrary(const QString& kind)
     };
     triggerAction("Default fasteners");
     m_dialogs.m_onDefaultFasteners = nullptr;
-    return true;
+}
+
+void nyWindowSession::addLibraryFastener(const QString& name, const QString& diameter)
+{
+    nyDialogRunner::install([&](QDialog& dialog) {
+        auto* library = qobject_cast<nyWinDialogLibrary*>(&dialog);
+        if (!library)
+            return dialog.result();
+        library->m_tabWidget->setCurrentIndex(0); // the fasteners
+        nyLibraryTable* table = library->table(0);
+        library->m_buttonNew->click();
+        const int row = table->rowCount() - 1;
+        for (const auto& [column, text] :
+             std::vector<std::pair<int, QString>>{{0, name}, {1, diameter}, {3, "50"}}) {
+            table->onCellClicked(row, column);
+            if (QTableWidgetItem* item = table->item(row, column))
+                item->setText(text);
+        }
+        library->m_buttonApply->click();
+        library->m_buttonClose->click();
+        return library->result();
+    });
+    triggerAction("Fastening library");
+    nyDialogRunner::install(nullptr);
 }
