@@ -347,11 +347,7 @@ protected:
 // checks that each listed step of it still exists.
 const QMap<QString, QString>& notReopened()
 {
-    static const QMap<QString, QString> steps = {
-        {"empty hole: m_posX", "a hole moved in its own dialog opens again with the pivot and "
-                               "glyph placement of its old place: a fault of its own, open"},
-        {"empty hole: m_posY", "as m_posX"},
-    };
+    static const QMap<QString, QString> steps = {};
     return steps;
 }
 
