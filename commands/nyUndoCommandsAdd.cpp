@@ -112,12 +112,6 @@ void nyCommandAddClampProbe::redo()
         }
     }
 
-    // A clamp holds one force per part it presses, as one read from a file or replayed has:
-    // its dialog then has a force to set for each part.
-    m_record.forces.clear();
-    if (m_kind == FIXTURE_CLAMP)
-        m_record.fillForces();
-
     m_record.netComplexNodes.fill(-1, netCount(scene));
     if (m_net >= 0 && m_net < m_record.netComplexNodes.size())
         m_record.netComplexNodes[m_net] = m_netNode;
