@@ -396,9 +396,14 @@ QScriptValue scriptModifyFixtureSet(QScriptContext* c, QScriptEngine*)
         }
         if (mask & kPosition)
             scene->reassignHoleComplexNodes();
+    } else if (const auto* clampRecord = dynamic_cast<const nyClampTerm*>(description.get())) {
+        for (int position : qAsConst(indices)) {
+            auto* clamp = dynamic_cast<nyClampTerm*>(scene->stageFixture(position));
+            if (clamp && (mask & kForce))
+                nyUndoSteps::applySetClampForces(clamp, *clampRecord);
+        }
     }
-    // A clamp text carries no per-part forces and a probe nothing the mask selects: clamps and
-    // probes stay as they are.
+    // A probe text carries nothing the mask selects: probes stay as they are.
     nyUndoSteps::scriptChanged(kAllTrees);
     return answer(SCRIPT_OK);
 }

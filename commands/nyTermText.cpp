@@ -324,6 +324,8 @@ QString writeClampTermText(const nyClampTerm* term, const QString& name, bool qu
     const QStringList items = {
         clampTermLabels[5] + real(term->result),
         clampTermLabels[6] + real(term->thickness),
+        // The force per part, so that a replayed edit of a clamp's force sets it again.
+        writeVector3ListText(term->forces, "Forces", false),
         writeConnectionTermText(term, "ConnectionTerm", false),
     };
     return nyScriptText::enclose(compose(name, items), quoted);
@@ -490,7 +492,19 @@ bool readClampTermText(QString text, const QString& name, nyClampTerm* term, boo
     const TermStart start = termRest(text, name, clampTermLabels, stripQuotes);
     if (start != TermStart::Rest)
         return start == TermStart::Empty;
-    const QStringList items = headItems(text, "ConnectionTerm(");
+    // The forces come before the base fields; a text written without them (an older log)
+    // leaves the term's forces as they are.
+    QString head = text.left(text.indexOf("ConnectionTerm(")); // all when there is none
+    const int forcesAt = head.indexOf("Forces(");
+    if (forcesAt >= 0) {
+        QString forcesText = head.mid(forcesAt);
+        nyScriptText::chopSeparator(forcesText);
+        term->forces.clear();
+        if (!readVector3ListText(forcesText, "Forces", "Vector3", term->forces))
+            return false;
+        head = head.left(forcesAt);
+    }
+    const QStringList items = head.split(kSep, Qt::SkipEmptyParts);
     if (items.size() != 2)
         return false;
     term->result = scriptRealFromText(items[0]);

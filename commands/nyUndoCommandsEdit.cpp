@@ -632,13 +632,8 @@ void nyCommandModiFixtureSet::redo()
     } else if (branch == FIXTURE_CLAMP) {
         for (int position : qAsConst(m_indices)) {
             auto* clamp = dynamic_cast<nyClampTerm*>(scene->stageFixture(position));
-            if (!clamp || !(m_mask & MASK_FORCE))
-                continue;
-            for (int i = 0; i < clamp->forces.size(); ++i) {
-                const int t = m_clampRecord.partIndices.indexOf(clamp->partIndices.value(i, -1));
-                if (t >= 0 && t < m_clampRecord.forces.size())
-                    clamp->forces[i] = m_clampRecord.forces[t];
-            }
+            if (clamp && (m_mask & MASK_FORCE))
+                applySetClampForces(clamp, m_clampRecord);
         }
     } else if (branch == FIXTURE_HOLE) {
         for (int index : qAsConst(m_indices)) {

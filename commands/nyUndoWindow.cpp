@@ -4,6 +4,7 @@
 #include "commands/nyScriptLiteral.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
+#include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
@@ -201,6 +202,16 @@ void applySetForce(nyFixtureTerm* fixture, const nyFixtureTerm& record)
     fixture->forceX = fixture->normal.x * record.forceN;
     fixture->forceY = fixture->normal.y * record.forceN;
     fixture->forceZ = fixture->normal.z * record.forceN;
+}
+
+void applySetClampForces(nyClampTerm* clamp, const nyClampTerm& record)
+{
+    clamp->fillForces();
+    for (int i = 0; i < clamp->forces.size(); ++i) {
+        const int t = record.partIndices.indexOf(clamp->partIndices.value(i, -1));
+        if (t >= 0 && t < record.forces.size())
+            clamp->forces[i] = record.forces[t];
+    }
 }
 
 void applySetLabels(nyFixtureTerm* fixture, int mask)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class nyClampTerm;
 class nyFixtureTerm;
 class nyNetScene;
 class nyOperationStage;
@@ -93,6 +94,10 @@ void seatIfMoved(nyNetScene* scene, nyThroughConnectionTerm* fixture,
 // with per-part forces, else the normal force on the record's part (partIndex); the others take
 // the normal force, along their normal.
 void applySetForce(nyFixtureTerm* fixture, const nyFixtureTerm& record);
+// The forces of a clamp set edit on one clamp: each of its parts that the record lists takes the
+// record's force for that part. A clamp whose list is short (a stored clamp may have fewer forces
+// than parts) gets the missing entries, zero, first.
+void applySetClampForces(nyClampTerm* clamp, const nyClampTerm& record);
 // The labels of a set edit on one rivet, fastener or drill: each label the group dialog's user
 // changed (mask bit 0x1000 for "Force normal" 0x08, 0x2000 for "Show value" 0x800) is set or
 // cleared as its box was left (the mask's own bit 0x08 or 0x800); the other labels stay.

@@ -111,6 +111,12 @@ bool nyClampTerm::readBinary(QIODevice* file)
     return true;
 }
 
+void nyClampTerm::fillForces()
+{
+    while (forces.size() < partIndices.size())
+        forces.append(nyV3d{0.0f, 0.0f, 0.0f});
+}
+
 QString nyClampTerm::typeName() const
 {
     return fixtureDisplayName(FIXTURE_CLAMP);

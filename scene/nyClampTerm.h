@@ -19,6 +19,8 @@ public:
     QString typeName() const override;
     quint32 displayColor(int state) const override;
 
+    // One force per part: the missing entries of a short list added, zero.
+    void fillForces();
     QVector<nyV3d> forces;  // clamping force per pierced part, in the order of partIndices
     float result = 3.4e38f; // computed value; 3.4e38 means none
     float thickness = 0.0f; // clamped thickness

@@ -135,6 +135,8 @@ void nyWinDialogClampUpdate::onPressedUpdate()
                 m_force_Y->setText(numberText(v.y));
                 m_force_Z->setText(numberText(v.z));
             }
+            // A stored clamp may hold fewer forces than parts: the part chosen gets its entry.
+            c->fillForces();
             if (j < c->forces.size())
                 c->forces[j] = v;
         }

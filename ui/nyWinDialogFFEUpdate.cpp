@@ -220,6 +220,13 @@ void nyWinDialogFFEUpdate::onPressedUpdate()
                 if (!m_editedParts.contains(part))
                     m_editedParts.append(part);
             }
+        } else if (m_comboPartToDrill->currentIndex() < 0) {
+            // No part to drill chosen: the force typed is every drill's, on each of its parts.
+            for (int k = 0; k < m_copy->partIndices.size() && k < m_copy->partForces.size(); ++k) {
+                m_copy->partForces[k] = m_copy->forceN;
+                if (!m_editedParts.contains(m_copy->partIndices[k]))
+                    m_editedParts.append(m_copy->partIndices[k]);
+            }
         }
     }
     if (!isMixed(m_D)) {

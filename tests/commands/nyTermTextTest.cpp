@@ -6,6 +6,7 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyProbeTerm.h"
 
+#include <QRegularExpression>
 #include <QScriptEngine>
 
 #include <gtest/gtest.h>
@@ -174,13 +175,29 @@ TEST(nyTermText, ProbeAndClampRoundTrip)
     fillBase(clamp, "Clamp01");
     clamp.result = -0.5f;
     clamp.thickness = 8;
+    clamp.forces = {{0.0f, 1.5f, 2.0f}, {0.0f, -3.0f, -4.0f}};
     const QString clampText = writeClampTermText(&clamp, "Clamp", false);
-    EXPECT_TRUE(clampText.startsWith("Clamp(result: -0.5, thickness: 8, ConnectionTerm("));
+    EXPECT_TRUE(clampText.startsWith("Clamp(result: -0.5, thickness: 8, Forces(Vector3("));
     nyClampTerm readClamp;
     ASSERT_TRUE(readClampTermText(clampText, "Clamp", &readClamp, false));
     EXPECT_EQ(readClamp.result, -0.5f);
     EXPECT_EQ(readClamp.thickness, 8.0f);
+    ASSERT_EQ(readClamp.forces.size(), 2);
+    EXPECT_EQ(readClamp.forces[0].y, 1.5f);
+    EXPECT_EQ(readClamp.forces[1].z, -4.0f);
     expectSameBase(readClamp, clamp);
+
+    // A clamp text of a log written without the forces still reads, the term's forces kept.
+    QString older = clampText;
+    older.remove(QRegularExpression("Forces\\(.*\\)\\), (?=ConnectionTerm\\()"));
+    ASSERT_TRUE(older.startsWith("Clamp(result: -0.5, thickness: 8, ConnectionTerm(")) << s(older);
+    nyClampTerm readOlder;
+    readOlder.forces = {{7.0f, 0.0f, 0.0f}};
+    ASSERT_TRUE(readClampTermText(older, "Clamp", &readOlder, false));
+    EXPECT_EQ(readOlder.thickness, 8.0f);
+    ASSERT_EQ(readOlder.forces.size(), 1);
+    EXPECT_EQ(readOlder.forces[0].x, 7.0f);
+    expectSameBase(readOlder, clamp);
 }
 
 TEST(nyTermText, HoleWithAndWithoutItsFixture)

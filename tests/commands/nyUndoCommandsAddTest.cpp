@@ -62,6 +62,11 @@ TEST_F(nyUndoAddTest, ClampLineThroughTwoPartsAndItsUndo)
     const auto* clamp = dynamic_cast<const nyClampTerm*>(m_scene->stageFixture(before));
     ASSERT_NE(clamp, nullptr);
     EXPECT_EQ(clamp->partIndices, QVector<int>({0, 1}));
+    // A force per part, zero, as a clamp read from a file or replayed from the line has: the
+    // clamp dialog has a force to set for each part.
+    ASSERT_EQ(clamp->forces.size(), 2);
+    for (const nyV3d& force : clamp->forces)
+        EXPECT_TRUE(force.x == 0.0f && force.y == 0.0f && force.z == 0.0f);
     EXPECT_EQ(clamp->netComplexNodes, QVector<int>({n}));
     EXPECT_TRUE(m_scene->m_needsComputation);
 

@@ -435,9 +435,6 @@ const QVector<QPair<QString, QString>>& unchangingStepList()
         {"drills: m_comboPartToDrill Skin",
          "chooses the part whose drilling force the force field shows"},
         {"drills: m_comboPartToDrill Frame", "as m_comboPartToDrill Skin"},
-        {"drills: m_forceNormal",
-         "drills take a force per part, and no part is chosen when the group dialog opens: the "
-         "force typed alone goes nowhere; a fault of its own, open"},
         {"second clamp: m_posY", "the walk's value puts the point off the part's net, where "
                                  "nothing stands: the move is refused"},
         {"second clamp: m_posZ", "the walk's value puts the point off the part's net, where "
@@ -450,14 +447,8 @@ const QVector<QPair<QString, QString>>& unchangingStepList()
                                  "nothing stands: the move is refused"},
         {"second probe: m_comboPartPos Frame",
          "chooses the part whose entry point the position fields show"},
-        {"second clamp: m_forceNormal",
-         "a clamp placed with the window's tool has no force entries, and the dialog sets only an "
-         "entry there is: the force typed is dropped; a fault of its own, open"},
         {"second clamp: m_comboForce Frame", "chooses the part whose force the force fields show"},
-        {"clamps: m_forceNormal",
-         "as second clamp: m_forceNormal, for each clamp of the group; a fault of its own, open"},
         {"clamps: m_comboForce Frame", "chooses the part whose force the force field shows"},
-        {"clamps: m_comboForce Frame with every field", "as clamps: m_forceNormal"},
         {"clamps: m_checkName",
          "the group dialog of clamps gives its clamps no labels; this box is the single dialog's"},
         {"clamps: m_checkPos",

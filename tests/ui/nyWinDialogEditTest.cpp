@@ -195,6 +195,22 @@ TEST_F(EditDialogTest, GroupDrillsOnOnePartWithDifferentForcesShowMixed)
     EXPECT_EQ(dialog.editedCopy()->partIndex, d1->partIndices.at(1));
 }
 
+TEST_F(EditDialogTest, GroupDrillsWithNoPartChosenTakeTheForceOnEveryPart)
+{
+    auto* d1 = fixture<nyDrillTerm>(FIXTURE_DRILL, "D1", 3, 3);
+    auto* d2 = fixture<nyDrillTerm>(FIXTURE_DRILL, "D2", 3, 3);
+    d1->partForces = {3, 8};
+    d2->partForces = {4, 8};
+    nyWinDialogFFEUpdate dialog(m_scene.get(), {d1, d2}, nullptr);
+    ASSERT_EQ(dialog.m_comboPartToDrill->currentIndex(), -1);
+    type(dialog.m_forceNormal, "6");
+    click(dialog.m_buttonOK);
+    EXPECT_EQ(dialog.fieldMask() & 0x200, 0x200);
+    // Every part the drills pierce, each with the force typed: none of it is dropped.
+    EXPECT_EQ(dialog.editedCopy()->partIndices, d1->partIndices);
+    EXPECT_EQ(dialog.editedCopy()->partForces, (QVector<float>{6, 6}));
+}
+
 TEST_F(EditDialogTest, EntryPointsAreBoundedByTheFixturesOwnList)
 {
     // The hole pierces two parts, the fixture records only one entry point.
@@ -386,6 +402,23 @@ TEST_F(EditDialogTest, SingleClampSetsTheChosenForce)
     EXPECT_EQ(dialog.m_force_Y->text(), "6");
     EXPECT_EQ(c->forceIndex, 1);
     EXPECT_EQ(c->fieldMask, 0x200u);
+}
+
+TEST_F(EditDialogTest, SingleClampWithAShortForceListTakesTheForceTyped)
+{
+    // A stored clamp may hold fewer forces than parts: the part chosen still gets its force.
+    auto c = termAtHole<nyClampTerm>(*m_scene, FIXTURE_CLAMP);
+    ASSERT_EQ(c->partCount(), 2);
+    c->normal = {0.0f, 0.0f, 1.0f};
+    c->forces.clear();
+    m_scene->m_threeD = false;
+    nyWinDialogClampUpdate dialog(m_scene.get(), c.get(), nullptr);
+    dialog.m_comboForce->setCurrentIndex(1);
+    type(dialog.m_forceNormal, "10");
+    click(dialog.m_buttonOK);
+    ASSERT_EQ(c->forces.size(), 2);
+    EXPECT_FLOAT_EQ(c->forces.at(1).z, 10.0f);
+    EXPECT_FLOAT_EQ(c->forces.at(0).z, 0.0f);
 }
 
 TEST_F(EditDialogTest, ProbeGroupOnlyRemoves)
