@@ -317,7 +317,7 @@ std::vector<ReaderCase> SpecialFileReaders::cases()
              return net->readGravityMatrices(0, 1, {path}, &failed) == 1 && failed == path;
          }},
         {"gravity load",
-         {"nets/nyGravityForces.cpp:nyNetModel::loadGravityFile"},
+         {"nets/nyGravityForces.cpp:nyNetModel::readGravityFile"},
          [&scene](const QString& base, const Place& place) {
              return lengthSquared(scene.loadGravityFile(place(base + "/gravity.dat"))) == 0.0f;
          }},
