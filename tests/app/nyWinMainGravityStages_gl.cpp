@@ -16,12 +16,12 @@
 #include "view/nyGlWidget.h"
 
 #include "nyGravityFiles.h"
+#include "nyNodeResults.h"
 #include "nyTestProject.h"
 #include "nyWindowTest.h"
 
 #include <QAction>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -39,33 +39,12 @@ constexpr int kNets = 2;
 constexpr int kColumns = 3;
 constexpr int kRows = 2;
 
-// Every net node's displacement and contact force after a Calculate.
-struct NodeResults
-{
-    QVector<nyV3d> displacements;
-    QVector<nyV3d> forces;
-};
+using NodeResults = nyNodeResults;
 
+// The first node whose displacement or force differs, or empty.
 QString firstDifference(const NodeResults& expected, const NodeResults& actual)
 {
-    if (expected.displacements.size() != actual.displacements.size())
-        return QString("%1 nodes, %2 expected")
-            .arg(actual.displacements.size())
-            .arg(expected.displacements.size());
-    for (int i = 0; i < expected.displacements.size(); ++i) {
-        const nyV3d& d = actual.displacements[i];
-        const nyV3d& e = expected.displacements[i];
-        if (length(d - e) > 1e-5f ||
-            length(actual.forces[i] - expected.forces[i]) >
-                1e-4f * (1.0f + length(expected.forces[i])))
-            return QString("node %1: displacement z %2, force z %3; opened afresh %4, %5")
-                .arg(i)
-                .arg(double(d.z))
-                .arg(double(actual.forces[i].z))
-                .arg(double(e.z))
-                .arg(double(expected.forces[i].z));
-    }
-    return QString();
+    return firstNodeDifference(expected, actual, 1e-5f, 1e-4f);
 }
 
 // The gravity matrix of a part on a net for load s (0: the project's own): a force along the
@@ -76,7 +55,8 @@ QByteArray gravityMatrix(int s, int net, int part)
     QVector<nyGravityBlock> blocks;
     for (int position = 0; position < kColumns * kRows; ++position) {
         const int id = 10000 * part + 1000 * net + position + 1;
-        const float value = (part == 0 ? 1.0f : -1.0f) * float(40 + 25 * s + 9 * position + 13 * net);
+        const float value =
+            (part == 0 ? 1.0f : -1.0f) * float(40 + 25 * s + 9 * position + 13 * net);
         blocks.append({1, id + 1, {s % 2 == 0 ? value : -value}});
     }
     return nyGravityMatrixBytes(blocks);
@@ -124,7 +104,8 @@ protected:
         // The project's own gravity matrices, listed with each net.
         QString text = QString::fromLatin1(m_dir.read(project.projectFile));
         for (int net = kNets - 1; net >= 0; --net) {
-            const QRegularExpression line(QString("InitialGap = [^\\r\\n]*%1\\.dat\\r\\n").arg(net));
+            const QRegularExpression line(
+                QString("InitialGap = [^\\r\\n]*%1\\.dat\\r\\n").arg(net));
             const QRegularExpressionMatch m = line.match(text);
             if (!m.hasMatch())
                 return QString();
@@ -202,14 +183,8 @@ protected:
     {
         const QString from = QFileInfo(base).absolutePath();
         const QString to = m_dir.file(folder);
-        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = to + file.mid(from.size());
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            if (!QFile::copy(file, target))
-                return QString();
-        }
+        if (!copyFolderTree(from, to))
+            return QString();
         const QString project = to + "/" + QFileInfo(base).fileName();
         return open(project) ? project : QString();
     }
@@ -262,11 +237,7 @@ protected:
             }
         if (!m_window->onActionCalculate())
             return false;
-        results = NodeResults();
-        for (int i = 0; i < scene()->m_netNodes.size(); ++i) {
-            results.displacements << scene()->m_netNodes.at(i).m_displacement;
-            results.forces << scene()->m_netNodes.at(i).m_force;
-        }
+        results = nodeResults(scene());
         return true;
     }
 

@@ -18,12 +18,12 @@
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
 
+#include "nyNodeResults.h"
 #include "nyTestProject.h"
 #include "nyWindowSession.h"
 #include "nyWindowTest.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -46,33 +46,12 @@ constexpr float kClearance = 0.2f;
 // 10 x 50 / 1000 = 0.5 against each other, more than twice the clearance.
 constexpr float kPull = 50.0f;
 
-// Every net node's displacement and contact force after a Calculate.
-struct NodeResults
-{
-    QVector<nyV3d> displacements;
-    QVector<nyV3d> forces;
-};
+using NodeResults = nyNodeResults;
 
 // The first node whose displacement or force differs, or empty.
 QString firstDifference(const NodeResults& expected, const NodeResults& actual)
 {
-    if (expected.displacements.size() != actual.displacements.size())
-        return QString("%1 nodes, %2 expected")
-            .arg(actual.displacements.size())
-            .arg(expected.displacements.size());
-    const auto text = [](const nyV3d& v) {
-        return QString("(%1, %2, %3)").arg(double(v.x)).arg(double(v.y)).arg(double(v.z));
-    };
-    for (int i = 0; i < expected.displacements.size(); ++i) {
-        const float d = length(expected.displacements[i] - actual.displacements[i]);
-        const float f = length(expected.forces[i] - actual.forces[i]);
-        if (d > 1e-4f || f > 1e-3f * (1.0f + length(expected.forces[i])))
-            return QString("node %1: displacement %2, force %3; opened afresh %4, %5")
-                .arg(i)
-                .arg(text(actual.displacements[i]), text(actual.forces[i]),
-                     text(expected.displacements[i]), text(expected.forces[i]));
-    }
-    return QString();
+    return firstNodeDifference(expected, actual, 1e-4f, 1e-3f);
 }
 
 // The session's kinds are checked in groups, one test case each, so that the shards of the full
@@ -167,15 +146,9 @@ protected:
     {
         const QString from = QFileInfo(base).absolutePath();
         const QString to = m_dir.file(folder);
-        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = to + file.mid(from.size());
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            if (!QFile::copy(file, target)) {
-                ADD_FAILURE() << "cannot copy " << file.toStdString();
-                return QString();
-            }
+        if (!copyFolderTree(from, to)) {
+            ADD_FAILURE() << "cannot copy " << from.toStdString();
+            return QString();
         }
         const QString project = to + "/" + QFileInfo(base).fileName();
         return open(project) ? project : QString();
@@ -206,11 +179,7 @@ protected:
     {
         if (!m_window->onActionCalculate())
             return false;
-        results = NodeResults();
-        for (int i = 0; i < scene()->m_netNodes.size(); ++i) {
-            results.displacements << scene()->m_netNodes.at(i).m_displacement;
-            results.forces << scene()->m_netNodes.at(i).m_force;
-        }
+        results = nodeResults(scene());
         return true;
     }
 
