@@ -912,7 +912,7 @@ QByteArray nyCalcNet::gapTextWithoutRows() const
             break;
         }
     const QVector<qint32> parts = m_scene->netSubAreaParts(subArea);
-    return "SubAreaId = " + QByteArray::number(subArea) + "\r\nPartId1 = " +
-           QByteArray::number(parts.value(0, 0)) + "\r\nPartId2 = " +
-           QByteArray::number(parts.value(1, 1)) + "\r\n\r\n";
+    return "SubAreaId = " + QByteArray::number(subArea) +
+           "\r\nPartId1 = " + QByteArray::number(parts.value(0, 0)) +
+           "\r\nPartId2 = " + QByteArray::number(parts.value(1, 1)) + "\r\n\r\n";
 }

@@ -154,9 +154,9 @@ int createNetProblems(nyNetModel& model, nyQuadraticProblemSet& set,
                                         .arg(i));
         }
         // The net's load while the current stage names no gravity load file for it.
-        net->m_projectGravityForces =
-            settings.gravityMatrixFiles.isEmpty() ? QVector<nyGravityPartForces>()
-                                                  : net->m_gravityForces;
+        net->m_projectGravityForces = settings.gravityMatrixFiles.isEmpty()
+                                          ? QVector<nyGravityPartForces>()
+                                          : net->m_gravityForces;
 
         nyQuadraticProblem* primal =
             settings.freePart != -1 ? set.addFreePartProblem(i) : set.addBaseProblem(i, false);

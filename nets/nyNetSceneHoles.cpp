@@ -46,8 +46,8 @@ bool nyNetScene::placeHoleOnBaseNet(nyHoleTerm* hole)
     // 2. Full scan, accepted when the quadrangle's stack stays in the hole's sub-area;
     // 3. otherwise around the nearest node.
     nyNetQuadrangle* quadrangle = nullptr;
-    int found = findQuadrangleAtPoint(hole->pivotPartIndex, others, 0, hole->pivotPosition,
-                                      &quadrangle);
+    int found =
+        findQuadrangleAtPoint(hole->pivotPartIndex, others, 0, hole->pivotPosition, &quadrangle);
     if (found < 0 || !base || !base->quadrangleStackInSubArea(quadrangle, hole->subAreaIndex))
         found = findQuadrangleNearNode(hole->pivotPartIndex, others, 0, hole->pivotPosition,
                                        &quadrangle);

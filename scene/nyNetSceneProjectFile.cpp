@@ -2,8 +2,8 @@
 // a project, read into the description, the groups and the settings, and written back from them.
 
 #include "core/nyAtomicFile.h"
-#include "core/nyNumberText.h"
 #include "core/nyErrorTexts.h"
+#include "core/nyNumberText.h"
 #include "core/nyStoredName.h"
 #include "core/nyTextFile.h"
 #include "scene/nyNetScene.h"

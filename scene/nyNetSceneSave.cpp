@@ -427,7 +427,9 @@ int nyNetScene::saveProject(const QString& path, int mode)
         const QString gravityCopy = copyGravityLoadFiles(folder);
         if (!netCopy.isEmpty() || !partCopy.isEmpty() || !gravityCopy.isEmpty()) {
             logFailure("An error occurred during copying part and net files");
-            noteFailure(!netCopy.isEmpty() ? netCopy : !partCopy.isEmpty() ? partCopy : gravityCopy);
+            noteFailure(!netCopy.isEmpty()    ? netCopy
+                        : !partCopy.isEmpty() ? partCopy
+                                              : gravityCopy);
         }
         for (const QString& file : qAsConst(m_copyPassedOver))
             nyAppLog::appendLine(QStringLiteral("Save As does not copy ") + file +

@@ -266,8 +266,8 @@ bool nyOperationStage::readBinary(QIODevice* file, const QString& projectFolder)
     nyV3d gravity;
     if (!readText(file, storedGravityFile) || !readV3d(file, gravity))
         return false;
-    const QString gravityFileName = gravityLoadFileFromStored(
-        nyStoredName::fromStored(storedGravityFile), projectFolder);
+    const QString gravityFileName =
+        gravityLoadFileFromStored(nyStoredName::fromStored(storedGravityFile), projectFolder);
     m_gravityFileName = gravityFileName;
     m_gravity = gravityFileName.isEmpty() ? nyV3d{0.0f, 0.0f, 0.0f} : gravity;
     return true;

@@ -333,7 +333,8 @@ std::vector<ReaderCase> SpecialFileReaders::cases()
              return failed.isEmpty() && !QFileInfo::exists(base + "/copy/gravity.dat");
          }},
         {"monitor file",
-         {"nets/nyMonitorPointFile.cpp:readMonitorPointFile", "nets/nyMonitorPointFile.cpp:readTextFile"},
+         {"nets/nyMonitorPointFile.cpp:readMonitorPointFile",
+          "nets/nyMonitorPointFile.cpp:readTextFile"},
          [](const QString& base, const Place& place) {
              nyMonitorPointList points;
              const int read = readMonitorPointFile(points, 0, {place(base + "/monitor.dat")});

@@ -248,17 +248,20 @@ TEST_F(nyUndoEditKindsTest, AHoleThatKeepsItsSizeKeepsItsDefaultFastener)
 {
     const auto prepare = [this] { makeOnlyHoleOfASize(m_scene.get(), m_stack); };
     const std::vector<std::pair<const char*, std::function<QUndoCommand*()>>> edits = {
-        {"group diameter, the only hole first", [] {
+        {"group diameter, the only hole first",
+         [] {
              nyHoleTerm record;
              record.size = 4.8f;
              return new nyCommandModiFixtureSet({1, 2}, 2, record);
          }},
-        {"group diameter, the only hole last", [] {
+        {"group diameter, the only hole last",
+         [] {
              nyHoleTerm record;
              record.size = 4.8f;
              return new nyCommandModiFixtureSet({0, 1}, 2, record);
          }},
-        {"rename", [] {
+        {"rename",
+         [] {
              nyHoleTerm record;
              record.name = "Renamed";
              return new nyCommandModiFixtureSet({1}, 64, record);
@@ -337,10 +340,16 @@ TEST_F(nyUndoEditKindsTest, AMovedHoleTakesThePlaceAnOpeningDerivesThere)
             for (int c : h->netComplexNodes)
                 stacks << QString::number(c);
             out << QString("pivot %1 %2 %3 part %4 cell %5 uv %6 %7 normal %8 %9 %10 stacks %11")
-                       .arg(h->pivotPosition.x).arg(h->pivotPosition.y).arg(h->pivotPosition.z)
-                       .arg(h->pivotPartIndex).arg(h->pivotCellIndex)
-                       .arg(h->uTexCoord).arg(h->vTexCoord)
-                       .arg(h->normal.x).arg(h->normal.y).arg(h->normal.z)
+                       .arg(h->pivotPosition.x)
+                       .arg(h->pivotPosition.y)
+                       .arg(h->pivotPosition.z)
+                       .arg(h->pivotPartIndex)
+                       .arg(h->pivotCellIndex)
+                       .arg(h->uTexCoord)
+                       .arg(h->vTexCoord)
+                       .arg(h->normal.x)
+                       .arg(h->normal.y)
+                       .arg(h->normal.z)
                        .arg(stacks.join(","));
         }
         return out;

@@ -374,7 +374,7 @@ TEST(PointProjector, EdgeMidpointsOfTiltedPlatesCarryTheirEdgesGrids)
     const nyV3d origins[] = {{0, 0, 0}, {12000, 3000, 500}};
     // Rotations about y by beta, then about x by alpha (degrees).
     const float tilts[][2] = {{0, 0}, {5, 3}, {11, 7}, {17, 0}, {0, 17}, {12, 12}};
-    const int n = 5;            // grids per side
+    const int n = 5; // grids per side
     const float spacing = 25.0f;
     for (const nyV3d& origin : origins) {
         for (const auto& tilt : tilts) {
@@ -438,13 +438,15 @@ TEST(PointProjector, EdgeMidpointsOfTiltedPlatesCarryTheirEdgesGrids)
                             continue;
                         const qint32 h = gridOf(i + step.first, j + step.second);
                         expected.append({QString::asprintf("edge %d-%d", g, h),
-                                         0.5f * (grids[g - 1] + grids[h - 1]), {g, h}});
+                                         0.5f * (grids[g - 1] + grids[h - 1]),
+                                         {g, h}});
                     }
                     if (i + 1 < n && j + 1 < n)
                         expected.append(
                             {QString::asprintf("centre of %d", g),
-                             0.25f * (grids[g - 1] + grids[gridOf(i + 1, j) - 1] +
-                                      grids[gridOf(i + 1, j + 1) - 1] + grids[gridOf(i, j + 1) - 1]),
+                             0.25f *
+                                 (grids[g - 1] + grids[gridOf(i + 1, j) - 1] +
+                                  grids[gridOf(i + 1, j + 1) - 1] + grids[gridOf(i, j + 1) - 1]),
                              {g, gridOf(i + 1, j), gridOf(i + 1, j + 1), gridOf(i, j + 1)}});
                 }
             }
@@ -475,16 +477,16 @@ TEST(PointProjector, EdgeMidpointsOfTiltedPlatesCarryTheirEdgesGrids)
                 if (!right)
                     wrong << e.name + ": " + (got.isEmpty() ? "not placed" : got.join(", "));
             }
-            EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << expected.size()
-                                         << " points placed otherwise, e.g.\n"
-                                         << qPrintable(wrong.mid(0, 4).join("\n"));
+            EXPECT_TRUE(wrong.isEmpty())
+                << wrong.size() << " of " << expected.size() << " points placed otherwise, e.g.\n"
+                << qPrintable(wrong.mid(0, 4).join("\n"));
 
             // Off the plate beside each edge midpoint, by 20 times the tolerance of its scale.
             for (const Expected& e : expected) {
                 if (e.ids.size() != 2)
                     continue;
-                const float reach = 1e-5f * std::max(length(e.point), length(grids.last() -
-                                                                             grids.first()));
+                const float reach =
+                    1e-5f * std::max(length(e.point), length(grids.last() - grids.first()));
                 EXPECT_TRUE(projector.locate(e.point + 20 * reach * normal, 1e-5f).isEmpty())
                     << qPrintable(e.name);
             }

@@ -296,7 +296,8 @@ TEST_F(GravityTest, GravityLoadFiles)
         {"blank after the equals sign",
          "Value = 1\nDirection = 0 0 1\n"
          "GravityMatrix = GravMatrSkin_0.bnr\n",
-         1, V::v(0, 0, 0), -1, "Error loading gravity file: net index = 0, file number = 1\r\n\r\n"},
+         1, V::v(0, 0, 0), -1,
+         "Error loading gravity file: net index = 0, file number = 1\r\n\r\n"},
         {"fewer matrices than free bodies",
          "Value = 1\nDirection = 0 0 1\n"
          "GravityMatrix =GravMatrSkin_0.bnr\n",

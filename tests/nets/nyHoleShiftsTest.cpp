@@ -182,8 +182,8 @@ TEST_F(HoleShiftsTest, TwoFastenedHolesOnOneNodePairKeepTheirOwnRows)
 
     // Hole 0 is shifted along t (0.05), hole 1 along n x t = y (0.03).
     const double w0 = 0.2 / std::sqrt(2.0), w1 = 0.4 / std::sqrt(2.0);
-    const std::vector<double> expected = {-0.5,        0.05 - w0, -w0,        -w1, 0.03 - w1,
-                                          -0.05 - w0, -w0,        -w1, -0.03 - w1};
+    const std::vector<double> expected = {-0.5,       0.05 - w0, -w0, -w1,       0.03 - w1,
+                                          -0.05 - w0, -w0,       -w1, -0.03 - w1};
     for (size_t i = 1; i < expected.size(); ++i)
         EXPECT_NEAR(spatial->m_rhs[i], expected[i], 1e-6) << "row " << i;
 }

@@ -61,8 +61,8 @@ protected:
                 const QString name = QString("GravMatr%1_%2.bnr").arg(part).arg(i);
                 text += "GravityMatrix =" + name.toUtf8() + "\n";
                 if (i != missingNet)
-                    EXPECT_TRUE(dir.write(folder + name,
-                                          nyGravityMatrixBytes({{1, 100 * k + i, {1.0f}}})));
+                    EXPECT_TRUE(
+                        dir.write(folder + name, nyGravityMatrixBytes({{1, 100 * k + i, {1.0f}}})));
             }
         }
         EXPECT_TRUE(dir.write(folder + "load.txt", text));
@@ -134,8 +134,8 @@ TEST_F(StageGravityTest, TheNetsCarryTheCurrentStagesLoad)
         {"the first stage current again", [&] { model.m_stage = &stage; }, false, true, 100, 901},
         {"its load taken back", [&] { stage.setGravityLoadFile(QString()); }, false, true, 900,
          901},
-        {"a file that cannot be read whole", [&] { stage.setGravityLoadFile(broken); }, true,
-         false, 900, 901},
+        {"a file that cannot be read whole", [&] { stage.setGravityLoadFile(broken); }, true, false,
+         900, 901},
         {"no stage current", [&] { model.m_stage = nullptr; }, false, true, 900, 901},
     };
     for (const Step& s : steps) {

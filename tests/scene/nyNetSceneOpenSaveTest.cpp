@@ -5,8 +5,8 @@
 #include "gaps/nyStencilFile.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyComplexNode.h"
-#include "nets/nyMultinet.h"
 #include "nets/nyMonitorPointBase.h"
+#include "nets/nyMultinet.h"
 #include "nyChildProcess.h"
 #include "nyHardNames.h"
 #include "nyNumberFormatScope.h"
@@ -2037,7 +2037,10 @@ TEST_F(OpenSaveTest, ACoordinateGridOfAnyNameIsTheGridOfTheSavedProjectAndItsCop
     options.everyFileField = true;
     const QString path = writeProject(m_dir, options);
     const QByteArray grid = m_dir.read("wing_grid.txt");
-    const QString names[] = {"my grid.dat", "grid=2.dat", "a,b.dat", "\"g\" 'x'.dat",
+    const QString names[] = {"my grid.dat",
+                             "grid=2.dat",
+                             "a,b.dat",
+                             "\"g\" 'x'.dat",
                              QString::fromUtf8("сетка.dat"),
                              QString::fromUtf8("Стык-") + QString(150, 'g') + ".dat"};
     int copyNumber = 0;
@@ -2074,7 +2077,7 @@ TEST_F(OpenSaveTest, AStageGravityLoadFileInsideTheFolderTravelsWithTheProject)
     struct Case
     {
         const char* label;
-        QString file;   // the load file, under the project's folder when relative
+        QString file; // the load file, under the project's folder when relative
         bool travels;
     };
     const Case cases[] = {
@@ -2122,9 +2125,9 @@ TEST_F(OpenSaveTest, AStageGravityLoadFileInsideTheFolderTravelsWithTheProject)
         {
             nyNetScene moved(nullptr);
             EXPECT_EQ(moved.openProject(dir.file("moved/wing.nyr")), 0);
-            EXPECT_EQ(
-                (moved.m_stages.value(1) ? moved.m_stages[1]->gravityLoadFile() : "-").toStdString(),
-                (c.travels ? dir.file("moved/" + c.file) : c.file).toStdString());
+            EXPECT_EQ((moved.m_stages.value(1) ? moved.m_stages[1]->gravityLoadFile() : "-")
+                          .toStdString(),
+                      (c.travels ? dir.file("moved/" + c.file) : c.file).toStdString());
         }
         ASSERT_TRUE(QDir().rename(dir.file("moved"), project.path()));
     }
@@ -2155,8 +2158,8 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedBySaveAndSaveAs)
     for (auto entry = files.cbegin(); entry != files.cend(); ++entry) {
         const QString& name = entry.key();
         SCOPED_TRACE((name + " (" + entry.value() + ")").toStdString());
-        bool copied = entry.value() == "edge lines" ||
-                      entry.value() == "gravity load of the current stage";
+        bool copied =
+            entry.value() == "edge lines" || entry.value() == "gravity load of the current stage";
         for (const nyProjectFileField& field : projectFileFields())
             copied = copied || (field.copiedBySaveAs && entry.value() == field.name);
         for (const bool runsWithout : {false, true}) {
@@ -2238,7 +2241,8 @@ TEST_F(OpenSaveTest, AFurtherNetWithoutPairsOfItsOwnGetsGapFilesThatReadBack)
     };
     const Case cases[] = {
         {"block header only", header + "\r\n"},
-        {"rows of its copies of the base net's pairs", header + "1  10001  0.1\r\n5  10005  0.1\r\n"},
+        {"rows of its copies of the base net's pairs",
+         header + "1  10001  0.1\r\n5  10005  0.1\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -2253,8 +2257,7 @@ TEST_F(OpenSaveTest, AFurtherNetWithoutPairsOfItsOwnGetsGapFilesThatReadBack)
         ASSERT_EQ(open(project.projectFile), 0);
         const nyMultinet* multinet = m_scene->multinet();
         ASSERT_TRUE(multinet && multinet->m_baseNet && multinet->m_nets.size() == 1);
-        ASSERT_EQ(multinet->m_nets[0]->complexNodeCount(),
-                  multinet->m_baseNet->complexNodeCount());
+        ASSERT_EQ(multinet->m_nets[0]->complexNodeCount(), multinet->m_baseNet->complexNodeCount());
 
         ASSERT_EQ(m_scene->saveProject(project.projectFile, 0), 0);
         ASSERT_TRUE(QDir(dir.path()).mkdir("copy"));
@@ -2273,8 +2276,9 @@ TEST_F(OpenSaveTest, AFurtherNetWithoutPairsOfItsOwnGetsGapFilesThatReadBack)
         nyNetScene loaded(nullptr);
         ASSERT_EQ(loaded.openProject(project.projectFile), 0);
         for (int i = 0; i < nets.size(); ++i)
-            EXPECT_EQ(loaded.multinet()->net(i)->readInitialGap(nets[i]->gapFileName(base, true, true)),
-                      0)
+            EXPECT_EQ(
+                loaded.multinet()->net(i)->readInitialGap(nets[i]->gapFileName(base, true, true)),
+                0)
                 << i;
     }
     nyAppLog::setFileName(m_dir.file("app.log"));

@@ -182,8 +182,9 @@ QSet<QString> nyWindowSession::knownOpen()
     // load file loaded again, a hole Remove refused because a stage's fixture holds it, and the
     // fixtures' dialogs, which give every field that reads alike its value again, and a clamp
     // or probe added at a node that has one of its kind already.
-    return {"select all/e", "select and fill/e", "load gravity/e", "delete hole/e",
-            "remove only hole/e", "change kind/e", "edit set/e", "add clamp/e", "add probe/e"};
+    return {"select all/e",  "select and fill/e",  "load gravity/e",
+            "delete hole/e", "remove only hole/e", "change kind/e",
+            "edit set/e",    "add clamp/e",        "add probe/e"};
 }
 
 nyTestProjectLayout nyWindowSession::projectLayout()
@@ -199,24 +200,60 @@ nyTestProjectLayout nyWindowSession::projectLayout()
 
 QStringList nyWindowSession::kinds()
 {
-    return {"add fastener",      "add clamp",          "add probe",
-            "select and fill",   "delete fixture",     "edit fixture",
-            "move fixture",      "edit set",           "delete set",
-            "clear holes",       "delete hole",        "stage switch",
-            "stage create",      "stage copy",         "stage rename",
-            "stage delete",      "script line",        "open cancelled",
-            "open during script", "tool bar button",   "undo",
-            "redo",              "remove fastenings",  "load fastenings",
-            "fastening command", "arrange by number",  "calculate forces",
-            "test solvers",      "load gap",           "add rivet",
-            "add drill",         "arrange by gap",     "change forces",
-            "forces by diameter", "load gravity",      "move holes",
-            "load gap txt",      "reset stencil",      "load stg gaps",
-            "load statistics",   "interpolate gap",    "load grid",
-            "arrange by probability", "fastening library", "default fasteners",
-            "select all",        "edit hole set",      "change kind",
-            "load list twice",   "edit only hole",     "rename only hole",
-            "remove only hole",  "fill mixed defaults", "move hole by dialog"};
+    return {"add fastener",
+            "add clamp",
+            "add probe",
+            "select and fill",
+            "delete fixture",
+            "edit fixture",
+            "move fixture",
+            "edit set",
+            "delete set",
+            "clear holes",
+            "delete hole",
+            "stage switch",
+            "stage create",
+            "stage copy",
+            "stage rename",
+            "stage delete",
+            "script line",
+            "open cancelled",
+            "open during script",
+            "tool bar button",
+            "undo",
+            "redo",
+            "remove fastenings",
+            "load fastenings",
+            "fastening command",
+            "arrange by number",
+            "calculate forces",
+            "test solvers",
+            "load gap",
+            "add rivet",
+            "add drill",
+            "arrange by gap",
+            "change forces",
+            "forces by diameter",
+            "load gravity",
+            "move holes",
+            "load gap txt",
+            "reset stencil",
+            "load stg gaps",
+            "load statistics",
+            "interpolate gap",
+            "load grid",
+            "arrange by probability",
+            "fastening library",
+            "default fasteners",
+            "select all",
+            "edit hole set",
+            "change kind",
+            "load list twice",
+            "edit only hole",
+            "rename only hole",
+            "remove only hole",
+            "fill mixed defaults",
+            "move hole by dialog"};
 }
 
 QString nyWindowSession::actionKey(const QAction* action)
@@ -1236,7 +1273,8 @@ bool nyWindowSession::step(const QString& kind)
             line = "DeleteStage(99);"; // refused: no such stage
             break;
         }
-        runScript("step.js", line + "\r\n");    } else if (kind == "open cancelled") {
+        runScript("step.js", line + "\r\n");
+    } else if (kind == "open cancelled") {
         // File > Open with changes unsaved, the save question closed with Escape: the project
         // stays open with its changes and its undo history.
         if (!m_window.hasUnsavedChanges())

@@ -79,8 +79,7 @@ bool nyWindowSession::stepHoles(const QString& kind)
         nyDialogRunner::install(nullptr);
         return true;
     }
-    if (kind == "rename only hole" || kind == "remove only hole" ||
-        kind == "move hole by dialog") {
+    if (kind == "rename only hole" || kind == "remove only hole" || kind == "move hole by dialog") {
         // A click on an empty hole (the only one of its size when there is one) opens its own
         // dialog: a new name, Remove, or new position fields, then Update.
         if (empty.isEmpty())
@@ -89,9 +88,8 @@ bool nyWindowSession::stepHoles(const QString& kind)
         // Never the last few: the holes carry the rest of the session.
         if (remove && s->m_holes.size() <= 4)
             return false;
-        const QVector<int>& from = emptyAlone.isEmpty() || kind == "move hole by dialog"
-                                       ? empty
-                                       : emptyAlone;
+        const QVector<int>& from =
+            emptyAlone.isEmpty() || kind == "move hole by dialog" ? empty : emptyAlone;
         const int h = from[below(from.size())];
         const nyHoleTerm* hole = s->m_holes[h];
         QStringList position;
@@ -159,8 +157,8 @@ bool nyWindowSession::stepHoles(const QString& kind)
             QMap<QString, QVector<int>> holes;
             for (int h = 0; h < scene()->m_holes.size(); ++h) {
                 const nyHoleTerm* hole = scene()->m_holes[h];
-                if (!hole->installedFixture && scene()->m_fixtureLibrary.find(
-                                                   hole->defaultFastenerName) != nullptr)
+                if (!hole->installedFixture &&
+                    scene()->m_fixtureLibrary.find(hole->defaultFastenerName) != nullptr)
                     holes[hole->defaultFastenerName] << h;
             }
             return holes;

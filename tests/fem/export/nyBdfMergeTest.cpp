@@ -133,9 +133,10 @@ TEST(BdfMerge, ConstraintCopyCutsOnlyAContactSectionAMergeWrote)
                 "$ MPC Constraints for Points : \r\n"
                 "mpc     2       10      3       -1.0000 \r\nenddata\r\n",
          user},
-        {"that section as large fields", user + "$ Multipoint Constraints of Group :\r\n"
-                                              "MPCADD* 3               1\r\n"
-                                              "$ MPC Constraints for Points :\r\n",
+        {"that section as large fields",
+         user + "$ Multipoint Constraints of Group :\r\n"
+                "MPCADD* 3               1\r\n"
+                "$ MPC Constraints for Points :\r\n",
          user},
         {"the comment before another MPCADD set",
          user + "$ Multipoint Constraints of Group : \r\nMPCADD  8       1\r\n"
