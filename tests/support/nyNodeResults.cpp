@@ -46,6 +46,8 @@ bool copyFolderTree(const QString& from, const QString& to)
         const QString file = it.next();
         const QString target = to + file.mid(from.size());
         QDir().mkpath(QFileInfo(target).absolutePath());
+        // QFile::copy never replaces: a file left there would stay.
+        QFile::remove(target);
         if (!QFile::copy(file, target))
             return false;
     }

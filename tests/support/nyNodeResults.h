@@ -21,5 +21,5 @@ QString firstNodeDifference(const nyNodeResults& expected, const nyNodeResults& 
                             float displacementTolerance, float forceTolerance);
 
 // Every file below folder from, hidden ones and sub-folders included, copied to the same place
-// below folder to; false when one cannot be.
+// below folder to, replacing files of the same names; false when one cannot be.
 bool copyFolderTree(const QString& from, const QString& to);
