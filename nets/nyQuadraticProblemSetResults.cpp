@@ -337,46 +337,53 @@ void nyQuadraticProblemSet::storeNetResults(int net, bool threeD)
     }
 
     // 3. Contact forces: -lambda nA on the first node of each contact constraint, +lambda nB
-    // on the second (in 2-D each side only when it has a node, in 3-D only when both have).
+    // on the second, each side only when it has a node: a node of a part held in the jig has
+    // no unknown, and the free side of its pairs carries the force alone (2-D and 3-D alike).
     // In 3-D the first K constraints are the contact ones; the tangential ones after them
     // alternate between the tangent and normal x tangent.
     const int count = p->m_constraintCount;
     const int k = threeD ? count - p->m_extraCount : std::numeric_limits<int>::max();
+    auto addForce = [&](int n, const nyV3d& force) {
+        nyNetNode node = nodes.at(n);
+        node.m_force += force;
+        m_scene->setNetNode(n, node);
+    };
     auto applyForce = [&](int c, double lambda) {
         if (c < 0 || size_t(c) >= p->m_pairs.size())
             return;
         const nyNodePair& pair = p->m_pairs[size_t(c)];
         const int nodeA = nodeAtPosition(list, pair.first);
         const int nodeB = nodeAtPosition(list, pair.second);
-        if (threeD && (!validNode(nodeA) || !validNode(nodeB)))
+        const bool hasA = validNode(nodeA);
+        const bool hasB = validNode(nodeB);
+        if (!hasA && !hasB)
             return;
         const float l = float(lambda);
         if (c < k) {
-            if (validNode(nodeA)) {
-                nyNetNode na = nodes.at(nodeA);
-                na.m_force -= na.m_normal * l;
-                m_scene->setNetNode(nodeA, na);
-            }
-            if (validNode(nodeB)) {
-                nyNetNode nb = nodes.at(nodeB);
-                nb.m_force += nb.m_normal * l;
-                m_scene->setNetNode(nodeB, nb);
-            }
+            if (hasA)
+                addForce(nodeA, nodes.at(nodeA).m_normal * -l);
+            if (hasB)
+                addForce(nodeB, nodes.at(nodeB).m_normal * l);
             return;
         }
-        nyNetNode na = nodes.at(nodeA);
-        const nyNetNode before = nodes.at(nodeB);
+        // A side without a node is a held part's: it stays put, and the other side's
+        // direction stands for it.
         const int e = c < count ? c - k : c - count;
-        const nyV3d dA = e % 2 == 0 ? na.m_tangent : cross(na.m_normal, na.m_tangent);
-        const nyV3d dB = e % 2 == 0 ? before.m_tangent : cross(before.m_normal, before.m_tangent);
+        auto direction = [e](const nyNetNode& n) {
+            return e % 2 == 0 ? n.m_tangent : cross(n.m_normal, n.m_tangent);
+        };
+        const nyV3d zero{0.0f, 0.0f, 0.0f};
+        const nyV3d dA = direction(nodes.at(hasA ? nodeA : nodeB));
+        const nyV3d dB = direction(nodes.at(hasB ? nodeB : nodeA));
+        const nyV3d uA = hasA ? nodes.at(nodeA).m_displacement : zero;
+        const nyV3d uB = hasB ? nodes.at(nodeB).m_displacement : zero;
         // The tangential force takes its sign from the nodes' relative sliding along dA.
-        const float s = dot(na.m_displacement - before.m_displacement, dA);
+        const float s = dot(uA - uB, dA);
         const float sign = s > 0.0f ? 1.0f : -1.0f;
-        na.m_force += dA * (sign * l);
-        m_scene->setNetNode(nodeA, na);
-        nyNetNode nb = nodes.at(nodeB);
-        nb.m_force -= dB * (sign * l);
-        m_scene->setNetNode(nodeB, nb);
+        if (hasA)
+            addForce(nodeA, dA * (sign * l));
+        if (hasB)
+            addForce(nodeB, dB * (-sign * l));
     };
     const ForceSource source = forceSource(net, threeD);
     if (!source.problem)

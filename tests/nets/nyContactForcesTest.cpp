@@ -1,5 +1,11 @@
 #include "core/nyAppLog.h"
+#include "fem/bdf/nyBdfReader.h"
+#include "fem/export/nyBdfMerge.h"
+#include "fem/model/nyBdfModel.h"
+#include "fem/nyPointProjector.h"
 #include "nets/nyCalcNet.h"
+#include "nets/nyComplexNode.h"
+#include "nets/nyMonitorPointBase.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "nyRecordingServices.h"
@@ -11,11 +17,14 @@
 #include "solvers/nyQuadraticProblem.h"
 
 #include <QFile>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 // Fastener forces, node forces and pressures on generated projects of two plates with
@@ -333,6 +342,125 @@ std::vector<double> heldStackMultipliers(const std::vector<double>& k, const std
     return mu;
 }
 
+// One stack solved on its own as the program states its primal problem: minimise
+// sum 1/2 k_p x_p^2 + f_p x_p over the parts that are not held (x_held = 0) subject to
+// g_p + x_p - x_{p+1} >= 0 for every pair p (x_a - x_b >= -g). Every choice of active pairs is
+// tried; the problem is strictly convex, so the one that meets the optimality conditions (active
+// multipliers >= 0, inactive gaps >= 0) is the solution. Within a group of parts joined by
+// active pairs x_p = y + G_p; a group holding the held part has y = -G_held, another y takes
+// the least energy. Stationarity k_p x_p + f_p = lambda_p - lambda_{p-1} at every free part
+// gives the multipliers from the group's top down and from its bottom up to the held part.
+struct StackSolution
+{
+    std::vector<double> x;
+    std::vector<double> lambda;
+};
+
+StackSolution solveStack(const std::vector<double>& k, const std::vector<double>& g,
+                         const std::vector<double>& f, int held)
+{
+    const int P = int(k.size());
+    StackSolution best;
+    double bestViolation = std::numeric_limits<double>::max();
+    for (unsigned active = 0; active < (1u << (P - 1)); ++active) {
+        StackSolution s{std::vector<double>(size_t(P), 0.0),
+                        std::vector<double>(size_t(P - 1), 0.0)};
+        for (int first = 0; first < P;) {
+            int last = first;
+            while (last + 1 < P && ((active >> last) & 1u))
+                ++last;
+            std::vector<double> G(size_t(P), 0.0);
+            for (int p = first + 1; p <= last; ++p)
+                G[size_t(p)] = G[size_t(p - 1)] + g[size_t(p - 1)];
+            const bool holds = held >= first && held <= last;
+            double y = 0.0;
+            if (holds) {
+                y = -G[size_t(held)];
+            } else {
+                double a = 0.0, b = 0.0;
+                for (int p = first; p <= last; ++p) {
+                    a += k[size_t(p)] * G[size_t(p)] + f[size_t(p)];
+                    b += k[size_t(p)];
+                }
+                y = -a / b;
+            }
+            for (int p = first; p <= last; ++p)
+                s.x[size_t(p)] = y + G[size_t(p)];
+            auto residual = [&](int p) { return k[size_t(p)] * s.x[size_t(p)] + f[size_t(p)]; };
+            double carry = 0.0;
+            for (int p = first; p < (holds ? held : last); ++p) {
+                carry += residual(p);
+                s.lambda[size_t(p)] = carry;
+            }
+            carry = 0.0;
+            if (holds) {
+                for (int p = last; p > held; --p) {
+                    carry -= residual(p);
+                    s.lambda[size_t(p - 1)] = carry;
+                }
+            }
+            first = last + 1;
+        }
+        double violation = 0.0;
+        for (int p = 0; p + 1 < P; ++p) {
+            if ((active >> p) & 1u)
+                violation = std::max(violation, -s.lambda[size_t(p)]);
+            else
+                violation =
+                    std::max(violation, -(g[size_t(p)] + s.x[size_t(p)] - s.x[size_t(p + 1)]));
+        }
+        if (violation < bestViolation) {
+            bestViolation = violation;
+            best = s;
+        }
+    }
+    EXPECT_LT(bestViolation, 1e-9) << "no choice of active pairs solves the stack";
+    return best;
+}
+
+// The normal contact force the write-back owes the node at stack position p: -lambda_p as the
+// upper node of pair p, +lambda_{p-1} as the lower node of pair p - 1; none on a held part,
+// which has no unknown (its pairs' forces are carried by their free side alone).
+double stackNodeForce(const StackSolution& s, int p, int held)
+{
+    if (p == held)
+        return 0.0;
+    double force = 0.0;
+    if (p < int(s.lambda.size()))
+        force -= s.lambda[size_t(p)];
+    if (p > 0)
+        force += s.lambda[size_t(p - 1)];
+    return force;
+}
+
+// Component c (0 x, 1 y, 2 z) of a vector.
+double component(const nyV3d& v, int c)
+{
+    return double(c == 0 ? v.x : c == 1 ? v.y : v.z);
+}
+
+// The first of a list of compared values that differs by more than the tolerance, named.
+class FirstDifference
+{
+public:
+    explicit FirstDifference(double absolute) : m_absolute(absolute) {}
+    void compare(const QString& what, double shown, double expected)
+    {
+        const double tolerance = m_absolute + 1e-5 * std::fabs(expected);
+        if (!(std::fabs(shown - expected) <= tolerance) && m_first.isEmpty())
+            m_first = QString("%1: shown %2, the solve gives %3")
+                          .arg(what)
+                          .arg(shown, 0, 'g', 8)
+                          .arg(expected, 0, 'g', 8);
+    }
+    // Empty when every value agreed.
+    std::string first() const { return m_first.toStdString(); }
+
+private:
+    double m_absolute;
+    QString m_first;
+};
+
 class HeldPartForcesTest : public ContactForcesTest
 {
 protected:
@@ -377,11 +505,14 @@ protected:
         l.fastenedHoles = {0, 1};
         l.fastenerForce = 300.0;
         l.gapField = [](int, int part, int column, int row) { return gap(part, column, row); };
+        l.monitorPoints = true;
+        l.monitorPointPerPart = true;
         const nyTestProject project = writeTestProject(m_dir.file(l.baseName), l);
         ASSERT_FALSE(project.projectFile.isEmpty());
         m_scene = std::make_unique<nyNetScene>(nullptr);
         ASSERT_EQ(m_scene->openProject(project.projectFile), 0);
         m_scene->m_threeD = threeD;
+        ASSERT_NO_FATAL_FAILURE(loadGridDeck(l));
 
         // Every hole has its stack of all the parts on the net.
         ASSERT_EQ(m_scene->m_holes.size(), 3);
@@ -488,9 +619,232 @@ protected:
                     }
                     ++calculated;
                     checkCalculatedStacks(l, k, held);
+                    checkShownForces(l, held);
                 }
         EXPECT_GE(calculated, 2);
     }
+
+    // A coupling model with a grid under every net node (the node's id plus one) and a shell
+    // per grid cell of every part, as the point projector of the scene: the contact-force cards
+    // are written for it.
+    void loadGridDeck(const nyTestProjectLayout& l)
+    {
+        auto field = [](const QByteArray& text) { return text.leftJustified(8, ' ', true); };
+        auto number = [](double v) { return QByteArray::number(v, 'f', 1); };
+        QByteArray text;
+        QMap<std::array<int, 3>, int> gridAt; // (part, column, row) -> grid id
+        for (const qint32 n : baseNet()->nodes()) {
+            const nyNetNode& node = m_scene->m_netNodes.at(n);
+            const int grid = node.m_id + 1;
+            const QPoint at = gridPoint(node);
+            gridAt.insert({{node.m_part, at.x(), at.y()}}, grid);
+            text += field("GRID") + field(QByteArray::number(grid)) + field("") +
+                    field(number(node.m_position.x)) + field(number(node.m_position.y)) +
+                    field(number(node.m_position.z)) + "\r\n";
+        }
+        text += field("MAT1") + field("1") + field("70000.") + field("") + field("0.3") + "\r\n";
+        text += field("PSHELL") + field("5") + field("1") + field("1.0") + field("1") + "\r\n";
+        int element = 0;
+        for (int p = 0; p < l.partCount; ++p)
+            for (int c = 0; c + 1 < l.columns; ++c)
+                for (int r = 0; r + 1 < l.rows; ++r) {
+                    text += field("CQUAD4") + field(QByteArray::number(++element)) + field("5");
+                    for (const QPoint& at :
+                         {QPoint(c, r), QPoint(c + 1, r), QPoint(c + 1, r + 1), QPoint(c, r + 1)})
+                        text += field(QByteArray::number(gridAt.value({{p, at.x(), at.y()}})));
+                    text += "\r\n";
+                }
+        text += "ENDDATA\r\n";
+        m_deck = m_dir.file(l.baseName + "_grids.bdf");
+        QFile file(m_deck);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+        auto* model = new nyBdfModel;
+        ASSERT_TRUE(model->load(m_deck)) << qPrintable(model->errorText());
+        delete m_scene->m_pointProjector;
+        m_scene->m_pointProjector = new nyPointProjector(model);
+    }
+
+    static QPoint gridPoint(const nyNetNode& node)
+    {
+        return QPoint(int(std::lround(node.m_position.x / 10.0f)),
+                      int(std::lround(node.m_position.y / 10.0f)));
+    }
+
+    // After Calculate: every contact force the program holds, sums, monitors and exports is the
+    // one of an independent solve of each stack under the loads its fixtures put on its nodes:
+    // each node's force, each part's sum, the monitor points of each part, the force columns
+    // of "Export net" and the contact-force cards of "Add contact forces to bdf file".
+    void checkShownForces(const nyTestProjectLayout& l, int held)
+    {
+        const nyNetNodeTable& nodes = m_scene->m_netNodes;
+        const QVector<qint32>& netNodes = baseNet()->nodes();
+        QMap<int, double> expected; // scene index -> normal force
+        for (const qint32 c : baseNet()->complexNodes()) {
+            const nyComplexNode& stack = m_scene->m_complexNodes.at(c);
+            const QPoint at = gridPoint(nodes.at(stack.m_nodes.first()));
+            std::vector<double> k, g, f;
+            for (int p = 0; p < stack.m_nodes.size(); ++p) {
+                const nyNetNode& node = nodes.at(stack.m_nodes.at(p));
+                k.push_back(stiffness(node.m_part));
+                f.push_back(10.0 * double(dot(node.m_normal, node.m_appliedLoad)));
+                if (p + 1 < stack.m_nodes.size())
+                    g.push_back(gap(node.m_part, at.x(), at.y()));
+            }
+            const int h = stack.m_parts.indexOf(held);
+            const StackSolution solution = solveStack(k, g, f, h);
+            for (int p = 0; p < stack.m_nodes.size(); ++p)
+                expected.insert(stack.m_nodes.at(p), stackNodeForce(solution, p, h));
+        }
+        ASSERT_EQ(expected.size(), netNodes.size());
+        auto name = [&](int n) {
+            const nyNetNode& node = nodes.at(n);
+            const QPoint at = gridPoint(node);
+            return QString("%1 node at (%2, %3)")
+                .arg(testProjectPartName(node.m_part))
+                .arg(at.x())
+                .arg(at.y());
+        };
+        auto expectedForce = [&](int n) { return nodes.at(n).m_normal * float(expected.value(n)); };
+        const double tolerance = 0.05; // N, of forces up to some 10^4 N
+
+        // Node forces and part sums.
+        FirstDifference nodeForces(tolerance), partSums(tolerance);
+        QMap<int, double> shownSum, expectedSum;
+        for (const qint32 n : netNodes) {
+            const nyNetNode& node = nodes.at(n);
+            const nyV3d want = expectedForce(n);
+            for (int c = 0; c < 3; ++c)
+                nodeForces.compare(name(n) + " force " + "xyz"[c], component(node.m_force, c),
+                                   component(want, c));
+            shownSum[node.m_part] += dot(node.m_force, node.m_normal);
+            expectedSum[node.m_part] += expected.value(n);
+        }
+        for (auto it = expectedSum.cbegin(); it != expectedSum.cend(); ++it)
+            partSums.compare(testProjectPartName(it.key()) + " total", shownSum.value(it.key()),
+                             it.value());
+        EXPECT_EQ(nodeForces.first(), "");
+        EXPECT_EQ(partSums.first(), "");
+
+        // Monitor points: part p's sums -10 (load . n) - (force . n) over its nodes, the first
+        // component with weight 1, the second with the node's position in the part plus 1.
+        FirstDifference monitor(tolerance);
+        int monitored = 0;
+        for (const nyMonitorPointBase* point : m_scene->m_monitorPoints) {
+            const QString prefix = QStringLiteral("MonitorNet0Part");
+            if (!point->m_name.startsWith(prefix))
+                continue;
+            ++monitored;
+            double sum = 0.0, weighted = 0.0;
+            for (const qint32 n : netNodes) {
+                const nyNetNode& node = nodes.at(n);
+                if (node.m_part != point->m_part)
+                    continue;
+                const double s =
+                    -10.0 * double(dot(node.m_appliedLoad, node.m_normal)) - expected.value(n);
+                sum += s;
+                weighted += double((node.m_id - 1) % 1000 + 1) * s;
+            }
+            monitor.compare(point->m_name + " component 1", point->m_values.at(0), sum);
+            monitor.compare(point->m_name + " component 2", point->m_values.at(1), weighted);
+        }
+        EXPECT_EQ(monitored, l.partCount);
+        EXPECT_EQ(monitor.first(), "");
+
+        // "Export net": per part a file whose node rows end in the node's -force.
+        FirstDifference exported(tolerance);
+        ASSERT_TRUE(m_scene->exportNets(m_dir.file("shown.net")));
+        for (int p = 0; p < l.partCount; ++p) {
+            const QString file = m_dir.file("shown_" + testProjectPartName(p) + ".net");
+            QMap<QPair<int, int>, QVector<double>> rows = exportedRows(file);
+            for (const qint32 n : netNodes) {
+                const nyNetNode& node = nodes.at(n);
+                if (node.m_part != p)
+                    continue;
+                const QPoint at = gridPoint(node);
+                const QVector<double> row = rows.value({at.x(), at.y()});
+                ASSERT_EQ(row.size(), 12) << qPrintable(file) << " " << qPrintable(name(n));
+                const nyV3d want = expectedForce(n);
+                for (int c = 0; c < 3; ++c)
+                    exported.compare(name(n) + " exported R" + "xyz"[c], row[9 + c],
+                                     -component(want, c));
+            }
+        }
+        EXPECT_EQ(exported.first(), "");
+
+        // "Add contact forces to bdf file": read back as a solver reads it, every computed
+        // node's grid carries -10 load - force.
+        const QString merged = m_dir.file("shown_contForce.bdf");
+        ASSERT_TRUE(writeContactForceMerge(*m_scene, m_deck, merged))
+            << qPrintable(m_scene->contactDeckRefusal());
+        nyBdfModel deck;
+        ASSERT_TRUE(deck.load(merged)) << qPrintable(deck.errorText());
+        const QMap<int, std::array<double, 3>> cards = forceResultants(deck.reader()->loadTable());
+        FirstDifference carded(tolerance);
+        for (const qint32 n : baseNet()->computedNodeIndices(false)) {
+            const nyNetNode& node = nodes.at(n);
+            const nyV3d want = nyV3d{0, 0, 0} - 10.0f * node.m_appliedLoad - expectedForce(n);
+            const std::array<double, 3> read = cards.value(node.m_id + 1, {{0.0, 0.0, 0.0}});
+            for (int c = 0; c < 3; ++c)
+                carded.compare(name(n) + " FORCE card component " + QString::number(c + 1),
+                               read[size_t(c)], component(want, c));
+        }
+        EXPECT_EQ(carded.first(), "");
+    }
+
+    // The node rows of an exported net file by grid position: x y z, Ux Uy Uz, Fx Fy Fz, Rx Ry
+    // Rz.
+    static QMap<QPair<int, int>, QVector<double>> exportedRows(const QString& fileName)
+    {
+        QMap<QPair<int, int>, QVector<double>> rows;
+        QFile file(fileName);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(fileName);
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        bool inNodes = false;
+        for (const QByteArray& raw : lines) {
+            const QByteArray line = raw.trimmed();
+            if (line.startsWith("x y z")) {
+                inNodes = true;
+                continue;
+            }
+            if (!inNodes)
+                continue;
+            if (line.startsWith("NumPolys"))
+                break;
+            QVector<double> row;
+            for (const QByteArray& piece : line.simplified().split(' '))
+                row << piece.toDouble();
+            if (row.size() == 12)
+                rows.insert({int(std::lround(row[0] / 10.0)), int(std::lround(row[1] / 10.0))},
+                            row);
+        }
+        return rows;
+    }
+
+    // The force on each grid of the deck's load case 54 (the deck's LOAD card over its FORCE
+    // set): each FORCE card adds its scale times its direction, times the LOAD's scales.
+    static QMap<int, std::array<double, 3>> forceResultants(const nyBdfLoadTable& table)
+    {
+        std::vector<std::pair<double, int>> sets;
+        for (const nyBdfLoadCombination& load : table.combinations)
+            if (load.setId == 54)
+                for (const auto& term : load.terms)
+                    sets.push_back({double(load.scale) * double(term.first), term.second});
+        EXPECT_EQ(sets.size(), 1u);
+        QMap<int, std::array<double, 3>> sum;
+        for (const auto& set : sets)
+            for (const nyBdfForceCard& force : table.forces) {
+                if (force.setId != set.second)
+                    continue;
+                std::array<double, 3>& r = sum[force.gridId];
+                for (int c = 0; c < 3; ++c)
+                    r[size_t(c)] +=
+                        set.first * double(force.scale) * double(force.direction[size_t(c)]);
+            }
+        return sum;
+    }
+
+    QString m_deck;
 
     // After Calculate: the stacks of fastened holes closed, each part at the independent
     // solve's displacement, every other pair at its initial gap.

@@ -396,6 +396,33 @@ protected:
         p3->m_multipliers.assign(6, 0.0);
         return p3;
     }
+
+    // Part `held` held in the jig: the free node of stack 0 (unknowns 0-2) slides +x and -y and
+    // the constraints of TangentialForcesFollowTheRelativeSliding act on it alone.
+    void checkHeldPartsPairs(int held, const nyV3d& freeForce)
+    {
+        model.m_fixedParts = {held};
+        std::vector<double> x(6, 0.0);
+        x[1] = 0.2;
+        x[2] = -0.3;
+        nyQuadraticProblem* p3 = primal3d(x);
+        if (held == 1)
+            p3->m_pairs = {{0, -1}, {3, -1}, {1, -1}, {2, -1}, {-1, 1}, {-1, 2}};
+        else
+            p3->m_pairs = {{-1, 0}, {-1, 3}, {-1, 1}, {-1, 2}, {1, -1}, {2, -1}};
+        p3->m_activeIndices = {0, 2, 3, 4};
+        p3->m_multipliers = {1.0, 0.0, 2.0, 3.0, 0.5, 0.0};
+
+        problems.storeResults3d(0);
+
+        const int free0 = held == 1 ? top[0] : bottom[0];
+        const int held0 = held == 1 ? bottom[0] : top[0];
+        expectVector(node(free0).m_displacement, V::v(0.2f, -0.3f, 0.0f), "free node 0");
+        expectVector(node(free0).m_force, freeForce, "free node 0");
+        expectVector(node(held0).m_force, V::v(0, 0, 0), "held node 0");
+        expectVector(node(top[1]).m_force, V::v(0, 0, 0), "top1");
+        expectVector(node(bottom[1]).m_force, V::v(0, 0, 0), "bottom1");
+    }
 };
 
 TEST_F(ProblemSet3dTest, DisplacementsCombineTheThreeUnknowns)
@@ -433,6 +460,19 @@ TEST_F(ProblemSet3dTest, TangentialForcesFollowTheRelativeSliding)
     // normal x tangent, s < 0: -3 y on top0, +3 y on bottom0; extra on the tangent: +0.5 x.
     expectVector(node(top[0]).m_force, V::v(2.5f, -3.0f, -1.0f), "top0");
     expectVector(node(bottom[0]).m_force, V::v(-2.5f, 3.0f, 1.0f), "bottom0");
+}
+
+// The node of a held part has no unknown: each constraint of its pairs names one node, and that
+// node carries the whole force, as in 2-D; the held node stays put, so the free node's own
+// sliding (+x and -y) signs the tangential forces.
+TEST_F(ProblemSet3dTest, AHeldBottomsPairsPutTheirForcesOnTheTop)
+{
+    checkHeldPartsPairs(1, V::v(2.5f, -3.0f, -1.0f));
+}
+
+TEST_F(ProblemSet3dTest, AHeldTopsPairsPutTheirForcesOnTheBottom)
+{
+    checkHeldPartsPairs(0, V::v(2.5f, -3.0f, 1.0f));
 }
 
 TEST_F(ProblemSet3dTest, DualFormGivesTheDualMultipliers)

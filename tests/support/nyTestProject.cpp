@@ -282,14 +282,28 @@ QByteArray ProjectWriter::monitorFile(int net) const
     const int perPart = m_spec.columns * m_spec.rows;
     const int netNodes = perPart * m_spec.partCount;
     const int components = 12; // a node point
+    const int perPartPoints = m_spec.monitorPointPerPart ? m_spec.partCount : 0;
     QByteArray out = "CalcNetNumNodes = " + integer(netNodes) + "\r\nnumDOF = 1\r\n";
-    out += "type = MP_NODE\r\ncount = 1\r\nparams = " + integer(components) + "\r\n";
-    out += "name = MonitorNet" + integer(net) + "\r\npos = " + vec(nodeX(net, 0), nodeY(0), 0) +
-           "\r\npart = 0\r\n";
-    for (int i = 0; i < netNodes; ++i) {
-        for (int k = 0; k < components; ++k)
-            out += (k == 0 && i < perPart ? "1" : "0") + QByteArray(k + 1 < components ? " " : "");
-        out += "\r\n";
+    out += "type = MP_NODE\r\ncount = " + integer(1 + perPartPoints) +
+           "\r\nparams = " + integer(components) + "\r\n";
+    // Point -1 is the first point on part 0; point p >= 0 the point of part p.
+    for (int point = -1; point < perPartPoints; ++point) {
+        const int part = point < 0 ? 0 : point;
+        out += "name = MonitorNet" + integer(net) +
+               (point < 0 ? QByteArray() : "Part" + integer(point)) +
+               "\r\npos = " + vec(nodeX(net, 0), nodeY(0), 0) + "\r\npart = " + integer(part) +
+               "\r\n";
+        for (int i = 0; i < netNodes; ++i) {
+            for (int k = 0; k < components; ++k) {
+                QByteArray weight = "0";
+                if (i < perPart && k == 0)
+                    weight = "1";
+                else if (i < perPart && k == 1 && point >= 0)
+                    weight = integer(i + 1);
+                out += weight + QByteArray(k + 1 < components ? " " : "");
+            }
+            out += "\r\n";
+        }
     }
     for (const char* kind : {"MP_3D", "MP_2D", "MP_ROD", "MP_BAR", "MP_BEAM"})
         out += "type = " + QByteArray(kind) + "\r\ncount = 0\r\n";

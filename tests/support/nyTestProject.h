@@ -67,6 +67,10 @@ struct nyTestProjectLayout
     // One monitor-point file per net with a node point on part 0 whose first component
     // weight is 1 at every node of that part.
     bool monitorPoints = false;
+    // With monitorPoints: after that point, one node point per part p ("MonitorNet<i>Part<p>",
+    // on part p) whose first component weights every node of the part by 1 and whose second
+    // weights the part's j-th node (in file order) by j + 1.
+    bool monitorPointPerPart = false;
     // A full stiffness block of part p in net i in place of k * I (2-D only): the n x n matrix
     // over the part's nodes in file order (row by row of the grid), row-major. Unset, or a
     // result of another size, keeps k * I.
