@@ -257,6 +257,30 @@ TEST_F(HolesOnNets, EachHoleTakesTheStackOfItsOwnNearestNode)
     EXPECT_EQ(first->netComplexNodes, (QVector<int>{nodeStack, 88}));
 }
 
+// A part held in the jig has no computed node: the hole's stack is found through its first
+// pierced part that is not held, at that part's own start point. Here the two parts' start
+// points lie apart in plane, over two different stacks, so the held part's point would name
+// the wrong one.
+TEST_F(HolesOnNets, AHeldPartsHoleTakesTheStackAtTheFirstFreePartsStartPoint)
+{
+    nyHoleTerm* hole = addHole("H1", v(0.5f, 0.5f, 0), {0, 1});
+    hole->posStart[1] = v(19, 9, 1);
+    const int atFirst = scene.complexNodeIndexOfNode(upper20[0], 0);  // (0, 0)
+    const int atSecond = scene.complexNodeIndexOfNode(upper21[3], 0); // (20, 10)
+    ASSERT_GE(atFirst, 0);
+    ASSERT_GE(atSecond, 0);
+    ASSERT_NE(atFirst, atSecond);
+
+    scene.m_fixedParts = {0};
+    scene.assignHoleComplexNodes();
+    EXPECT_EQ(hole->netComplexNodes, QVector<int>{atSecond});
+
+    // Nothing held: the first part's own start point.
+    scene.m_fixedParts.clear();
+    scene.assignHoleComplexNodes();
+    EXPECT_EQ(hole->netComplexNodes, QVector<int>{atFirst});
+}
+
 TEST_F(HolesOnNets, FurtherNetsFillTheirEntriesAndNodesWithoutAStackAreSkipped)
 {
     nyCalcNet* further = b.net(1);

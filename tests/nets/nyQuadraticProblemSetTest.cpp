@@ -564,18 +564,37 @@ TEST_F(FastenerTest, FixedPartsAndPairsWithoutContactConstraint)
 
 TEST_F(FastenerTest, AFastenedHoleWithoutItsStackIsNamedWhenAPartIsHeld)
 {
-    // With a part held, missing nodes are allowed; a hole with no stack at all is not.
+    // With a part held, missing nodes are allowed; a hole with no stack at all is not, in 2-D
+    // and in 3-D (the 3-D problem's unknowns are three per node; the held part's first node
+    // has none either way, so the pair built before the box is the same).
     model.m_fixedParts = {0};
     hole({0, 1}, s[0], 4.8f, "F1");
     hole({0, 1}, -1, 4.8f, "F2")->name = "Hole07";
-    ASSERT_TRUE(set.buildContactConstraints(0));
-    const QVector<int> pairs = set.fastenerConstraints(0, 0.0f, count, values, holeIndices, groups);
-    EXPECT_EQ(pairs, (QVector<int>{0, -1}));
-    EXPECT_EQ(count, 1);
-    ASSERT_EQ(dialogs.m_shown.size(), 1);
-    EXPECT_EQ(dialogs.m_shown[0].title, "Calculate forces error");
-    EXPECT_EQ(dialogs.m_shown[0].text,
-              "Hole Hole07 has no node on net 0, cannot find nodes for its installed fastener");
+    for (const bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD ? "3-D" : "2-D");
+        if (threeD) {
+            for (const int i : n) {
+                nyNetNode record = model.m_netNodes.at(i);
+                record.m_is3D = true;
+                model.setNetNode(i, record);
+            }
+            model.m_solve3d = true;
+            ASSERT_TRUE(set.addBaseProblem(0, true));
+            ASSERT_TRUE(set.buildContactConstraints3d(0));
+        } else {
+            ASSERT_TRUE(set.buildContactConstraints(0));
+        }
+        dialogs.m_shown.clear();
+        count = -1;
+        const QVector<int> pairs =
+            set.fastenerConstraints(0, 0.0f, count, values, holeIndices, groups);
+        EXPECT_EQ(pairs, (QVector<int>{0, -1}));
+        EXPECT_EQ(count, 1);
+        ASSERT_EQ(dialogs.m_shown.size(), 1);
+        EXPECT_EQ(dialogs.m_shown[0].title, "Calculate forces error");
+        EXPECT_EQ(dialogs.m_shown[0].text,
+                  "Hole Hole07 has no node on net 0, cannot find nodes for its installed fastener");
+    }
 }
 
 TEST_F(FastenerTest, APairOfTwoFixedNodesGivesAConstraintWithoutUnknowns)
