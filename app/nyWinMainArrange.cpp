@@ -1,6 +1,7 @@
 #include "app/nyWinMain.h"
 
 #include "app/nyWinProgress.h"
+#include "arrange/nyArrangeTask.h"
 #include "core/nyDialogs.h"
 #include "scene/nyNetScene.h"
 #include "ui/nyDialogRunner.h"
@@ -10,10 +11,13 @@
 
 namespace {
 
-// Every hole needs a default fastener before an arrangement: the default-fastener dialog is
-// offered once, then the user is told when some are still missing.
+// An arrangement needs a current stage, and every hole a default fastener: the default-fastener
+// dialog is offered once, then the user is told when some are still missing.
 bool ensureDefaultFasteners(nyNetScene* scene, nyWinMain* window)
 {
+    // With no current stage there is nothing to arrange in: said before anything is asked.
+    if (!arrangeHasCurrentStage(scene))
+        return false;
     if (scene->hasDefaultFasteners())
         return true;
     window->askDefaultFasteners();

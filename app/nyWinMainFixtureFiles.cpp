@@ -6,6 +6,7 @@
 
 #include "app/nyArrangeProbDialogFactory.h"
 #include "app/nyWinProgress.h"
+#include "arrange/nyArrangeTask.h"
 #include "commands/nyUndoCommands.h"
 #include "commands/nyUndoWindow.h"
 #include "core/nyDialogs.h"
@@ -97,7 +98,7 @@ void nyWinMain::onActionArrangeByProbability()
 {
     // 1.
     nyNetScene* scene = projectScene(*this);
-    if (!scene)
+    if (!scene || !arrangeHasCurrentStage(scene))
         return;
 
     // 2. Every hole needs a default fastener; the default-fastener dialog may complete them.

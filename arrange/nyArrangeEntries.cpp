@@ -122,6 +122,7 @@ bool arrangeResultInstalls(int code)
     case ARRANGE_GAP_CLOUD_FAILED:
     case ARRANGE_SOLVE_FAILED:
     case ARRANGE_NOT_WRITTEN:
+    case ARRANGE_NO_CURRENT_STAGE:
         return false;
     default:
         return true;
@@ -143,6 +144,9 @@ int nyNetScene::startArrangeByNumber(bool selectedOnly, int numberToSet, float r
                                      int algorithm, int iterations, float objectiveBound,
                                      bool useGapCloud, const QString& cloudFolder)
 {
+    // Without a current stage the fasteners would go nowhere and a "complete" would be false.
+    if (!arrangeHasCurrentStage(this))
+        return ARRANGE_NO_CURRENT_STAGE;
     // 1.
     arrangeLog(byNumberOptions(this, false, selectedOnly, numberToSet, radius, algorithm,
                                iterations, objectiveBound, useGapCloud, cloudFolder));
@@ -171,6 +175,8 @@ int nyNetScene::startRearrangeByNumber(bool selectedOnly, int numberToSet, float
                                        int algorithm, int iterations, float objectiveBound,
                                        bool useGapCloud, const QString& cloudFolder)
 {
+    if (!arrangeHasCurrentStage(this))
+        return ARRANGE_NO_CURRENT_STAGE;
     // 1.
     arrangeLog(byNumberOptions(this, true, selectedOnly, numberToSet, radius, algorithm, iterations,
                                objectiveBound, useGapCloud, cloudFolder));
@@ -204,6 +210,8 @@ int nyNetScene::startRearrangeByNumber(bool selectedOnly, int numberToSet, float
 int nyNetScene::startArrangeByGap(bool selectedOnly, float requiredGap, float radius, int algorithm,
                                   int iterations, bool useGapCloud, const QString& cloudFolder)
 {
+    if (!arrangeHasCurrentStage(this))
+        return ARRANGE_NO_CURRENT_STAGE;
     // 1.
     QString text = "+++ ARRANGE BY GAP +++ ==> \r\n";
     text += "  required gap                         = " + arrangeNumber(requiredGap) + "\r\n";
@@ -231,6 +239,8 @@ int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float 
                                     int algorithm, int iterations, bool useGapCloud,
                                     const QString& cloudFolder)
 {
+    if (!arrangeHasCurrentStage(this))
+        return ARRANGE_NO_CURRENT_STAGE;
     // 1.
     QString text = "+++ ARRANGE BY GAP +++ ==>\r\n";
     text +=
@@ -275,6 +285,18 @@ int nyNetScene::startRearrangeByGap(bool selectedOnly, float requiredGap, float 
                                 [&] { return rearrangeByGap(task, chosenHoles, selectedOnly); }));
 }
 
+bool arrangeHasCurrentStage(const nyNetScene* scene)
+{
+    if (scene && scene->netCurrentStage())
+        return true;
+    nyDialogs::critical(nyAppServices::instance().mainWindow(), "Error log",
+                        "There is no current stage: the arrangement has no stage to install its "
+                        "fasteners in.\nCreate a stage or make one current in the stage tree, "
+                        "then arrange again.",
+                        QMessageBox::Ok);
+    return false;
+}
+
 int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chosenHoles,
                         const QVector<int>& replacedHoles)
 {
@@ -301,6 +323,7 @@ int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chos
         break;
     case ARRANGE_CANCELLED:
     case ARRANGE_NOT_WRITTEN:
+    case ARRANGE_NO_CURRENT_STAGE:
         break;
     case ARRANGE_NO_DEFAULT_FASTENER:
         showErrorLog(155);

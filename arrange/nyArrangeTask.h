@@ -64,16 +64,23 @@ enum nyArrangeResult {
     ARRANGE_SOLVE_FAILED = 17,
     // An output file of the run could not be written (its box already shown): no result.
     ARRANGE_NOT_WRITTEN = 18,
+    // There is no current stage to install fasteners in (its box already shown): nothing ran.
+    ARRANGE_NO_CURRENT_STAGE = 19,
 };
+
+// True when the scene has a current stage; otherwise shows the box that says why no
+// arrangement can run (every stage deleted, or none current) and gives false.
+bool arrangeHasCurrentStage(const nyNetScene* scene);
 
 // The tolerance of every gap comparison of the arrangement (single precision).
 constexpr float arrangeGapTolerance = 1e-4f;
 
-// Reacts to a result code: an error or warning box for the failure codes, nothing for 14 and 18
-// (an output that could not be written has shown its own box), and for every other code one
-// undoable command that installs the default fastener of each chosen hole. With replacedHoles that command is one step that first empties those holes (a
-// rearrangement's fixtures, put back in place before the call) and then fills the chosen ones.
-// Returns the code unchanged.
+// Reacts to a result code: an error or warning box for the failure codes, nothing for 14, 18 and 19
+// (an output that could not be written, or the missing stage, has shown its own box), and for every
+// other code one undoable command that installs the default fastener of each chosen hole. With
+// replacedHoles that command is one step that first empties those holes (a rearrangement's
+// fixtures, put back in place before the call) and then fills the chosen ones. Returns the code
+// unchanged.
 int reportArrangeResult(int code, nyNetScene* scene, const QVector<qint32>& chosenHoles,
                         const QVector<int>& replacedHoles = {});
 // Fills the task's candidates with the holes that hold no fixture (only the selected ones when

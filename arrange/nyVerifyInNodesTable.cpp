@@ -18,6 +18,20 @@ nyVerifyInNodesTable::nyVerifyInNodesTable(nyNetScene* scene, const QString& clo
     for (const QString& name : files)
         if (name.contains(QLatin1String("Mean"), Qt::CaseSensitive))
             ++m_runNumber;
+    // A file the user deleted lowers the count: the run takes the next number that no file of
+    // an earlier run carries, so that it never replaces one.
+    const QStringList taken =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) +
+        nyRunFiles::newFilesIn(m_folder);
+    const auto runTaken = [&taken](int run) {
+        const QString prefix = QStringLiteral("Ver") + QString::number(run) + QLatin1Char(' ');
+        for (const QString& name : taken)
+            if (name.startsWith(prefix))
+                return true;
+        return false;
+    };
+    while (runTaken(m_runNumber))
+        ++m_runNumber;
 }
 
 QVector<float> nyVerifyInNodesTable::gatherGaps() const
@@ -101,6 +115,21 @@ QString nyVerifyInNodesTable::saveAsGapFiles()
                                     share(3),
                                     share(4),
                                     Statistic{&m_max, QStringLiteral(" Max")}};
+
+    // The stacks of the other nets are no part of the statistics: they get the value of the
+    // stacks the trial restriction leaves out, not the gaps the last gap file left there.
+    QVector<bool> onNet(m_scene->m_complexNodes.size(), false);
+    for (const qint32 c : net->complexNodes())
+        if (c >= 0 && c < onNet.size())
+            onNet[c] = true;
+    for (int c = 0; c < onNet.size(); ++c) {
+        if (onNet.at(c))
+            continue;
+        nyComplexNode stack = m_scene->complexNode(c);
+        for (nyNodePairGap& pair : stack.m_pairs)
+            pair.initialGap = 0.0f;
+        m_scene->setComplexNode(c, stack);
+    }
 
     const QVector<bool> taken = verifiedComplexNodes(*m_scene);
     for (const Statistic& statistic : statistics) {

@@ -15,7 +15,8 @@ class nyVerifyInNodesTable
 {
 public:
     // Creates cloudFolder + "/Verify in nodes/" when missing; the run number is the number of
-    // files there whose name contains "Mean", so that a run does not overwrite earlier ones.
+    // files there whose name contains "Mean", raised past every number that a file there
+    // already carries ("Ver<run> ..."), so that a run does not overwrite earlier ones.
     nyVerifyInNodesTable(nyNetScene* scene, const QString& cloudFolder);
 
     // Adds the current gaps of the positions; negative (and not-a-number) gaps are passed over.
@@ -26,10 +27,10 @@ public:
     void finish();
     // Finishes (once) and writes the seven statistics as gap files "Ver<run><suffix> numFE=<n>
     // .bin", n the number of fixtures of the current stage, by putting each statistic into the
-    // scene's initial gaps (0 at the nodes the trial restriction leaves out). The initial gaps
-    // are left holding the maximum; the caller restores them. Writes nothing, and changes no
-    // gap, when nothing was accumulated. The name of the first file that could not be written
-    // (the later ones are not tried); empty when every file was written.
+    // scene's initial gaps (0 at the nodes the trial restriction leaves out and at the stacks of
+    // the other nets). The initial gaps are left holding the maximum; the caller restores them.
+    // Writes nothing, and changes no gap, when nothing was accumulated. The name of the first file
+    // that could not be written (the later ones are not tried); empty when every file was written.
     QString saveAsGapFiles();
 
     nyNetScene* m_scene = nullptr;

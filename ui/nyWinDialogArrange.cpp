@@ -2,6 +2,7 @@
 
 #include "app/nyWinMain.h"
 #include "arrange/nyArrangeProgress.h"
+#include "arrange/nyArrangeTask.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "gaps/nyGapField.h"
@@ -162,6 +163,11 @@ nyArrangeCall nyWinDialogArrange::sharedCall() const
 
 bool nyWinDialogArrange::runArrangement(nyArrangeCall call, int doneCode, const QString& doneText)
 {
+    // Without a current stage nothing is asked or run, and the model stays as it is.
+    if (!arrangeHasCurrentStage(m_scene)) {
+        accept();
+        return false;
+    }
     // 1.
     nyGapField saved;
     m_scene->initialGapField(saved);

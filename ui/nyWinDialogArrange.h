@@ -103,6 +103,7 @@ protected:
     // gap-cloud folder is chosen when the call takes one (a cancelled choice abandons the run
     // and Arrange can be pressed again: false). The entry's doneCode is reported with
     // doneText; then the dialog is accepted and the model waits for a new computation.
+    // Without a current stage: its box, the dialog accepted, nothing run or changed (false).
     bool runArrangement(nyArrangeCall call, int doneCode, const QString& doneText);
 
     Controls m_controls;

@@ -161,9 +161,11 @@ void nyWinDialogArrangeProb::onPressedArrange()
     f.m_progressBar->setEnabled(true);
     f.m_buttonStop->setEnabled(false);
     repaint();
-    // 2.
-    if (!m_scene)
+    // 2. Without a current stage nothing is asked, made or run.
+    if (!m_scene || !arrangeHasCurrentStage(m_scene)) {
+        f.m_progressBar->setEnabled(false);
         return;
+    }
     // 3.
     QDir().mkpath(batchTestFolder());
     // 4. With more than two parts the user names the main part; the last of equal names wins.
@@ -209,9 +211,11 @@ void nyWinDialogArrangeProb::onPressedArrange()
 
 bool nyWinDialogArrangeProb::runArrangement(const QString& folder, int mainPart, bool twoGroups)
 {
-    // 1.
+    // 1. Without a current stage the run would install nothing: refused, with its box.
     if (!m_scene)
         return false;
+    if (!arrangeHasCurrentStage(m_scene))
+        return true;
     // The run installs and removes fasteners step by step: it ends as one undo step, or with
     // the fixtures as they were when it fails.
     nyToolRunSnapshot run(m_scene);

@@ -37,7 +37,7 @@ bool nyGlScene::saveScreenshot(const QString& folder, const QString& gapFileName
 {
     const QString screenshots = folder + QStringLiteral("/screenshots/");
     QDir().mkpath(screenshots);
-    const QString name = screenshotFileName(screenshotCount(screenshots), gapFileName);
+    const QString name = freeScreenshotFileName(screenshots, gapFileName);
 
     QWidget* window = nyAppServices::instance().mainWindow();
     QString path;

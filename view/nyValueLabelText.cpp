@@ -1,6 +1,7 @@
 #include "view/nyValueLabelText.h"
 
 #include "core/nyDisplayFrame.h"
+#include "core/nyRunFiles.h"
 #include "nets/nyMonitorPointBase.h"
 #include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
@@ -10,6 +11,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +173,17 @@ QString screenshotFileName(int count, const QString& gapFileName)
     QString base = gapFileName;
     base.remove(QStringLiteral(".bin"), Qt::CaseInsensitive);
     return base + QStringLiteral("_scrsht") + number + QStringLiteral(".png");
+}
+
+QString freeScreenshotFileName(const QString& folder, const QString& gapFileName)
+{
+    const QStringList held = nyRunFiles::newFilesIn(folder);
+    const QDir dir(folder);
+    for (int count = screenshotCount(folder);; ++count) {
+        const QString name = screenshotFileName(count, gapFileName);
+        if (!held.contains(name) && !QFileInfo::exists(dir.filePath(name)))
+            return name;
+    }
 }
 
 const char* screenshotFormat(const QString& path)

@@ -74,6 +74,10 @@ int screenshotCount(const QString& folder);
 // The screenshot file name for count existing ones: "scrsht" NN ".png" without a gap file,
 // else the gap file name without any ".bin" (any case) + "_scrsht" NN ".png".
 QString screenshotFileName(int count, const QString& gapFileName);
+// The screenshot file name to write into folder: the number is the count of screenshots there,
+// raised past every name already taken (a picture the user deleted lowers the count, and an
+// earlier run's picture must not be replaced), counting the files the current run holds back.
+QString freeScreenshotFileName(const QString& folder, const QString& gapFileName);
 // "BMP" when path contains ".bmp", "PNG" when it contains ".png", else null (the writer
 // decides by the file name).
 const char* screenshotFormat(const QString& path);

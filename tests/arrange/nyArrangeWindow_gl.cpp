@@ -4,6 +4,7 @@
 
 #include "app/nyWinMain.h"
 #include "arrange/nyArrangeTask.h"
+#include "commands/nyUndoStageCommands.h"
 #include "core/nyDialogs.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
@@ -15,6 +16,9 @@
 #include "nyTestProject.h"
 #include "nyWindowTest.h"
 
+#include <QAction>
+#include <QMap>
+#include <QPushButton>
 #include <QSettings>
 #include <QUndoStack>
 
@@ -115,6 +119,84 @@ TEST_F(ArrangeWindowTest, ArrangeByNumberActionRunsTheDialog)
         shown << s.kind + "|" + s.title + "|" + s.text;
     const QString warning = "warning|Error|Not all holes have default fasteners.";
     EXPECT_EQ(shown, (QStringList{"defaultFasteners||", warning, "defaultFasteners||", warning}));
+    nyDialogRunner::install(nullptr);
+}
+
+// The window's arrangement actions (every action whose text names an arrangement, from the
+// window's own actions), with every stage deleted through the stage tree's command: each refuses
+// with a box that names the missing stage, opens no dialog and changes nothing.
+TEST_F(ArrangeWindowTest, EveryArrangementActionRefusesWithoutACurrentStage)
+{
+    // Actions that name an arrangement but arrange nothing themselves.
+    const QMap<QString, QString> excluded = {
+        {"Verify arrangement for gap cloud",
+         "verifies the installed arrangement over a gap cloud; it places no fastener for good "
+         "(its fastener sets go again at the end of the run)"},
+    };
+    const QStringList covered = {"Arrange by number", "Arrange by gap", "Arrange by probability"};
+
+    nyTestProjectLayout layout;
+    layout.columns = 4;
+    layout.rows = 2;
+    layout.holes = {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0), QPoint(3, 0)};
+    layout.fastenedHoles = {0};
+    layout.gapField = [](int, int, int column, int row) {
+        return row == 0 ? 0.1 + 0.1 * column : 0.05;
+    };
+    const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+    ASSERT_FALSE(project.projectFile.isEmpty());
+    nyWinMain& w = openWindow(project.projectFile);
+    nyScriptedDialogs& dialogs = scriptDialogs();
+    nyNetScene* scene = w.view()->scene();
+    ASSERT_NE(scene, nullptr);
+    while (!scene->m_stages.isEmpty())
+        w.undoStack()->push(new nyCommandStage(nyCommandStage::REMOVE, 0));
+    ASSERT_EQ(scene->netCurrentStage(), nullptr);
+    const int steps = w.undoStack()->count();
+
+    // Whatever dialog opens is run as the user would: Arrange pressed.
+    QStringList opened;
+    nyDialogRunner::install([&](QDialog& dialog) {
+        opened << dialog.objectName();
+        if (auto* button = dialog.findChild<QPushButton*>("m_buttonArrange"))
+            button->click();
+        return dialog.result();
+    });
+    QStringList found;
+    for (QAction* action : w.findChildren<QAction*>()) {
+        const QString text = action->text();
+        if (!text.contains("arrang", Qt::CaseInsensitive) || found.contains(text))
+            continue;
+        found << text;
+        if (excluded.contains(text))
+            continue;
+        EXPECT_TRUE(covered.contains(text))
+            << text.toStdString()
+            << " names an arrangement: test it here or leave it out with "
+               "its reason";
+        SCOPED_TRACE(text.toStdString());
+        dialogs.m_shown.clear();
+        opened.clear();
+        action->setEnabled(true);
+        action->trigger();
+        QStringList shown;
+        for (const auto& s : dialogs.m_shown)
+            shown << s.kind + "|" + s.title + "|" + s.text;
+        ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown[0].startsWith("critical|Error log|There is no current stage"))
+            << shown[0].toStdString();
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+        EXPECT_TRUE(scene->m_stages.isEmpty());
+        for (const nyHoleTerm* hole : scene->m_holes)
+            EXPECT_EQ(hole->installedFixture, nullptr);
+        EXPECT_EQ(w.undoStack()->count(), steps);
+    }
+    for (const QString& text : covered)
+        EXPECT_TRUE(found.contains(text)) << text.toStdString() << " is no action of the window";
+    for (auto it = excluded.cbegin(); it != excluded.cend(); ++it)
+        EXPECT_TRUE(found.contains(it.key())) << it.key().toStdString()
+                                              << " is left out but no "
+                                                 "action of the window";
     nyDialogRunner::install(nullptr);
 }
 

@@ -9,15 +9,33 @@
 #include "nyTestProject.h"
 #include "nyWindowTest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QSettings>
 #include <QToolButton>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+// Every file of folder by name, with a hash of its bytes.
+QMap<QString, QByteArray> fileHashes(const QString& folder)
+{
+    QMap<QString, QByteArray> hashes;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(folder + "/" + name);
+        hashes[name] = file.open(QIODevice::ReadOnly)
+                           ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                           : QByteArray("<unreadable>");
+    }
+    return hashes;
+}
 
 class ScreenshotsOverCloudTest : public nyWindowTest
 {
@@ -166,6 +184,57 @@ TEST_F(ScreenshotsOverCloudTest, AFailedSolveIsNeitherShownAsCurrentNorPhotograp
     m_dialogs->answer(m_dir.file("cloud"));
     m_window->onActionSaveListOfScreenshots();
     EXPECT_EQ(screenshots(), (QStringList{"a_scrsht00.png", "b_scrsht01.png"}));
+}
+
+// Both rules that number pictures ("Save screenshot" with the name its dialog proposes, and
+// "Save list of screenshots"), run again after the user deleted a picture of an earlier run:
+// every earlier picture keeps its bytes and the run adds its picture under a new name.
+TEST_F(ScreenshotsOverCloudTest, NoRunReplacesAnEarlierPictureAfterOneIsDeleted)
+{
+    writeMember("m3.bin", 0.1f);
+    struct Rule
+    {
+        const char* name;
+        QString folder;
+        std::function<void()> run;
+    };
+    const Rule rules[] = {
+        {"Save screenshot", m_dir.file("screenshots"),
+         [this] {
+             // The user keeps the name the dialog proposes.
+             m_window->onActionSaveScreenshot();
+             ASSERT_FALSE(m_dialogs->m_shown.isEmpty());
+             ASSERT_EQ(m_dialogs->m_shown.last().kind, "save");
+             m_dialogs->answer(m_dialogs->m_shown.last().dir);
+             m_window->onActionSaveScreenshot();
+         }},
+        {"Save list of screenshots", m_dir.file("cloud/screenshots"),
+         [this] {
+             m_dialogs->answer(m_dir.file("cloud"));
+             m_window->onActionSaveListOfScreenshots();
+         }},
+    };
+    for (const Rule& rule : rules) {
+        SCOPED_TRACE(rule.name);
+        for (int run = 0; run < 3; ++run)
+            rule.run();
+        ASSERT_EQ(fileHashes(rule.folder).size(), 3);
+        // The first picture, then one in the middle of those left.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const QString deleted = fileHashes(rule.folder).keys().value(round);
+            ASSERT_TRUE(QFile::remove(rule.folder + "/" + deleted));
+            const QMap<QString, QByteArray> before = fileHashes(rule.folder);
+            rule.run();
+            const QMap<QString, QByteArray> after = fileHashes(rule.folder);
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                EXPECT_EQ(after.value(it.key()), it.value())
+                    << it.key().toStdString() << " of an earlier run was replaced";
+            EXPECT_EQ(after.size(), before.size() + 1)
+                << "after deleting " << deleted.toStdString() << ": "
+                << QStringList(after.keys()).join(' ').toStdString();
+        }
+    }
 }
 
 TEST_F(ScreenshotsOverCloudTest, AnEmptyCloudWarns)

@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -312,6 +314,99 @@ TEST_F(VerificationStatistics, PointTableAccumulatesAndSavesSevenGapFiles)
 
     // The next run counts this run's mean file.
     EXPECT_EQ(nyVerifyInNodesTable(&m_scene, m_dir.file("cloud")).m_runNumber, 3);
+}
+
+// A project of two nets: the per-point statistics cover the stacks of the current net only, and
+// every other stack gets 0 in every file, whatever initial gap the last gap file left there.
+// Each file is checked against the statistics computed here from the gaps of the solutions.
+TEST_F(VerificationStatistics, PointTableOfSeveralNetsHoldsStatisticsOnly)
+{
+    // A further net with the stacks c4 skin/frame and c5 frame/doubler.
+    nyCalcNet* further = nyTestNet(m_scene, 1);
+    const int c4 = nyTestAddStack(
+        m_scene, further,
+        {nyTestAddNode(m_scene, further, 0, 11), nyTestAddNode(m_scene, further, 1, 12)}, {}, {});
+    const int c5 = nyTestAddStack(
+        m_scene, further,
+        {nyTestAddNode(m_scene, further, 1, 13), nyTestAddNode(m_scene, further, 2, 14)}, {}, {});
+    ASSERT_EQ(c5, c4 + 1);
+    const int pairs = 7; // c0 1, c1 1, c2 1, c3 2, c4 1, c5 1
+
+    // The current gaps of two solutions in table order, and a last gap file's initial gaps.
+    const QVector<Gaps> solutions = {{0.05f, 0.15f, 0.3f, 0.2f, 0.05f, 0.45f, 0.12f},
+                                     {0.5f, 0.01f, 0.25f, 0.35f, 0.0f, 0.07f, 0.41f}};
+    const float lastFile = 0.61f;
+    const float thresholds[] = {0.05f, 0.1f, 0.2f, 0.3f, 0.4f};
+
+    struct Case
+    {
+        const char* name;
+        bool furtherCurrent;
+        int first, count; // the current net's pairs in table order
+    };
+    const Case cases[] = {{"the base net current", false, 0, 5},
+                          {"the further net current", true, 5, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        further->m_active = c.furtherCurrent;
+        ASSERT_EQ(m_scene.m_multinet->currentNet(),
+                  c.furtherCurrent ? further : m_scene.m_multinet->m_baseNet);
+        nyGapField field;
+        m_scene.initialGapField(field);
+        for (QVector<float>& stack : field)
+            stack.fill(lastFile);
+        m_scene.setInitialGapField(field);
+
+        const QString cloud = m_dir.file(QString("cloud %1").arg(c.furtherCurrent));
+        nyVerifyInNodesTable table(&m_scene, cloud);
+        for (const Gaps& gaps : solutions) {
+            setGaps(gaps);
+            table.accumulate();
+        }
+        table.saveAsGapFiles();
+
+        // The statistic of each pair of the current net over the solutions; 0 elsewhere.
+        const auto expected = [&](const std::function<float(const Gaps&)>& statistic) {
+            Gaps values(pairs, 0.0f);
+            for (int j = c.first; j < c.first + c.count; ++j) {
+                Gaps series;
+                for (const Gaps& gaps : solutions)
+                    series << gaps[j];
+                values[j] = statistic(series);
+            }
+            return values;
+        };
+        const auto share = [&](float t) {
+            return expected([t](const Gaps& series) {
+                float above = 0.0f;
+                for (const float v : series)
+                    above += v > t ? 1.0f : 0.0f;
+                return above / float(series.size());
+            });
+        };
+        const QVector<std::pair<QString, Gaps>> files = {
+            {"Ver0 Perc b=0.05 numFE=0.bin", share(thresholds[0])},
+            {"Ver0 Perc b=0.1 numFE=0.bin", share(thresholds[1])},
+            {"Ver0 Perc b=0.2 numFE=0.bin", share(thresholds[2])},
+            {"Ver0 Mean numFE=0.bin", expected([](const Gaps& series) {
+                 float sum = 0.0f;
+                 for (const float v : series)
+                     sum += v;
+                 return sum / float(series.size());
+             })},
+            {"Ver0 Perc b=0.3 numFE=0.bin", share(thresholds[3])},
+            {"Ver0 Perc b=0.4 numFE=0.bin", share(thresholds[4])},
+            {"Ver0 Max numFE=0.bin", expected([](const Gaps& series) {
+                 return *std::max_element(series.cbegin(), series.cend());
+             })},
+        };
+        for (const auto& [name, values] : files) {
+            const Gaps read = gapFile(cloud + "/Verify in nodes/" + name);
+            ASSERT_EQ(read.size(), pairs) << qPrintable(name);
+            for (int j = 0; j < pairs; ++j)
+                EXPECT_FLOAT_EQ(read[j], values[j]) << qPrintable(name) << " pair " << j;
+        }
+    }
 }
 
 TEST_F(VerificationStatistics, PointTableWithoutAccumulationWritesNothing)

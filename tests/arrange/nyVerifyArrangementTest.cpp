@@ -4,8 +4,11 @@
 #include "core/nyTextFile.h"
 #include "gaps/nyGapField.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QSet>
 
 namespace {
 
@@ -176,6 +179,70 @@ TEST_F(nyVerifyArrangementTest, FastenerSetsAccumulateWithFreshPerPointStatistic
             for (const float g : pairs)
                 largest = std::max(largest, g);
         EXPECT_FLOAT_EQ(largest, 1.0f) << name.toStdString();
+    }
+}
+
+// A run after the user deleted one of an earlier run's per-point statistic files takes a
+// number that no file in the folder carries: every earlier file keeps its bytes and the run adds
+// its seven files per fastener set under new names.
+TEST_F(nyVerifyArrangementTest, NoRunReplacesEarlierStatisticFilesAfterOneIsDeleted)
+{
+    openProject(3);
+    addGapFile("a.bin", {0.1f, 0.3f, 0.2f});
+    const QString inNodes = m_cloud + "/Verify in nodes";
+    const auto files = [&inNodes]() {
+        QMap<QString, QByteArray> hashes;
+        for (const QString& name : QDir(inNodes).entryList(QDir::Files)) {
+            QFile file(inNodes + "/" + name);
+            hashes[name] = file.open(QIODevice::ReadOnly)
+                               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                               : QByteArray("<unreadable>");
+        }
+        return hashes;
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray slavesList; // empty: no list
+        int perRun;
+    };
+    const Case cases[] = {
+        {"one set", "", 7},
+        {"two fastener sets, each with its files", "0\r\n", 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(inNodes).removeRecursively();
+        QFile::remove(reportFolder() + "/__slavesList.txt");
+        if (!c.slavesList.isEmpty())
+            writeReportFile("__slavesList.txt", c.slavesList);
+        for (int run = 0; run < 3; ++run)
+            ASSERT_TRUE(m_scene->verifyGapArrangement(m_cloud, false));
+        ASSERT_EQ(files().size(), 3 * c.perRun);
+        // A mean file (which the numbering counts) of the first run, then one of the second.
+        for (const QString& prefix : {QString("Ver0 Mean "), QString("Ver1 Mean ")}) {
+            SCOPED_TRACE(prefix.toStdString());
+            const QStringList means = QDir(inNodes).entryList({prefix + "*"}, QDir::Files);
+            ASSERT_FALSE(means.isEmpty());
+            ASSERT_TRUE(QFile::remove(inNodes + "/" + means.first()));
+            const QMap<QString, QByteArray> before = files();
+            ASSERT_TRUE(m_scene->verifyGapArrangement(m_cloud, false));
+            const QMap<QString, QByteArray> after = files();
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                EXPECT_EQ(after.value(it.key()), it.value())
+                    << it.key().toStdString() << " of an earlier run was replaced";
+            EXPECT_EQ(after.size(), before.size() + c.perRun)
+                << QStringList(after.keys()).join('|').toStdString();
+            // The new files take numbers that no earlier file carries.
+            const auto run = [](const QString& name) { return name.section(' ', 0, 0); };
+            QSet<QString> earlierRuns;
+            for (const QString& name : before.keys())
+                earlierRuns.insert(run(name));
+            for (const QString& name : after.keys())
+                if (!before.contains(name))
+                    EXPECT_FALSE(earlierRuns.contains(run(name)))
+                        << name.toStdString() << " takes the number of an earlier run";
+        }
     }
 }
 
