@@ -93,9 +93,8 @@ void nyWinMain::onActionLoadGrid()
     nyNetScene* scene = nyWinWork::scene();
     if (!scene)
         return;
-    const QString path = scene->pathInProjectFolder(
-        nyDialogs::getOpenFileName(this, QStringLiteral("Load Grid"), QString(),
-                                   QStringLiteral("(*.dat);;All Files (*)")));
+    const QString path = scene->pathInProjectFolder(nyDialogs::getOpenFileName(
+        this, QStringLiteral("Load Grid"), QString(), QStringLiteral("(*.dat);;All Files (*)")));
     repaintNow(this);
     if (path.isEmpty())
         return;

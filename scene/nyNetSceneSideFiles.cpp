@@ -14,8 +14,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QHash>
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 

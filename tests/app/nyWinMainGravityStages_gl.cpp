@@ -466,7 +466,8 @@ TEST_F(WindowGravityStagesTest, ARelativeLoadFileIsTheProjectsFromAnyWorkingFold
         // The project's file by its full path.
         const QString reference = openCopy(base, QString("full%1").arg(w));
         ASSERT_FALSE(reference.isEmpty());
-        ASSERT_TRUE(ways[w].second(QFileInfo(reference).path() + "/GA/load.dat")) << what.toStdString();
+        ASSERT_TRUE(ways[w].second(QFileInfo(reference).path() + "/GA/load.dat"))
+            << what.toStdString();
         NodeResults expected;
         ASSERT_TRUE(calculate(expected));
 

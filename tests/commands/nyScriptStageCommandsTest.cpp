@@ -95,7 +95,6 @@ TEST_F(ScriptStageCommandsTest, BadIndicesAndArgumentsChangeNothing)
         EXPECT_EQ(run(line), SCRIPT_NO_SCENE) << line;
 }
 
-
 // SetStageGravity takes a relative load file name in the project's folder, as "Load gravity"
 // (whose dialog starts there) gives it, whatever the working folder holds under that name; the
 // stage then names the project's file, and the copy Save As makes holds it and opens with its

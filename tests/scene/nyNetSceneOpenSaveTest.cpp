@@ -1706,9 +1706,9 @@ TEST_F(OpenSaveTest, AMissingFileIsNamedAndNeverTakenFromTheWorkingFolder)
             if (kFieldsNotRead.contains(entry.value()))
                 EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
             else if (boxes().size() != 1)
-                ADD_FAILURE() << "opened with " << boxes().size() << " boxes: "
-                              << boxes().join('\n').toStdString() << "; the current stage's load "
-                              << stageLoad().toStdString();
+                ADD_FAILURE() << "opened with " << boxes().size()
+                              << " boxes: " << boxes().join('\n').toStdString()
+                              << "; the current stage's load " << stageLoad().toStdString();
             else
                 EXPECT_TRUE(boxes()[0].contains(file + ": ")) << boxes()[0].toStdString();
         }
