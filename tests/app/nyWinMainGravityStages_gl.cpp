@@ -12,6 +12,7 @@
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "scene/nyProjectFileFields.h"
 #include "ui/nyWinTree.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
@@ -506,4 +507,69 @@ TEST_F(WindowGravityStagesTest, ARelativeLoadFileIsTheProjectsFromAnyWorkingFold
         QDir::setCurrent(previous);
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+}
+
+namespace {
+
+// The file fields of the project description (the reader's and writer's table) whose file a
+// window action names by the path the user chooses, with the action; the test below gives it a
+// relative path.
+const QMap<QString, QString> kWindowNamedFields = {
+    {"coordinate grid", "Load coordinate grid"},
+};
+// The fields no window action names by a chosen path, with the reason.
+const QMap<QString, QString> kFieldsNotNamedByTheWindow = {
+    {"part meshes", "named by the project file only"},
+    {"net structures", "named by the project file only"},
+    {"initial gaps", "the gap loads copy the chosen files into the project's folder, and a save "
+                     "writes them under the project's names"},
+    {"rigidity matrices", "named by the project file only"},
+    {"3-D rigidity matrices", "named by the project file only"},
+    {"relative matrices", "named by the project file only"},
+    {"net flexibility matrices", "named by the project file only"},
+    {"monitor matrices", "named by the project file only"},
+    {"gravity matrices", "named by the project file only; a stage's load file names its own"},
+    {"fictitious fixations", "named by the project file only"},
+    {"fastening map", "written by every save under the project's name"},
+    {"installed fixtures", "written by every save under the project's name; \"Load fastenings\" "
+                           "reads a chosen file into the stage"},
+    {"fastener-hole links", "written by every save under the project's name"},
+    {"initial-gap stencil", "written by saves under the project's name; the stencil loads read "
+                            "the chosen files into the model"},
+    {"stages", "written by every save under the project's name"},
+};
+
+} // namespace
+
+TEST(WindowNamedProjectFiles, EveryFileFieldIsCoveredOrLeftOut)
+{
+    QStringList names;
+    for (const nyProjectFileField& field : projectFileFields()) {
+        names << field.name;
+        EXPECT_NE(kWindowNamedFields.contains(field.name),
+                  kFieldsNotNamedByTheWindow.contains(field.name))
+            << field.name;
+    }
+    for (const QString& name : kWindowNamedFields.keys() + kFieldsNotNamedByTheWindow.keys())
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
+}
+
+// "Load coordinate grid" answered with a relative name takes the project's grid of that name,
+// whatever the working folder holds under it, and the project names that file.
+TEST_F(WindowGravityStagesTest, ARelativeGridFileIsTheProjectsFromAnyWorkingFolder)
+{
+    const QString base = writeBase();
+    ASSERT_FALSE(base.isEmpty());
+    const QString folder = QFileInfo(base).path();
+    writeFile(folder + "/grid.dat", "NumLines 1\r\nOwn 0 0 0\r\nOwn 10 0 0\r\n");
+    QDir().mkpath(m_dir.file("work"));
+    writeFile(m_dir.file("work/grid.dat"), "NumLines 1\r\nOther 0 0 0\r\nOther 10 0 0\r\n");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.file("work")));
+    m_dialogs->answer(QString("grid.dat"));
+    trigger(kWindowNamedFields.value("coordinate grid"));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(scene()->m_project.coordinateGrid.toStdString(),
+              (folder + "/grid.dat").toStdString());
+    EXPECT_EQ(scene()->m_gridLineNames.join(",").toStdString(), "Own");
 }
