@@ -93,8 +93,8 @@ void nyWinMain::onActionLoadGrid()
     nyNetScene* scene = nyWinWork::scene();
     if (!scene)
         return;
-    const QString path = nyDialogs::getOpenFileName(this, QStringLiteral("Load Grid"), QString(),
-                                                    QStringLiteral("(*.dat);;All Files (*)"));
+    const QString path = scene->pathInProjectFolder(nyDialogs::getOpenFileName(
+        this, QStringLiteral("Load Grid"), QString(), QStringLiteral("(*.dat);;All Files (*)")));
     repaintNow(this);
     if (path.isEmpty())
         return;
@@ -110,9 +110,10 @@ void nyWinMain::onActionGravityLoad()
     nyNetScene* scene = nyWinWork::scene();
     if (!scene)
         return;
-    const QString path = nyDialogs::getOpenFileName(
+    // A relative answer is a file of the project's folder, where the dialog starts.
+    const QString path = scene->pathInProjectFolder(nyDialogs::getOpenFileName(
         this, QStringLiteral("Open file list for gravity load "), dataPath(),
-        QStringLiteral("Model Files (*.dat);;All Files (*)"));
+        QStringLiteral("Model Files (*.dat);;All Files (*)")));
     repaintNow(this);
     if (path.isEmpty())
         return;

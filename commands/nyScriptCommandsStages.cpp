@@ -165,7 +165,9 @@ QScriptValue scriptSetStageGravity(QScriptContext* c, QScriptEngine*)
     if (!scene)
         return failIfNoScene(a);
     const int index = stageArgument(a, scene, 0, false);
-    const QString file = a.string(1);
+    // A relative name is the project's file, as "Load gravity" would give it, so that the
+    // stage names the same file from any working folder and travels with the project.
+    const QString file = scene->pathInProjectFolder(a.string(1));
     if (!a.ok())
         return stageAnswer(a.code());
     nyOperationStage* stage = scene->m_stages[index];

@@ -561,6 +561,10 @@ public:
     // The folder of the open project (that of its installed-fixtures file), whose gravity load
     // files travel with it; empty for a model that was never opened.
     QString travellingFilesFolder() const;
+    // A file the user names (a script argument, a file dialog's answer) as a path: a relative
+    // name is taken in the open project's folder, where the window's file dialogs start, never
+    // in the working folder; an absolute path, and any name without an open project, as it is.
+    QString pathInProjectFolder(const QString& name) const;
     // Appends the stages of a stages file and makes the flagged one current. 0 read; 1 empty
     // path, the file cannot be opened, or a stage record is bad (the stages before it stay).
     int loadStages(const QString& path);

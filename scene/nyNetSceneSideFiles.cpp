@@ -12,9 +12,10 @@
 #include "scene/nyOperationStage.h"
 #include "scene/nyTermTextRecord.h"
 
+#include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QHash>
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -251,6 +252,14 @@ int nyNetScene::loadFasteningMap(const QString& path, int partCount, int subArea
 QString nyNetScene::travellingFilesFolder() const
 {
     return folderOf(m_project.fixtureInstalled);
+}
+
+QString nyNetScene::pathInProjectFolder(const QString& name) const
+{
+    const QString folder = travellingFilesFolder();
+    if (name.isEmpty() || folder.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    return QDir::cleanPath(folder + name);
 }
 
 bool nyNetScene::saveStages(const QString& path)

@@ -323,11 +323,10 @@ QString gravityLoadFileFromStored(const QString& stored, const QString& projectF
 {
     if (stored.isEmpty() || projectFolder.isEmpty() || isAbsolutePath(stored))
         return stored;
+    // Only there: a same-named file of the working folder is another project's load, and a
+    // missing one is named by the opening.
     QString folder = projectFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QString inFolder = folder + stored;
-    if (!QFileInfo::exists(inFolder) && QFileInfo::exists(stored))
-        return stored;
-    return inFolder;
+    return folder + stored;
 }

@@ -142,8 +142,7 @@ QString pathInsideFolder(const QString& path, const QString& folder);
 // folder when it lies inside (a moved project, and a Save As copy, then name their own), else
 // by the path as it is.
 QString storedGravityLoadFile(const QString& path, const QString& projectFolder);
-// The gravity load file a stored name stands for: a relative name is found in the project's
-// folder; an absolute one, as stages files always kept them, is the path itself. A relative
-// name that is not in that folder but is found from the working folder, as a stages file
-// written before kept a relative name, stays as it is.
+// The gravity load file a stored name stands for: a relative name is the file of that name in
+// the project's folder, whether it is there or not; an absolute one, as stages files always
+// kept them, is the path itself.
 QString gravityLoadFileFromStored(const QString& stored, const QString& projectFolder);

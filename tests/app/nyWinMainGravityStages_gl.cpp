@@ -7,10 +7,12 @@
 
 #include "app/nyWinMain.h"
 #include "commands/nyScriptCommands.h"
+#include "commands/nyScriptLiteral.h"
 #include "commands/nyScriptManager.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "scene/nyProjectFileFields.h"
 #include "ui/nyWinTree.h"
 #include "ui/nyWinWork.h"
 #include "view/nyGlWidget.h"
@@ -421,4 +423,153 @@ TEST_F(WindowGravityStagesTest, StageDeletionsAndNewStagesSolveAsTheModelOpenedA
              return scene()->m_stages.size() == 5;
          }},
     });
+}
+
+// A load file given by a relative name, in a script line or as the answer of "Load gravity"'s
+// dialog, is the project's file of that name ("GA/load.dat" in its folder) from any working
+// folder, where a file of that name holds another load: Calculate gives what the project's file
+// named by its full path gives, and so do the project saved and opened again from there and its
+// Save As copy opened with the original moved away.
+TEST_F(WindowGravityStagesTest, ARelativeLoadFileIsTheProjectsFromAnyWorkingFolder)
+{
+    const QString base = writeBase();
+    ASSERT_FALSE(base.isEmpty());
+    // The load file of folder from, with its matrices, as GA/load.dat in folder to.
+    const auto placeLoad = [](const QString& from, const QString& to) {
+        QDir().mkpath(to + "/GA");
+        bool copied = true;
+        for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files)) {
+            const QString name = f.fileName() == "gravity.dat" ? "load.dat" : f.fileName();
+            QFile::remove(to + "/GA/" + name);
+            copied = QFile::copy(f.filePath(), to + "/GA/" + name) && copied;
+        }
+        return copied;
+    };
+    ASSERT_TRUE(placeLoad(QFileInfo(m_loadOther).path(), QFileInfo(base).path()));
+    ASSERT_TRUE(placeLoad(QFileInfo(m_loadBase).path(), m_dir.file("work")));
+    const QString previous = QDir::currentPath();
+
+    const QVector<QPair<QString, std::function<bool(const QString&)>>> ways = {
+        {"SetStageGravity",
+         [&](const QString& name) {
+             return runScript("SetStageGravity(0, " + scriptStringLiteral(name) + ");");
+         }},
+        {"Load gravity",
+         [&](const QString& name) {
+             m_dialogs->answer(name);
+             m_window->onActionGravityLoad();
+             return true;
+         }},
+    };
+    QStringList failures;
+    for (int w = 0; w < ways.size(); ++w) {
+        const QString& what = ways[w].first;
+        // The project's file by its full path.
+        const QString reference = openCopy(base, QString("full%1").arg(w));
+        ASSERT_FALSE(reference.isEmpty());
+        ASSERT_TRUE(ways[w].second(QFileInfo(reference).path() + "/GA/load.dat"))
+            << what.toStdString();
+        NodeResults expected;
+        ASSERT_TRUE(calculate(expected));
+
+        const QString project = openCopy(base, QString("relative%1").arg(w));
+        ASSERT_FALSE(project.isEmpty());
+        ASSERT_TRUE(QDir::setCurrent(m_dir.file("work")));
+        const QString stageFile = QFileInfo(project).path() + "/GA/load.dat";
+        NodeResults results;
+        if (!ways[w].second("GA/load.dat") || !calculate(results)) {
+            failures << what + ": the relative name was not taken";
+        } else {
+            if (scene()->m_stages[0]->gravityLoadFile() != stageFile)
+                failures << what + ": the stage names " + scene()->m_stages[0]->gravityLoadFile();
+            if (const QString d = firstDifference(expected, results); !d.isEmpty())
+                failures << what + ": " + d;
+            // Save As and Save of the model as the step left it.
+            const QString copy = m_dir.file(QString("copy%1/c.nyr").arg(w));
+            QDir().mkpath(QFileInfo(copy).path());
+            if (scene()->saveProject(copy, 1) != 0)
+                failures << what + ": Save As failed";
+            m_dialogs->answer(int(QMessageBox::Yes));
+            m_window->onActionSaveProject();
+            m_dialogs->m_answers.clear();
+            const QString folder = QFileInfo(project).path();
+            QDir().rename(folder, folder + "-away");
+            if (!open(copy) || !calculate(results))
+                failures << what + ": the copy does not calculate";
+            else if (const QString d = firstDifference(expected, results); !d.isEmpty())
+                failures << what + ", the Save As copy with the original moved away: " + d;
+            QDir().rename(folder + "-away", folder);
+            if (!open(project) || !calculate(results))
+                failures << what + ": the saved project does not calculate";
+            else if (const QString d = firstDifference(expected, results); !d.isEmpty())
+                failures << what + ", saved and opened again: " + d;
+        }
+        QDir::setCurrent(previous);
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+}
+
+namespace {
+
+// The file fields of the project description (the reader's and writer's table) whose file a
+// window action names by the path the user chooses, with the action; the test below gives it a
+// relative path.
+const QMap<QString, QString> kWindowNamedFields = {
+    {"coordinate grid", "Load coordinate grid"},
+};
+// The fields no window action names by a chosen path, with the reason.
+const QMap<QString, QString> kFieldsNotNamedByTheWindow = {
+    {"part meshes", "named by the project file only"},
+    {"net structures", "named by the project file only"},
+    {"initial gaps", "the gap loads copy the chosen files into the project's folder, and a save "
+                     "writes them under the project's names"},
+    {"rigidity matrices", "named by the project file only"},
+    {"3-D rigidity matrices", "named by the project file only"},
+    {"relative matrices", "named by the project file only"},
+    {"net flexibility matrices", "named by the project file only"},
+    {"monitor matrices", "named by the project file only"},
+    {"gravity matrices", "named by the project file only; a stage's load file names its own"},
+    {"fictitious fixations", "named by the project file only"},
+    {"fastening map", "written by every save under the project's name"},
+    {"installed fixtures", "written by every save under the project's name; \"Load fastenings\" "
+                           "reads a chosen file into the stage"},
+    {"fastener-hole links", "written by every save under the project's name"},
+    {"initial-gap stencil", "written by saves under the project's name; the stencil loads read "
+                            "the chosen files into the model"},
+    {"stages", "written by every save under the project's name"},
+};
+
+} // namespace
+
+TEST(WindowNamedProjectFiles, EveryFileFieldIsCoveredOrLeftOut)
+{
+    QStringList names;
+    for (const nyProjectFileField& field : projectFileFields()) {
+        names << field.name;
+        EXPECT_NE(kWindowNamedFields.contains(field.name),
+                  kFieldsNotNamedByTheWindow.contains(field.name))
+            << field.name;
+    }
+    for (const QString& name : kWindowNamedFields.keys() + kFieldsNotNamedByTheWindow.keys())
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
+}
+
+// "Load coordinate grid" answered with a relative name takes the project's grid of that name,
+// whatever the working folder holds under it, and the project names that file.
+TEST_F(WindowGravityStagesTest, ARelativeGridFileIsTheProjectsFromAnyWorkingFolder)
+{
+    const QString base = writeBase();
+    ASSERT_FALSE(base.isEmpty());
+    const QString folder = QFileInfo(base).path();
+    writeFile(folder + "/grid.dat", "NumLines 1\r\nOwn 0 0 0\r\nOwn 10 0 0\r\n");
+    QDir().mkpath(m_dir.file("work"));
+    writeFile(m_dir.file("work/grid.dat"), "NumLines 1\r\nOther 0 0 0\r\nOther 10 0 0\r\n");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.file("work")));
+    m_dialogs->answer(QString("grid.dat"));
+    trigger(kWindowNamedFields.value("coordinate grid"));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(scene()->m_project.coordinateGrid.toStdString(),
+              (folder + "/grid.dat").toStdString());
+    EXPECT_EQ(scene()->m_gridLineNames.join(",").toStdString(), "Own");
 }

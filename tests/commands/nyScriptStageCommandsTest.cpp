@@ -3,6 +3,9 @@
 
 #include "nyScriptCommandsTest.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 class ScriptStageCommandsTest : public nyScriptCommandTest
@@ -90,6 +93,51 @@ TEST_F(ScriptStageCommandsTest, BadIndicesAndArgumentsChangeNothing)
          {"SetCurrentStage(0);", "CreateStage(\"a\");", "CopyStage(0);", "RenameStage(0, \"a\");",
           "DeleteStage(0);", "RestoreStage(0);", "RemoveLastStage();"})
         EXPECT_EQ(run(line), SCRIPT_NO_SCENE) << line;
+}
+
+// SetStageGravity takes a relative load file name in the project's folder, as "Load gravity"
+// (whose dialog starts there) gives it, whatever the working folder holds under that name; the
+// stage then names the project's file, and the copy Save As makes holds it and opens with its
+// load after the original is moved away. An absolute path is the file itself.
+TEST_F(ScriptStageCommandsTest, SetStageGravityTakesARelativeNameInTheProjectsFolder)
+{
+    ASSERT_TRUE(openScene(holes(4), {0, 1}));
+    const QString folder = QFileInfo(m_project.projectFile).absolutePath();
+    ASSERT_TRUE(QDir(folder).mkpath("GA"));
+    const QString load = folder + "/GA/load.dat";
+    {
+        QFile file(load);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Value = 3\r\nDirection = 0 0 -1\r\n");
+    }
+    nyTestDir work;
+    ASSERT_TRUE(QDir(work.path()).mkpath("GA"));
+    ASSERT_TRUE(work.write("GA/load.dat", "Value = 7\r\nDirection = 0 0 -1\r\n"));
+
+    const QString names[] = {"GA/load.dat", "./GA/load.dat", load};
+    int copies = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(run("SetStageGravity(0, \"\");"), SCRIPT_OK);
+        ASSERT_EQ(run("SetStageGravity(0, " + lit(name) + ");"), SCRIPT_OK);
+        EXPECT_EQ(stage()->gravityLoadFile().toStdString(), load.toStdString());
+        EXPECT_EQ(stage()->gravity().z, -3.0f);
+
+        const QString copy = m_dir.file(QString("copy%1/c.nyr").arg(++copies));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        ASSERT_EQ(m_scene->saveProject(copy, 1), 0);
+        ASSERT_TRUE(QDir().rename(folder, folder + "-away"));
+        {
+            nyNetScene opened(nullptr);
+            EXPECT_EQ(opened.openProject(copy), 0);
+            const nyOperationStage* current = opened.m_stages.value(opened.m_currentStage);
+            ASSERT_NE(current, nullptr);
+            EXPECT_EQ(current->gravityLoadFile().toStdString(),
+                      (QFileInfo(copy).path() + "/GA/load.dat").toStdString());
+            EXPECT_EQ(current->gravity().z, -3.0f);
+        }
+        ASSERT_TRUE(QDir().rename(folder + "-away", folder));
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "nets/nyMultinet.h"
 #include "nyChildProcess.h"
 #include "nyHardNames.h"
+#include "nyNodeResults.h"
 #include "nyNumberFormatScope.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
@@ -1639,6 +1640,79 @@ TEST_F(OpenSaveTest, AFileThatCannotBeReadIsNamedAndNoSaveDestroysIt)
             else if (damage != MISSING)
                 EXPECT_TRUE(keptOnDisk(file, damaged));
         }
+    }
+}
+
+// Opened from a working folder that holds a same-named copy of every file of the project, a
+// project reads its own files only: whole, it opens as from its own folder; with any one of its
+// files gone, the opening fails naming it or names it in its box, and never takes the working
+// folder's. The current stage's load file is kept by the relative name a save gives a file
+// inside the folder ("GA/load.dat"), and the working folder's file of that name holds another
+// load.
+TEST_F(OpenSaveTest, AMissingFileIsNamedAndNeverTakenFromTheWorkingFolder)
+{
+    ProjectOptions options;
+    options.everyFileField = true;
+    nyTestDir dir;
+    const QString path = writeProject(dir, options);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("GA"));
+    ASSERT_TRUE(dir.write("GA/load.dat", "Value = 3\r\nDirection = 0 0 -1\r\n"));
+    const QString load = dir.file("GA/load.dat");
+    ASSERT_EQ(open(path), 0);
+    m_scene->m_stages[m_scene->m_currentStage]->setGravityLoadFile(load);
+    ASSERT_EQ(m_scene->saveProject(path, 0), 0);
+    const QByteArray stages = dir.read("wing_stages.bin");
+    ASSERT_TRUE(stages.contains("GA/load.dat") && !stages.contains(dir.path().toUtf8()));
+    ASSERT_EQ(open(path), 0);
+    const QStringList expected = modelSummary(*m_scene);
+    const QMap<QString, QString> files = filesOfTheProject(*m_scene, path);
+    ASSERT_TRUE(files.contains(load));
+
+    nyTestDir work;
+    ASSERT_TRUE(copyFolderTree(dir.path(), work.path()));
+    ASSERT_TRUE(work.write("GA/load.dat", "Value = 7\r\nDirection = 0 0 -1\r\n"));
+    ASSERT_EQ(QDir::currentPath(), work.path());
+
+    const auto stageLoad = [this] {
+        const nyOperationStage* stage = m_scene->m_stages.value(m_scene->m_currentStage, nullptr);
+        return stage ? stage->gravityLoadFile() + QString(" %1").arg(stage->gravity().z)
+                     : QString("no current stage");
+    };
+    m_dialogs.m_shown.clear();
+    ASSERT_EQ(open(path), 0);
+    m_scene->reportUnreadFiles();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_EQ(modelSummary(*m_scene), expected);
+    EXPECT_EQ(stageLoad().toStdString(), (load + " -3").toStdString());
+
+    for (auto entry = files.cbegin(); entry != files.cend(); ++entry) {
+        const QString& file = entry.key();
+        const QString name = QDir(dir.path()).relativeFilePath(file);
+        SCOPED_TRACE((name + " (" + entry.value() + ") missing").toStdString());
+        ASSERT_TRUE(QFileInfo(work.file(name)).isFile());
+        const QByteArray bytes = dir.read(name);
+        ASSERT_TRUE(QFile::remove(file));
+        m_dialogs.m_shown.clear();
+        setLastFailedFileName(QString());
+        m_scene = std::make_unique<nyNetScene>(nullptr);
+        int code = m_scene->openProject(path);
+        if (code == 0 && !m_scene->loadFixtureLibrary(path))
+            code = 20;
+        if (code != 0) {
+            EXPECT_EQ(currentFileName, file);
+            EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        } else {
+            m_scene->reportUnreadFiles();
+            if (kFieldsNotRead.contains(entry.value()))
+                EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+            else if (boxes().size() != 1)
+                ADD_FAILURE() << "opened with " << boxes().size()
+                              << " boxes: " << boxes().join('\n').toStdString()
+                              << "; the current stage's load " << stageLoad().toStdString();
+            else
+                EXPECT_TRUE(boxes()[0].contains(file + ": ")) << boxes()[0].toStdString();
+        }
+        ASSERT_TRUE(dir.write(name, bytes));
     }
 }
 
