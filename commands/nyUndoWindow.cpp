@@ -296,10 +296,10 @@ void logHoleSelection(const nyNetScene* scene, const QVector<int>& holeIndices)
     if (selected.isEmpty())
         return;
     std::sort(selected.begin(), selected.end());
-    log("SelectSet", {quotedSelectionModeName(SELECTION_MODE_HOLE_GROUP), nameArgument("Select"),
-                      writeIntListText(selected, "SelectedIndicies", true),
-                      writeBoolListText(QVector<bool>(selected.size(), false),
-                                        "OldSelectedStates")});
+    log("SelectSet",
+        {quotedSelectionModeName(SELECTION_MODE_HOLE_GROUP), nameArgument("Select"),
+         writeIntListText(selected, "SelectedIndicies", true),
+         writeBoolListText(QVector<bool>(selected.size(), false), "OldSelectedStates")});
 }
 
 StageScope::StageScope(nyNetScene* scene, StageBinding& binding) : m_scene(scene)

@@ -26,8 +26,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDoubleSpinBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -219,18 +219,12 @@ protected:
     // The dialog of every kind of term, single and group, as the walks below take them.
     QVector<DialogTarget> everyTarget()
     {
-        return {single("fastener", FIXTURE_FASTENER),
-                single("rivet", FIXTURE_RIVET),
-                single("drill", FIXTURE_DRILL),
-                group("fasteners", FIXTURE_FASTENER),
-                group("rivets", FIXTURE_RIVET),
-                group("drills", FIXTURE_DRILL),
-                single("second clamp", FIXTURE_CLAMP, 1),
-                single("second probe", FIXTURE_PROBE, 1),
-                group("clamps", FIXTURE_CLAMP),
-                group("probes", FIXTURE_PROBE),
-                single("empty hole", FIXTURE_HOLE),
-                group("every hole", FIXTURE_HOLE)};
+        return {single("fastener", FIXTURE_FASTENER),     single("rivet", FIXTURE_RIVET),
+                single("drill", FIXTURE_DRILL),           group("fasteners", FIXTURE_FASTENER),
+                group("rivets", FIXTURE_RIVET),           group("drills", FIXTURE_DRILL),
+                single("second clamp", FIXTURE_CLAMP, 1), single("second probe", FIXTURE_PROBE, 1),
+                group("clamps", FIXTURE_CLAMP),           group("probes", FIXTURE_PROBE),
+                single("empty hole", FIXTURE_HOLE),       group("every hole", FIXTURE_HOLE)};
     }
     // The positions of the stage's fixtures of a kind.
     QVector<int> positionsOf(int kind) const
@@ -652,7 +646,6 @@ TEST_F(WindowEditDialogsTest, GroupHoleEditUndoneAfterItsFastenerWent)
     EXPECT_EQ(model(), after);
 }
 
-
 // The fields that only "Solve 3D problem" enables (a clamp's force components) are walked too:
 // on a 3-D copy of the project, every dialog takes the steps it offers there beyond those it
 // offers in 2-D.
@@ -784,8 +777,7 @@ TEST_F(WindowEditDialogsTest, HoleDeletedBesideAnotherTakesItsStackToTheOther)
 
     const QVector<DialogTarget> removals = {
         {"its own dialog", [](nyWinMain& w) { w.editFixture(0); }},
-        {"the group dialog",
-         [this](nyWinMain& w) { w.editTermSet({scene()->m_holes.first()}); }},
+        {"the group dialog", [this](nyWinMain& w) { w.editTermSet({scene()->m_holes.first()}); }},
     };
     for (const DialogTarget& removal : removals) {
         SCOPED_TRACE(removal.name.toStdString());
@@ -797,9 +789,8 @@ TEST_F(WindowEditDialogsTest, HoleDeletedBesideAnotherTakesItsStackToTheOther)
         ASSERT_NE(scene()->m_holes[0]->netComplexNodes, second);
         const std::string before = model();
 
-        ASSERT_TRUE(inDialog(removal, [](QDialog& d) {
-            press(d.findChild<QPushButton*>("m_buttonRemove"));
-        }));
+        ASSERT_TRUE(inDialog(
+            removal, [](QDialog& d) { press(d.findChild<QPushButton*>("m_buttonRemove")); }));
         ASSERT_EQ(scene()->m_holes.size(), 3);
         const std::string after = model();
         EXPECT_NE(scene()->m_holes[0]->netComplexNodes, second)
@@ -817,7 +808,6 @@ TEST_F(WindowEditDialogsTest, HoleDeletedBesideAnotherTakesItsStackToTheOther)
         EXPECT_EQ(model(), after) << "saved and opened";
     }
 }
-
 
 // A hole selected and filled, the filling undone; the hole edited in its dialogs (each step the
 // hole dialogs offer, and the Customize dialog's move of the selected holes), the edit undone;
