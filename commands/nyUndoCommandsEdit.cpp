@@ -189,6 +189,9 @@ void nyCommandDelFixture::undo()
     if (back)
         log("AddFixture", {quotedFixtureTypeName(m_copy->type), QString::number(holeArgument),
                            termTextByKind(m_copy.get()), QString::number(m_position)});
+    // A hole's text carries no selection: a hole put back selected says so in a line of its own.
+    if (back && m_copy->type == FIXTURE_HOLE)
+        logHoleSelection(scene, {m_position});
     // A hole put back gets the default fastener its size had, also when it was the size's only
     // hole.
     if (back && m_copy->type == FIXTURE_HOLE)
@@ -324,18 +327,22 @@ void nyCommandDelHolesSet::undo()
                             writeIntListText(m_copyIndices, "Indices", true),
                             writeTermListText(m_copies, "Holes", "Hole")});
     const QVector<float> linkedSizes = LinksBefore::linkedSizes(scene);
+    QVector<int> back;
     for (int k = 0; k < m_copies.size(); ++k) {
         const int index = m_copyIndices[k];
         if (!scene->insertTerm(m_copies[k], index))
             continue;
         // The reverse of the lowering that deleteHole made, in every stage.
         scene->shiftStageHoleIndices(index, 1);
+        back << index;
     }
     if (!m_copies.isEmpty()) {
         rebuildHoleGlyphs(scene);
         scene->reassignHoleComplexNodes();
         m_linksBefore.restoreRemade(scene, linkedSizes);
     }
+    // The holes' texts carry no selection: those put back selected say so in a line.
+    logHoleSelection(scene, back);
     deleteAll(m_copies);
     m_copyIndices.clear();
     refresh({"fillHoleTree"});
@@ -717,6 +724,9 @@ void nyCommandModiFixtureSet::undo()
     // The holes are back at their places, and the stacks follow them.
     if (m_kind == FIXTURE_HOLE && (m_mask & MASK_POSITION))
         scene->reassignHoleComplexNodes();
+    // The holes take their selection from the copies, which the line's texts do not carry.
+    if (m_kind == FIXTURE_HOLE)
+        logHoleSelection(scene, m_indices);
     deleteOldCopies();
     attach(scene);
     markPending(scene);

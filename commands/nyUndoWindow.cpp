@@ -2,6 +2,7 @@
 
 #include "app/nyWinMain.h"
 #include "commands/nyScriptLiteral.h"
+#include "commands/nyScriptText.h"
 #include "core/nyAppServices.h"
 #include "core/nyDialogs.h"
 #include "scene/nyClampTerm.h"
@@ -280,6 +281,25 @@ void scriptChanged(const QStringList& trees)
 QString nameArgument(const QString& name)
 {
     return scriptStringLiteral(name);
+}
+
+void logHoleSelection(const nyNetScene* scene, const QVector<int>& holeIndices)
+{
+    if (!scene)
+        return;
+    QVector<int> selected;
+    for (int i : holeIndices) {
+        const nyHoleTerm* h = scene->hole(i);
+        if (h && h->selected && !selected.contains(i))
+            selected.append(i);
+    }
+    if (selected.isEmpty())
+        return;
+    std::sort(selected.begin(), selected.end());
+    log("SelectSet",
+        {quotedSelectionModeName(SELECTION_MODE_HOLE_GROUP), nameArgument("Select"),
+         writeIntListText(selected, "SelectedIndicies", true),
+         writeBoolListText(QVector<bool>(selected.size(), false), "OldSelectedStates")});
 }
 
 StageScope::StageScope(nyNetScene* scene, StageBinding& binding) : m_scene(scene)

@@ -121,6 +121,10 @@ void appendLog(const QString& text);
 void scriptChanged(const QStringList& trees);
 // A name argument: the name as a script string literal.
 QString nameArgument(const QString& name);
+// After a line that puts holes back from their texts (which carry no selection, so a replay
+// puts them back unselected): a selection line for those of holeIndices that are selected now,
+// so that a later line that reads the selection (select and fill) replays as it was done.
+void logHoleSelection(const nyNetScene* scene, const QVector<int>& holeIndices);
 
 // A hole takes the places of a record that its edit dialog's position fields moved: the entry
 // and exit points and glyph positions of the parts both have, then the pivot, net cell and

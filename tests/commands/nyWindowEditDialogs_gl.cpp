@@ -7,11 +7,13 @@
 
 #include "app/nyWinMain.h"
 #include "commands/nyUndoCommands.h"
+#include "scene/nyClampTerm.h"
 #include "scene/nyDrillTerm.h"
 #include "scene/nyFixtureTerm.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "ui/nyCustomizeHoles.h"
 #include "ui/nyDialogRunner.h"
 #include "ui/nyToolBar.h"
 #include "view/nyGlWidget.h"
@@ -20,10 +22,12 @@
 #include "nyWindowSession.h"
 #include "nyWindowTest.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -158,9 +162,11 @@ protected:
     // The session's project (holes 0 to 7 of one size and default fastener, fasteners in holes
     // 0 and 1) with a rivet and two drills added, and a clamp and a probe from a fixture list
     // loaded twice; saved, and its files kept to start every walk from.
-    bool prepare()
+    bool prepare(bool threeD = false)
     {
-        m_project = openLayoutProject(nyWindowSession::projectLayout());
+        nyTestProjectLayout layout = nyWindowSession::projectLayout();
+        layout.threeD = threeD;
+        m_project = openLayoutProject(layout);
         if (m_project.isEmpty())
             return false;
         nyWinMain& w = *m_window;
@@ -195,6 +201,30 @@ protected:
         ASSERT_FALSE(m_window->hasUnsavedChanges());
         if (scene()->m_selectionMode != SELECTION_MODE_SINGLE)
             m_window->getHorToolBar()->onActionSelectionMode(SELECTION_MODE_SINGLE);
+        // "Solve 3D problem" is a setting of the session, not of the project file.
+        scene()->m_threeD = m_solve3d;
+    }
+    // The names of the steps the target's dialog offers on the project as prepared.
+    QStringList stepNames(const DialogTarget& target)
+    {
+        openStart();
+        QStringList names;
+        inDialog(target, [&](QDialog& d) {
+            for (const DialogStep& step : dialogSteps(d))
+                names << step.name;
+            d.reject();
+        });
+        return names;
+    }
+    // The dialog of every kind of term, single and group, as the walks below take them.
+    QVector<DialogTarget> everyTarget()
+    {
+        return {single("fastener", FIXTURE_FASTENER),     single("rivet", FIXTURE_RIVET),
+                single("drill", FIXTURE_DRILL),           group("fasteners", FIXTURE_FASTENER),
+                group("rivets", FIXTURE_RIVET),           group("drills", FIXTURE_DRILL),
+                single("second clamp", FIXTURE_CLAMP, 1), single("second probe", FIXTURE_PROBE, 1),
+                group("clamps", FIXTURE_CLAMP),           group("probes", FIXTURE_PROBE),
+                single("empty hole", FIXTURE_HOLE),       group("every hole", FIXTURE_HOLE)};
     }
     // The positions of the stage's fixtures of a kind.
     QVector<int> positionsOf(int kind) const
@@ -219,13 +249,16 @@ protected:
         return shown;
     }
 
-    // Every step of the target's dialog, each from the project as prepared.
-    void walk(const DialogTarget& target)
+    // Every step of the target's dialog, each from the project as prepared; the steps named in
+    // leftOut are not taken.
+    void walk(const DialogTarget& target, const QStringList& leftOut = {})
     {
         openStart();
         QVector<DialogStep> steps;
         ASSERT_TRUE(inDialog(target, [&](QDialog& d) {
-            steps = dialogSteps(d);
+            for (const DialogStep& step : dialogSteps(d))
+                if (!leftOut.contains(step.name))
+                    steps << step;
             d.reject();
         })) << target.name.toStdString();
         ASSERT_FALSE(steps.isEmpty()) << target.name.toStdString();
@@ -339,6 +372,7 @@ protected:
     }
 
     QString m_project;
+    bool m_solve3d = false;  // the project opened with "Solve 3D problem" on
     QStringList m_leftOut;   // steps of notReopened that the walk met
     QStringList m_unchanged; // steps of unchangingSteps that changed nothing
 };
@@ -610,6 +644,255 @@ TEST_F(WindowEditDialogsTest, GroupHoleEditUndoneAfterItsFastenerWent)
     EXPECT_EQ(model(), after);
     EXPECT_EQ(replayLog(m_project), "Script executed successfully");
     EXPECT_EQ(model(), after);
+}
+
+// The fields that only "Solve 3D problem" enables (a clamp's force components) are walked too:
+// on a 3-D copy of the project, every dialog takes the steps it offers there beyond those it
+// offers in 2-D.
+TEST_F(WindowEditDialogsTest, DialogsOfA3dProjectWalkTheFieldsOnly3dEnables)
+{
+    ASSERT_TRUE(prepare(true));
+    QStringList added;
+    for (const DialogTarget& target : everyTarget()) {
+        m_solve3d = false;
+        const QStringList plane = stepNames(target);
+        m_solve3d = true;
+        const QStringList solid = stepNames(target);
+        ASSERT_FALSE(solid.isEmpty()) << target.name.toStdString();
+        bool more = false;
+        for (const QString& name : solid)
+            if (!plane.contains(name)) {
+                added << target.name + ": " + name;
+                more = true;
+            }
+        if (more)
+            walk({target.name + " in 3-D", target.open}, plane);
+    }
+    // The project gives the 3-D fields something to do: the clamp's force components.
+    for (const char* field : {"m_force_X", "m_force_Y", "m_force_Z"})
+        EXPECT_TRUE(added.contains(QString("second clamp: ") + field))
+            << field << " among " << added.join("; ").toStdString();
+}
+
+// A clamp of a stored project whose force list is shorter than its parts (a file of another
+// writer holds one force): the group dialog's force for the missing part reaches it, in the
+// window and in the replayed line.
+TEST_F(WindowEditDialogsTest, ClampGroupEditOnAShortStoredForceList)
+{
+    ASSERT_TRUE(prepare());
+    openStart();
+    const QVector<int> clamps = positionsOf(FIXTURE_CLAMP);
+    ASSERT_EQ(clamps.size(), 2);
+    // The first clamp's record in the saved files, made short: one force for its two parts.
+    QByteArray whole;
+    {
+        QBuffer buffer(&whole);
+        buffer.open(QIODevice::WriteOnly);
+        const auto* clamp = static_cast<const nyClampTerm*>(scene()->stageFixture(clamps[0]));
+        ASSERT_EQ(clamp->partCount(), 2);
+        ASSERT_TRUE(clamp->writeBinary(&buffer));
+    }
+    // ... int32 count, count forces of 12 bytes, result and thickness; the result is the last
+    // solve's, so the record is known by what comes before it.
+    const int countAt = whole.size() - 8 - 2 * 12 - 4;
+    ASSERT_GT(countAt, 0);
+    whole.chop(8);
+    QByteArray shortRecord = whole;
+    shortRecord.chop(12);
+    shortRecord[countAt] = 1;
+    bool patched = false;
+    for (const QFileInfo& file : QDir(m_dir.file("start")).entryInfoList(QDir::Files)) {
+        QFile f(file.absoluteFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        const int at = bytes.indexOf(whole);
+        if (at < 0)
+            continue;
+        bytes.replace(at, whole.size(), shortRecord);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        patched = true;
+    }
+    ASSERT_TRUE(patched) << "no saved file holds the clamp's record";
+    openStart();
+    auto clampAt = [this](int position) {
+        return static_cast<nyClampTerm*>(scene()->stageFixture(position));
+    };
+    ASSERT_EQ(positionsOf(FIXTURE_CLAMP), clamps);
+    ASSERT_EQ(clampAt(clamps[0])->forces.size(), 1);
+    ASSERT_EQ(clampAt(clamps[1])->forces.size(), 2);
+    const nyV3d normal = clampAt(clamps[0])->normal;
+    // Undo gives the clamp back with its missing force as the zero it stood for, as every
+    // copy of a clamp has it.
+    const QVector<nyV3d> stored = clampAt(clamps[0])->forces;
+    clampAt(clamps[0])->fillForces();
+    const std::string before = model();
+    clampAt(clamps[0])->forces = stored;
+
+    // The second part's force, typed in the group dialog of both clamps.
+    nyWinMain& w = *m_window;
+    const int index = w.undoStack()->index();
+    ASSERT_TRUE(inDialog(group("clamps", FIXTURE_CLAMP), [](QDialog& d) {
+        d.findChild<QComboBox*>("m_comboForce")->setCurrentIndex(1);
+        d.findChild<QLineEdit*>("m_forceNormal")->setText("7");
+        press(d.findChild<QPushButton*>("m_buttonOK"));
+    }));
+    ASSERT_EQ(w.undoStack()->index(), index + 1);
+    const auto typedOnSecondPart = [&] {
+        for (int position : clamps) {
+            const nyClampTerm* clamp = clampAt(position);
+            ASSERT_EQ(clamp->forces.size(), 2) << "clamp at " << position;
+            EXPECT_FLOAT_EQ(clamp->forces[1].x, 7.0f * normal.x) << "clamp at " << position;
+            EXPECT_FLOAT_EQ(clamp->forces[1].y, 7.0f * normal.y) << "clamp at " << position;
+            EXPECT_FLOAT_EQ(clamp->forces[1].z, 7.0f * normal.z) << "clamp at " << position;
+        }
+    };
+    typedOnSecondPart();
+    const std::string after = model();
+    w.onActionUndo();
+    EXPECT_EQ(model(), before) << "Undo";
+    w.onActionRedo();
+    EXPECT_EQ(model(), after) << "Redo";
+    EXPECT_EQ(replayLog(m_project), "Script executed successfully");
+    typedOnSecondPart();
+    EXPECT_EQ(model(), after) << "the log replayed";
+}
+
+// Two holes at one net node: the first takes the node's stack, the second the next one. The
+// first deleted in the window, by its own dialog or by the group dialog, the second takes the
+// stack an opening of the saved project gives it; undone, each has its stack again.
+TEST_F(WindowEditDialogsTest, HoleDeletedBesideAnotherTakesItsStackToTheOther)
+{
+    nyTestProjectLayout layout;
+    layout.columns = 4;
+    layout.rows = 3;
+    layout.holes = {QPoint(1, 1), QPoint(1, 1), QPoint(3, 2), QPoint(0, 2)};
+    layout.fastenedHoles = {2};
+    m_project = openLayoutProject(layout);
+    ASSERT_FALSE(m_project.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("start")));
+    ASSERT_TRUE(nyWindowSession::copyProjectFiles(folder(), m_dir.file("start")));
+
+    const QVector<DialogTarget> removals = {
+        {"its own dialog", [](nyWinMain& w) { w.editFixture(0); }},
+        {"the group dialog", [this](nyWinMain& w) { w.editTermSet({scene()->m_holes.first()}); }},
+    };
+    for (const DialogTarget& removal : removals) {
+        SCOPED_TRACE(removal.name.toStdString());
+        openStart();
+        nyWinMain& w = *m_window;
+        ASSERT_EQ(scene()->m_holes.size(), 4);
+        const QVector<int> second = scene()->m_holes[1]->netComplexNodes;
+        ASSERT_FALSE(scene()->m_holes[0]->netComplexNodes.isEmpty());
+        ASSERT_NE(scene()->m_holes[0]->netComplexNodes, second);
+        const std::string before = model();
+
+        ASSERT_TRUE(inDialog(
+            removal, [](QDialog& d) { press(d.findChild<QPushButton*>("m_buttonRemove")); }));
+        ASSERT_EQ(scene()->m_holes.size(), 3);
+        const std::string after = model();
+        EXPECT_NE(scene()->m_holes[0]->netComplexNodes, second)
+            << "the hole left kept the stack it had beside the one deleted";
+        w.onActionUndo();
+        EXPECT_EQ(model(), before) << "Undo";
+        w.onActionRedo();
+        EXPECT_EQ(model(), after) << "Redo";
+        EXPECT_EQ(replayLog(m_project), "Script executed successfully");
+        EXPECT_EQ(model(), after) << "the log replayed";
+        m_dialogs->answer(int(QMessageBox::Yes));
+        w.onActionSaveProject();
+        m_dialogs->m_answers.clear();
+        w.onActionOpenProject(m_project);
+        EXPECT_EQ(model(), after) << "saved and opened";
+    }
+}
+
+// A hole selected and filled, the filling undone; the hole edited in its dialogs (each step the
+// hole dialogs offer, and the Customize dialog's move of the selected holes), the edit undone;
+// another hole selected and the selection filled: the window keeps the first hole selected and
+// fills both, and the log replayed on the project as it was gives the same model and
+// selection.
+TEST_F(WindowEditDialogsTest, HoleEditsUndoneKeepTheSelectionThatTheLogReplays)
+{
+    ASSERT_TRUE(prepare());
+    openStart();
+    QVector<int> empty;
+    for (int h = 0; h < scene()->m_holes.size(); ++h)
+        if (!scene()->m_holes[h]->installedFixture)
+            empty << h;
+    ASSERT_GE(empty.size(), 2);
+    // The single dialog opens on the first empty hole, which is the one selected.
+    const int first = empty[0], second = empty[1];
+
+    // The hole edits: every step of the hole dialogs, from their widgets, and Customize's Move.
+    QVector<QPair<DialogTarget, DialogStep>> edits;
+    QStringList walked;
+    for (const DialogTarget& target :
+         {single("empty hole", FIXTURE_HOLE), group("every hole", FIXTURE_HOLE)}) {
+        openStart();
+        ASSERT_TRUE(inDialog(target, [&](QDialog& d) {
+            for (const DialogStep& step : dialogSteps(d)) {
+                edits.append({target, step});
+                walked << step.name;
+            }
+            d.reject();
+        }));
+    }
+    const DialogTarget customize = {"Customize", [](nyWinMain& w) { w.onActionCustomize(); }};
+    edits.append({customize, DialogStep{"Holes: Move", [](QDialog& d) {
+                                            auto* page = d.findChild<nyCustomizeHoles*>();
+                                            if (page) {
+                                                page->m_comboPart->setCurrentIndex(0);
+                                                page->m_spinShift->setValue(0.3);
+                                                page->m_buttonMove->click();
+                                            }
+                                            d.reject();
+                                        }}});
+    // The edits the fault was met with are among them: a new name, diameter and place, and
+    // Remove.
+    for (const char* name : {"m_name", "m_D", "m_posX", "m_buttonRemove"})
+        EXPECT_TRUE(walked.contains(name)) << name;
+
+    const auto selection = [this] {
+        QStringList selected;
+        for (int h = 0; h < scene()->m_holes.size(); ++h)
+            if (scene()->m_holes[h]->selected)
+                selected << QString::number(h);
+        return "selected holes " + selected.join(",").toStdString();
+    };
+    const auto selectAndFill = [this](int hole) {
+        QUndoStack* stack = m_window->undoStack();
+        stack->push(new nyCommandSelectSet({hole}, SELECTION_MODE_HOLE_GROUP, true));
+        stack->push(new nyCommandAddFFEToSelected(nullptr));
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE((edit.first.name + ": " + edit.second.name).toStdString());
+        openStart();
+        nyWinMain& w = *m_window;
+        selectAndFill(first);
+        ASSERT_NE(scene()->m_holes[first]->installedFixture, nullptr);
+        w.onActionUndo();
+        ASSERT_EQ(scene()->m_holes[first]->installedFixture, nullptr);
+        ASSERT_TRUE(scene()->m_holes[first]->selected);
+        w.getHorToolBar()->onActionSelectionMode(SELECTION_MODE_SINGLE);
+
+        const int index = w.undoStack()->index();
+        ASSERT_TRUE(inDialog(edit.first, edit.second.act));
+        m_dialogs->m_answers.clear();
+        while (w.undoStack()->index() > index)
+            w.onActionUndo();
+        selectAndFill(second);
+        // The window: the first hole still selected, both filled.
+        ASSERT_TRUE(scene()->m_holes[first]->selected);
+        EXPECT_NE(scene()->m_holes[first]->installedFixture, nullptr);
+        EXPECT_NE(scene()->m_holes[second]->installedFixture, nullptr);
+        const std::string live = model() + "\n" + selection();
+
+        EXPECT_EQ(replayLog(m_project), "Script executed successfully");
+        EXPECT_EQ(model() + "\n" + selection(), live) << "the log replayed";
+    }
 }
 
 } // namespace
