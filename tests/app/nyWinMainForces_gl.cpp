@@ -847,12 +847,20 @@ protected:
     };
 
     // Every net gets lists of its own, so that a display reading another net shows numbers
-    // that differ.
-    void giveEveryNetItsOwnLists()
+    // that differ; with othersEmpty the nets but the current one have none, so that such a
+    // display says the forces are not calculated.
+    void giveEveryNetItsOwnLists(bool othersEmpty)
     {
         nyMultinet* nets = scene()->multinet();
         for (int i = 0; i <= nets->m_nets.size(); ++i) {
             nyCalcNet* n = nets->net(i);
+            if (othersEmpty && n != net()) {
+                n->m_holeForces.clear();
+                n->m_holeMeanForces.clear();
+                n->m_holeMaxForces.clear();
+                n->m_holeForceCounts.clear();
+                continue;
+            }
             Lists l;
             for (int h = 0; h < 6; ++h) {
                 l.mean << float(10 * (2 * i + 1) + h);
@@ -1008,9 +1016,11 @@ TEST_F(WindowForceDisplayTest, EveryForceDisplayShowsTheForcesOfTheNetThatReceiv
                                                   : "HoleId,  X,  Y,  Z,  MeanForce,  MaxForce:\n"
                                                     "1 0 0 0 41.5 65\n4 0 0 0 3 4\n"));
              trigger("Load force results");
-             if (!stopped)
-                 // Shown at once: "Mean force" was on show.
+             if (!stopped) {
+                 // Shown at once, without a word: "Mean force" was on show.
                  expectShown(12, {0, 41.5f, 0, 0, 3, 0}, "right after the load");
+                 EXPECT_EQ(boxes(dialogs), QStringList());
+             }
          },
          [](const Lists&, bool stopped) {
              return stopped ? Lists{{0, 0, 7, 0, 0, 0}, {0, 0, 8, 0, 0, 0}}
@@ -1080,7 +1090,7 @@ TEST_F(WindowForceDisplayTest, EveryForceDisplayShowsTheForcesOfTheNetThatReceiv
          true},
     };
     // The actions that neither load nor compute the per-hole forces, with the reason.
-    const QMap<QString, QString> excluded{
+    const QVector<QPair<QString, QString>> exclusions{
         {"Fastening library", "edits the fixture library"},
         {"Default fasteners", "edits the default fastener per diameter"},
         {"Remove fastenings", "changes the installed fixtures only"},
@@ -1094,6 +1104,11 @@ TEST_F(WindowForceDisplayTest, EveryForceDisplayShowsTheForcesOfTheNetThatReceiv
         {"Add contact forces to bdf file", "writes a deck"},
         {"Verify arrangement for gap cloud", "computes gaps, not forces"},
     };
+    QStringList excluded;
+    for (const auto& e : exclusions) {
+        EXPECT_FALSE(excluded.contains(e.first)) << "named twice: " << e.first.toStdString();
+        excluded << e.first;
+    }
 
     for (const bool further : {false, true}) {
         open(6, {1, 2, 4}, false, false, 2);
@@ -1129,7 +1144,7 @@ TEST_F(WindowForceDisplayTest, EveryForceDisplayShowsTheForcesOfTheNetThatReceiv
         }
         for (const QString& a : actions)
             EXPECT_TRUE(covered.contains(a) != excluded.contains(a)) << a.toStdString();
-        for (const QString& a : covered + excluded.keys())
+        for (const QString& a : covered + excluded)
             EXPECT_TRUE(actions.contains(a)) << "not a window action: " << a.toStdString();
 
         for (const Way& way : ways)
@@ -1138,7 +1153,9 @@ TEST_F(WindowForceDisplayTest, EveryForceDisplayShowsTheForcesOfTheNetThatReceiv
                                           (stopped ? ", stopped" : ", to the end") +
                                           (further ? ", further net" : ", base net");
                 SCOPED_TRACE(where);
-                giveEveryNetItsOwnLists();
+                // The other net's lists: its own numbers after a run to the end, none after a
+                // stopped one.
+                giveEveryNetItsOwnLists(stopped);
                 const Lists before = listsOf(net());
                 const Lists others = listsOf(other);
                 Lists expected = way.listsAfterRun ? Lists() : way.lists(before, stopped);
@@ -1148,6 +1165,7 @@ TEST_F(WindowForceDisplayTest, EveryForceDisplayShowsTheForcesOfTheNetThatReceiv
                 EXPECT_EQ(listsOf(net()).mean, expected.mean);
                 EXPECT_EQ(listsOf(net()).max, expected.max);
                 EXPECT_EQ(listsOf(other).mean, others.mean);
+                EXPECT_EQ(listsOf(other).max, others.max);
                 expectDisplays(expected, where);
             }
     }
