@@ -989,7 +989,7 @@ protected:
         combo->setCurrentIndex(13);
         expectShown(13, l.max, where);
         combo->setCurrentIndex(12);
-        EXPECT_EQ(boxes(dialogs), QStringList()) << where;
+        EXPECT_EQ(boxes(dialogs).join("\n").toStdString(), "") << where;
     }
 };
 
@@ -1019,7 +1019,7 @@ TEST_F(WindowForceDisplayTest, EveryForceDisplayShowsTheForcesOfTheNetThatReceiv
              if (!stopped) {
                  // Shown at once, without a word: "Mean force" was on show.
                  expectShown(12, {0, 41.5f, 0, 0, 3, 0}, "right after the load");
-                 EXPECT_EQ(boxes(dialogs), QStringList());
+                 EXPECT_EQ(boxes(dialogs).join("\n").toStdString(), "");
              }
          },
          [](const Lists&, bool stopped) {
