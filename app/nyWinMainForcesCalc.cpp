@@ -8,6 +8,7 @@
 #include "commands/nyUndoCommands.h"
 #include "core/nyDialogs.h"
 #include "nets/nyCalcNet.h"
+#include "nets/nyHoleForceLists.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyQuadraticProblemSet.h"
 #include "scene/nyDrillTerm.h"
@@ -90,6 +91,7 @@ void nyWinMain::onActionCalculateForces()
     if (!net || !problems)
         return;
     const int holeCount = scene->m_holes.size();
+    const nyHoleForceLists before(*net);
     net->m_holeMaxForces.fill(0.0f, holeCount);
     net->m_holeMeanForces.fill(0.0f, holeCount);
     net->m_holeForceCounts.fill(0, holeCount);
@@ -97,6 +99,8 @@ void nyWinMain::onActionCalculateForces()
     // 5.
     const QVector<QPair<float, float>> pairs = problems->computeFastenerForces(net->m_index, gap);
     if (pairs.isEmpty()) {
+        // Nothing was computed: the forces shown stay the earlier ones, not zeros.
+        before.restore(*net);
         nyDialogs::information(this, title, QStringLiteral("Force couldn't be achieved"));
         return;
     }

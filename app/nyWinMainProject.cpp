@@ -625,11 +625,7 @@ bool nyWinMain::showResults(float& lo, float& hi)
         return true;
     }
     if (r == RESULT_MEAN_FORCE || r == RESULT_MAX_FORCE) {
-        const nyCalcNet* base = scene->multinet() ? scene->multinet()->m_baseNet : nullptr;
-        const QVector<float> forces = !base                    ? QVector<float>()
-                                      : r == RESULT_MEAN_FORCE ? base->m_holeMeanForces
-                                                               : base->m_holeMaxForces;
-        scene->showForceBalls(forces);
+        scene->showForceBalls(scene->shownHoleForces(r));
         return false;
     }
     if (!m_view->m_balls) {
@@ -713,11 +709,7 @@ void nyWinMain::setRangeToGlobal()
         return;
     }
     if (r == RESULT_MEAN_FORCE || r == RESULT_MAX_FORCE) {
-        const nyCalcNet* base = scene->multinet() ? scene->multinet()->m_baseNet : nullptr;
-        const QVector<float> empty;
-        const QVector<float>& forces = !base                    ? empty
-                                       : r == RESULT_MEAN_FORCE ? base->m_holeMeanForces
-                                                                : base->m_holeMaxForces;
+        const QVector<float> forces = scene->shownHoleForces(r);
         if (forces.isEmpty()) {
             setRangeEdits(0.0f, 0.0f);
             return;

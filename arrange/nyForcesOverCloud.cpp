@@ -9,6 +9,7 @@
 #include "core/nyRunFiles.h"
 #include "core/nyTextFile.h"
 #include "nets/nyCalcNet.h"
+#include "nets/nyHoleForceLists.h"
 #include "nets/nyMultinet.h"
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
@@ -111,6 +112,7 @@ void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QS
     QStringList series; // each hole's forces, one per gap file: its histogram's file
     const QString log = batchTestFolder() + QStringLiteral("_forces_INFO.txt");
     const int holeCount = m_holes.size();
+    const nyHoleForceLists before(*net);
     net->m_holeForces.fill(0.0f, holeCount);
     net->m_holeMeanForces.fill(0.0f, holeCount);
     net->m_holeMaxForces.fill(0.0f, holeCount);
@@ -153,8 +155,12 @@ void nyNetScene::calculateForcesForGapCloud(void (*progress)(int, int), const QS
                             QStringLiteral("The forces cannot be computed for the gap file ") +
                                 cloud.files.value(cloud.failedFile) +
                                 QStringLiteral(": no table of forces is written."));
-    if (cloud.status != nyCloudStatus::Done)
+    if (cloud.status != nyCloudStatus::Done) {
+        // The lists hold the sums of the files computed so far, not means: the forces shown
+        // stay those from before the run, like the files it wrote.
+        before.restore(*net);
         return;
+    }
 
     // 7.
     for (int h = 0; h < holeCount; ++h) {

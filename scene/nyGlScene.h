@@ -396,6 +396,10 @@ public:
     // warns and changes nothing when the forces are missing, the balls are off or the counts
     // differ.
     void showForceBalls(const QVector<float>& forces);
+    // The per-hole forces that the "Mean force" (quantity 12) or "Max force" (13) display
+    // shows: those of the current net, the net that the force loading and the force runs fill
+    // and the other result displays show; empty without nets.
+    QVector<float> shownHoleForces(int quantity) const;
     // One ball per computed node of one side of the current net, coloured by log10(1 + F) of
     // its contact force; lo and hi receive the range. Notes and changes nothing when the balls
     // are off or no node forces were computed.

@@ -99,10 +99,8 @@ void nyCustomizeWindowHost::showHoleBalls(bool holesMode)
 void nyCustomizeWindowHost::showForceBalls(int quantity)
 {
     nyNetScene* scene = view() ? view()->scene() : nullptr;
-    const nyMultinet* multinet = scene ? scene->multinet() : nullptr;
-    if (!multinet || !multinet->m_baseNet)
+    if (!scene || !scene->multinet() || !scene->multinet()->currentNet())
         return;
     // Quantity 12 shows the mean forces, 13 the largest.
-    const nyCalcNet* base = multinet->m_baseNet;
-    scene->showForceBalls(quantity == 12 ? base->m_holeMeanForces : base->m_holeMaxForces);
+    scene->showForceBalls(scene->shownHoleForces(quantity));
 }

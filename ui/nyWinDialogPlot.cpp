@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -67,26 +68,59 @@ QStringList splitFields(const QString& line)
     return line.split(QRegExp(QStringLiteral("[\t ]")), Qt::SkipEmptyParts);
 }
 
-QString readLineText(QFile& file)
+// One run's block of the force-information log: its case key and, per fastener group, the
+// group's diameter and its forces, one per gap file.
+struct ForceInfoBlock
 {
-    QByteArray line = file.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromLatin1(line);
-}
+    QString key;
+    QVector<float> diameters;
+    QVector<QVector<float>> forces;
+};
 
-// The case key of a "NEW TEST" block: the next line, and the two after it when they hold
-// "Delta" and "NumFast".
-QString readCaseKey(QFile& file)
+// The blocks of the force-information log, in file order; none when it cannot be read. A
+// block starts at a line holding "NEW TEST"; its key is the next line, joined with the two
+// after it when they hold "Delta" and "NumFast"; then come the "d" line with the group
+// diameters and one line per gap file. A gap file's line is its name followed by one force
+// per group: the name may hold blanks, so the forces are the line's last fields. A line with
+// fewer fields than the "d" line, or the next "NEW TEST", ends the block.
+QVector<ForceInfoBlock> readForceInfoBlocks(const QString& path)
 {
-    QString key = readLineText(file);
-    const QString delta = readLineText(file);
-    if (delta.contains(QLatin1String("Delta")))
-        key += QStringLiteral(", ") + delta;
-    const QString numFast = readLineText(file);
-    if (numFast.contains(QLatin1String("NumFast")))
-        key += QStringLiteral(", ") + numFast;
-    return key;
+    QVector<ForceInfoBlock> blocks;
+    QFile file(path);
+    if (path.isEmpty() || !openRegularFile(file))
+        return blocks;
+    const QStringList lines =
+        QString::fromLatin1(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    const QLatin1String newTest("NEW TEST");
+    int i = 0;
+    while (i < lines.size()) {
+        if (!lines.at(i).contains(newTest)) {
+            ++i;
+            continue;
+        }
+        ForceInfoBlock block;
+        block.key = lines.value(i + 1);
+        if (lines.value(i + 2).contains(QLatin1String("Delta")))
+            block.key += QStringLiteral(", ") + lines.value(i + 2);
+        if (lines.value(i + 3).contains(QLatin1String("NumFast")))
+            block.key += QStringLiteral(", ") + lines.value(i + 3);
+        const QStringList head = splitFields(lines.value(i + 4));
+        i += 5;
+        const int groups = std::max(int(head.size()) - 1, 0);
+        for (int g = 1; g <= groups; ++g)
+            block.diameters.append(numberOrZero(head.at(g)));
+        block.forces.resize(groups);
+        for (; i < lines.size() && !lines.at(i).contains(newTest); ++i) {
+            const QStringList row = splitFields(lines.at(i));
+            if (row.size() < head.size())
+                break;
+            const int first = int(row.size()) - groups;
+            for (int g = 0; g < groups; ++g)
+                block.forces[g].append(numberOrZero(row.at(first + g)));
+        }
+        blocks.append(block);
+    }
+    return blocks;
 }
 
 // Bar width of a histogram: the distance of its first two centres, or the bin width of a
@@ -155,6 +189,8 @@ nyWinDialogPlot::nyWinDialogPlot(nyNetScene* scene, QWidget* parent)
             &nyWinDialogPlot::onChangedScale);
     connect(m_plotType, &QComboBox::currentTextChanged, this, &nyWinDialogPlot::onChangedPlotType);
     connect(m_case, &QComboBox::currentTextChanged, this, &nyWinDialogPlot::onChangedCase);
+    connect(m_case, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { m_caseBlock = index; });
 }
 
 nyWinDialogPlot::nyWinDialogPlot(const QVector<float>& forces, QWidget* parent)
@@ -225,36 +261,19 @@ void nyWinDialogPlot::plotForceHistogram(const QVector<float>& values, const QSt
 
 void nyWinDialogPlot::plotForceInfo(nyNetScene* scene, const QString& xLabel, const QString& yLabel)
 {
-    if (m_infoFile.isEmpty())
+    // The case chosen in the list by its place, so that runs whose keys read alike (the same
+    // folder, Delta and fastener count) stay apart; a key set otherwise takes its first block.
+    const QVector<ForceInfoBlock> blocks = readForceInfoBlocks(m_infoFile);
+    const ForceInfoBlock* chosen = nullptr;
+    if (m_caseBlock >= 0 && m_caseBlock < blocks.size() && blocks.at(m_caseBlock).key == m_caseKey)
+        chosen = &blocks.at(m_caseBlock);
+    for (int b = 0; !chosen && b < blocks.size(); ++b)
+        if (blocks.at(b).key == m_caseKey)
+            chosen = &blocks.at(b);
+    if (!chosen || chosen->diameters.isEmpty())
         return;
-    QFile file(m_infoFile);
-    if (!openRegularFile(file))
-        return;
-    QVector<float> diameters;
-    QVector<QVector<float>> forces;
-    while (!file.atEnd()) {
-        const QString line = readLineText(file);
-        if (!line.contains(QLatin1String("NEW TEST")))
-            continue;
-        if (readCaseKey(file) != m_caseKey)
-            continue;
-        const QStringList head = splitFields(readLineText(file));
-        const int fieldCount = head.size();
-        const int groups = fieldCount - 1;
-        for (int g = 1; g <= groups; ++g)
-            diameters.append(numberOrZero(head.at(g)));
-        forces.resize(std::max(groups, 0));
-        while (!file.atEnd()) {
-            const QStringList row = splitFields(readLineText(file));
-            if (row.size() < fieldCount)
-                break;
-            for (int g = 1; g <= groups; ++g)
-                forces[g - 1].append(numberOrZero(row.at(g)));
-        }
-        break;
-    }
-    if (diameters.isEmpty())
-        return;
+    const QVector<float>& diameters = chosen->diameters;
+    const QVector<QVector<float>>& forces = chosen->forces;
 
     const int bins = 50 / m_scale;
     float lower = 3.4e38f, upper = -3.4e38f, largest = 0.0f;
@@ -424,7 +443,7 @@ void nyWinDialogPlot::onButtonUpload()
         m_plot->legend->setVisible(false);
         m_boundBox->setEnabled(false);
         if (net)
-            plotForceHistogram(net->m_holeMeanForces, QStringLiteral("Force value, [daN]"),
+            plotForceHistogram(m_scene->shownHoleForces(12), QStringLiteral("Force value, [daN]"),
                                QStringLiteral("Number of cases"));
         break;
     case 1:
@@ -432,7 +451,7 @@ void nyWinDialogPlot::onButtonUpload()
         m_plot->legend->setVisible(false);
         m_boundBox->setEnabled(false);
         if (net)
-            plotForceHistogram(net->m_holeMaxForces, QStringLiteral("Force value, [daN]"),
+            plotForceHistogram(m_scene->shownHoleForces(13), QStringLiteral("Force value, [daN]"),
                                QStringLiteral("Number of cases"));
         break;
     case 2:
@@ -488,13 +507,9 @@ void nyWinDialogPlot::onChangedPlotType(const QString& text)
             break;
         }
     }
-    QFile file(m_infoFile);
-    if (m_infoFile.isEmpty() || !openRegularFile(file))
-        return;
-    while (!file.atEnd()) {
-        if (readLineText(file).contains(QLatin1String("NEW TEST")))
-            m_case->addItem(readCaseKey(file));
-    }
+    // Item k is block k of the log.
+    for (const ForceInfoBlock& block : readForceInfoBlocks(m_infoFile))
+        m_case->addItem(block.key);
 }
 
 void nyWinDialogPlot::onChangedCase(const QString& text)

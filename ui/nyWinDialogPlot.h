@@ -77,6 +77,8 @@ private:
     QString m_title;
     QString m_infoFile;
     QString m_caseKey;
+    // The place in the case list of the chosen case, which is its block in the log; -1 none.
+    int m_caseBlock = -1;
     QColor m_barColor = QColor(0, 0, 0, 255);
     float m_bound = 0.2f;
     int m_scale = 1;

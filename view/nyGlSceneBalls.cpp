@@ -219,6 +219,15 @@ std::pair<float, float> nyGlScene::showHoleBalls(bool allHoles)
     return {lo, hi};
 }
 
+QVector<float> nyGlScene::shownHoleForces(int quantity) const
+{
+    const auto* model = dynamic_cast<const nyNetScene*>(this);
+    const nyCalcNet* net = model && model->m_multinet ? model->m_multinet->currentNet() : nullptr;
+    if (!net)
+        return {};
+    return quantity == 12 ? net->m_holeMeanForces : net->m_holeMaxForces;
+}
+
 void nyGlScene::showForceBalls(const QVector<float>& forces)
 {
     auto* model = dynamic_cast<nyNetScene*>(this);

@@ -455,8 +455,7 @@ std::vector<ReaderCase> SpecialFileReaders::cases()
              return scene.m_trialPoints.isEmpty() && !scene.m_useTrialNodes;
          }},
         {"force information",
-         {"ui/nyWinDialogPlot.cpp:nyWinDialogPlot::onChangedPlotType",
-          "ui/nyWinDialogPlot.cpp:nyWinDialogPlot::plotForceInfo"},
+         {"ui/nyWinDialogPlot.cpp:readForceInfoBlocks"},
          [&scene](const QString& base, const Place& place) {
              place(base + "/gaps_TEST/_forces_INFO.txt");
              nyWinDialogPlot dialog(&scene, nullptr);

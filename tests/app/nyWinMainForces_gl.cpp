@@ -3,6 +3,7 @@
 
 #include "app/nyWinMain.h"
 #include "app/nyWinMainForcesRows.h"
+#include "core/nyColorScale.h"
 #include "nets/nyCalcNet.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyNetNode.h"
@@ -12,8 +13,11 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "scene/nyOperationStage.h"
+#include "solvers/nySolverMethod.h"
 #include "ui/nyDialogRunner.h"
+#include "ui/nyLeftToolBar.h"
 #include "ui/nyToolBar.h"
+#include "ui/nyWinDialogPlot.h"
 #include "view/nyGlWidget.h"
 
 #include "nyScriptedDialogs.h"
@@ -25,8 +29,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QUndoStack>
+
+#include <qcustomplot.h>
 
 #include <gtest/gtest.h>
 
@@ -818,6 +828,347 @@ TEST_F(WindowForcesTest, CalculatedForcesOnTheSampleAreUndone)
         if (auto* f = dynamic_cast<nyFixtureTerm*>(scene()->stageFixture(i)))
             undone << f->forceN;
     EXPECT_EQ(undone, before);
+}
+
+// -------------------------------------------------------------------------------------------
+// What the force displays show
+
+// The "Mean force" and "Max force" displays (the Min and Max edits in the global range, the
+// balls, and the plot dialog's "Mean Forces" and "Max Forces") after every way of loading or
+// computing the per-hole forces, run to the end and stopped part-way, with the base net and
+// with a further net current: they show the lists of the net that received them, as that
+// net's action left them.
+class WindowForceDisplayTest : public WindowForcesTest
+{
+protected:
+    struct Lists
+    {
+        QVector<float> mean, max;
+    };
+
+    // Every net gets lists of its own, so that a display reading another net shows numbers
+    // that differ; with othersEmpty the nets but the current one have none, so that such a
+    // display says the forces are not calculated.
+    void giveEveryNetItsOwnLists(bool othersEmpty)
+    {
+        nyMultinet* nets = scene()->multinet();
+        for (int i = 0; i <= nets->m_nets.size(); ++i) {
+            nyCalcNet* n = nets->net(i);
+            if (othersEmpty && n != net()) {
+                n->m_holeForces.clear();
+                n->m_holeMeanForces.clear();
+                n->m_holeMaxForces.clear();
+                n->m_holeForceCounts.clear();
+                continue;
+            }
+            Lists l;
+            for (int h = 0; h < 6; ++h) {
+                l.mean << float(10 * (2 * i + 1) + h);
+                l.max << float(10 * (2 * i + 2) + h);
+            }
+            n->m_holeForces = l.max;
+            n->m_holeMeanForces = l.mean;
+            n->m_holeMaxForces = l.max;
+            n->m_holeForceCounts = QVector<qint32>(6, 1);
+        }
+    }
+    Lists listsOf(const nyCalcNet* n) const { return {n->m_holeMeanForces, n->m_holeMaxForces}; }
+
+    // A gap cloud of the project's own field scaled by each factor; "broken" names a member
+    // that no gap reader can read.
+    QString writeCloud(const QString& name, const QVector<float>& factors,
+                       const QString& broken = QString())
+    {
+        const QString folder = m_dir.file(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        nyGapField before;
+        scene()->initialGapField(before);
+        for (int k = 0; k < factors.size(); ++k) {
+            nyGapField field = before;
+            for (QVector<float>& node : field)
+                for (float& v : node)
+                    v *= factors[k];
+            scene()->setInitialGapField(field);
+            EXPECT_TRUE(
+                scene()->saveRandomGapToBinFile(folder + QString("/m%1.bin").arg(2 * k), true));
+        }
+        scene()->setInitialGapField(before);
+        if (!broken.isEmpty())
+            EXPECT_TRUE(m_dir.write(name + "/" + broken, "not a gap file"));
+        return folder;
+    }
+
+    // The forces of the last run written as its hole series: their mean and maximum.
+    Lists seriesLists() const
+    {
+        Lists l;
+        for (int h = 0; h < 6; ++h) {
+            const QString text = QString::fromLatin1(m_dir.read(
+                QString("project/gaps_TEST/Forces_histograms/forces_in_hole_%1.txt").arg(h)));
+            const QStringList values = text.split(' ', Qt::SkipEmptyParts);
+            EXPECT_FALSE(values.isEmpty()) << h;
+            float sum = 0.0f, largest = 0.0f;
+            for (const QString& v : values) {
+                sum += v.toFloat();
+                largest = std::max(largest, v.toFloat());
+            }
+            l.mean << (values.isEmpty() ? 0.0f : sum / float(values.size()));
+            l.max << largest;
+        }
+        return l;
+    }
+
+    void triggerAnywhere(const QString& text)
+    {
+        QAction* a = m_window->getHorToolBar()->action(text);
+        if (!a)
+            a = m_window->getVertToolBar()->action(text);
+        ASSERT_NE(a, nullptr) << text.toStdString();
+        a->setEnabled(true);
+        a->trigger();
+    }
+
+    // The Min and Max edits, the balls and the plot dialog show forces for result r.
+    void expectShown(int r, const QVector<float>& forces, const std::string& where)
+    {
+        SCOPED_TRACE(where + (r == 12 ? " mean" : " max"));
+        // Min and Max over the holes that hold a fixture.
+        float lo = 3.4e38f, hi = -3.4e38f;
+        for (int h = 0; h < forces.size(); ++h)
+            if (fixtureIn(h)) {
+                lo = std::min(lo, forces[h]);
+                hi = std::max(hi, forces[h]);
+            }
+        EXPECT_EQ(m_window->minEdit()->text().toStdString(),
+                  QString::number(lo, 'f', 3).toStdString());
+        EXPECT_EQ(m_window->maxEdit()->text().toStdString(),
+                  QString::number(hi, 'f', 3).toStdString());
+        // One ball per fastened hole, coloured by its place in the fastened holes' range.
+        float blo = 3.4e38f, bhi = -3.4e38f;
+        for (int h = 0; h < forces.size(); ++h)
+            if (fixtureIn(h)) {
+                const float f = forces[h] < 1e-5f ? 0.0f : forces[h];
+                blo = std::min(blo, f);
+                bhi = std::max(bhi, f);
+            }
+        QVector<QRgb> expected, shown;
+        for (int h = 0; h < forces.size(); ++h)
+            if (fixtureIn(h))
+                expected << QColor::fromRgba(std::fabs(bhi - blo) < 1e-5f
+                                                 ? scaleColor(0.0f)
+                                                 : scaleColor((forces[h] - blo) / (bhi - blo)))
+                                .rgb();
+        for (const nyGlGeo* ball : scene()->m_testViewGeos)
+            shown << QColor::fromRgbF(ball->m_ambientDiffuse[0], ball->m_ambientDiffuse[1],
+                                      ball->m_ambientDiffuse[2])
+                         .rgb();
+        EXPECT_EQ(shown, expected);
+        // The plot dialog's histogram of the same list.
+        nyWinDialogPlot plot(scene(), m_window.get());
+        plot.plotTypeBox()->setCurrentIndex(r == 12 ? 0 : 1);
+        plot.updateButton()->click();
+        QVector<double> centres, counts;
+        QVector<float> range;
+        computeHistogram(forces, 50, centres, counts, range);
+        ASSERT_EQ(plot.plot()->plottableCount(), 1);
+        auto* bars = qobject_cast<QCPBars*>(plot.plot()->plottable(0));
+        QVector<double> values;
+        for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it)
+            values << it->value;
+        EXPECT_EQ(values, counts);
+    }
+
+    // "Mean force" is on show when an action runs; afterwards the user calculates and looks
+    // at both.
+    void expectDisplays(const Lists& l, const std::string& where)
+    {
+        nyScriptedDialogs dialogs;
+        QComboBox* combo = m_window->getHorToolBar()->resultTypeCombo();
+        m_window->getHorToolBar()->calculateAction()->trigger();
+        expectShown(12, l.mean, where);
+        combo->setCurrentIndex(13);
+        expectShown(13, l.max, where);
+        combo->setCurrentIndex(12);
+        EXPECT_EQ(boxes(dialogs).join("\n").toStdString(), "") << where;
+    }
+};
+
+TEST_F(WindowForceDisplayTest, EveryForceDisplayShowsTheForcesOfTheNetThatReceivedThem)
+{
+    // What each covered action does, to the end or stopped part-way.
+    struct Way
+    {
+        const char* action;
+        // Runs it (scripted dialogs answer); stopped: part-way.
+        std::function<void(bool stopped)> run;
+        // Its per-hole lists given the net's lists before; stopped: part-way.
+        std::function<Lists(const Lists& before, bool stopped)> lists;
+        // The lists are known only from what the run wrote.
+        bool listsAfterRun = false;
+    };
+    const auto same = [](const Lists& before, bool) { return before; };
+    const QVector<Way> ways{
+        {"Load force results",
+         [this](bool stopped) {
+             nyScriptedDialogs dialogs;
+             dialogs.answer(
+                 writeFile("results.txt", stopped ? "h\n2 0 0 0 7 8\nbad row x\n3 1 1\n"
+                                                  : "HoleId,  X,  Y,  Z,  MeanForce,  MaxForce:\n"
+                                                    "1 0 0 0 41.5 65\n4 0 0 0 3 4\n"));
+             trigger("Load force results");
+             if (!stopped) {
+                 // Shown at once, without a word: "Mean force" was on show.
+                 expectShown(12, {0, 41.5f, 0, 0, 3, 0}, "right after the load");
+                 EXPECT_EQ(boxes(dialogs).join("\n").toStdString(), "");
+             }
+         },
+         [](const Lists&, bool stopped) {
+             return stopped ? Lists{{0, 0, 7, 0, 0, 0}, {0, 0, 8, 0, 0, 0}}
+                            : Lists{{0, 41.5f, 0, 0, 3, 0}, {0, 65, 0, 0, 4, 0}};
+         }},
+        {"Change forces in fasteners",
+         [this](bool stopped) {
+             nyScriptedDialogs dialogs;
+             dialogs.answer(writeFile("fixture.txt", stopped ? "100 word" : "100 200 300"));
+             dialogs.answer(int(QMessageBox::Yes));
+             trigger("Change forces in fasteners");
+         },
+         same},
+        {"Load force by diameters",
+         [this](bool stopped) {
+             nyScriptedDialogs dialogs;
+             dialogs.answer(
+                 writeFile("diameters.txt", stopped ? "3.2 9.9\n150 160\n" : "3.2\n150\n"));
+             dialogs.answer(int(QMessageBox::Yes));
+             trigger("Load force by diameters");
+         },
+         same},
+        // Stopped: the solver refuses the relative form with the interior-point method.
+        {"Calculate forces",
+         [this](bool stopped) {
+             nyScriptedDialogs dialogs;
+             dialogs.answer(int(QMessageBox::Ok));
+             dialogs.answer(0.05);
+             const bool relative = scene()->m_relative;
+             const nySolverMethod method = scene()->m_solverMethod;
+             if (stopped) {
+                 scene()->m_relative = true;
+                 scene()->m_solverMethod = nyIPM;
+             }
+             trigger("Calculate forces");
+             scene()->m_relative = relative;
+             scene()->m_solverMethod = method;
+         },
+         [this](const Lists& before, bool stopped) {
+             if (stopped)
+                 return before;
+             // One computation on a copy of the lists: its forces are the mean and maximum.
+             nyCalcNet* n = net();
+             const Lists kept = listsOf(n);
+             const QVector<float> holeForces = n->m_holeForces;
+             if (scene()->m_problemSet->computeFastenerForces(n->m_index, 0.05f).isEmpty())
+                 return before; // no fastener on this net: "Force couldn't be achieved"
+             const Lists l{n->m_holeForces, n->m_holeForces};
+             n->m_holeMeanForces = kept.mean;
+             n->m_holeMaxForces = kept.max;
+             n->m_holeForces = holeForces;
+             n->m_holeForceCounts = QVector<qint32>(6, 1);
+             return l;
+         }},
+        // Stopped: the second of three gap files cannot be read.
+        {"Calculate forces for gap cloud",
+         [this](bool stopped) {
+             const QString folder = writeCloud(stopped ? "brokenCloud" : "cloud", {2.0f, 3.0f},
+                                               stopped ? "m1.bin" : QString());
+             nyScriptedDialogs dialogs;
+             dialogs.answer(0.05);
+             dialogs.answer(folder);
+             dialogs.answer(m_dir.file("table.txt"));
+             triggerAnywhere("Calculate forces for gap cloud");
+         },
+         [this](const Lists& before, bool stopped) { return stopped ? before : seriesLists(); },
+         true},
+    };
+    // The actions that neither load nor compute the per-hole forces, with the reason.
+    const QVector<QPair<QString, QString>> exclusions{
+        {"Fastening library", "edits the fixture library"},
+        {"Default fasteners", "edits the default fastener per diameter"},
+        {"Remove fastenings", "changes the installed fixtures only"},
+        {"Load fastenings", "changes the installed fixtures only"},
+        {"Run fastening command", "changes the installed fixtures only"},
+        {"Save current fastenings", "writes a file"},
+        {"Save SLV file", "writes a file"},
+        {"Export fast data in Excel", "writes a file"},
+        {"Calculate forces in nodes", "fills the \"Force in nodes\" display, not Mean or Max"},
+        {"Random force generator", "sets fixture forces for a test, not per-hole results"},
+        {"Add contact forces to bdf file", "writes a deck"},
+        {"Verify arrangement for gap cloud", "computes gaps, not forces"},
+    };
+    QStringList excluded;
+    for (const auto& e : exclusions) {
+        EXPECT_FALSE(excluded.contains(e.first)) << "named twice: " << e.first.toStdString();
+        excluded << e.first;
+    }
+
+    for (const bool further : {false, true}) {
+        open(6, {1, 2, 4}, false, false, 2);
+        nyMultinet* nets = scene()->multinet();
+        ASSERT_EQ(nets->m_nets.size(), 1);
+        nets->m_nets[0]->m_active = further;
+        ASSERT_EQ(net(), further ? nets->m_nets[0] : nets->m_baseNet);
+        const nyCalcNet* other = further ? nets->m_baseNet : nets->m_nets[0];
+        {
+            nyScriptedDialogs dialogs;
+            m_window->view()->m_balls = true;
+            m_window->getVertToolBar()->action("Global scale range")->trigger();
+            m_window->getHorToolBar()->resultTypeCombo()->setCurrentIndex(12);
+        }
+
+        // Every action of the Fastening menu, and every window action on forces or a gap
+        // cloud, is covered or left out with its reason.
+        QStringList actions;
+        for (QAction* menu : m_window->menuBar()->actions())
+            if (menu->text() == "&Fastening")
+                for (QAction* a : menu->menu()->actions())
+                    if (!a->isSeparator())
+                        actions << a->text();
+        for (QAction* a : m_window->findChildren<QAction*>())
+            if ((a->text().contains("force", Qt::CaseInsensitive) ||
+                 a->text().contains("gap cloud")) &&
+                !actions.contains(a->text()))
+                actions << a->text();
+        QStringList covered;
+        for (const Way& way : ways) {
+            EXPECT_FALSE(covered.contains(way.action)) << way.action;
+            covered << way.action;
+        }
+        for (const QString& a : actions)
+            EXPECT_TRUE(covered.contains(a) != excluded.contains(a)) << a.toStdString();
+        for (const QString& a : covered + excluded)
+            EXPECT_TRUE(actions.contains(a)) << "not a window action: " << a.toStdString();
+
+        for (const Way& way : ways)
+            for (const bool stopped : {false, true}) {
+                const std::string where = std::string(way.action) +
+                                          (stopped ? ", stopped" : ", to the end") +
+                                          (further ? ", further net" : ", base net");
+                SCOPED_TRACE(where);
+                // The other net's lists: its own numbers after a run to the end, none after a
+                // stopped one.
+                giveEveryNetItsOwnLists(stopped);
+                const Lists before = listsOf(net());
+                const Lists others = listsOf(other);
+                Lists expected = way.listsAfterRun ? Lists() : way.lists(before, stopped);
+                way.run(stopped);
+                if (way.listsAfterRun)
+                    expected = way.lists(before, stopped);
+                EXPECT_EQ(listsOf(net()).mean, expected.mean);
+                EXPECT_EQ(listsOf(net()).max, expected.max);
+                EXPECT_EQ(listsOf(other).mean, others.mean);
+                EXPECT_EQ(listsOf(other).max, others.max);
+                expectDisplays(expected, where);
+            }
+    }
 }
 
 } // namespace

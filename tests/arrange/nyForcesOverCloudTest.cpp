@@ -7,9 +7,14 @@
 #include "scene/nyHoleTerm.h"
 #include "scene/nyNetScene.h"
 #include "solvers/nySolverDriver.h"
+#include "ui/nyWinDialogPlot.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+
+#include <qcustomplot.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,30 @@ protected:
     }
 
     QString text(const QString& name) const { return QString::fromLatin1(m_dir.read(name)); }
+
+    // The per-hole lists of an earlier forces computation, as a display shows them.
+    struct Lists
+    {
+        QVector<float> forces, mean, max;
+        QVector<qint32> counts;
+        bool operator==(const Lists& o) const
+        {
+            return forces == o.forces && mean == o.mean && max == o.max && counts == o.counts;
+        }
+    };
+    Lists lists() const
+    {
+        return {net()->m_holeForces, net()->m_holeMeanForces, net()->m_holeMaxForces,
+                net()->m_holeForceCounts};
+    }
+    Lists giveEarlierLists()
+    {
+        net()->m_holeForces = {4, 6};
+        net()->m_holeMeanForces = {3, 5};
+        net()->m_holeMaxForces = {4, 6};
+        net()->m_holeForceCounts = {2, 2};
+        return lists();
+    }
     QString series(int hole) const
     {
         return text(QString("gaps_TEST/Forces_histograms/forces_in_hole_%1.txt").arg(hole));
@@ -234,9 +263,12 @@ TEST_F(ForcesOverCloudTest, AnUnreadableFileEndsTheRunWithTheGapsRestored)
     writeGapFile("c.bin", 0.2f, 0.8f);
     nyGapField before;
     m_scene->initialGapField(before);
+    const Lists earlier = giveEarlierLists();
 
     m_scene->calculateForcesForGapCloud(recordProgress, m_dir.file("cloud"), m_dir.file("t"), 0.0f);
 
+    // The forces shown are those from before the run, not the sums of the file it computed.
+    EXPECT_TRUE(lists() == earlier);
     // A run that fails writes nothing: no log, histogram or table, and no final box.
     EXPECT_FALSE(QFile::exists(m_dir.file("gaps_TEST/_forces_INFO.txt")));
     EXPECT_EQ(series(0), "");
@@ -263,6 +295,7 @@ TEST_F(ForcesOverCloudTest, AFailedForceComputationEndsTheRunWithoutTable)
     writeGapFile("c.bin", 0.4f, 0.1f);
     nyGapField before;
     m_scene->initialGapField(before);
+    const Lists earlier = giveEarlierLists();
     s_onProgress = [this] {
         if (s_progress.last().first != 2)
             return;
@@ -281,11 +314,69 @@ TEST_F(ForcesOverCloudTest, AFailedForceComputationEndsTheRunWithoutTable)
                            "critical|Calculate forces for cloud of gaps|The forces cannot "
                            "be computed for the gap file " +
                                m_dir.file("cloud") + "/b.bin: no table of forces is written."}));
-    EXPECT_EQ(net()->m_holeForceCounts, (QVector<qint32>{1, 1}));
+    EXPECT_TRUE(lists() == earlier);
     nyGapField after;
     m_scene->initialGapField(after);
     EXPECT_EQ(after, before);
     EXPECT_EQ(s_progress, (QVector<QPair<int, int>>{{0, 0}, {2, 85}, {1, 0}}));
+}
+
+// "Force info" plots the forces each run wrote, read from the log the runs appended: gap files
+// whose names hold blanks (one and two in a row), and two runs over the same folder with the
+// same Delta and fastener count, so that both cases read alike, but other gaps.
+TEST_F(ForcesOverCloudTest, ForceInfoPlotsTheForcesOfTheChosenRun)
+{
+    open();
+    const QString folder = m_dir.file("cloud");
+    // One fastener group (both holes 4.8): a file's force is the larger of 50 (g - 0.1).
+    struct File
+    {
+        const char* name;
+        float first, second;
+    };
+    const File runs[2][3] = {
+        {{"m1 first.bin", 2.96f, 0.1f},
+         {"m2  two blanks.bin", 0.2f, 1.4f},
+         {"m3.bin", 0.1f, 2.34f}},
+        {{"m1 first.bin", 1.1f, 0.1f}, {"m2  two blanks.bin", 0.1f, 0.5f}, {"m3.bin", 0.9f, 0.1f}},
+    };
+    const QVector<float> forces[2] = {{143, 65, 112}, {50, 20, 40}};
+    for (const auto& run : runs) {
+        for (const File& f : run)
+            writeGapFile(f.name, f.first, f.second);
+        m_scene->calculateForcesForGapCloud(nullptr, folder, m_dir.file("t"), 0.1f);
+    }
+    // What the runs wrote: each file's force on its line, after its full name.
+    const QString log = text("gaps_TEST/_forces_INFO.txt");
+    ASSERT_TRUE(log.contains("m1 first.bin  143.000\r\nm2  two blanks.bin  65.000\r\n"
+                             "m3.bin  112.000\r\n"))
+        << log.toStdString();
+    ASSERT_TRUE(log.contains("m1 first.bin  50.000\r\nm2  two blanks.bin  20.000\r\n"
+                             "m3.bin  40.000\r\n"));
+
+    nyWinDialogPlot dialog(m_scene.get(), nullptr);
+    dialog.plotTypeBox()->setCurrentIndex(2);
+    ASSERT_EQ(dialog.caseBox()->count(), 2);
+    const QString key = folder + ", Delta = 0.1, NumFast = 2";
+    EXPECT_EQ(dialog.caseBox()->itemText(0), key);
+    EXPECT_EQ(dialog.caseBox()->itemText(1), key);
+    for (const int run : {1, 0}) {
+        SCOPED_TRACE(run);
+        dialog.caseBox()->setCurrentIndex(run);
+        dialog.updateButton()->click();
+        ASSERT_EQ(dialog.plot()->plottableCount(), 1);
+        auto* bars = qobject_cast<QCPBars*>(dialog.plot()->plottable(0));
+        ASSERT_NE(bars, nullptr);
+        QVector<double> keys, counts, wantedKeys, wantedCounts;
+        QVector<float> range;
+        for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it) {
+            keys << it->key;
+            counts << it->value;
+        }
+        computeHistogram(forces[run], 50, wantedKeys, wantedCounts, range);
+        EXPECT_EQ(keys, wantedKeys);
+        EXPECT_EQ(counts, wantedCounts);
+    }
 }
 
 } // namespace
