@@ -103,45 +103,57 @@ void nyWinMain::onActionLoadForces()
         return;
     const int holeCount = scene->m_holes.size();
 
+    // The net's lists change only when the whole file was read: a malformed field or row
+    // leaves the forces shown as they were, never half of a table over zeros.
+    QVector<float> means, maxima;
+    auto wrongLine = [&](int line) {
+        nyDialogs::warning(this, QStringLiteral("Error"),
+                           QStringLiteral("Wrong format in line ") + QString::number(line));
+    };
     if (lines.size() == 2) {
         // 3. Mean forces on line 1, maximum forces on line 2, in hole order.
-        const QStringList& means = lines[0];
-        const QStringList& maxima = lines[1];
-        if (means.size() != maxima.size() && maxima.size() != holeCount) {
+        const QStringList& meanFields = lines[0];
+        const QStringList& maxFields = lines[1];
+        if (meanFields.size() != maxFields.size() && maxFields.size() != holeCount) {
             nyDialogs::warning(this, shortTitle, cannotRead);
             return;
         }
-        net->m_holeMeanForces.clear();
-        net->m_holeMaxForces.clear();
-        for (int k = 0; k < means.size(); ++k) {
-            // A field that is not a number, or a maximum the shorter line 2 lacks, counts 0.
+        for (int k = 0; k < meanFields.size(); ++k) {
+            // A maximum the shorter line 2 lacks counts 0; a field that is not a finite
+            // number refuses the file, naming its line.
             float mean = 0.0f, maximum = 0.0f;
-            forceFieldFloat(means[k], mean);
-            if (k < maxima.size())
-                forceFieldFloat(maxima[k], maximum);
-            net->m_holeMeanForces << mean;
-            net->m_holeMaxForces << maximum;
+            if (!forceFieldFloat(meanFields[k], mean)) {
+                wrongLine(0);
+                return;
+            }
+            if (k < maxFields.size() && !forceFieldFloat(maxFields[k], maximum)) {
+                wrongLine(1);
+                return;
+            }
+            means << mean;
+            maxima << maximum;
         }
     } else {
         // 4. A table of rows; holes not listed keep 0.
-        net->m_holeMeanForces.fill(0.0f, holeCount);
-        net->m_holeMaxForces.fill(0.0f, holeCount);
+        means.fill(0.0f, holeCount);
+        maxima.fill(0.0f, holeCount);
         for (int i = 0; i < lines.size(); ++i) {
             int hole = 0;
             float mean = 0.0f, maximum = 0.0f;
             const nyForceRow row = readBothForcesRow(lines[i], i, hole, mean, maximum);
             if (row == nyForceRow::Wrong) {
-                nyDialogs::warning(this, QStringLiteral("Error"),
-                                   QStringLiteral("Wrong format in line ") + QString::number(i));
+                wrongLine(i);
                 return;
             }
             // A hole the project does not have has no entry to set.
             if (row == nyForceRow::Used && hole >= 0 && hole < holeCount) {
-                net->m_holeMeanForces[hole] = mean;
-                net->m_holeMaxForces[hole] = maximum;
+                means[hole] = mean;
+                maxima[hole] = maximum;
             }
         }
     }
+    net->m_holeMeanForces = means;
+    net->m_holeMaxForces = maxima;
 
     // 5. Show the new values when the display shows these forces.
     const int shown = m_toolBar && m_toolBar->resultTypeCombo()

@@ -149,7 +149,8 @@ TEST_F(WindowForcesTest, ForceResultsLoadFromATableIntoTheCurrentNet)
     EXPECT_EQ(net()->m_holeMeanForces, (QVector<float>{0, 41.5f, 0, 0, 3, 0}));
     EXPECT_EQ(net()->m_holeMaxForces, (QVector<float>{0, 65.0f, 0, 0, 4, 0}));
 
-    // A malformed row ends the load; the rows before it stay set.
+    // A malformed row ends the load and leaves the forces of the last whole load: never the
+    // rows before it over zeros.
     const QString wrong = writeFile("wrong.txt", "h\n2 1 1\n\nbad row x\n3 1 1\n");
     {
         nyScriptedDialogs dialogs;
@@ -157,8 +158,8 @@ TEST_F(WindowForcesTest, ForceResultsLoadFromATableIntoTheCurrentNet)
         trigger("Load force results");
         EXPECT_EQ(boxes(dialogs), QStringList{"warning|Error|Wrong format in line 2"});
     }
-    EXPECT_EQ(net()->m_holeMeanForces, (QVector<float>{0, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(net()->m_holeMaxForces, (QVector<float>{0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(net()->m_holeMeanForces, (QVector<float>{0, 41.5f, 0, 0, 3, 0}));
+    EXPECT_EQ(net()->m_holeMaxForces, (QVector<float>{0, 65.0f, 0, 0, 4, 0}));
 
     // The load touches neither the undo stack nor the calculation state.
     EXPECT_EQ(stack()->count(), 0);
@@ -195,12 +196,19 @@ TEST_F(WindowForcesTest, TwoLineForceResultsAndTheirRefusals)
         {"1 2 3\n10 20 30\n", {}, {1, 2, 3}, {10, 20, 30}},
         // Line 2 with one value per hole, line 1 shorter: as many entries as line 1 holds.
         {"1 2 3\n10 20 30 40 50 60\n", {}, {1, 2, 3}, {10, 20, 30}},
-        // Line 2 with one value per hole, line 1 longer: the maxima it lacks are 0; a word
-        // counts 0.
-        {"1 2 3 4 5 6 7 8\nword 2 3 4 5 6\n",
+        // Line 2 with one value per hole, line 1 longer: the maxima it lacks are 0.
+        {"1 2 3 4 5 6 7 8\n1 2 3 4 5 6\n",
          {},
          {1, 2, 3, 4, 5, 6, 7, 8},
-         {0, 2, 3, 4, 5, 6, 0, 0}},
+         {1, 2, 3, 4, 5, 6, 0, 0}},
+        // A field that is not a finite number refuses the file naming its line, and the forces
+        // shown stay.
+        {"1 2 3 4 5 6 7 8\nword 2 3 4 5 6\n",
+         {"warning|Error|Wrong format in line 1"},
+         before,
+         before},
+        {"1 nan 3\n10 20 30\n", {"warning|Error|Wrong format in line 0"}, before, before},
+        {"1 2 3\n10 20 1e999\n", {"warning|Error|Wrong format in line 1"}, before, before},
         // Neither equal lengths nor one value per hole.
         {"1 2\n1 2 3\n", refused, before, before},
         // Fewer than two lines, also a single line holding a word.
