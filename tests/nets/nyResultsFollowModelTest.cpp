@@ -503,13 +503,11 @@ TEST_F(RigidMotionRestoreTest, RestoreAfterRemovalsOnTwoNetsTakesEachNetsOwnReco
         problems.removeRigidMotion(part, 0);
         problems.removeRigidMotion(part, 2);
         const QStringList removed = allResults(*scene);
-        // Each removal moved nodes of its own net.
-        for (const int net : {0, 2})
-            EXPECT_NE(firstDifference(netResults(*scene, net),
-                                      calculated.filter(QString("net %1 ").arg(net)))
-                          .toStdString(),
-                      "")
-                << "net " << net;
+        // The removal on the base net moved the buttstrap's hole nodes. The holes lie on the
+        // base net, so the further net's removal finds none of its own nodes there and keeps
+        // its values; it still keeps its record, which Restore on that net must take.
+        EXPECT_NE(firstDifference(netResults(*scene, 0), calculated.filter("net 0 ")).toStdString(),
+                  "");
 
         const int first = laterFirst ? 2 : 0;
         const int second = laterFirst ? 0 : 2;
