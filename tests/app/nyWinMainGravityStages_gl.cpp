@@ -508,7 +508,9 @@ TEST_F(WindowGravityStagesTest, AStageMadeCurrentWhoseLoadFileCannotBeReadSaysSo
             EXPECT_EQ(boxes.join(" | ").toStdString(), "");
             continue;
         }
-        ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+        EXPECT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+        if (boxes.size() != 1)
+            continue;
         EXPECT_TRUE(boxes[0].startsWith("Cannot read " + way.file + ": the stage \""))
             << boxes[0].toStdString();
         EXPECT_TRUE(boxes[0].contains("has no gravity load")) << boxes[0].toStdString();

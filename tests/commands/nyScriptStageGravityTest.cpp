@@ -44,12 +44,12 @@ TEST_F(ScriptStageGravityTest, AFileThatGivesNoLoadIsRefused)
         EXPECT_EQ(run("SetStageGravity(0, " + lit(file) + ");"),
                   c.taken ? SCRIPT_OK : SCRIPT_BAD_SECOND_ARGUMENT);
         if (c.taken) {
-            EXPECT_EQ(current->gravityLoadFile(), file);
+            EXPECT_EQ(current->gravityLoadFile().toStdString(), file.toStdString());
             EXPECT_EQ(current->gravity().z, c.z);
             EXPECT_TRUE(m_scene->m_needsComputation);
             EXPECT_EQ(m_services.m_calls.count("unsaved"), 1);
         } else {
-            EXPECT_EQ(current->gravityLoadFile(), before);
+            EXPECT_EQ(current->gravityLoadFile().toStdString(), before.toStdString());
             EXPECT_EQ(current->gravity().x, gravityBefore.x);
             EXPECT_EQ(current->gravity().y, gravityBefore.y);
             EXPECT_EQ(current->gravity().z, gravityBefore.z);

@@ -167,6 +167,11 @@ void ResultsFollowModelTest::checkNetsLeftOut(const nyTestProjectLayout& l)
              }
              ASSERT_TRUE(s->saveInitialGapFiles(t.m_project.folder + "/", QString()));
              s = t.reopen(t.m_project.projectFile);
+             // Opened, before any Calculate, the further nets' copies of the base net's
+             // stacks hold no computed gap in any pair.
+             for (int net = 1; net < 3; ++net)
+                 for (const QString& line : netResults(*s, net).filter(" gap "))
+                     EXPECT_TRUE(line.endsWith(" gap -1")) << "opened: " << line.toStdString();
          },
          {false, false},
          false},
