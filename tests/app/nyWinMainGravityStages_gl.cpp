@@ -541,6 +541,25 @@ const QMap<QString, QString> kFieldsNotNamedByTheWindow = {
 
 } // namespace
 
+namespace {
+
+// The script commands that name a stage and make no stage whose load file cannot be read
+// current, each with its reason; every other one is checked below by its window step and by
+// its script line, each on its own.
+const QMap<QString, QString> kMakesNoStageCurrent = {
+    {"CreateStage", "the new stage names no load file"},
+    {"CopyStage", "the copy is not made current"},
+    {"RenameStage", "the current stage stays current"},
+    {"RestoreStage", "puts a deleted stage back; the current stage stays current"},
+    {"RemoveLastStage",
+     "logged only by the Undo of CreateStage and CopyStage, whose SetCurrentStage line then makes "
+     "the stage current before current again and says so"},
+    {"SetStageGravity",
+     "changes no current stage; a file that gives no load is refused (ScriptStageGravityTest)"},
+};
+
+} // namespace
+
 TEST(WindowNamedProjectFiles, EveryFileFieldIsCoveredOrLeftOut)
 {
     QStringList names;
@@ -572,4 +591,91 @@ TEST_F(WindowGravityStagesTest, ARelativeGridFileIsTheProjectsFromAnyWorkingFold
     EXPECT_EQ(scene()->m_project.coordinateGrid.toStdString(),
               (folder + "/grid.dat").toStdString());
     EXPECT_EQ(scene()->m_gridLineNames.join(",").toStdString(), "Own");
+}
+
+// A step that makes current a stage whose load file cannot be read names the file in a box,
+// through the window and through the script alike: a click or SetCurrentStage, the stage menu's
+// Delete or DeleteStage on the current stage (the stage after it becomes current). A step that
+// makes a readable stage current shows none.
+TEST_F(WindowGravityStagesTest, AStageMadeCurrentWhoseLoadFileCannotBeReadSaysSo)
+{
+    const QString base = writeBase();
+    ASSERT_FALSE(base.isEmpty());
+    // Stage 1's load file cannot be read whole now either: deleting stage 0 makes it current.
+    ASSERT_TRUE(QFile::remove(QFileInfo(m_loadBase).absolutePath() + "/GravMatrSkin_0.bnr"));
+
+    struct Way
+    {
+        QString command;
+        bool script;
+        // The file the box names; empty: no box.
+        QString file;
+        std::function<bool()> step;
+    };
+    const Way ways[] = {
+        {"SetCurrentStage", false, m_loadBroken,
+         [&] {
+             select(3);
+             return scene()->m_currentStage == 3;
+         }},
+        {"SetCurrentStage", true, m_loadBroken,
+         [&] { return runScript("SetCurrentStage(3);") && scene()->m_currentStage == 3; }},
+        {"SetCurrentStage", false, QString(),
+         [&] {
+             select(2);
+             return scene()->m_currentStage == 2;
+         }},
+        {"DeleteStage", false, m_loadBase,
+         [&] {
+             deleteStage(0);
+             return scene()->m_stages.size() == 3 && scene()->m_currentStage == 0;
+         }},
+        {"DeleteStage", true, m_loadBase,
+         [&] {
+             return runScript("DeleteStage(0);") && scene()->m_stages.size() == 3 &&
+                    scene()->m_currentStage == 0;
+         }},
+        {"DeleteStage", false, QString(),
+         [&] {
+             deleteStage(2);
+             return scene()->m_stages.size() == 3 && scene()->m_currentStage == 0;
+         }},
+    };
+    QMap<QString, QStringList> checked;
+    for (const Way& way : ways) {
+        const QString what = way.command + (way.script ? " (script)" : " (window)") +
+                             (way.file.isEmpty() ? ", a readable stage" : "");
+        SCOPED_TRACE(what.toStdString());
+        const QString project = openCopy(base, QString("box%1").arg(m_cases++));
+        ASSERT_FALSE(project.isEmpty());
+        ASSERT_EQ(scene()->m_currentStage, 0);
+        m_dialogs->m_shown.clear();
+        ASSERT_TRUE(way.step());
+        QStringList boxes;
+        for (const auto& shown : m_dialogs->m_shown)
+            if (shown.title == "Read gravityfile")
+                boxes << shown.text;
+        if (way.file.isEmpty()) {
+            EXPECT_EQ(boxes.join(" | ").toStdString(), "");
+            continue;
+        }
+        EXPECT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+        if (boxes.size() != 1)
+            continue;
+        EXPECT_TRUE(boxes[0].startsWith("Cannot read " + way.file + ": the stage \""))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains("has no gravity load")) << boxes[0].toStdString();
+        checked[way.command] << (way.script ? "script" : "window");
+    }
+
+    // Every stage command of the program's list is checked both ways or left out.
+    for (const nyScriptCommand& command : scriptCommands()) {
+        const QString name = command.name;
+        if (!name.contains("Stage"))
+            continue;
+        const bool bothWays =
+            checked.value(name).contains("window") && checked.value(name).contains("script");
+        EXPECT_TRUE(bothWays != kMakesNoStageCurrent.contains(name))
+            << name.toStdString() << ": checked " << checked.value(name).join(", ").toStdString();
+    }
 }

@@ -123,6 +123,8 @@ public:
         scene.setNeedsComputation(true, false);
         ASSERT_TRUE(scene.m_multinet->solveAllNets());
     }
+    // The further nets left out of a Calculate, in the projects of l, hold no computed gaps.
+    void checkNetsLeftOut(const nyTestProjectLayout& l);
 
     nyTestDir m_dir;
     nyRecordingServices m_services;
@@ -135,6 +137,11 @@ public:
 // with results), nor gaps of an earlier Calculate that computed it. Its gaps are those of the
 // same model opened from files without displacement columns and calculated.
 TEST_F(ResultsFollowModelTest, ANetLeftOutOfCalculateHoldsNoComputedGaps)
+{
+    checkNetsLeftOut(layout());
+}
+
+void ResultsFollowModelTest::checkNetsLeftOut(const nyTestProjectLayout& l)
 {
     struct Case
     {
@@ -160,6 +167,11 @@ TEST_F(ResultsFollowModelTest, ANetLeftOutOfCalculateHoldsNoComputedGaps)
              }
              ASSERT_TRUE(s->saveInitialGapFiles(t.m_project.folder + "/", QString()));
              s = t.reopen(t.m_project.projectFile);
+             // Opened, before any Calculate, the further nets' copies of the base net's
+             // stacks hold no computed gap in any pair.
+             for (int net = 1; net < 3; ++net)
+                 for (const QString& line : netResults(*s, net).filter(" gap "))
+                     EXPECT_TRUE(line.endsWith(" gap -1")) << "opened: " << line.toStdString();
          },
          {false, false},
          false},
@@ -183,8 +195,8 @@ TEST_F(ResultsFollowModelTest, ANetLeftOutOfCalculateHoldsNoComputedGaps)
     int c = 0;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        std::unique_ptr<nyNetScene> scene = open(QString("p%1").arg(c), layout());
-        std::unique_ptr<nyNetScene> fresh = open(QString("fresh%1").arg(c++), layout());
+        std::unique_ptr<nyNetScene> scene = open(QString("p%1").arg(c), l);
+        std::unique_ptr<nyNetScene> fresh = open(QString("fresh%1").arg(c++), l);
         test.act(*this, scene);
         ASSERT_FALSE(HasFatalFailure());
         setActive(*fresh, test.active);
@@ -414,6 +426,108 @@ TEST_F(ResultsFollowModelTest, ClusterExportAfterGapRunsIsThatOfTheModel)
             EXPECT_EQ(m_dir.read(name + "/" + f).toHex().toStdString(),
                       m_dir.read("fresh/" + f).toHex().toStdString())
                 << f.toStdString();
+    }
+}
+
+// Stacks of three parts have two pairs each: a further net left out holds no computed gap in
+// either of them.
+TEST_F(ResultsFollowModelTest, ANetLeftOutOfCalculateHoldsNoComputedGapsInStacksOfThreeParts)
+{
+    nyTestProjectLayout l = layout();
+    l.partCount = 3;
+    l.stiffness = {1000.0, 2500.0, 1800.0};
+    l.gapPartStep = 0.02;
+    checkNetsLeftOut(l);
+}
+
+// Every initial gap of every stack of every net, the further nets' copies of the base net's
+// stacks included.
+QStringList initialGaps(const nyNetScene& scene)
+{
+    QStringList out;
+    for (int i = 0; i < scene.m_project.netCount; ++i) {
+        const nyCalcNet* net = scene.m_multinet->net(i);
+        for (int k = 0; k < net->complexNodeCount(); ++k) {
+            const nyComplexNode& stack = scene.m_complexNodes.at(net->complexNodes().at(k));
+            for (int j = 0; j < stack.m_pairs.size(); ++j)
+                out << QString("net %1 stack %2 pair %3 initial %4")
+                           .arg(i)
+                           .arg(k)
+                           .arg(j)
+                           .arg(double(stack.m_pairs.at(j).initialGap), 0, 'g', 9);
+        }
+    }
+    return out;
+}
+
+// "Load Init gap from txt file" on a folder: the further nets' copies of the base net's stacks
+// take the base net's new initial gaps, as when the project is opened with those files; so do
+// the results of every net.
+TEST_F(ResultsFollowModelTest, AGapFolderLoadGivesTheCopiesTheBaseNetsNewGaps)
+{
+    std::unique_ptr<nyNetScene> scene = open("p", layout());
+    nyTestProjectLayout other = layout();
+    other.initialGap = 0.12;
+    other.gapSlope = -0.02;
+    other.gapRowSlope = 0.009;
+    std::unique_ptr<nyNetScene> fresh = open("other", other);
+    const QStringList otherFiles = m_project.initialGapFiles;
+    const QStringList before = initialGaps(*scene);
+    ASSERT_NE(firstDifference(before, initialGaps(*fresh)).toStdString(), "");
+
+    const QString folder = m_dir.file("gaps");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int i = 0; i < otherFiles.size(); ++i)
+        ASSERT_TRUE(QFile::copy(otherFiles.at(i), folder + QString("/initgap%1.txt").arg(i)));
+    ASSERT_EQ(scene->loadInitialGapFromTxt(folder), 0);
+    EXPECT_EQ(firstDifference(initialGaps(*scene), initialGaps(*fresh)).toStdString(), "");
+
+    setActive(*scene, {true, true});
+    setActive(*fresh, {true, true});
+    calculate(*scene);
+    calculate(*fresh);
+    EXPECT_EQ(firstDifference(allResults(*scene), allResults(*fresh)).toStdString(), "");
+}
+
+// Removals on two nets keep a record each: Restore on either net gives back that net's own
+// values, whichever net was removed from first and whichever is restored first.
+TEST_F(RigidMotionRestoreTest, RestoreAfterRemovalsOnTwoNetsTakesEachNetsOwnRecord)
+{
+    const int part = 1;
+    for (const bool laterFirst : {true, false}) {
+        SCOPED_TRACE(laterFirst ? "the later net restored first" : "the base net restored first");
+        std::unique_ptr<nyNetScene> scene =
+            openButtstrap(laterFirst ? "later_first" : "base_first");
+        nyQuadraticProblemSet& problems = *scene->m_problemSet;
+        problems.m_excludeShift = true;
+        problems.m_excludeRotation = true;
+        setActive(*scene, {true, true});
+        calculate(*scene);
+        const QStringList calculated = allResults(*scene);
+
+        problems.removeRigidMotion(part, 0);
+        problems.removeRigidMotion(part, 2);
+        const QStringList removed = allResults(*scene);
+        // The removal on the base net moved the buttstrap's hole nodes. The holes lie on the
+        // base net, so the further net's removal finds none of its own nodes there and keeps
+        // its values; it still keeps its record, which Restore on that net must take.
+        EXPECT_NE(firstDifference(netResults(*scene, 0), calculated.filter("net 0 ")).toStdString(),
+                  "");
+
+        const int first = laterFirst ? 2 : 0;
+        const int second = laterFirst ? 0 : 2;
+        EXPECT_TRUE(problems.restoreRigidMotion(part, first));
+        // The net restored holds its calculated values; the other still what its removal left.
+        EXPECT_EQ(firstDifference(netResults(*scene, first),
+                                  calculated.filter(QString("net %1 ").arg(first)))
+                      .toStdString(),
+                  "");
+        EXPECT_EQ(firstDifference(netResults(*scene, second),
+                                  removed.filter(QString("net %1 ").arg(second)))
+                      .toStdString(),
+                  "");
+        EXPECT_TRUE(problems.restoreRigidMotion(part, second));
+        EXPECT_EQ(firstDifference(allResults(*scene), calculated).toStdString(), "");
     }
 }
 
