@@ -2294,6 +2294,7 @@ namespace {
 // no save rewrites them over a file the opening could not read.
 const QMap<QString, QString> kRewrittenNotRunWithout = {
     {"initial gaps", "a net's gap file that cannot be read refuses the opening (code 16)"},
+    {"fastening map", "a fastening map that cannot be read refuses the opening (code 9)"},
 };
 
 } // namespace
@@ -2344,10 +2345,10 @@ TEST_F(OpenSaveTest, AnUnreadFileThatCannotBeReadAtAllIsKeptByASecondNameAndSave
             EXPECT_NE(opened, 0) << kRewrittenNotRunWithout.value(entry.value()).toStdString();
             continue;
         }
-        ASSERT_EQ(opened, 0) << currentFileName.toStdString();
-        if (!noted) {
-            ADD_FAILURE() << "the opening went on without it but keeps no copy from a save, and "
-                             "it is not left out with its reason";
+        if (opened != 0 || !noted) {
+            ADD_FAILURE() << "opened: " << opened << " " << currentFileName.toStdString()
+                          << "; neither a file the opening goes on without and a save keeps, nor "
+                             "left out with its reason";
             continue;
         }
 

@@ -44,11 +44,7 @@ QByteArray gravityMatrix(int part)
 class StageLoadThroughLinkTest : public ::testing::Test
 {
 protected:
-    StageLoadThroughLinkTest()
-    {
-        m_services.m_dataPath = m_dir.path();
-        nyAppLog::setFileName(m_dir.file("app.log"));
-    }
+    StageLoadThroughLinkTest() { nyAppLog::setFileName(m_dir.file("app.log")); }
     ~StageLoadThroughLinkTest() override { nyAppLog::setFileName(QString()); }
 
     // The two-part project in folder, with a load file "loads/grav.dat" and its matrices.
@@ -129,6 +125,10 @@ TEST_F(StageLoadThroughLinkTest, TheSavedProjectAndItsCopyKeepTheStagesLoad)
         const QString opened = c.openedThroughLink ? dir.file("via/" + name) : projectFile;
         const QString load =
             dir.file(c.openedThroughLink ? "project/loads/grav.dat" : "via/loads/grav.dat");
+        // As the window opens a project: its folder is the data folder, where Save names the
+        // stages file the project has not had.
+        m_services.m_dataPath = QFileInfo(opened).path();
+        m_services.m_projectFileName = name;
 
         // Without the load, the results differ: the load is what the reopened projects show.
         nyNodeResults unloaded;
