@@ -1485,8 +1485,9 @@ TEST_F(CfemRun, ARowOfNumbersAfterTheEndLineIsNoPrintoutOfAFinishedRun)
         dir.write("solver/canned.f06", table + kEndOfJob + c.after);
         if (!c.read) {
             EXPECT_FALSE(scene.runCfem());
-            EXPECT_EQ(boxes(), QStringList{"Run CFEM: Cannot  read Nastran results from " +
-                                           printout + ":\n" + goesOn});
+            EXPECT_EQ(boxes().join('\n').toStdString(),
+                      ("Run CFEM: Cannot  read Nastran results from " + printout + ":\n" + goesOn)
+                          .toStdString());
             EXPECT_EQ(dir.read("cfem/outCFEM.dat"), earlier[0]);
             EXPECT_EQ(dir.read("cfem/out.dat"), earlier[1]);
             EXPECT_EQ(dir.read("cfem/outGAP.dat"), earlier[2]);

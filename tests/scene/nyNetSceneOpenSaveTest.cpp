@@ -2336,11 +2336,10 @@ TEST_F(OpenSaveTest, AnUnreadFileThatCannotBeReadAtAllIsKeptByASecondNameAndSave
         int opened = scene.openProject(path);
         if (opened == 0 && !scene.loadFixtureLibrary(path))
             opened = 20;
-        const bool noted = std::any_of(
-            scene.m_unreadFiles.cbegin(), scene.m_unreadFiles.cend(),
-            [&](const nyGlScene::UnreadFile& unread) {
-                return unread.path == file && unread.keepAside;
-            });
+        const bool noted = std::any_of(scene.m_unreadFiles.cbegin(), scene.m_unreadFiles.cend(),
+                                       [&](const nyGlScene::UnreadFile& unread) {
+                                           return unread.path == file && unread.keepAside;
+                                       });
         if (kRewrittenNotRunWithout.contains(entry.value())) {
             EXPECT_NE(opened, 0) << kRewrittenNotRunWithout.value(entry.value()).toStdString();
             continue;
