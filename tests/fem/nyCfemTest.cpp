@@ -1430,3 +1430,79 @@ TEST_F(CfemRun, WithoutAClosedPairThereAreNoContactConstraints)
          {"cfem/run_contact.bdf", "cfem/MPC_root_contact.bdf", "cfem/solver_args.txt"})
         EXPECT_FALSE(QFile::exists(dir.file(name))) << name;
 }
+
+// What the run makes of one row of numbers after the end-of-job line, a row that is no grid's
+// row of the displacement table (an element's forces, a continuation line of values): the job
+// went on with result tables after that line, so the printout is refused and the results of the
+// run before stay. A trailer line with fewer numbers (the job's statistics) is no result row:
+// the printout is read.
+TEST_F(CfemRun, ARowOfNumbersAfterTheEndLineIsNoPrintoutOfAFinishedRun)
+{
+    ASSERT_EQ(scene.readCfem(dir.path()), -1);
+    QDir().mkpath(dir.file("solver"));
+    ASSERT_TRUE(QFile::copy(nyTestData::path("cfem/fake_nastran.sh"), dir.file("solver/run.sh")));
+    appSettings().setValue(cfemSolverSettingKey, dir.file("solver/run.sh"));
+
+    // The run before, and the printout of this run with other values, grids 1 to 3.
+    const float before[6] = {0.1f, -0.2f, 0.3f, 1.0e-3f, 2.0e-3f, 3.0e-3f};
+    const float now[6] = {0.5f, 0.25f, -1.5f, 2.7e-3f, -4.0e-3f, 2.7e-3f};
+    QByteArray earlierPrintout = kPrintoutHead;
+    QByteArray table = kPrintoutHead;
+    for (int g = 1; g <= 3; ++g) {
+        earlierPrintout += printedRow(g, before);
+        table += printedRow(g, now);
+    }
+    dir.write("solver/canned.f06", earlierPrintout + kEndOfJob);
+    ASSERT_TRUE(scene.runCfem());
+    const QByteArray earlier[3] = {dir.read("cfem/outCFEM.dat"), dir.read("cfem/out.dat"),
+                                   dir.read("cfem/outGAP.dat")};
+    ASSERT_NEAR(resultNumbers(earlier[0]).value(1).value(0), before[0], 1e-6);
+
+    const QString printout = dir.file("cfem/run_contact.f06");
+    const QString goesOn = "The printout goes on with result tables after \"* * * END OF JOB "
+                           "* * *\": that line does not end it, so it is no printout of one "
+                           "finished run";
+    const struct
+    {
+        const char* name;
+        QByteArray after; // the line after the end-of-job line
+        bool read;
+    } cases[] = {
+        {"an element's forces behind a carriage control",
+         "0       101    2.500000E+01  -1.250000E+01   0.000000E+00   3.000000E+00"
+         "   4.000000E+00   5.000000E+00\r\n",
+         false},
+        {"a continuation line of six values",
+         "                     1.000000E-01   2.000000E-01   3.000000E-01   4.000000E-01"
+         "   5.000000E-01   6.000000E-01\r\n",
+         false},
+        {"the job's statistics, five numbers",
+         "     STATISTICS   12 PAGES   3 SUBCASES   2.41 SECONDS   0.5 MB   1 WARNING\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.m_shown.clear();
+        dir.write("solver/canned.f06", table + kEndOfJob + c.after);
+        if (!c.read) {
+            EXPECT_FALSE(scene.runCfem());
+            EXPECT_EQ(boxes().join('\n').toStdString(),
+                      ("Run CFEM: Cannot  read Nastran results from " + printout + ":\n" + goesOn)
+                          .toStdString());
+            EXPECT_EQ(dir.read("cfem/outCFEM.dat"), earlier[0]);
+            EXPECT_EQ(dir.read("cfem/out.dat"), earlier[1]);
+            EXPECT_EQ(dir.read("cfem/outGAP.dat"), earlier[2]);
+            continue;
+        }
+        EXPECT_TRUE(scene.runCfem());
+        EXPECT_EQ(boxes(), QStringList{"Run CFEM: CFEM executed"});
+        // P1 stands on grid 1: its row holds grid 1's printed values.
+        const QVector<QVector<double>> cfem = resultNumbers(dir.read("cfem/outCFEM.dat"));
+        ASSERT_EQ(cfem.size(), 4);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(cfem[1].value(k), now[k], 1e-5 * (1 + std::fabs(now[k]))) << k;
+        // Put the run before back for the next case.
+        dir.write("cfem/outCFEM.dat", earlier[0]);
+        dir.write("cfem/out.dat", earlier[1]);
+        dir.write("cfem/outGAP.dat", earlier[2]);
+    }
+}

@@ -1790,7 +1790,8 @@ TEST_F(OpenSaveTest, NonFiniteValuesOpenWithAMessageNamingThemAndSaveAsZero)
     const QString path = writeProject(m_dir, ProjectOptions());
     ASSERT_EQ(open(path), 0);
     ASSERT_FALSE(m_scene->m_holes.isEmpty());
-    ASSERT_FALSE(m_scene->m_stages.isEmpty());
+    // The fixture is taken from the second stage: a stages file that was not read leaves one.
+    ASSERT_GE(m_scene->m_stages.size(), 2);
     m_scene->m_holes[0]->size = std::numeric_limits<float>::quiet_NaN();
     m_scene->m_holes[0]->name = "H0";
     ASSERT_GT(m_scene->m_stages[1]->fixtureCount(), 0);
@@ -1805,7 +1806,10 @@ TEST_F(OpenSaveTest, NonFiniteValuesOpenWithAMessageNamingThemAndSaveAsZero)
 
     m_dialogs.m_shown.clear();
     ASSERT_EQ(open(path), 0);
+    ASSERT_FALSE(m_scene->m_holes.isEmpty());
     EXPECT_EQ(m_scene->m_holes[0]->size, 0.0f);
+    ASSERT_GE(m_scene->m_stages.size(), 2);
+    ASSERT_GT(m_scene->m_stages[1]->fixtureCount(), 0);
     fixture = dynamic_cast<nyFixtureTerm*>(m_scene->m_stages[1]->fixture(0));
     ASSERT_NE(fixture, nullptr);
     EXPECT_EQ(fixture->forceX, 0.0f);
@@ -2356,4 +2360,93 @@ TEST_F(OpenSaveTest, AFurtherNetWithoutPairsOfItsOwnGetsGapFilesThatReadBack)
                 << i;
     }
     nyAppLog::setFileName(m_dir.file("app.log"));
+}
+
+namespace {
+
+// The files every Save writes whose damage the opening does not go on without, with the reason:
+// no save rewrites them over a file the opening could not read.
+const QMap<QString, QString> kRewrittenNotRunWithout = {
+    {"initial gaps", "a net's gap file that cannot be read refuses the opening (code 16)"},
+    {"fastening map", "a fastening map that cannot be read refuses the opening (code 9)"},
+};
+
+} // namespace
+
+// A file Save rewrites that the opening could not read (damaged), and that cannot be read at all
+// when Save comes (no read permission, for a user without root's rights): its bytes cannot be
+// copied, so Save keeps them by a second name of the same file, the ".unread" name, and goes on.
+// The kept name holds the bytes the opening could not read, the file holds the save and the
+// project opens again without it noted. The files are those the program's field table says every
+// Save writes, and the library.
+TEST_F(OpenSaveTest, AnUnreadFileThatCannotBeReadAtAllIsKeptByASecondNameAndSaved)
+{
+    ProjectOptions options;
+    options.everyFileField = true;
+    QMap<QString, QString> rewritten; // file name: what it is
+    {
+        nyTestDir dir;
+        const QString path = writeProject(dir, options);
+        ASSERT_EQ(open(path), 0);
+        for (const nyProjectFileField& field : projectFileFields()) {
+            if (!field.writtenBySave)
+                continue;
+            const QStringList files = projectFieldFiles(m_scene->m_project, field);
+            EXPECT_FALSE(files.isEmpty()) << field.name;
+            for (const QString& f : files)
+                rewritten.insert(QFileInfo(f).fileName(), field.name);
+        }
+        rewritten.insert("fixlib.dat", "fixture library");
+    }
+    const QByteArray garbage = "\x7f\x45 this is not a file of the project \xfe\xff 17 x 0.5 ;";
+    for (auto entry = rewritten.cbegin(); entry != rewritten.cend(); ++entry) {
+        const QString& name = entry.key();
+        SCOPED_TRACE((name + " (" + entry.value() + ")").toStdString());
+        nyTestDir dir;
+        const QString path = writeProject(dir, options);
+        const QString file = dir.file(name);
+        ASSERT_TRUE(dir.write(name, garbage));
+        nyNetScene scene(nullptr);
+        int opened = scene.openProject(path);
+        if (opened == 0 && !scene.loadFixtureLibrary(path))
+            opened = 20;
+        const bool noted = std::any_of(scene.m_unreadFiles.cbegin(), scene.m_unreadFiles.cend(),
+                                       [&](const nyGlScene::UnreadFile& unread) {
+                                           return unread.path == file && unread.keepAside;
+                                       });
+        if (kRewrittenNotRunWithout.contains(entry.value())) {
+            EXPECT_NE(opened, 0) << kRewrittenNotRunWithout.value(entry.value()).toStdString();
+            continue;
+        }
+        if (opened != 0 || !noted) {
+            ADD_FAILURE() << "opened: " << opened << " " << currentFileName.toStdString()
+                          << "; neither a file the opening goes on without and a save keeps, nor "
+                             "left out with its reason";
+            continue;
+        }
+
+        ASSERT_TRUE(handOverToUnprivileged(dir.path()));
+        ASSERT_TRUE(QFile(file).setPermissions(QFileDevice::WriteOwner));
+        const int saved = runUnprivileged([&] {
+            nyAppLog::setFileName(dir.file("app.log"));
+            setLastFailedFileName(QString());
+            const int r = scene.saveProject(path, 0);
+            writeFileAtomically(dir.file("named.txt"), currentFileName.toUtf8());
+            return r < 0 ? 200 : r;
+        });
+        const QString copy = file + ".unread";
+        for (const QString& f : {file, copy})
+            if (QFileInfo::exists(f))
+                QFile(f).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(saved, 0) << "named: " << dir.read("named.txt").toStdString();
+        EXPECT_EQ(dir.read(name + ".unread"), garbage);
+        EXPECT_NE(dir.read(name), garbage);
+        EXPECT_TRUE(QString::fromLatin1(dir.read("app.log"))
+                        .contains("The unread file " + file + " is kept as " + copy));
+        nyNetScene reopened(nullptr);
+        EXPECT_EQ(reopened.openProject(path), 0);
+        EXPECT_TRUE(reopened.loadFixtureLibrary(path));
+        for (const nyGlScene::UnreadFile& unread : reopened.m_unreadFiles)
+            EXPECT_NE(unread.path, file);
+    }
 }
