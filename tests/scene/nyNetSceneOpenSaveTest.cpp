@@ -2177,6 +2177,7 @@ TEST_F(OpenSaveTest, AStageGravityLoadFileInsideTheFolderTravelsWithTheProject)
                 project.write(QFileInfo(c.file).path() + "/GravMatrSkin_0.bnr", gravityMatrix()));
         }
         ASSERT_EQ(open(path), 0);
+        ASSERT_GE(m_scene->m_stages.size(), 2);
         m_scene->m_stages[1]->setGravityLoadFile(file);
         ASSERT_EQ(m_scene->saveProject(path, 0), 0);
 
