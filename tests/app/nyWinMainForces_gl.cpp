@@ -1030,9 +1030,9 @@ TEST_F(WindowForceDisplayTest, EveryForceDisplayShowsTheForcesOfTheNetThatReceiv
                  EXPECT_EQ(boxes(dialogs).join("\n").toStdString(), "");
              }
          },
-         [](const Lists&, bool stopped) {
-             return stopped ? Lists{{0, 0, 7, 0, 0, 0}, {0, 0, 8, 0, 0, 0}}
-                            : Lists{{0, 41.5f, 0, 0, 3, 0}, {0, 65, 0, 0, 4, 0}};
+         // A load stopped at a malformed row leaves the lists it found.
+         [](const Lists& before, bool stopped) {
+             return stopped ? before : Lists{{0, 41.5f, 0, 0, 3, 0}, {0, 65, 0, 0, 4, 0}};
          }},
         {"Change forces in fasteners",
          [this](bool stopped) {
