@@ -104,23 +104,9 @@ protected:
         if (project.projectFile.isEmpty())
             return QString();
         // The project's own gravity matrices, listed with each net.
-        QString text = QString::fromLatin1(m_dir.read(project.projectFile));
-        for (int net = kNets - 1; net >= 0; --net) {
-            const QRegularExpression line(
-                QString("InitialGap = [^\\r\\n]*%1\\.dat\\r\\n").arg(net));
-            const QRegularExpressionMatch m = line.match(text);
-            if (!m.hasMatch())
-                return QString();
-            QString lines;
-            for (int part = 0; part < 2; ++part) {
-                const QString name =
-                    QString("GravMatr%1_%2.bnr").arg(part == 0 ? "Skin" : "Frame").arg(net);
-                writeFile(project.folder + "/" + name, gravityMatrix(0, net, part));
-                lines += QString("GravityMatrix%1 = %2\r\n").arg(part + 1).arg(name);
-            }
-            text.insert(m.capturedEnd(), lines);
-        }
-        writeFile(project.projectFile, text.toLatin1());
+        if (!addTestProjectGravityMatrices(
+                project, kNets, [](int net, int part) { return gravityMatrix(0, net, part); }))
+            return QString();
         m_loadBoth = writeLoad(1, {0, 1});
         m_loadBase = writeLoad(2, {0});
         m_loadBroken = writeLoad(3, {0, 1});

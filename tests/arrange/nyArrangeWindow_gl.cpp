@@ -28,7 +28,9 @@ namespace {
 
 using ArrangeWindowTest = nyWindowTest;
 
-TEST_F(ArrangeWindowTest, ArrangementIsOneUndoStepOfTheWindow)
+// Two rows of four stacks, a hole over each stack of the first row with the first fastened, and
+// a gap that grows along that row.
+nyTestProjectLayout rowOfFourHoles()
 {
     nyTestProjectLayout layout;
     layout.columns = 4;
@@ -38,7 +40,12 @@ TEST_F(ArrangeWindowTest, ArrangementIsOneUndoStepOfTheWindow)
     layout.gapField = [](int, int, int column, int row) {
         return row == 0 ? 0.1 + 0.1 * column : 0.05;
     };
-    const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+    return layout;
+}
+
+TEST_F(ArrangeWindowTest, ArrangementIsOneUndoStepOfTheWindow)
+{
+    const nyTestProject project = writeTestProject(m_dir.file("project"), rowOfFourHoles());
     ASSERT_FALSE(project.projectFile.isEmpty());
 
     nyWinMain& w = openWindow(project.projectFile);
@@ -135,15 +142,7 @@ TEST_F(ArrangeWindowTest, EveryArrangementActionRefusesWithoutACurrentStage)
     };
     const QStringList covered = {"Arrange by number", "Arrange by gap", "Arrange by probability"};
 
-    nyTestProjectLayout layout;
-    layout.columns = 4;
-    layout.rows = 2;
-    layout.holes = {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0), QPoint(3, 0)};
-    layout.fastenedHoles = {0};
-    layout.gapField = [](int, int, int column, int row) {
-        return row == 0 ? 0.1 + 0.1 * column : 0.05;
-    };
-    const nyTestProject project = writeTestProject(m_dir.file("project"), layout);
+    const nyTestProject project = writeTestProject(m_dir.file("project"), rowOfFourHoles());
     ASSERT_FALSE(project.projectFile.isEmpty());
     nyWinMain& w = openWindow(project.projectFile);
     nyScriptedDialogs& dialogs = scriptDialogs();

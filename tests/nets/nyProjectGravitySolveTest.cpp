@@ -82,28 +82,9 @@ protected:
         if (project.projectFile.isEmpty())
             return QString();
         m_folder = project.folder;
-        QFile file(project.projectFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        QString text = QString::fromLatin1(file.readAll());
-        file.close();
-        for (int net = kNets - 1; net >= 0; --net) {
-            const QRegularExpression line(
-                QString("InitialGap = [^\\r\\n]*%1\\.dat\\r\\n").arg(net));
-            const QRegularExpressionMatch m = line.match(text);
-            if (!m.hasMatch())
-                return QString();
-            QString lines;
-            for (int part = 0; part < 2; ++part) {
-                const QString name =
-                    QString("GravMatr%1_%2.bnr").arg(testProjectPartName(part)).arg(net);
-                if (!writeFile(m_folder + "/" + name, gravityMatrix(0, net, part)))
-                    return QString();
-                lines += QString("GravityMatrix%1 = %2\r\n").arg(part + 1).arg(name);
-            }
-            text.insert(m.capturedEnd(), lines);
-        }
-        return writeFile(project.projectFile, text.toLatin1()) ? project.projectFile : QString();
+        const bool listed = addTestProjectGravityMatrices(
+            project, kNets, [](int net, int part) { return gravityMatrix(0, net, part); });
+        return listed ? project.projectFile : QString();
     }
 
     // A load file in its own folder inside the project's, with the matrices of load s for the

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -486,4 +487,32 @@ double testProjectGap(const nyTestProjectLayout& layout, int net, int part, int 
 nyTestProject writeTestProject(const QString& folder, const nyTestProjectLayout& layout)
 {
     return ProjectWriter(folder, layout).write();
+}
+
+bool addTestProjectGravityMatrices(const nyTestProject& project, int nets,
+                                   const std::function<QByteArray(int net, int part)>& matrix)
+{
+    QFile file(project.projectFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromLatin1(file.readAll());
+    file.close();
+    // From the last net back, so that the places found before an insertion stay.
+    for (int net = nets - 1; net >= 0; --net) {
+        const QRegularExpression line(QString("InitialGap = [^\\r\\n]*%1\\.dat\\r\\n").arg(net));
+        const QRegularExpressionMatch m = line.match(text);
+        if (!m.hasMatch())
+            return false;
+        QString lines;
+        for (int part = 0; part < project.partNames.size(); ++part) {
+            const QString name =
+                QString("GravMatr%1_%2.bnr").arg(testProjectPartName(part)).arg(net);
+            if (!writeFile(project.folder, name, matrix(net, part)))
+                return false;
+            lines += QString("GravityMatrix%1 = %2\r\n").arg(part + 1).arg(name);
+        }
+        text.insert(m.capturedEnd(), lines);
+    }
+    return writeFile(QFileInfo(project.projectFile).path(),
+                     QFileInfo(project.projectFile).fileName(), text.toLatin1());
 }

@@ -137,3 +137,10 @@ double testProjectGap(const nyTestProjectLayout& layout, int net, int part, int 
 // flexibility and monitor files when asked), the fastening map, the fastener-hole links, the
 // installed fixtures and the fixture library "fixlib.dat". projectFile is empty on failure.
 nyTestProject writeTestProject(const QString& folder, const nyTestProjectLayout& layout);
+
+// Gives each of the written project's first nets gravity matrices of its own: writes
+// "GravMatr<part>_<net>.bnr" for every part into the project's folder with the bytes matrix
+// gives, and lists them with their net in the project file. False when a file cannot be
+// written or a net is not in the project file.
+bool addTestProjectGravityMatrices(const nyTestProject& project, int nets,
+                                   const std::function<QByteArray(int net, int part)>& matrix);
