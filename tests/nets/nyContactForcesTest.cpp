@@ -8,6 +8,7 @@
 #include "nets/nyMonitorPointBase.h"
 #include "nets/nyMultinet.h"
 #include "nets/nyQuadraticProblemSet.h"
+#include "nyBdfResultants.h"
 #include "nyRecordingServices.h"
 #include "nyScriptedDialogs.h"
 #include "nyTestDir.h"
@@ -821,27 +822,16 @@ protected:
         return rows;
     }
 
-    // The force on each grid of the deck's load case 54 (the deck's LOAD card over its FORCE
-    // set): each FORCE card adds its scale times its direction, times the LOAD's scales.
-    static QMap<int, std::array<double, 3>> forceResultants(const nyBdfLoadTable& table)
+    // The force on each grid of the deck's load case 54: the deck's LOAD card over its one
+    // FORCE set.
+    static nyBdfResultants forceResultants(const nyBdfLoadTable& table)
     {
-        std::vector<std::pair<double, int>> sets;
+        int sets = 0;
         for (const nyBdfLoadCombination& load : table.combinations)
             if (load.setId == 54)
-                for (const auto& term : load.terms)
-                    sets.push_back({double(load.scale) * double(term.first), term.second});
-        EXPECT_EQ(sets.size(), 1u);
-        QMap<int, std::array<double, 3>> sum;
-        for (const auto& set : sets)
-            for (const nyBdfForceCard& force : table.forces) {
-                if (force.setId != set.second)
-                    continue;
-                std::array<double, 3>& r = sum[force.gridId];
-                for (int c = 0; c < 3; ++c)
-                    r[size_t(c)] +=
-                        set.first * double(force.scale) * double(force.direction[size_t(c)]);
-            }
-        return sum;
+                sets += int(load.terms.size());
+        EXPECT_EQ(sets, 1);
+        return bdfLoadResultants(table, 54);
     }
 
     QString m_deck;

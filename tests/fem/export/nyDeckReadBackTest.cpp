@@ -22,6 +22,7 @@
 #include "fem/nyPointProjector.h"
 
 #include "nyBdfDeck.h"
+#include "nyBdfResultants.h"
 #include "nyCrlfLines.h"
 #include "nyNetBuilder.h"
 #include "nySourceScan.h"
@@ -266,34 +267,7 @@ QByteArray stackedDeck(const QByteArray& extra = QByteArray())
            extra + "ENDDATA\r\n";
 }
 
-using Resultants = QMap<int, std::array<double, 3>>;
-
-// The resultant force on each grid of load case id as a solver reads the deck: the LOAD card of
-// that id with its scales over the load sets it combines, or else the set itself; each FORCE
-// card of a set adds its scale times its direction to its grid.
-Resultants resultants(const nyBdfLoadTable& table, int id)
-{
-    std::vector<std::pair<double, int>> sets{{1.0, id}};
-    for (const nyBdfLoadCombination& load : table.combinations) {
-        if (load.setId != id)
-            continue;
-        sets.clear();
-        for (const auto& term : load.terms)
-            sets.push_back({double(load.scale) * double(term.first), term.second});
-    }
-    Resultants sum;
-    for (const auto& set : sets) {
-        for (const nyBdfForceCard& force : table.forces) {
-            if (force.setId != set.second)
-                continue;
-            std::array<double, 3>& r = sum[force.gridId];
-            for (int c = 0; c < 3; ++c)
-                r[size_t(c)] +=
-                    set.first * double(force.scale) * double(force.direction[size_t(c)]);
-        }
-    }
-    return sum;
-}
+using Resultants = nyBdfResultants;
 
 // What the scene puts on each grid: the contact force of every loaded computed node, on the
 // grid of its own part.
@@ -345,7 +319,7 @@ TEST_F(DeckReadBack, StackedPartsCarryTheirForcesOnTheirOwnGrids)
     ASSERT_TRUE(writeContactForceMerge(scene, dir.file("stacked.bdf"), dir.file("forces.bdf")))
         << qPrintable(scene.contactDeckRefusal());
     const std::unique_ptr<nyBdfModel> merged = reload("forces.bdf");
-    const Resultants read = resultants(merged->reader()->loadTable(), 54);
+    const Resultants read = bdfLoadResultants(merged->reader()->loadTable(), 54);
     const Resultants expected = sceneResultants(scene, *net);
     ASSERT_EQ(expected.size(), 8);
     EXPECT_EQ(read.keys(), expected.keys());
@@ -539,8 +513,9 @@ TEST_F(DeckReadBack, FixedSetsOfTheContactDecksNeverMeetTheModelsSets)
         EXPECT_GT(contactCards.count(id), 0);
         if (set.kind == nyBdfSetKind::Load) {
             const nyBdfLoadTable& table = read->reader()->loadTable();
-            EXPECT_EQ(resultants(table, 54), sceneResultants(scene, *net));
-            EXPECT_EQ(resultants(table, 900), resultants(before->reader()->loadTable(), 900));
+            EXPECT_EQ(bdfLoadResultants(table, 54), sceneResultants(scene, *net));
+            EXPECT_EQ(bdfLoadResultants(table, 900),
+                      bdfLoadResultants(before->reader()->loadTable(), 900));
         }
     }
 }
@@ -996,7 +971,7 @@ TEST_F(ExportReadBack, ForceDeckOfAStackedProjectPutsEachForceOnItsOwnGrid)
             << qPrintable(scene->contactDeckRefusal());
         nyBdfModel merged;
         ASSERT_TRUE(merged.load(dir.file("f.bdf"))) << qPrintable(merged.errorText());
-        const Resultants read = resultants(merged.reader()->loadTable(), 54);
+        const Resultants read = bdfLoadResultants(merged.reader()->loadTable(), 54);
         const Resultants expected = sceneResultants(*scene, *net);
         ASSERT_EQ(expected.size(), net->computedNodeIndices(false).size());
         EXPECT_EQ(read, expected);
